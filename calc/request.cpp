@@ -1,0 +1,166 @@
+#include "timing.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace calc {
+namespace {
+
+constexpr double kRateScale = 1000.0;          // kbps -> bit/s
+constexpr double kOscillatorScale = 1000000.0; // MHz -> Hz
+constexpr float kTolerance = 0.01f;
+
+bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Walks a text as if every blank, tab and line feed had been removed first.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+    int Peek() {
+        while (pos_ < text_.size() && IsSkipped(text_[pos_])) ++pos_;
+        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+    }
+    void Take() { ++pos_; }
+    std::size_t Mark() const { return pos_; }
+    void Rewind(std::size_t mark) { pos_ = mark; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Rounds to the nearest integer, an exact half to the even neighbour, without
+// depending on the floating-point environment.
+double RoundHalfEven(double v) {
+    const double below = std::floor(v);
+    const double fraction = v - below;  // exact for every finite double
+    if (fraction < 0.5) return below;
+    if (fraction > 0.5) return below + 1.0;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+    Reader in(text);
+    bool negative = false;
+    int c = in.Peek();
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in.Take();
+        c = in.Peek();
+    }
+
+    std::string digits;  // integer and fraction digits, without the point
+    while (IsDigit(c)) {
+        digits.push_back(static_cast<char>(c));
+        in.Take();
+        c = in.Peek();
+    }
+    const long long integerDigits = static_cast<long long>(digits.size());
+    if (c == '.') {
+        in.Take();
+        c = in.Peek();
+        while (IsDigit(c)) {
+            digits.push_back(static_cast<char>(c));
+            in.Take();
+            c = in.Peek();
+        }
+    }
+    if (digits.empty()) return 0.0;
+
+    // An exponent counts only when digits follow the "e" and its sign; the
+    // value is clamped far beyond the double range so it cannot overflow.
+    constexpr long long kExponentClamp = 100000000;
+    long long exponent = 0;
+    if (c == 'e' || c == 'E') {
+        const std::size_t mark = in.Mark();
+        in.Take();
+        c = in.Peek();
+        bool exponentNegative = false;
+        if (c == '+' || c == '-') {
+            exponentNegative = c == '-';
+            in.Take();
+            c = in.Peek();
+        }
+        if (IsDigit(c)) {
+            while (IsDigit(c)) {
+                if (exponent < kExponentClamp) exponent = exponent * 10 + (c - '0');
+                in.Take();
+                c = in.Peek();
+            }
+            if (exponentNegative) exponent = -exponent;
+        } else {
+            in.Rewind(mark);
+        }
+    }
+
+    const std::size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos) return negative ? -0.0 : 0.0;
+
+    const long long fractionDigits = static_cast<long long>(digits.size()) - integerDigits;
+    std::string literal = digits.substr(firstNonZero);
+    literal += 'e';
+    literal += std::to_string(exponent - fractionDigits);
+
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(),
+                                           value, std::chars_format::scientific);
+    if (ec == std::errc::result_out_of_range) {
+        // The decimal is 0.d... x 10^order: a positive order means overflow.
+        const long long order =
+            integerDigits - static_cast<long long>(firstNonZero) + exponent;
+        value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+std::string_view RequestErrorMessage(RequestError error) {
+    switch (error) {
+    case RequestError::SjwOutOfRange:
+        return "同步跳转宽度超出范围 (-32768 ~ 32767)";
+    case RequestError::RateOutOfRange:
+        return "波特率值超出范围 (绝对值须小于约 1.8e305 Kbps)";
+    case RequestError::OscillatorOutOfRange:
+        return "控制器晶振频率超出范围 (绝对值须小于约 1.8e302 MHz)";
+    case RequestError::ZeroRateAndOscillator:
+        return "波特率值与控制器晶振频率不能同时为 0";
+    }
+    return "参数无法计算";
+}
+
+std::expected<TimingRequest, RequestError> MakeTimingRequest(
+    std::string_view rateText, std::string_view oscillatorText,
+    std::string_view sjwText, bool threeSamples, bool toleranceChecked) {
+    const double rate = ReadNumber(rateText) * kRateScale;
+    if (!std::isfinite(rate)) return std::unexpected(RequestError::RateOutOfRange);
+
+    const double oscillator = ReadNumber(oscillatorText) * kOscillatorScale;
+    if (!std::isfinite(oscillator)) return std::unexpected(RequestError::OscillatorOutOfRange);
+
+    const double sjw = RoundHalfEven(ReadNumber(sjwText));
+    if (!(sjw >= std::numeric_limits<std::int16_t>::min() &&
+          sjw <= std::numeric_limits<std::int16_t>::max())) {
+        return std::unexpected(RequestError::SjwOutOfRange);
+    }
+
+    if (rate == 0.0 && oscillator == 0.0) {
+        return std::unexpected(RequestError::ZeroRateAndOscillator);
+    }
+
+    const float tolerance = toleranceChecked ? kTolerance : 0.0f;
+    return TimingRequest{
+        .TargetRate = rate,
+        .OscillatorHz = oscillator,
+        .Sjw = static_cast<std::int16_t>(sjw),
+        .ThreeSamples = threeSamples,
+        .Tolerance = tolerance,
+        .LowFactor = 1.0f - tolerance,
+        .HighFactor = 1.0f + tolerance,
+    };
+}
+
+}  // namespace calc

@@ -1,0 +1,115 @@
+#pragma once
+// Bit-timing calculation for the MCP2515 CAN controller: the request read from
+// the parameter texts, the exhaustive search over prescaler and segment
+// lengths, and the texts of one result row. Standard library only.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+// Reads the number a text begins with, leniently.
+// Blanks, tabs and line feeds are skipped wherever they stand. Then: an
+// optional sign, decimal digits, an optional "." with fraction digits and an
+// optional exponent ("e" or "E", optional sign, digits). The point is always
+// ".", whatever the locale. Reading stops at the first character that cannot
+// continue the number; a text that does not begin with one reads as 0. The
+// value is the double nearest the decimal; beyond the double range it is
+// +/-infinity, below it 0.
+// Example: ReadNumber(" 1 25k") == 125.0, ReadNumber("1,000") == 1.0.
+double ReadNumber(std::string_view text);
+
+// The inputs of one calculation.
+struct TimingRequest {
+    double TargetRate;    // bit/s, finite (kbps text x 1000)
+    double OscillatorHz;  // Hz, finite (MHz text x 1000000)
+    std::int16_t Sjw;     // synchronisation jump width in TQ, any 16-bit value
+    bool ThreeSamples;    // SAM bit: three samples per bit
+    float Tolerance;      // 0.01f with the +/-1 % tolerance, else 0
+    float LowFactor;      // 1 - Tolerance in single precision (0x3F7D70A4 or 1)
+    float HighFactor;     // 1 + Tolerance in single precision (0x3F8147AE or 1)
+};
+
+// Why a set of parameter texts cannot be calculated.
+enum class RequestError {
+    SjwOutOfRange,          // SJW rounds outside -32768 ... 32767, or is infinite
+    RateOutOfRange,         // rate x 1000 is not finite
+    OscillatorOutOfRange,   // oscillator x 1000000 is not finite
+    ZeroRateAndOscillator,  // both 0: every configuration would match, errors 0/0
+};
+
+// The message shown to the user for a refusal, UTF-8 Chinese.
+// Example: RequestErrorMessage(RequestError::SjwOutOfRange) names the SJW
+// field and the range -32768 ~ 32767.
+std::string_view RequestErrorMessage(RequestError error);
+
+// Builds the request from the texts of the rate box (kbps), the oscillator box
+// (MHz) and the SJW box, the three-samples option and the tolerance check box.
+// SJW is rounded to the nearest integer, an exact half to the even one.
+// Example: MakeTimingRequest("125", "16", "2.5", false, true) gives
+// TargetRate 125000, OscillatorHz 16000000, Sjw 2, Tolerance 0.01f.
+std::expected<TimingRequest, RequestError> MakeTimingRequest(
+    std::string_view rateText, std::string_view oscillatorText,
+    std::string_view sjwText, bool threeSamples, bool toleranceChecked);
+
+// One accepted configuration. Segment lengths are in time quanta (TQ); one TQ
+// is 2 x Brp oscillator periods.
+struct TimingResult {
+    int Brp;            // prescaler 1 ... 64
+    int PropSeg;        // 1 ... 8
+    int PhaseSeg1;      // 1 ... 8
+    int PhaseSeg2;      // 2 ... 8
+    int Nbt;            // 1 + PropSeg + PhaseSeg1 + PhaseSeg2, 8 ... 25
+    double ActualRate;  // bit/s: OscillatorHz / (Nbt x (Brp x 2))
+    double SamplePoint; // fraction of the bit: (1 + PropSeg + PhaseSeg1) / Nbt
+    double RateError;   // signed fraction: (ActualRate - TargetRate) / TargetRate
+    int Cnf1;           // (Sjw - 1) x 64 + (Brp - 1); not clipped to a byte
+    int Cnf2;           // 128 + 64 x SAM + 8 x (PhaseSeg1 - 1) + (PropSeg - 1)
+    std::int16_t Cnf3;  // PhaseSeg2 - 1
+};
+
+// Every configuration that obeys the segment rules and meets the rate, in the
+// order Brp, PropSeg, PhaseSeg1, PhaseSeg2, all ascending. At most 2560.
+// Example: 125 kbps at 16 MHz, SJW 1, one sample, no tolerance gives 44
+// results, the first Brp 4, 1:7:7 (CNF1 0x03, CNF2 0xB0, CNF3 0x06).
+std::vector<TimingResult> FindTimings(const TimingRequest& request);
+
+// The eight column headers of the results table, UTF-8.
+inline constexpr std::array<std::string_view, 8> ResultHeaders = {
+    "序号",
+    "CNF1 (Hex)",
+    "CNF2 (Hex)",
+    "CNF3 (Hex)",
+    "NBT:PS:PS1:PS2",
+    "采样点位置 Sampling`Points",
+    "实际波特率 Kbps",
+    "误差",
+};
+
+// The eight headers joined by "|".
+inline constexpr std::string_view ResultHeaderFormat =
+    "序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
+    "采样点位置 Sampling`Points|实际波特率 Kbps|误差";
+
+// The eight cell texts of result n: number, CNF1, CNF2, CNF3 in upper-case
+// hexadecimal ("-" and the magnitude when negative), "NN:P:P1:P2", sample
+// point "0.00%", rate in kbps "0.00", error "0.0000%". Decimals are the exact
+// binary value correctly rounded, an exact half away from zero; a value that
+// rounds to zero has no minus sign; the point is always ".".
+// Example: the first default result gives
+// {"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}.
+std::array<std::string, 8> FormatResultRow(std::int16_t n, const TimingResult& result);
+
+// Fixed-point text of value with the given decimals, rounded as above.
+// Example: FormatFixed(15.625, 2) == "15.63", FormatFixed(-0.00001, 4) == "0.0000".
+std::string FormatFixed(double value, int decimals);
+
+// Upper-case hexadecimal of value, "-" and the magnitude when negative.
+// Example: FormatHex(-61) == "-3D", FormatHex(259) == "103".
+std::string FormatHex(long long value);
+
+}  // namespace calc

@@ -1,0 +1,455 @@
+#include "timing.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using calc::FindTimings;
+using calc::FormatResultRow;
+using calc::MakeTimingRequest;
+using calc::ReadNumber;
+using calc::RequestError;
+using calc::TimingRequest;
+using calc::TimingResult;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TimingRequest Request(const char* rate, const char* osc, const char* sjw, bool three = false,
+                      bool tolerance = false) {
+    auto request = MakeTimingRequest(rate, osc, sjw, three, tolerance);
+    EXPECT_TRUE(request.has_value()) << rate << " " << osc << " " << sjw;
+    return request.value_or(TimingRequest{});
+}
+
+// ---------------------------------------------------------------- ReadNumber
+
+struct ReadCase {
+    const char* text;
+    double value;
+};
+
+TEST(ReadNumber, ReadsTheNumberATextBeginsWith) {
+    const ReadCase cases[] = {
+        {"125", 125},          {"125k", 125},       {" 125", 125},
+        {"1,000", 1},          {"", 0},             {"abc", 0},
+        {"1 2\t5\n", 125},     {"\n\t 16.16", 16.16}, {"16.16", 16.16},
+        {"-2.5", -2.5},        {"+.5", 0.5},        {"5.", 5},
+        {".", 0},              {"-", 0},            {"- 3", -3},
+        {"1e3", 1000},         {"1E+3", 1000},      {"2e-1", 0.2},
+        {"2 e - 1", 0.2},      {"5e", 5},           {"5e+", 5},
+        {"5e-x", 5},           {"5ee3", 5},         {"1.2.3", 1.2},
+        {"0.1", 0.1},          {"007", 7},          {"0x10", 0},
+        {"1e400", kInf},       {"-1e400", -kInf},   {"1e-400", 0},
+        {"1.8e305", 1.8e305},  {"1e99999999999999999999", kInf},
+        {"0e99999999", 0},     {"0.000001e-99999999999", 0},
+        {"１２", 0},  // full-width digits are not digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadNumber(c.text), c.value);
+    }
+}
+
+TEST(ReadNumber, LongDigitStringsRoundCorrectly) {
+    // 400 digits overflow; the same digits behind a point are an ordinary number.
+    const std::string ones(400, '1');
+    EXPECT_EQ(ReadNumber(ones), kInf);
+    EXPECT_EQ(ReadNumber("0." + ones), 0.11111111111111111);
+    // Just above the halfway point between 1 and the next double.
+    EXPECT_EQ(ReadNumber("1.00000000000000011102230246251565404236316680908203126"),
+              std::nextafter(1.0, 2.0));
+    EXPECT_EQ(ReadNumber("1.00000000000000011102230246251565404236316680908203125"), 1.0);
+}
+
+TEST(ReadNumber, IgnoresTheLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    EXPECT_EQ(ReadNumber("16.16"), 16.16);
+    EXPECT_EQ(ReadNumber("16,16"), 16);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// ---------------------------------------------------------- MakeTimingRequest
+
+TEST(MakeTimingRequest, ScalesTheRateAndTheOscillator) {
+    struct Case {
+        const char* rate;
+        const char* osc;
+        double targetRate;
+        double oscillatorHz;
+    };
+    const Case cases[] = {
+        {"125", "16", 125000, 16000000}, {"666", "16.16", 666000, 16160000},
+        {"125k", "20", 125000, 20000000}, {"1,000", "8", 1000, 8000000},
+        {"", "16", 0, 16000000},          {"125", "", 125000, 0},
+        {"-125", "16", -125000, 16000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " / " + c.osc);
+        const TimingRequest r = Request(c.rate, c.osc, "1");
+        EXPECT_EQ(r.TargetRate, c.targetRate);
+        EXPECT_EQ(r.OscillatorHz, c.oscillatorHz);
+    }
+}
+
+TEST(MakeTimingRequest, RoundsSjwHalfToEven) {
+    const std::pair<const char*, int> cases[] = {
+        {"2.5", 2},        {"3.5", 4},          {"1", 1},          {"0", 0},
+        {"0.5", 0},        {"-0.5", 0},         {"-1.5", -2},      {"1.4999", 1},
+        {"1.5001", 2},     {"", 0},             {"4abc", 4},       {"32767.4", 32767},
+        {"-32768.5", -32768}, {"-32768", -32768}, {"32766.5", 32766},
+    };
+    for (const auto& [text, sjw] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Request("125", "16", text).Sjw, sjw);
+    }
+}
+
+TEST(MakeTimingRequest, CopiesTheSampleChoice) {
+    EXPECT_TRUE(Request("125", "16", "1", true).ThreeSamples);
+    EXPECT_FALSE(Request("125", "16", "1", false).ThreeSamples);
+}
+
+TEST(MakeTimingRequest, ToleranceFactorsAreSinglePrecision) {
+    const TimingRequest on = Request("125", "16", "1", false, true);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(on.Tolerance), 0x3C23D70Au);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(on.LowFactor), 0x3F7D70A4u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(on.HighFactor), 0x3F8147AEu);
+    EXPECT_EQ(static_cast<double>(on.LowFactor), 0.9900000095367432);
+    EXPECT_EQ(static_cast<double>(on.HighFactor), 1.0099999904632568);
+    EXPECT_EQ(calc::FormatFixed(on.LowFactor * 125000.0, 10), "123750.0011920929");
+    EXPECT_EQ(calc::FormatFixed(on.HighFactor * 125000.0, 10), "126249.9988079071");
+
+    const TimingRequest off = Request("125", "16", "1", false, false);
+    EXPECT_EQ(off.Tolerance, 0.0f);
+    EXPECT_EQ(off.LowFactor, 1.0f);
+    EXPECT_EQ(off.HighFactor, 1.0f);
+}
+
+TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
+    struct Case {
+        const char* rate;
+        const char* osc;
+        const char* sjw;
+        RequestError error;
+    };
+    const Case cases[] = {
+        {"125", "16", "40000", RequestError::SjwOutOfRange},
+        {"125", "16", "32767.5", RequestError::SjwOutOfRange},
+        {"125", "16", "-32769", RequestError::SjwOutOfRange},
+        {"125", "16", "-32768.51", RequestError::SjwOutOfRange},
+        {"125", "16", "1e400", RequestError::SjwOutOfRange},
+        {"125", "16", "-1e400", RequestError::SjwOutOfRange},
+        {"1e306", "16", "1", RequestError::RateOutOfRange},
+        {"-1e306", "16", "1", RequestError::RateOutOfRange},
+        {"1e400", "16", "1", RequestError::RateOutOfRange},
+        {"125", "1e303", "1", RequestError::OscillatorOutOfRange},
+        {"125", "-1e400", "1", RequestError::OscillatorOutOfRange},
+        {"0", "0", "1", RequestError::ZeroRateAndOscillator},
+        {"", "abc", "1", RequestError::ZeroRateAndOscillator},
+        {"-0", "0", "1", RequestError::ZeroRateAndOscillator},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " / " + c.osc + " / " + c.sjw);
+        const auto request = MakeTimingRequest(c.rate, c.osc, c.sjw, false, true);
+        ASSERT_FALSE(request.has_value());
+        EXPECT_EQ(request.error(), c.error);
+    }
+    // Just inside the limits everything is computed.
+    EXPECT_TRUE(MakeTimingRequest("1.7e305", "1.7e302", "32767", false, true).has_value());
+    EXPECT_TRUE(MakeTimingRequest("0", "16", "1", false, false).has_value());
+    EXPECT_TRUE(MakeTimingRequest("125", "0", "1", false, false).has_value());
+}
+
+TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessage) {
+    const RequestError errors[] = {RequestError::SjwOutOfRange, RequestError::RateOutOfRange,
+                                   RequestError::OscillatorOutOfRange,
+                                   RequestError::ZeroRateAndOscillator};
+    std::vector<std::string_view> seen;
+    for (RequestError e : errors) {
+        const std::string_view message = calc::RequestErrorMessage(e);
+        EXPECT_FALSE(message.empty());
+        for (std::string_view other : seen) EXPECT_NE(message, other);
+        seen.push_back(message);
+    }
+    EXPECT_EQ(calc::RequestErrorMessage(RequestError::SjwOutOfRange),
+              "同步跳转宽度超出范围 (-32768 ~ 32767)");
+}
+
+// ---------------------------------------------------------------- FindTimings
+
+struct Config {
+    int brp, propSeg, phaseSeg1, phaseSeg2, cnf1, cnf2, cnf3;
+};
+
+struct SearchCase {
+    const char* name;
+    const char* rate;
+    const char* osc;
+    const char* sjw;
+    bool three;
+    bool tolerance;
+    std::size_t count;
+    std::optional<Config> first;
+    std::optional<Config> last;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class Search : public testing::TestWithParam<SearchCase> {};
+
+void ExpectConfig(const TimingResult& r, const Config& c) {
+    EXPECT_EQ(r.Brp, c.brp);
+    EXPECT_EQ(r.PropSeg, c.propSeg);
+    EXPECT_EQ(r.PhaseSeg1, c.phaseSeg1);
+    EXPECT_EQ(r.PhaseSeg2, c.phaseSeg2);
+    EXPECT_EQ(r.Nbt, 1 + c.propSeg + c.phaseSeg1 + c.phaseSeg2);
+    EXPECT_EQ(r.Cnf1, c.cnf1);
+    EXPECT_EQ(r.Cnf2, c.cnf2);
+    EXPECT_EQ(r.Cnf3, c.cnf3);
+}
+
+TEST_P(Search, FindsTheExpectedConfigurations) {
+    const SearchCase& c = GetParam();
+    const auto results = FindTimings(Request(c.rate, c.osc, c.sjw, c.three, c.tolerance));
+    ASSERT_EQ(results.size(), c.count);
+    if (c.first) {
+        SCOPED_TRACE("first");
+        ExpectConfig(results.front(), *c.first);
+    }
+    if (c.last) {
+        SCOPED_TRACE("last");
+        ExpectConfig(results.back(), *c.last);
+    }
+    // Search order: Brp, PropSeg, PhaseSeg1, PhaseSeg2, strictly ascending.
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        const auto& a = results[i - 1];
+        const auto& b = results[i];
+        EXPECT_LT(std::tie(a.Brp, a.PropSeg, a.PhaseSeg1, a.PhaseSeg2),
+                  std::tie(b.Brp, b.PropSeg, b.PhaseSeg1, b.PhaseSeg2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Search,
+    testing::Values(
+        SearchCase{"Defaults", "125", "16", "1", false, false, 44,
+                   Config{4, 1, 7, 7, 0x03, 0xB0, 0x06}, Config{8, 4, 1, 2, 0x07, 0x83, 0x01}},
+        SearchCase{"ThreeSamples", "125", "16", "1", true, false, 44,
+                   Config{4, 1, 7, 7, 0x03, 0xF0, 0x06}, Config{8, 4, 1, 2, 0x07, 0xC3, 0x01}},
+        SearchCase{"Rate1000", "1000", "16", "1", false, false, 7,
+                   Config{1, 1, 3, 3, 0x00, 0x90, 0x02}, std::nullopt},
+        SearchCase{"Rate666", "666", "16", "1", false, false, 0, std::nullopt, std::nullopt},
+        SearchCase{"Rate666Tolerance", "666", "16", "1", false, true, 26, std::nullopt,
+                   std::nullopt},
+        SearchCase{"BandEdge16_16MHz", "125", "16.16", "1", false, true, 33, std::nullopt,
+                   std::nullopt},
+        SearchCase{"Sjw0", "125", "16", "0", false, false, 44,
+                   Config{4, 1, 7, 7, -61, 0xB0, 0x06}, Config{8, 4, 1, 2, -57, 0x83, 0x01}},
+        SearchCase{"SjwMinimum", "125", "16", "-32768", false, false, 44,
+                   Config{4, 1, 7, 7, -32769 * 64 + 3, 0xB0, 0x06}, std::nullopt},
+        SearchCase{"Sjw5", "125", "16", "5", false, false, 15, std::nullopt, std::nullopt},
+        SearchCase{"Sjw8", "125", "16", "8", false, false, 0, std::nullopt, std::nullopt},
+        SearchCase{"Sjw32767", "125", "16", "32767", false, true, 0, std::nullopt,
+                   std::nullopt},
+        SearchCase{"OscillatorZero", "125", "0", "1", false, true, 0, std::nullopt,
+                   std::nullopt},
+        SearchCase{"TargetZero", "0", "16", "1", false, true, 0, std::nullopt, std::nullopt},
+        SearchCase{"NegativeTargetTolerance", "-125", "16", "1", false, true, 0,
+                   std::nullopt, std::nullopt},
+        SearchCase{"NegativeTargetAndOscillatorTolerance", "-125", "-16", "1", false, true,
+                   0, std::nullopt, std::nullopt},
+        SearchCase{"Unreadable", "abc", "16", "1", false, true, 0, std::nullopt,
+                   std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindTimings, DefaultsSplitIntoTwoPrescalers) {
+    const auto results = FindTimings(Request("125", "16", "1"));
+    ASSERT_EQ(results.size(), 44u);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& r = results[i];
+        EXPECT_EQ(r.Brp, i < 37 ? 4 : 8);
+        EXPECT_EQ(r.Nbt, i < 37 ? 16 : 8);
+        EXPECT_EQ(r.ActualRate, 125000.0);
+        EXPECT_EQ(r.RateError, 0.0);
+        EXPECT_EQ(r.SamplePoint, static_cast<double>(1 + r.PropSeg + r.PhaseSeg1) / r.Nbt);
+    }
+    EXPECT_EQ(results.front().SamplePoint, 0.5625);
+    EXPECT_EQ(results.back().SamplePoint, 0.75);
+}
+
+TEST(FindTimings, ThreeSamplesOnlyRaisesCnf2) {
+    const auto one = FindTimings(Request("125", "16", "1", false));
+    const auto three = FindTimings(Request("125", "16", "1", true));
+    ASSERT_EQ(one.size(), three.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(three[i].Cnf2, one[i].Cnf2 + 0x40);
+        EXPECT_EQ(three[i].Cnf1, one[i].Cnf1);
+        EXPECT_EQ(three[i].Cnf3, one[i].Cnf3);
+        EXPECT_EQ(three[i].Brp, one[i].Brp);
+        EXPECT_EQ(three[i].PhaseSeg2, one[i].PhaseSeg2);
+    }
+}
+
+TEST(FindTimings, SjwBoundsPhaseSeg2AndCarriesIntoCnf1) {
+    struct Case {
+        const char* sjw;
+        int minPhaseSeg2;
+        int cnf1;  // at Brp 4
+    };
+    const Case cases[] = {{"0", 2, -61}, {"1", 2, 3}, {"2", 3, 67}, {"4", 5, 195}, {"5", 6, 0x103}};
+    const auto sjw1 = FindTimings(Request("125", "16", "1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sjw);
+        const auto results = FindTimings(Request("125", "16", c.sjw));
+        std::size_t expected = 0;
+        for (const auto& r : sjw1) expected += r.PhaseSeg2 >= c.minPhaseSeg2;
+        EXPECT_EQ(results.size(), expected);
+        for (const auto& r : results) {
+            EXPECT_GE(r.PhaseSeg2, c.minPhaseSeg2);
+            if (r.Brp == 4) {
+                EXPECT_EQ(r.Cnf1, c.cnf1);
+            }
+        }
+    }
+    const auto sjw5 = FindTimings(Request("125", "16", "5"));
+    for (const auto& r : sjw5) EXPECT_EQ(r.Brp, 4);
+}
+
+TEST(FindTimings, ToleranceBandFollowsTheSinglePrecisionFactors) {
+    // 16.16 MHz / 128 = 126250 bit/s, +1 % exactly: above the upper bound.
+    const auto edge = FindTimings(Request("125", "16.16", "1", false, true));
+    ASSERT_EQ(edge.size(), 33u);
+    for (const auto& r : edge) {
+        EXPECT_EQ(r.Brp, 5);
+        EXPECT_EQ(r.Nbt, 13);
+        EXPECT_EQ(calc::FormatFixed(r.RateError * 100.0, 4), "-0.5538");
+    }
+
+    const auto near666 = FindTimings(Request("666", "16", "1", false, true));
+    ASSERT_EQ(near666.size(), 26u);
+    for (const auto& r : near666) {
+        EXPECT_EQ(r.Brp, 1);
+        EXPECT_EQ(r.Nbt, 12);
+        EXPECT_EQ(r.ActualRate, 16000000.0 / 24);
+        EXPECT_EQ(calc::FormatFixed(r.RateError * 100.0, 4), "0.1001");
+    }
+
+    const auto fast = FindTimings(Request("1000", "16", "1"));
+    for (const auto& r : fast) {
+        EXPECT_EQ(r.Brp, 1);
+        EXPECT_EQ(r.Nbt, 8);
+        EXPECT_EQ(r.Cnf1, 0);
+    }
+}
+
+// ------------------------------------------------------------------ Row texts
+
+TEST(FormatResultRow, RendersTheDefaultRows) {
+    const auto results = FindTimings(Request("125", "16", "1"));
+    ASSERT_EQ(results.size(), 44u);
+    using Row = std::array<std::string, 8>;
+    EXPECT_EQ(FormatResultRow(1, results.front()),
+              (Row{"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}));
+    EXPECT_EQ(FormatResultRow(44, results.back()),
+              (Row{"44", "7", "83", "1", "08:4:1:2", "75.00%", "125.00", "0.0000%"}));
+}
+
+TEST(FormatResultRow, RendersEachColumn) {
+    struct Case {
+        const char* name;
+        TimingResult result;
+        std::array<std::string, 8> texts;
+    };
+    const Case cases[] = {
+        {"Nbt25 and a 1000 kbps rate",
+         {1, 8, 8, 8, 25, 1000000.0, 17.0 / 25, 0.0, 0, 0xBF, 7},
+         {"7", "0", "BF", "7", "25:8:8:8", "68.00%", "1000.00", "0.0000%"}},
+        {"Seven twelfths and 5 kbps",
+         {1, 3, 3, 5, 12, 5000.0, 7.0 / 12, 0.001001001001001001, 0x103, 0x92, 4},
+         {"12", "103", "92", "4", "12:3:3:5", "58.33%", "5.00", "0.1001%"}},
+        {"Negative CNF1 and a negative error",
+         {5, 1, 7, 4, 13, 16160000.0 / 130, 9.0 / 13, (16160000.0 / 130 - 125000) / 125000,
+          -61, 0xB0, 3},
+         {"33", "-3D", "B0", "3", "13:1:7:4", "69.23%", "124.31", "-0.5538%"}},
+        {"Exact half of a kbps rounds up",
+         {32, 1, 7, 7, 16, 15625.0, 0.5625, 0.0, 31, 0xB0, 6},
+         {"2560", "1F", "B0", "6", "16:1:7:7", "56.25%", "15.63", "0.0000%"}},
+        {"Error that rounds to zero has no sign",
+         {1, 1, 7, 7, 16, 125000.0, 0.5625, -4.9e-7, 0, 0xB0, 6},
+         {"-1", "0", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}},
+    };
+    const std::int16_t numbers[] = {7, 12, 33, 2560, -1};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(FormatResultRow(numbers[i], cases[i].result), cases[i].texts);
+    }
+}
+
+TEST(FormatResultRow, ExactHalfOfARealSearchRoundsAwayFromZero) {
+    // 16 MHz / (16 x 64) = 15625 bit/s: 15.625 kbps.
+    const auto results = FindTimings(Request("15.625", "16", "1"));
+    ASSERT_FALSE(results.empty());
+    for (const auto& r : results) EXPECT_EQ(FormatResultRow(1, r)[6], "15.63");
+}
+
+TEST(FormatFixed, RoundsTheExactBinaryValue) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {15.625, 2, "15.63"},   {-15.625, 2, "-15.63"}, {0.125, 2, "0.13"},
+        {0.375, 2, "0.38"},     {2.5, 0, "3"},          {-2.5, 0, "-3"},
+        {99.5, 0, "100"},       {-99.5, 0, "-100"},     {9.75, 1, "9.8"},
+        {0.03125, 4, "0.0313"}, {0.00005, 4, "0.0001"}, {-0.00005, 4, "-0.0001"},
+        {1.005, 2, "1.00"},     {2.675, 2, "2.67"},     {0.045, 2, "0.04"},
+        {-0.00001, 4, "0.0000"}, {-0.0, 2, "0.00"},     {-0.004, 2, "0.00"},
+        {0.0, 4, "0.0000"},     {125.0, 2, "125.00"},   {666.6666666666666, 2, "666.67"},
+        {56.25, 2, "56.25"},    {1e20, 2, "100000000000000000000.00"},
+        {562949953421312.125, 2, "562949953421312.13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calc::FormatFixed(c.value, c.decimals), c.text);
+    }
+}
+
+TEST(FormatHex, UpperCaseMagnitudeWithSign) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0"},        {3, "3"},     {0xB0, "B0"},  {0x103, "103"},
+        {-61, "-3D"},    {-1, "-1"},   {-2097213, "-20003D"},
+        {std::numeric_limits<long long>::min(), "-8000000000000000"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(calc::FormatHex(value), text);
+    }
+}
+
+TEST(ResultHeaders, FormatJoinsTheEightHeaders) {
+    std::string joined;
+    for (std::string_view h : calc::ResultHeaders) {
+        if (!joined.empty()) joined += '|';
+        joined += h;
+    }
+    EXPECT_EQ(joined, calc::ResultHeaderFormat);
+    EXPECT_EQ(calc::ResultHeaders[5], "采样点位置 Sampling`Points");
+    EXPECT_EQ(calc::ResultHeaders[6], "实际波特率 Kbps");
+}
+
+}  // namespace
