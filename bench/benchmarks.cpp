@@ -1,0 +1,213 @@
+// Speed of the calculation, of filling the results grid and of header sorts.
+// Run: build/bench/quillon_bench (see README).
+
+#include "form1.h"
+#include "gridsort.h"
+#include "headersort.h"
+#include "resultsgrid.h"
+#include "timing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
+namespace {
+
+calc::TimingRequest MakeRequest(const char* rate, const char* osc, const char* sjw,
+                                bool tolerance) {
+    return *calc::MakeTimingRequest(rate, osc, sjw, false, tolerance);
+}
+
+const calc::TimingRequest& DefaultRequest() {
+    static const auto request = MakeRequest("125", "16", "1", false);
+    return request;
+}
+
+// A few hundred rows: 10.5 kbps at 16 MHz, tolerance on, SJW 0.
+const calc::TimingRequest& HeavyRequest() {
+    static const auto request = MakeRequest("10.5", "16", "0", true);
+    return request;
+}
+
+const calc::TimingRequest& RequestFor(const benchmark::State& state) {
+    return state.range(0) == 0 ? DefaultRequest() : HeavyRequest();
+}
+
+// The same 28672 combinations and tests as the search, only counting: the
+// least any search over them can cost.
+std::size_t CountAccepted(const calc::TimingRequest& request) {
+    const double low = request.TargetRate * static_cast<double>(request.LowFactor);
+    const double high = request.TargetRate * static_cast<double>(request.HighFactor);
+    const int sjw = request.Sjw;
+    std::size_t count = 0;
+    for (int brp = 1; brp <= 64; ++brp) {
+        for (int propSeg = 1; propSeg <= 8; ++propSeg) {
+            for (int phaseSeg1 = 1; phaseSeg1 <= 8; ++phaseSeg1) {
+                for (int phaseSeg2 = 2; phaseSeg2 <= 8; ++phaseSeg2) {
+                    if (!(phaseSeg2 > sjw)) continue;
+                    if (!(propSeg + phaseSeg1 >= phaseSeg2)) continue;
+                    const int nbt = 1 + propSeg + phaseSeg1 + phaseSeg2;
+                    if (!(nbt >= 8)) continue;
+                    const double actual =
+                        request.OscillatorHz / static_cast<double>(nbt * (brp * 2));
+                    count += (low <= actual && high >= actual) ? 1 : 0;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+void BM_Floor(benchmark::State& state) {
+    const auto& request = RequestFor(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CountAccepted(request));
+    }
+    state.counters["rows"] = static_cast<double>(CountAccepted(request));
+}
+
+void BM_Search(benchmark::State& state) {
+    const auto& request = RequestFor(state);
+    for (auto _ : state) {
+        auto results = calc::FindTimings(request);
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.counters["rows"] = static_cast<double>(calc::FindTimings(request).size());
+}
+
+void BM_SearchAndRowTexts(benchmark::State& state) {
+    const auto& request = RequestFor(state);
+    for (auto _ : state) {
+        std::int16_t n = 1;
+        for (const auto& result : calc::FindTimings(request)) {
+            auto row = calc::FormatResultRow(n++, result);
+            benchmark::DoNotOptimize(row.data());
+        }
+    }
+}
+
+Form1& Window() {
+    static Form1* form = new Form1;
+    return *form;
+}
+
+void SetParameters(Form1& form, const char* rate, const char* sjw, bool tolerance) {
+    form.Combo3->setEditText(rate);
+    form.Combo2->setEditText("16");
+    form.Combo1->setEditText(sjw);
+    form.Check1->setChecked(tolerance);
+}
+
+void BM_FillResults(benchmark::State& state) {
+    Form1& form = Window();
+    if (state.range(0) == 0) {
+        SetParameters(form, "125", "1", false);
+    } else {
+        SetParameters(form, "10.5", "0", true);
+    }
+    for (auto _ : state) form.FillResults();
+    state.counters["rows"] = form.MSFlexGrid1->Rows() - 1;
+}
+
+// Rows of the heavy request repeated with varied values up to 2560 rows.
+void FillSynthetic(ResultsGrid& grid, int rows) {
+    const auto results = calc::FindTimings(HeavyRequest());
+    grid.SetRows(rows + 1);
+    grid.SetCols(8);
+    std::uint32_t seed = 12345;
+    for (int row = 1; row <= rows; ++row) {
+        calc::TimingResult r = results[static_cast<std::size_t>(row) % results.size()];
+        seed = seed * 1664525u + 1013904223u;
+        r.Brp = 1 + static_cast<int>(seed >> 26);
+        r.Cnf1 = r.Brp - 1 + static_cast<int>((seed >> 8) % 4) * 64;
+        r.RateError = (static_cast<double>(seed % 20001) - 10000.0) / 1000000.0;
+        r.ActualRate = 1000.0 + static_cast<double>(seed % 999000);
+        auto texts = calc::FormatResultRow(static_cast<std::int16_t>(row), r);
+        grid.SetRowTexts(row, texts);
+    }
+}
+
+ResultsGrid& SortGrid(int rows) {
+    static ResultsGrid* grid = nullptr;
+    static int filled = -1;
+    if (grid == nullptr) {
+        grid = new ResultsGrid;
+        ApplyStartupLayout(*grid);
+    }
+    if (filled != rows) {
+        FillSynthetic(*grid, rows);
+        filled = rows;
+    }
+    return *grid;
+}
+
+int HeavyRows() { return static_cast<int>(calc::FindTimings(HeavyRequest()).size()); }
+
+// A header press on column state.range(1); each press flips the direction, so
+// every iteration sorts.
+void BM_HeaderSort(benchmark::State& state) {
+    const int rows = state.range(0) == 0 ? HeavyRows() : 2560;
+    ResultsGrid& grid = SortGrid(rows);
+    const int col = static_cast<int>(state.range(1));
+    int x = 7;
+    for (int c = 0; c < col; ++c) x += grid.ColWidth(c);
+    for (auto _ : state) headersort::HeaderMouseDown(grid, x, 7);
+    state.counters["rows"] = grid.Rows() - 1;
+}
+
+// The least a sort of the same rows can cost: std::stable_sort of row indexes
+// on keys parsed in advance.
+void BM_StableSortOfParsedKeys(benchmark::State& state) {
+    const int rows = state.range(0) == 0 ? HeavyRows() : 2560;
+    ResultsGrid& grid = SortGrid(rows);
+    const int col = static_cast<int>(state.range(1));
+    const auto reading = col == 4 ? gridsort::CellReading::Text : gridsort::CellReading::Decimal;
+    std::vector<gridsort::SortKey> keys;
+    for (int row = 1; row < grid.Rows(); ++row) {
+        keys.push_back(gridsort::ReadKey(grid.TextMatrix(row, col), reading));
+    }
+    std::vector<int> order(keys.size());
+    bool descending = false;
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        if (descending) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return gridsort::KeyLess(keys[b], keys[a]);
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return gridsort::KeyLess(keys[a], keys[b]);
+            });
+        }
+        descending = !descending;
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
+}  // namespace
+
+// Argument 0: the default request (125 kbps); 1: the heavy one (10.5 kbps).
+BENCHMARK(BM_Floor)->Arg(0)->Arg(1);
+BENCHMARK(BM_Search)->Arg(0)->Arg(1);
+BENCHMARK(BM_SearchAndRowTexts)->Arg(0)->Arg(1);
+BENCHMARK(BM_FillResults)->Arg(0)->Arg(1);
+// Arguments: 0 heavy table, 1 synthetic 2560 rows; column 7 (error, numeric)
+// or 4 (segment split, text).
+BENCHMARK(BM_HeaderSort)->Args({0, 7})->Args({0, 4})->Args({1, 7})->Args({1, 4});
+BENCHMARK(BM_StableSortOfParsedKeys)->Args({0, 7})->Args({0, 4})->Args({1, 7})->Args({1, 4});
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

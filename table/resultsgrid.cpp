@@ -1,0 +1,225 @@
+#include "resultsgrid.h"
+
+#include "timing.h"
+#include "units.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+
+// Centres cells as the grid's per-column alignment says, and draws column 0,
+// the fixed index column, like a header section.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(ResultsGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionHeader header;
+        header.initFrom(grid_);
+        header.rect = option.rect;
+        header.text = index.data().toString();
+        header.textAlignment = grid_->ColAlignment(0);
+        header.orientation = Qt::Vertical;
+        header.position = QStyleOptionHeader::Middle;
+        header.state = QStyle::State_Enabled | QStyle::State_Raised;
+        header.fontMetrics = option.fontMetrics;
+        // The style may leave a clip or pen behind; the next cells share the painter.
+        painter->save();
+        grid_->style()->drawControl(QStyle::CE_Header, &header, painter, grid_);
+        painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = grid_->ColAlignment(index.column());
+        if (grid_->wordWrap()) option->features |= QStyleOptionViewItem::WrapText;
+    }
+
+private:
+    ResultsGrid* grid_;
+};
+
+}  // namespace
+
+ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new ResultsModel(this)) {
+    setModel(model_);
+    setItemDelegate(new CellDelegate(this));
+    setFont(units::SongTi(9));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+
+    // Column 0 stands for the fixed column; Qt's own row header is not shown.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    // Data rows are as high as the cell font needs, as a grid sizes them.
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 2);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(1);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setTextElideMode(Qt::ElideNone);
+    header->setDefaultAlignment(Qt::AlignCenter);
+
+    header->installEventFilter(this);
+    viewport()->installEventFilter(this);
+
+    alignments_.assign(1, Qt::AlignLeft | Qt::AlignVCenter);
+    readings_.assign(1, gridsort::CellReading::Decimal);
+}
+
+void ResultsGrid::SetCols(int cols) {
+    model_->SetGridCols(cols);
+    const auto n = static_cast<std::size_t>(Cols());
+    alignments_.resize(n, Qt::AlignLeft | Qt::AlignVCenter);
+    readings_.resize(n, gridsort::CellReading::Decimal);
+}
+
+void ResultsGrid::SetTextMatrix(int row, int col, std::string text) {
+    model_->SetText(row, col, std::move(text));
+}
+
+void ResultsGrid::SetFormatString(std::string_view text) {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = text.find('|', start);
+        pieces.emplace_back(text.substr(start, bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    if (static_cast<int>(pieces.size()) > Cols()) SetCols(static_cast<int>(pieces.size()));
+    model_->SetRowTexts(0, 0, pieces);
+}
+
+int ResultsGrid::ColWidth(int col) const {
+    return units::ToTwips(horizontalHeader()->sectionSize(col));
+}
+
+void ResultsGrid::SetColWidth(int col, int twips) {
+    horizontalHeader()->resizeSection(col, units::ToPixels(twips));
+}
+
+int ResultsGrid::RowHeight(int row) const {
+    if (row == 0) return units::ToTwips(horizontalHeader()->height());
+    return units::ToTwips(verticalHeader()->sectionSize(row - 1));
+}
+
+void ResultsGrid::SetRowHeight(int row, int twips) {
+    if (row == 0) {
+        horizontalHeader()->setFixedHeight(units::ToPixels(twips));
+    } else {
+        verticalHeader()->resizeSection(row - 1, units::ToPixels(twips));
+    }
+}
+
+void ResultsGrid::SetWordWrap(bool on) {
+    setWordWrap(on);
+    Qt::Alignment alignment = horizontalHeader()->defaultAlignment();
+    alignment = on ? alignment | Qt::Alignment::fromInt(Qt::TextWordWrap)
+                   : alignment & ~Qt::Alignment::fromInt(Qt::TextWordWrap);
+    horizontalHeader()->setDefaultAlignment(alignment);
+}
+
+void ResultsGrid::SetColAlignmentCentre(int col) {
+    if (col < 0 || col >= static_cast<int>(alignments_.size())) return;
+    alignments_[static_cast<std::size_t>(col)] = Qt::AlignCenter;
+    viewport()->update();
+}
+
+Qt::Alignment ResultsGrid::ColAlignment(int col) const {
+    if (col < 0 || col >= static_cast<int>(alignments_.size())) return Qt::AlignLeft;
+    return alignments_[static_cast<std::size_t>(col)];
+}
+
+void ResultsGrid::SetColReading(int col, gridsort::CellReading reading) {
+    if (col < 0 || col >= static_cast<int>(readings_.size())) return;
+    readings_[static_cast<std::size_t>(col)] = reading;
+}
+
+void ResultsGrid::Sort(SortMode mode) {
+    const int rows = Rows();
+    if (rows <= 2 || currentCol_ < 0 || currentCol_ >= Cols()) return;
+    std::vector<std::string_view> cells;
+    cells.reserve(static_cast<std::size_t>(rows - 1));
+    for (int row = 1; row < rows; ++row) cells.emplace_back(TextMatrix(row, currentCol_));
+    std::vector<int> order = gridsort::SortedOrder(
+        cells, readings_[static_cast<std::size_t>(currentCol_)],
+        mode == SortMode::GenericDescending);
+    for (int& index : order) ++index;  // cell index -> grid row
+    model_->PermuteDataRows(order);
+}
+
+int ResultsGrid::TopRow() const {
+    return verticalScrollBar()->value() + 1;
+}
+
+bool ResultsGrid::SetTopRow(int row) {
+    if (row < 1 || row >= Rows()) return false;
+    // Row insertions lay the view out lazily; bring the scroll range up to date.
+    updateGeometries();
+    verticalScrollBar()->setValue(row - 1);
+    return true;
+}
+
+void ResultsGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    emit FocusGained();
+}
+
+void ResultsGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    emit FocusLost();
+}
+
+bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == horizontalHeader() || watched == viewport())) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint local = press->position().toPoint();
+        const int top = watched == viewport() ? horizontalHeader()->height() : 0;
+        emit MousePressed(press->button(), press->modifiers(),
+                          units::PixelCentreToTwips(local.x()),
+                          units::PixelCentreToTwips(local.y() + top));
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void ApplyStartupLayout(ResultsGrid& grid) {
+    grid.SetRows(16);
+    grid.SetCols(8);
+    grid.SetFormatString(calc::ResultHeaderFormat);
+    for (int col = 0; col < grid.Cols(); ++col) grid.SetColWidth(col, 500);
+    grid.SetColWidth(1, 620);
+    grid.SetColWidth(2, 620);
+    grid.SetColWidth(3, 620);
+    grid.SetColWidth(4, 1350);
+    grid.SetColWidth(5, 1500);
+    grid.SetColWidth(6, 1100);
+    grid.SetColWidth(7, 850);
+    grid.SetRowHeight(0, 550);
+    grid.SetWordWrap(true);
+    for (int col = 0; col < grid.Cols(); ++col) grid.SetColAlignmentCentre(col);
+
+    // Register values sort by value, the segment split as text.
+    for (int col = 1; col <= 3; ++col) grid.SetColReading(col, gridsort::CellReading::Hexadecimal);
+    grid.SetColReading(4, gridsort::CellReading::Text);
+}

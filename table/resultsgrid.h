@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gridsort.h"
+#include "resultsmodel.h"
+
+#include <QTableView>
+
+#include <string>
+#include <vector>
+
+// The results table: a QTableView over ResultsModel that offers the grid
+// operations the window needs. Grid rows count the header as row 0; sizes and
+// mouse positions are in twips.
+class ResultsGrid final : public QTableView {
+    Q_OBJECT
+
+public:
+    enum class SortMode { GenericAscending = 1, GenericDescending = 2 };
+
+    explicit ResultsGrid(QWidget* parent = nullptr);
+
+    int Rows() const { return model_->GridRows(); }
+    void SetRows(int rows) { model_->SetGridRows(rows); }
+    int Cols() const { return model_->GridCols(); }
+    void SetCols(int cols);
+
+    const std::string& TextMatrix(int row, int col) const { return model_->Text(row, col); }
+    void SetTextMatrix(int row, int col, std::string text);
+    void SetRowTexts(int row, std::span<std::string> texts) {
+        model_->SetRowTexts(row, 0, texts);
+    }
+    // Splits text at each "|" into the header cells of columns 0, 1, 2...
+    void SetFormatString(std::string_view text);
+
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int twips);
+    // Row 0 is the header row.
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int twips);
+
+    void SetWordWrap(bool on);
+    void SetColAlignmentCentre(int col);
+    Qt::Alignment ColAlignment(int col) const;
+    void SetColReading(int col, gridsort::CellReading reading);
+
+    int Col() const { return currentCol_; }
+    void SetCol(int col) { currentCol_ = col; }
+    // Reorders all data rows by the text of the current column.
+    void Sort(SortMode mode);
+
+    // First data row shown at the top. SetTopRow refuses (returns false) a
+    // row outside 1 ... Rows() - 1; beyond the last full page the view's own
+    // scrolling limit holds.
+    int TopRow() const;
+    bool SetTopRow(int row);
+
+    ResultsModel* Model() const { return model_; }
+
+signals:
+    void FocusGained();
+    void FocusLost();
+    // A mouse press in the header or the cells, in twips from the grid's
+    // top-left corner (the header's top-left, before any scrolling).
+    void MousePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ResultsModel* model_;
+    std::vector<Qt::Alignment> alignments_;
+    std::vector<gridsort::CellReading> readings_;
+    int currentCol_ = 0;
+};
+
+// The layout the window gives the grid at start-up: 16 rows and 8 columns,
+// the eight headers, the column widths, a two-line header, word wrap and
+// centred cells.
+void ApplyStartupLayout(ResultsGrid& grid);
