@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 namespace {
 
@@ -82,6 +83,8 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
 
     header->installEventFilter(this);
     viewport()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
 
     alignments_.assign(1, Qt::AlignLeft | Qt::AlignVCenter);
     readings_.assign(1, gridsort::CellReading::Decimal);
@@ -190,7 +193,23 @@ void ResultsGrid::focusOutEvent(QFocusEvent* event) {
     emit FocusLost();
 }
 
+// The grid scrolls vertically only through the window's wheel hook, one row
+// per step and only while it has the focus; its own three-row scrolling, in
+// the cells or on a scroll bar, never happens. Horizontal wheels scroll as usual.
+void ResultsGrid::wheelEvent(QWheelEvent* event) {
+    if (event->angleDelta().y() != 0) {
+        event->accept();
+        return;
+    }
+    QTableView::wheelEvent(event);
+}
+
 bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
+        static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) {
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress &&
         (watched == horizontalHeader() || watched == viewport())) {
         const auto* press = static_cast<QMouseEvent*>(event);

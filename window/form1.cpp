@@ -180,6 +180,11 @@ void Form1::CreateControls() {
     MSFlexGrid1 = Place(new ResultsGrid(this), "MSFlexGrid1", 120, 3120, 7455, 3975);
 
     // Names for screen readers, taken from the labels beside the controls.
+    // Some platforms name an editable combo box by its text and announce the
+    // label through the buddy relation instead.
+    Label4->setBuddy(Combo3);
+    Label2->setBuddy(Combo2);
+    Label1->setBuddy(Combo1);
     Combo3->setAccessibleName(Label4->text());
     Combo2->setAccessibleName(Label2->text());
     Combo1->setAccessibleName(Label1->text().trimmed());

@@ -1,0 +1,223 @@
+// The results grid on its own: resizing, texts, sizes, top row and sorting.
+
+#include "gridsort.h"
+#include "resultsgrid.h"
+#include "timing.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <string>
+
+Q_DECLARE_METATYPE(gridsort::CellReading)
+
+namespace {
+
+std::string Cell(int row, int col) { return std::to_string(row) + "," + std::to_string(col); }
+
+void Fill(ResultsGrid& grid, int rows, int cols) {
+    grid.SetCols(cols);
+    grid.SetRows(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) grid.SetTextMatrix(r, c, Cell(r, c));
+    }
+}
+
+}  // namespace
+
+class GridTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resizing_data();
+    void resizing();
+    void columnResizingKeepsCells();
+    void formatStringSplitsAtBars();
+    void startupLayout();
+    void topRow();
+    void keys_data();
+    void keys();
+    void sortIsStableBothWays();
+    void sortOfMixedCellsIsTotal();
+    void sortWithoutDataRowsChangesNothing();
+};
+
+void GridTest::resizing_data() {
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<int>("kept");  // rows that still carry their texts
+    QTest::newRow("grow 44 to 20000") << 44 << QList<int>{20000} << 44;
+    QTest::newRow("shrink 44 to 1") << 44 << QList<int>{1} << 1;
+    QTest::newRow("shrink then grow") << 44 << QList<int>{10, 44} << 10;
+    QTest::newRow("pre-size and cut") << 16 << QList<int>{20000, 45} << 16;
+    QTest::newRow("zero keeps the header") << 5 << QList<int>{0} << 1;
+}
+
+void GridTest::resizing() {
+    QFETCH(int, filled);
+    QFETCH(QList<int>, steps);
+    QFETCH(int, kept);
+    ResultsGrid grid;
+    Fill(grid, filled, 8);
+    for (int rows : steps) grid.SetRows(rows);
+    const int rows = std::max(steps.back(), 1);
+    QCOMPARE(grid.Rows(), rows);
+    QCOMPARE(grid.model()->rowCount(), rows - 1);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(grid.TextMatrix(r, c), r < kept ? Cell(r, c) : std::string());
+        }
+    }
+    QCOMPARE(grid.TextMatrix(rows, 0), std::string());  // outside the grid
+}
+
+void GridTest::columnResizingKeepsCells() {
+    ResultsGrid grid;
+    Fill(grid, 5, 8);
+    grid.SetCols(3);
+    QCOMPARE(grid.model()->columnCount(), 3);
+    grid.SetCols(8);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(grid.TextMatrix(r, c), c < 3 ? Cell(r, c) : std::string());
+        }
+    }
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QString("0,1"));
+    QCOMPARE(grid.model()->data(grid.model()->index(0, 1)).toString(), QString("1,1"));
+}
+
+void GridTest::formatStringSplitsAtBars() {
+    ResultsGrid grid;
+    grid.SetCols(2);
+    grid.SetFormatString("a||c|");
+    QCOMPARE(grid.Cols(), 4);
+    QCOMPARE(grid.TextMatrix(0, 0), std::string("a"));
+    QCOMPARE(grid.TextMatrix(0, 1), std::string());
+    QCOMPARE(grid.TextMatrix(0, 2), std::string("c"));
+    QCOMPARE(grid.TextMatrix(0, 3), std::string());
+}
+
+void GridTest::startupLayout() {
+    ResultsGrid grid;
+    ApplyStartupLayout(grid);
+    QCOMPARE(grid.Rows(), 16);
+    QCOMPARE(grid.Cols(), 8);
+    std::string joined;
+    for (int c = 0; c < 8; ++c) joined += (c ? "|" : "") + grid.TextMatrix(0, c);
+    QCOMPARE(joined, std::string(calc::ResultHeaderFormat));
+    // Twips rounded to whole pixels: 500 -> 33, 620 -> 41, 1350 -> 90, ...
+    const int pixels[] = {33, 41, 41, 41, 90, 100, 73, 57};
+    for (int c = 0; c < 8; ++c) {
+        QCOMPARE(grid.horizontalHeader()->sectionSize(c), pixels[c]);
+        QCOMPARE(grid.ColWidth(c), pixels[c] * 15);
+        QCOMPARE(grid.ColAlignment(c), Qt::Alignment(Qt::AlignCenter));
+    }
+    QCOMPARE(grid.horizontalHeader()->height(), 37);  // 550 twips
+    QCOMPARE(grid.RowHeight(0), 555);
+    QVERIFY(grid.wordWrap());
+    QVERIFY(grid.horizontalHeader()->defaultAlignment() & Qt::TextWordWrap);
+    QVERIFY(!grid.isSortingEnabled());
+    QVERIFY(!grid.horizontalHeader()->isSortIndicatorShown());
+}
+
+void GridTest::topRow() {
+    ResultsGrid grid;
+    ApplyStartupLayout(grid);
+    grid.resize(497, 265);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetRows(45);
+    QCOMPARE(grid.TopRow(), 1);
+    QVERIFY(grid.SetTopRow(5));
+    QCOMPARE(grid.TopRow(), 5);
+    QVERIFY(!grid.SetTopRow(0));   // the header row
+    QVERIFY(!grid.SetTopRow(45));  // beyond the last row
+    QCOMPARE(grid.TopRow(), 5);
+    QVERIFY(grid.SetTopRow(44));   // held at the last full page
+    QCOMPARE(grid.TopRow(), grid.verticalScrollBar()->maximum() + 1);
+    QVERIFY(grid.TopRow() < 44);
+}
+
+void GridTest::keys_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<gridsort::CellReading>("reading");
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<double>("number");
+    using R = gridsort::CellReading;
+    QTest::newRow("integer") << "44" << R::Decimal << 1 << 44.0;
+    QTest::newRow("percent") << "-0.5538%" << R::Decimal << 1 << -0.5538;
+    QTest::newRow("rate") << "1000.00" << R::Decimal << 1 << 1000.0;
+    QTest::newRow("point only") << "." << R::Decimal << 2 << 0.0;
+    QTest::newRow("hex letters in decimal") << "B0" << R::Decimal << 2 << 0.0;
+    QTest::newRow("split") << "16:1:7:7" << R::Decimal << 2 << 0.0;
+    QTest::newRow("hex") << "B0" << R::Hexadecimal << 1 << 176.0;
+    QTest::newRow("hex ten") << "10" << R::Hexadecimal << 1 << 16.0;
+    QTest::newRow("negative hex") << "-3D" << R::Hexadecimal << 1 << -61.0;
+    QTest::newRow("hex with mark") << "B0▲" << R::Hexadecimal << 2 << 0.0;
+    QTest::newRow("lone minus") << "-" << R::Hexadecimal << 2 << 0.0;
+    QTest::newRow("text column") << "125" << R::Text << 2 << 0.0;
+    QTest::newRow("empty") << "" << R::Decimal << 0 << 0.0;
+    QTest::newRow("huge hex") << "FFFFFFFFFFFFFFFFFFFFFF" << R::Hexadecimal << 2 << 0.0;
+}
+
+void GridTest::keys() {
+    QFETCH(QString, cell);
+    QFETCH(gridsort::CellReading, reading);
+    QFETCH(int, rank);
+    QFETCH(double, number);
+    const std::string text = cell.toStdString();
+    const gridsort::SortKey key = gridsort::ReadKey(text, reading);
+    QCOMPARE(key.rank, rank);
+    if (rank == 1) QCOMPARE(key.number, number);
+}
+
+void GridTest::sortIsStableBothWays() {
+    ResultsGrid grid;
+    grid.SetCols(2);
+    const char* values[] = {"2", "1", "2", "10", "1"};
+    grid.SetRows(6);
+    for (int r = 1; r <= 5; ++r) {
+        grid.SetTextMatrix(r, 0, values[r - 1]);
+        grid.SetTextMatrix(r, 1, std::to_string(r));
+    }
+    grid.SetCol(0);
+    grid.Sort(ResultsGrid::SortMode::GenericAscending);
+    QStringList order;
+    for (int r = 1; r <= 5; ++r) order << QString::fromStdString(grid.TextMatrix(r, 1));
+    QCOMPARE(order, (QStringList{"2", "5", "1", "3", "4"}));
+
+    grid.Sort(ResultsGrid::SortMode::GenericDescending);
+    order.clear();
+    for (int r = 1; r <= 5; ++r) order << QString::fromStdString(grid.TextMatrix(r, 1));
+    QCOMPARE(order, (QStringList{"4", "1", "3", "2", "5"}));
+}
+
+void GridTest::sortOfMixedCellsIsTotal() {
+    // Decimal and text readings alone would loop: 9 < 10 < "5a" < 9.
+    ResultsGrid grid;
+    grid.SetCols(1);
+    const char* values[] = {"10", "5a", "9", "", "abc", "-1", "", "1e3", "0.5%", "中"};
+    grid.SetRows(11);
+    for (int r = 1; r <= 10; ++r) grid.SetTextMatrix(r, 0, values[r - 1]);
+    grid.SetCol(0);
+    grid.Sort(ResultsGrid::SortMode::GenericAscending);
+    std::vector<std::string> sorted;
+    for (int r = 1; r <= 10; ++r) sorted.push_back(grid.TextMatrix(r, 0));
+    const std::vector<std::string> expected{"", "", "-1", "0.5%", "9", "10",
+                                            "1e3", "5a", "abc", "中"};
+    QVERIFY(sorted == expected);
+}
+
+void GridTest::sortWithoutDataRowsChangesNothing() {
+    ResultsGrid grid;
+    ApplyStartupLayout(grid);
+    grid.SetRows(1);
+    grid.SetCol(3);
+    grid.Sort(ResultsGrid::SortMode::GenericDescending);
+    QCOMPARE(grid.Rows(), 1);
+    QCOMPARE(grid.TextMatrix(0, 3), std::string("CNF3 (Hex)"));
+}
+
+QTEST_MAIN(GridTest)
+#include "grid_test.moc"

@@ -1,0 +1,223 @@
+// Sorting the results by a press in the header row.
+
+#include "testsupport.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+long HexValue(const std::string& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    long value = 0;
+    std::from_chars(text.data() + (negative ? 1 : 0), text.data() + text.size(), value, 16);
+    return negative ? -value : value;
+}
+
+double Percent(const std::string& text) { return std::stod(text.substr(0, text.size() - 1)); }
+
+std::vector<int> Numbers(const ResultsGrid& grid) {
+    std::vector<int> numbers;
+    for (const auto& text : ColumnTexts(grid, 0)) numbers.push_back(std::stoi(text));
+    return numbers;
+}
+
+std::vector<int> SearchOrder(int rows) {
+    std::vector<int> numbers(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+    return numbers;
+}
+
+}  // namespace
+
+class SortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void cnf2PressedThreeTimes();
+    void pressOnAnotherColumnMovesTheMark();
+    void serialNumberRestoresSearchOrder();
+    void pressesThatDoNothing_data();
+    void pressesThatDoNothing();
+    void rightButtonSortsToo();
+    void marksToggleWithoutDataRows();
+    void calculationRemovesTheMark();
+    void registerColumnsSortByValue();
+};
+
+void SortTest::cnf2PressedThreeTimes() {
+    FormUnderTest t;
+    t.form.Command2->click();
+    ResultsGrid& grid = t.Grid();
+
+    struct Step {
+        const char* header;
+        bool ascending;
+    };
+    const Step steps[] = {{"CNF2 (Hex)▲", true}, {"CNF2 (Hex)▼", false}, {"CNF2 (Hex)▲", true}};
+    for (const Step& step : steps) {
+        PressHeader(grid, 2);
+        QCOMPARE(grid.TextMatrix(0, 2), std::string(step.header));
+        const auto cells = ColumnTexts(grid, 2);
+        QCOMPARE(int(cells.size()), 44);
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            const long a = HexValue(cells[i - 1]);
+            const long b = HexValue(cells[i]);
+            QVERIFY2(step.ascending ? a <= b : a >= b, step.header);
+        }
+    }
+    // The first ascending sort kept search order among equal CNF2 values.
+    t.form.Command2->click();
+    PressHeader(grid, 2);
+    const auto cnf2 = ColumnTexts(grid, 2);
+    const auto numbers = Numbers(grid);
+    for (std::size_t i = 1; i < cnf2.size(); ++i) {
+        if (cnf2[i] == cnf2[i - 1]) QVERIFY(numbers[i - 1] < numbers[i]);
+    }
+}
+
+void SortTest::pressOnAnotherColumnMovesTheMark() {
+    FormUnderTest t;
+    t.SetParameters("10.5", "0", true);  // errors of both signs
+    t.form.Command2->click();
+    ResultsGrid& grid = t.Grid();
+    PressHeader(grid, 2);
+    QCOMPARE(grid.TextMatrix(0, 2), std::string("CNF2 (Hex)▲"));
+    PressHeader(grid, 7);
+    QCOMPARE(grid.TextMatrix(0, 2), std::string("CNF2 (Hex)"));
+    QCOMPARE(grid.TextMatrix(0, 7), std::string("误差▲"));
+    const auto errors = ColumnTexts(grid, 7);
+    QVERIFY(errors.size() > 100);
+    for (std::size_t i = 1; i < errors.size(); ++i) {
+        QVERIFY(Percent(errors[i - 1]) <= Percent(errors[i]));
+    }
+    QVERIFY(Percent(errors.front()) < 0 && Percent(errors.back()) > 0);
+    // The other headers carry no mark.
+    for (int c = 0; c < 7; ++c) {
+        QVERIFY(!QString::fromStdString(grid.TextMatrix(0, c)).endsWith("▲"));
+        QVERIFY(!QString::fromStdString(grid.TextMatrix(0, c)).endsWith("▼"));
+    }
+}
+
+void SortTest::serialNumberRestoresSearchOrder() {
+    FormUnderTest t;
+    t.SetParameters("10.5", "0", true);
+    t.form.Command2->click();
+    ResultsGrid& grid = t.Grid();
+    const auto searchOrder = AllRows(grid);
+    PressHeader(grid, 5);
+    PressHeader(grid, 5);
+    QVERIFY(AllRows(grid) != searchOrder);
+    PressHeader(grid, 0);
+    QCOMPARE(grid.TextMatrix(0, 0), std::string("序号▲"));
+    QCOMPARE(Numbers(grid), SearchOrder(grid.Rows() - 1));
+    for (int row = 1; row < grid.Rows(); ++row) {
+        QCOMPARE(RowTexts(grid, row), searchOrder[static_cast<std::size_t>(row)]);
+    }
+    PressHeader(grid, 0);
+    QCOMPARE(grid.TextMatrix(0, 0), std::string("序号▼"));
+    QCOMPARE(grid.TextMatrix(1, 0), std::to_string(grid.Rows() - 1));
+}
+
+void SortTest::pressesThatDoNothing_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("below the header") << "cells";
+    QTest::newRow("right of the last column") << "right";
+}
+
+void SortTest::pressesThatDoNothing() {
+    QFETCH(QString, where);
+    FormUnderTest t;
+    t.form.Command2->click();
+    ResultsGrid& grid = t.Grid();
+    QVERIFY(t.ShowActive());
+    PressHeader(grid, 2);
+    PressHeader(grid, 2);  // CNF2 (Hex)▼
+    const auto before = AllRows(grid);
+
+    if (where == "cells") {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(HeaderPoint(grid, 2).x(), 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(HeaderPoint(grid, 5).x(), 30));
+    } else {
+        QHeaderView* header = grid.horizontalHeader();
+        const int right = header->sectionViewportPosition(7) + header->sectionSize(7);
+        QVERIFY2(header->width() > right + 1, "no header space right of the last column");
+        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(right + 1, header->height() / 2));
+    }
+    QVERIFY(AllRows(grid) == before);
+    QCOMPARE(grid.TextMatrix(0, 2), std::string("CNF2 (Hex)▼"));
+}
+
+void SortTest::rightButtonSortsToo() {
+    FormUnderTest t;
+    t.form.Command2->click();
+    PressHeader(t.Grid(), 4, Qt::RightButton);
+    QCOMPARE(t.Grid().TextMatrix(0, 4), std::string("NBT:PS:PS1:PS2▲"));
+    auto splits = ColumnTexts(t.Grid(), 4);
+    QVERIFY(std::is_sorted(splits.begin(), splits.end()));
+    QCOMPARE(splits.front(), std::string("08:1:3:3"));
+    PressHeader(t.Grid(), 4, Qt::MiddleButton);
+    QCOMPARE(t.Grid().TextMatrix(0, 4), std::string("NBT:PS:PS1:PS2▼"));
+    splits = ColumnTexts(t.Grid(), 4);
+    QVERIFY(std::is_sorted(splits.rbegin(), splits.rend()));
+}
+
+void SortTest::marksToggleWithoutDataRows() {
+    FormUnderTest t;
+    t.SetParameters("666", "1");
+    t.form.Command2->click();
+    ResultsGrid& grid = t.Grid();
+    QCOMPARE(grid.Rows(), 1);
+    const char* marks[] = {"误差▲", "误差▼", "误差▲"};
+    for (const char* mark : marks) {
+        PressHeader(grid, 7);
+        QCOMPARE(grid.TextMatrix(0, 7), std::string(mark));
+    }
+    QCOMPARE(grid.Rows(), 1);
+}
+
+void SortTest::calculationRemovesTheMark() {
+    FormUnderTest t;
+    t.form.Command2->click();
+    const auto searchOrder = AllRows(t.Grid());
+    PressHeader(t.Grid(), 6);
+    PressHeader(t.Grid(), 3);
+    t.form.Command2->click();
+    QVERIFY(AllRows(t.Grid()) == searchOrder);
+}
+
+void SortTest::registerColumnsSortByValue() {
+    // 33.3 kbps with the tolerance: prescalers 10 ... 30, CNF1 9, A, ..., 10, ...
+    FormUnderTest t;
+    t.SetParameters("33.3", "1", true);
+    t.form.Command2->click();
+    ResultsGrid& grid = t.Grid();
+    for (const char* value : {"9", "A", "10"}) {
+        const auto cells = ColumnTexts(grid, 1);
+        QVERIFY2(std::find(cells.begin(), cells.end(), value) != cells.end(), value);
+    }
+    PressHeader(grid, 1);  // search order is already by prescaler
+    PressHeader(grid, 1);
+    auto cells = ColumnTexts(grid, 1);
+    QCOMPARE(cells.front(), std::string("1D"));
+    QCOMPARE(cells.back(), std::string("9"));
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        QVERIFY(HexValue(cells[i - 1]) >= HexValue(cells[i]));
+    }
+    PressHeader(grid, 1);
+    cells = ColumnTexts(grid, 1);
+    QCOMPARE(cells.front(), std::string("9"));
+    const auto a = std::find(cells.begin(), cells.end(), "A");
+    const auto ten = std::find(cells.begin(), cells.end(), "10");
+    QVERIFY(a < ten);
+    QCOMPARE(Numbers(grid), SearchOrder(grid.Rows() - 1));
+}
+
+QTEST_MAIN(SortTest)
+#include "sort_test.moc"

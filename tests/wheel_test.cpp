@@ -1,0 +1,164 @@
+// One row per wheel step while the results table has the focus.
+
+#include "testsupport.h"
+#include "wheelhook.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+// Sends a wheel event to widget, as the pointer over its centre would.
+void Wheel(QWidget* widget, int deltaY, int deltaX = 0) {
+    const QPointF pos = QRectF(widget->rect()).center();
+    QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(deltaX, deltaY),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+constexpr int kTowardUser = -wheelhook::kWheelStep;
+constexpr int kAwayFromUser = wheelhook::kWheelStep;
+
+}  // namespace
+
+class WheelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void stepsMoveOneRow_data();
+    void stepsMoveOneRow();
+    void wheelOverOtherControlsScrollsTheFocusedTable();
+    void unfocusedTableNeverMoves();
+    void focusedComboKeepsItsOwnWheel();
+    void highResolutionDeltasAddUp();
+    void horizontalWheelIsNotTaken();
+    void focusIsTracked();
+    void closingRemovesTheHook();
+
+private:
+    std::unique_ptr<FormUnderTest> t_;
+};
+
+void WheelTest::init() {
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+    t_->form.Command2->click();  // 44 rows
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t_->form.MSFlexGrid1));
+}
+
+void WheelTest::cleanup() { t_.reset(); }
+
+void WheelTest::stepsMoveOneRow_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("top");
+    QTest::newRow("toward the user") << 1 << QList<int>{kTowardUser} << 2;
+    QTest::newRow("three toward") << 1 << QList<int>{kTowardUser, kTowardUser, kTowardUser} << 4;
+    QTest::newRow("away from the user") << 5 << QList<int>{kAwayFromUser} << 4;
+    QTest::newRow("away at the top") << 1 << QList<int>{kAwayFromUser, kAwayFromUser} << 1;
+    QTest::newRow("double notch") << 1 << QList<int>{2 * kTowardUser} << 3;
+    QTest::newRow("down and up") << 3 << QList<int>{kTowardUser, kAwayFromUser} << 3;
+}
+
+void WheelTest::stepsMoveOneRow() {
+    QFETCH(int, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, top);
+    ResultsGrid& grid = t_->Grid();
+    QVERIFY(grid.SetTopRow(start));
+    QCOMPARE(grid.TopRow(), start);
+    for (int delta : deltas) Wheel(grid.viewport(), delta);
+    QCOMPARE(grid.TopRow(), top);
+}
+
+void WheelTest::wheelOverOtherControlsScrollsTheFocusedTable() {
+    ResultsGrid& grid = t_->Grid();
+    const int index = t_->form.Combo3->currentIndex();
+    Wheel(t_->form.Combo3, kTowardUser);
+    Wheel(t_->form.Command2, kTowardUser);
+    Wheel(&t_->form, kTowardUser);
+    Wheel(grid.verticalScrollBar(), kTowardUser);
+    QCOMPARE(grid.TopRow(), 5);
+    QCOMPARE(t_->form.Combo3->currentIndex(), index);
+
+    // Past the end the view's own limit holds, without complaint.
+    for (int i = 0; i < 100; ++i) Wheel(grid.viewport(), kTowardUser);
+    const int last = grid.TopRow();
+    QCOMPARE(last, grid.verticalScrollBar()->maximum() + 1);
+    QVERIFY(last > 30 && last < 44);
+    Wheel(grid.viewport(), kTowardUser);
+    QCOMPARE(grid.TopRow(), last);
+    Wheel(grid.viewport(), kAwayFromUser);
+    QCOMPARE(grid.TopRow(), last - 1);
+}
+
+void WheelTest::unfocusedTableNeverMoves() {
+    ResultsGrid& grid = t_->Grid();
+    t_->form.Command2->setFocus();
+    QCOMPARE(wheelhook::ActiveGrid(), nullptr);
+    QVERIFY(grid.SetTopRow(3));
+    Wheel(grid.viewport(), kTowardUser);
+    Wheel(grid.viewport(), kAwayFromUser);
+    Wheel(grid.verticalScrollBar(), kTowardUser);
+    Wheel(&t_->form, kTowardUser);
+    QCOMPARE(grid.TopRow(), 3);
+}
+
+void WheelTest::focusedComboKeepsItsOwnWheel() {
+    ResultsGrid& grid = t_->Grid();
+    QComboBox* combo = t_->form.Combo1;
+    combo->setFocus();
+    combo->setCurrentIndex(1);
+    Wheel(combo, kTowardUser);
+    QCOMPARE(combo->currentIndex(), 2);  // the combo box's own wheel behaviour
+    QCOMPARE(grid.TopRow(), 1);
+}
+
+void WheelTest::highResolutionDeltasAddUp() {
+    ResultsGrid& grid = t_->Grid();
+    for (int i = 0; i < 3; ++i) {
+        Wheel(grid.viewport(), -30);
+        QCOMPARE(grid.TopRow(), 1);
+    }
+    Wheel(grid.viewport(), -30);
+    QCOMPARE(grid.TopRow(), 2);
+    Wheel(grid.viewport(), -90);
+    QCOMPARE(grid.TopRow(), 2);
+    Wheel(grid.viewport(), -40);  // 130: one step and 10 left over
+    QCOMPARE(grid.TopRow(), 3);
+    Wheel(grid.viewport(), 60);  // a turn back starts afresh
+    Wheel(grid.viewport(), 60);
+    QCOMPARE(grid.TopRow(), 2);
+}
+
+void WheelTest::horizontalWheelIsNotTaken() {
+    ResultsGrid& grid = t_->Grid();
+    Wheel(grid.viewport(), 0, kTowardUser);
+    QCOMPARE(grid.TopRow(), 1);
+    Wheel(grid.viewport(), 0, kAwayFromUser);
+    QCOMPARE(grid.TopRow(), 1);
+}
+
+void WheelTest::focusIsTracked() {
+    QCOMPARE(wheelhook::ActiveGrid(), t_->form.MSFlexGrid1);
+    t_->form.Check1->setFocus();
+    QCOMPARE(wheelhook::ActiveGrid(), nullptr);
+    t_->form.MSFlexGrid1->setFocus();
+    QCOMPARE(wheelhook::ActiveGrid(), t_->form.MSFlexGrid1);
+}
+
+void WheelTest::closingRemovesTheHook() {
+    ResultsGrid& grid = t_->Grid();
+    t_->form.close();
+    t_->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t_->form));
+    grid.setFocus();
+    Wheel(grid.viewport(), kTowardUser);
+    QCOMPARE(grid.TopRow(), 1);  // nothing scrolls the table any more
+}
+
+QTEST_MAIN(WheelTest)
+#include "wheel_test.moc"
