@@ -91,6 +91,10 @@ Form1::Form1(QWidget* parent)
 }
 
 Form1::~Form1() {
+    // Hiding and deleting the children below still moves the focus; by then
+    // this object is no longer a Form1, so its handlers must not run.
+    MSFlexGrid1->disconnect(this);
+    if (wheelhook::ActiveGrid() == MSFlexGrid1) wheelhook::SetActiveGrid(nullptr);
     if (hooked_) wheelhook::Unhook(this);
 }
 
