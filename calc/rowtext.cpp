@@ -8,90 +8,111 @@
 namespace calc {
 namespace {
 
-// True when value x 10^decimals lies exactly halfway between two integers.
-// With value = m x 2^e and m odd, value x 10^decimals x 2 = m x 5^decimals x
-// 2^(e + decimals + 1) is an odd integer exactly when e == -(decimals + 1).
-bool IsExactHalf(double value, int decimals) {
-    if (value == 0.0 || !std::isfinite(value)) return false;
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    exponent -= 53;
-    const int zeros = std::countr_zero(mantissa);
-    exponent += zeros;
-    return exponent == -(decimals + 1);
-}
-
-// Adds one unit in the last place to the magnitude of a fixed-point text.
-void IncrementMagnitude(std::string& text) {
-    std::size_t i = text.size();
-    while (i > 0) {
-        --i;
-        char& c = text[i];
-        if (c == '.') continue;
-        if (c == '-') break;
-        if (c != '9') {
-            ++c;
-            return;
-        }
-        c = '0';
-    }
-    text.insert(text.front() == '-' ? 1 : 0, 1, '1');
-}
-
 void AppendInt(std::string& out, long long value) {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
     out.append(buf, end);
 }
 
+// Values whose scaled magnitude reaches 2^64 (above 1.8e15 at four decimals)
+// have no binary digits below 2^-2, so none is an exact half and to_chars'
+// correct rounding of the exact binary value is all they need.
+std::string FormatFixedSlow(double value, int decimals) {
+    char buf[400];  // the largest double has 309 integer digits
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buf, end);
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// value x 10^decimals rounded to the nearest integer, an exact half away from
+// zero, computed exactly on the binary value: |value| = m x 2^-shift, so the
+// scaled value is m x 10^decimals / 2^shift, whose quotient and remainder are
+// exact in 128 bits. Fails when value is an integer of 2^53 or more or the
+// result would not fit 64 bits; the caller then takes the slow path.
+bool ScaleAndRound(double value, int decimals, std::uint64_t& scaled) {
+    if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
+    const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0x7FF) return false;  // infinity or NaN
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
+    if (shift <= 0) return false;
+    if (shift >= 127) {
+        scaled = 0;  // below 2^-73: far below half a unit of 10^-6
+        return true;
+    }
+    using u128 = unsigned __int128;
+    const u128 product = static_cast<u128>(mantissa) * kPowersOfTen[decimals];
+    const u128 quotient = product >> shift;
+    const u128 remainder = product - (quotient << shift);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    const u128 rounded = quotient + (remainder >= half ? 1 : 0);
+    if (rounded > UINT64_MAX) return false;
+    scaled = static_cast<std::uint64_t>(rounded);
+    return true;
+}
+
+// Appends the fixed-point text of value; see FormatFixed.
+void AppendFixed(std::string& out, double value, int decimals) {
+    std::uint64_t scaled = 0;
+    if (!ScaleAndRound(value, decimals, scaled)) {
+        out += FormatFixedSlow(value, decimals);
+        return;
+    }
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, scaled).ptr;
+    const int count = static_cast<int>(end - digits);
+    if (std::signbit(value) && scaled != 0) out.push_back('-');
+    // At least one integer digit, then exactly `decimals` fraction digits.
+    if (count > decimals) {
+        out.append(digits, static_cast<std::size_t>(count - decimals));
+        if (decimals > 0) out.push_back('.');
+        out.append(end - decimals, end);
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(decimals - count), '0');
+        out.append(digits, end);
+    }
+}
+
+void AppendHex(std::string& out, long long value) {
+    unsigned long long magnitude = static_cast<unsigned long long>(value);
+    if (value < 0) {
+        out.push_back('-');
+        magnitude = 0ULL - magnitude;
+    }
+    char buf[16];
+    char* p = buf + sizeof buf;
+    do {
+        *--p = "0123456789ABCDEF"[magnitude & 0xF];
+        magnitude >>= 4;
+    } while (magnitude != 0);
+    out.append(p, buf + sizeof buf);
+}
+
 }  // namespace
 
 std::string FormatFixed(double value, int decimals) {
-    // The largest double has 309 integer digits.
-    char buf[400];
-    const bool half = IsExactHalf(value, decimals);
-    // An exact half has exactly decimals + 1 fraction digits, so printing one
-    // more decimal is exact and the text itself can be rounded away from zero.
-    const int printed = half ? decimals + 1 : decimals;
-    const auto end =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, printed).ptr;
-    std::string text(buf, end);
-    if (half) {
-        text.pop_back();  // the 5
-        if (decimals == 0) text.pop_back();  // the point
-        IncrementMagnitude(text);
-        return text;
-    }
-    if (!text.empty() && text.front() == '-' &&
-        text.find_first_not_of("-0.") == std::string::npos) {
-        text.erase(0, 1);
-    }
+    std::string text;
+    AppendFixed(text, value, decimals);
     return text;
 }
 
 std::string FormatHex(long long value) {
     std::string text;
-    unsigned long long magnitude = static_cast<unsigned long long>(value);
-    if (value < 0) {
-        text.push_back('-');
-        magnitude = 0ULL - magnitude;
-    }
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, 16).ptr;
-    for (const char* p = buf; p != end; ++p) {
-        const char c = *p;
-        text.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
+    AppendHex(text, value);
     return text;
 }
 
 std::array<std::string, 8> FormatResultRow(std::int16_t n, const TimingResult& r) {
     std::array<std::string, 8> row;
     AppendInt(row[0], n);
-    row[1] = FormatHex(r.Cnf1);
-    row[2] = FormatHex(r.Cnf2);
-    row[3] = FormatHex(r.Cnf3);
+    AppendHex(row[1], r.Cnf1);
+    AppendHex(row[2], r.Cnf2);
+    AppendHex(row[3], r.Cnf3);
 
     std::string& split = row[4];
     if (r.Nbt >= 0 && r.Nbt < 10) split.push_back('0');
@@ -103,10 +124,10 @@ std::array<std::string, 8> FormatResultRow(std::int16_t n, const TimingResult& r
     split.push_back(':');
     AppendInt(split, r.PhaseSeg2);
 
-    row[5] = FormatFixed(r.SamplePoint * 100.0, 2);
+    AppendFixed(row[5], r.SamplePoint * 100.0, 2);
     row[5].push_back('%');
-    row[6] = FormatFixed(r.ActualRate / 1000.0, 2);
-    row[7] = FormatFixed(r.RateError * 100.0, 4);
+    AppendFixed(row[6], r.ActualRate / 1000.0, 2);
+    AppendFixed(row[7], r.RateError * 100.0, 4);
     row[7].push_back('%');
     return row;
 }

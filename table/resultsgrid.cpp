@@ -101,6 +101,18 @@ void ResultsGrid::SetTextMatrix(int row, int col, std::string text) {
     model_->SetText(row, col, std::move(text));
 }
 
+void ResultsGrid::SetRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    if (!on) {
+        savedTopRow_ = TopRow();
+        model_->BeginBatch();
+        return;
+    }
+    model_->EndBatch();
+    if (Rows() > 1) SetTopRow(std::min(savedTopRow_, Rows() - 1));
+}
+
 void ResultsGrid::SetFormatString(std::string_view text) {
     std::vector<std::string> pieces;
     for (std::size_t start = 0;;) {

@@ -29,6 +29,10 @@ public:
     void SetRowTexts(int row, std::span<std::string> texts) {
         model_->SetRowTexts(row, 0, texts);
     }
+    // With redraw off, changes are shown all at once when it is switched on
+    // again; the first visible row stays where it was, as far as it can.
+    void SetRedraw(bool on);
+
     // Splits text at each "|" into the header cells of columns 0, 1, 2...
     void SetFormatString(std::string_view text);
 
@@ -74,6 +78,8 @@ private:
     std::vector<Qt::Alignment> alignments_;
     std::vector<gridsort::CellReading> readings_;
     int currentCol_ = 0;
+    bool redraw_ = true;
+    int savedTopRow_ = 1;
 };
 
 // The layout the window gives the grid at start-up: 16 rows and 8 columns,

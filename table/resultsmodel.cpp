@@ -8,38 +8,52 @@ const std::string kEmpty;
 
 ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), rows_(1) {}
 
+void ResultsModel::BeginBatch() {
+    if (batchDepth_++ == 0) beginResetModel();
+}
+
+void ResultsModel::EndBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0) endResetModel();
+}
+
 void ResultsModel::SetGridRows(int rows) {
     rows = std::max(rows, 1);
-    const int old = GridRows();
+    const int old = rowCount_;
+    if (rows == old) return;
+    const bool signal = batchDepth_ == 0;
     if (rows > old) {
-        beginInsertRows(QModelIndex(), old - 1, rows - 2);
-        rows_.resize(static_cast<std::size_t>(rows));
-        endInsertRows();
-    } else if (rows < old) {
-        beginRemoveRows(QModelIndex(), rows - 1, old - 2);
-        rows_.resize(static_cast<std::size_t>(rows));
-        endRemoveRows();
+        if (signal) beginInsertRows(QModelIndex(), old - 1, rows - 2);
+        rowCount_ = rows;
+        if (signal) endInsertRows();
+    } else {
+        if (signal) beginRemoveRows(QModelIndex(), rows - 1, old - 2);
+        rowCount_ = rows;
+        if (rows_.size() > static_cast<std::size_t>(rows)) rows_.resize(rows);
+        if (signal) endRemoveRows();
     }
 }
 
 void ResultsModel::SetGridCols(int cols) {
     cols = std::max(cols, 1);
+    const bool signal = batchDepth_ == 0;
     if (cols > cols_) {
-        beginInsertColumns(QModelIndex(), cols_, cols - 1);
+        if (signal) beginInsertColumns(QModelIndex(), cols_, cols - 1);
         cols_ = cols;
-        endInsertColumns();
+        if (signal) endInsertColumns();
     } else if (cols < cols_) {
-        beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
+        if (signal) beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
         cols_ = cols;
         for (auto& row : rows_) {
             if (row.size() > static_cast<std::size_t>(cols)) row.resize(cols);
         }
-        endRemoveColumns();
+        if (signal) endRemoveColumns();
     }
 }
 
 const std::string& ResultsModel::Text(int row, int col) const {
-    if (row < 0 || row >= GridRows() || col < 0 || col >= cols_) return kEmpty;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size() || col < 0 || col >= cols_) {
+        return kEmpty;
+    }
     const auto& cells = rows_[static_cast<std::size_t>(row)];
     return static_cast<std::size_t>(col) < cells.size() ? cells[col] : kEmpty;
 }
@@ -52,12 +66,14 @@ void ResultsModel::SetRowTexts(int row, int firstCol, std::span<std::string> tex
     if (row < 0 || row >= GridRows() || firstCol < 0 || firstCol >= cols_) return;
     const int count = std::min(static_cast<int>(texts.size()), cols_ - firstCol);
     if (count <= 0) return;
+    if (rows_.size() <= static_cast<std::size_t>(row)) rows_.resize(row + 1);
     auto& cells = rows_[static_cast<std::size_t>(row)];
     if (cells.size() < static_cast<std::size_t>(firstCol + count)) {
         cells.resize(static_cast<std::size_t>(firstCol + count));
     }
     std::move(texts.begin(), texts.begin() + count, cells.begin() + firstCol);
     const int lastCol = firstCol + count - 1;
+    if (batchDepth_ > 0) return;
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
     } else {
@@ -70,6 +86,7 @@ void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
     if (static_cast<int>(order.size()) != dataRows || dataRows <= 1) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    rows_.resize(static_cast<std::size_t>(rowCount_));
     std::vector<std::vector<std::string>> moved;
     moved.reserve(order.size());
     std::vector<int> newRowOf(order.size());  // old Qt row -> new Qt row

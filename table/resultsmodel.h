@@ -8,15 +8,16 @@
 
 // The cell texts of the results grid, row 0 being the header row. Qt sees the
 // header row as horizontal header data and grid rows 1... as its rows 0...
-// Rows are stored lazily: a row holds no cells until one is written, so a
-// grid pre-sized to 20000 rows costs one vector of empty rows.
+// Storage is lazy: rows past the last one written hold nothing, and a row
+// holds no cells until one is written, so pre-sizing the grid to 20000 rows
+// costs nothing until rows are filled.
 class ResultsModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     explicit ResultsModel(QObject* parent = nullptr);
 
-    int GridRows() const { return static_cast<int>(rows_.size()); }
+    int GridRows() const { return rowCount_; }
     int GridCols() const { return cols_; }
     // Growing appends empty rows or columns; shrinking drops them from the
     // end; the cells that remain are kept. At least the header row and one
@@ -31,6 +32,11 @@ public:
     // beyond the last column are dropped.
     void SetRowTexts(int row, int firstCol, std::span<std::string> texts);
 
+    // Between BeginBatch and EndBatch the changes reach views as one reset
+    // instead of one signal each. Batches nest.
+    void BeginBatch();
+    void EndBatch();
+
     // Reorders the data rows: the row at grid row order[i] moves to grid row
     // i + 1. order must hold every data row once.
     void PermuteDataRows(const std::vector<int>& order);
@@ -43,6 +49,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::vector<std::string>> rows_;  // at most rowCount_ rows
+    int rowCount_ = 1;
     int cols_ = 1;
+    int batchDepth_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -422,11 +423,86 @@ TEST(FormatFixed, RoundsTheExactBinaryValue) {
         {0.0, 4, "0.0000"},     {125.0, 2, "125.00"},   {666.6666666666666, 2, "666.67"},
         {56.25, 2, "56.25"},    {1e20, 2, "100000000000000000000.00"},
         {562949953421312.125, 2, "562949953421312.13"},
+        {5e-324, 4, "0.0000"},  {-5e-324, 4, "0.0000"}, {0.99995, 4, "1.0000"},
+        {1844674407370955.0, 4, "1844674407370955.0000"},
+        {9007199254740993.0, 2, "9007199254740992.00"},
+        {-125.0, 2, "-125.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(calc::FormatFixed(c.value, c.decimals), c.text);
     }
+}
+
+// Against the standard library's correct rounding, which differs from ours
+// only at exact halves (to even there, away from zero here).
+TEST(FormatFixed, AgreesWithCorrectRoundingExceptAtHalves) {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int halves = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = (i % 2 == 0) ? 2 : 4;
+        double value;
+        if (i % 4 < 2) {
+            // Random doubles between 1e-9 and 1e13, both signs.
+            const double magnitude = std::ldexp(static_cast<double>(next() >> 11), -53);
+            value = magnitude * std::pow(10.0, static_cast<double>(next() % 23) - 9.0);
+        } else {
+            // Values on or near a half: k / 2^(decimals + 1), nudged.
+            const double k = static_cast<double>(next() % 2000000);
+            value = std::ldexp(k, -(decimals + 1));
+            if (next() % 3 == 0) value = std::nextafter(value, next() % 2 ? 1e300 : -1e300);
+        }
+        if (next() % 2) value = -value;
+
+        char exact[128];
+        char* end = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed,
+                                  decimals + 1).ptr;
+        char longer[160];
+        char* longEnd = std::to_chars(longer, longer + sizeof longer, value,
+                                      std::chars_format::fixed, decimals + 30).ptr;
+        const std::string_view tail(longer + (end - exact), longEnd - longer - (end - exact));
+        const bool half =
+            end[-1] == '5' && tail.find_first_not_of('0') == std::string_view::npos &&
+            std::string_view(longer, end - exact) == std::string_view(exact, end - exact);
+
+        char nearest[128];
+        char* nearestEnd = std::to_chars(nearest, nearest + sizeof nearest, value,
+                                         std::chars_format::fixed, decimals).ptr;
+        std::string expected(nearest, nearestEnd);
+        if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') {
+            expected.erase(0, 1);
+        }
+        const std::string actual = calc::FormatFixed(value, decimals);
+        if (half) {
+            ++halves;
+            // Away from zero: drop the 5 and add one unit to the magnitude.
+            std::string away(exact, end - 1);
+            std::size_t at = away.size();
+            while (at-- > 0) {
+                if (away[at] == '.') continue;
+                if (away[at] == '-') {
+                    away.insert(at + 1, 1, '1');
+                    break;
+                }
+                if (away[at] != '9') {
+                    ++away[at];
+                    break;
+                }
+                away[at] = '0';
+                if (at == 0) away.insert(0, 1, '1');
+            }
+            ASSERT_EQ(actual, away) << std::string(exact, end);
+        } else {
+            ASSERT_EQ(actual, expected) << std::string(longer, longEnd);
+        }
+    }
+    EXPECT_GT(halves, 1000);
 }
 
 TEST(FormatHex, UpperCaseMagnitudeWithSign) {

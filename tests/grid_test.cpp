@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <string>
@@ -34,6 +35,7 @@ private slots:
     void resizing();
     void columnResizingKeepsCells();
     void formatStringSplitsAtBars();
+    void redrawOffShowsChangesAtOnce();
     void startupLayout();
     void topRow();
     void keys_data();
@@ -85,6 +87,26 @@ void GridTest::columnResizingKeepsCells() {
     }
     QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QString("0,1"));
     QCOMPARE(grid.model()->data(grid.model()->index(0, 1)).toString(), QString("1,1"));
+}
+
+void GridTest::redrawOffShowsChangesAtOnce() {
+    ResultsGrid grid;
+    ApplyStartupLayout(grid);
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(grid.model(), &QAbstractItemModel::modelReset);
+    grid.SetRedraw(false);
+    grid.SetRows(20000);
+    grid.SetTextMatrix(3, 2, "x");
+    grid.SetRows(5);
+    QCOMPARE(grid.model()->rowCount(), 4);  // the model is current throughout
+    grid.SetRedraw(true);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(grid.TextMatrix(3, 2), std::string("x"));
+    QCOMPARE(grid.TextMatrix(4, 2), std::string());
+    QCOMPARE(grid.horizontalHeader()->sectionSize(4), 90);  // widths survive
+    grid.SetRows(7);
+    QCOMPARE(inserted.count(), 1);
 }
 
 void GridTest::formatStringSplitsAtBars() {

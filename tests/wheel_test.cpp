@@ -36,6 +36,7 @@ private slots:
     void highResolutionDeltasAddUp();
     void horizontalWheelIsNotTaken();
     void focusIsTracked();
+    void calculationDoesNotScroll();
     void closingRemovesTheHook();
 
 private:
@@ -148,6 +149,19 @@ void WheelTest::focusIsTracked() {
     QCOMPARE(wheelhook::ActiveGrid(), nullptr);
     t_->form.MSFlexGrid1->setFocus();
     QCOMPARE(wheelhook::ActiveGrid(), t_->form.MSFlexGrid1);
+}
+
+void WheelTest::calculationDoesNotScroll() {
+    ResultsGrid& grid = t_->Grid();
+    for (int i = 0; i < 9; ++i) Wheel(grid.viewport(), kTowardUser);
+    QCOMPARE(grid.TopRow(), 10);
+    t_->form.Command2->click();
+    QCOMPARE(grid.TopRow(), 10);
+    // Fewer rows than before: the view's own limit holds.
+    t_->SetParameters("1000", "1");
+    t_->form.Command2->click();
+    QCOMPARE(grid.Rows(), 8);
+    QCOMPARE(grid.TopRow(), 1);
 }
 
 void WheelTest::closingRemovesTheHook() {

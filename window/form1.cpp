@@ -246,6 +246,8 @@ void Form1::Command2_Click() { FillResults(); }
 
 void Form1::FillResults() {
     ResultsGrid& grid = *MSFlexGrid1;
+    // The view catches up once at the end, not for every row.
+    grid.SetRedraw(false);
     grid.SetRows(kPresizedRows);
     grid.SetCols(kColumns);
     for (int col = 0; col < kColumns; ++col) {
@@ -258,6 +260,7 @@ void Form1::FillResults() {
         Check1->checkState() == Qt::Checked);
     if (!request) {
         grid.SetRows(1);
+        grid.SetRedraw(true);
         ShowWarning(windowTitle(),
                     QString::fromUtf8(calc::RequestErrorMessage(request.error()).data(),
                                       static_cast<qsizetype>(
@@ -272,6 +275,7 @@ void Form1::FillResults() {
         ++row;
     }
     grid.SetRows(row);
+    grid.SetRedraw(true);
 }
 
 bool Form1::IsWebAddress(const QUrl& url) {
