@@ -29,6 +29,12 @@ QStringList Items(const QComboBox* combo) {
     return items;
 }
 
+// The font's families are the preferred ones from the first installed on.
+bool FromPreferred(const QFont& font, const QStringList& preferred) {
+    const QStringList families = font.families();
+    return !families.isEmpty() && preferred.mid(preferred.size() - families.size()) == families;
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -149,16 +155,19 @@ void WindowTest::windowIsFixedAndCentred() {
 }
 
 void WindowTest::fonts() {
+    const QStringList songTi{"SimSun",           "NSimSun",          "Noto Sans Mono CJK SC",
+                             "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
+    const QStringList times{"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"};
     FormUnderTest t;
     const QFont title = t.form.Label8->font();
-    QCOMPARE(title.families().value(0), QString("Times New Roman"));
+    QVERIFY(FromPreferred(title, times));
     QCOMPARE(title.pointSize(), 15);
     QVERIFY(title.bold());
     for (QWidget* w : {static_cast<QWidget*>(t.form.Frame1), static_cast<QWidget*>(t.form.Frame3),
                        static_cast<QWidget*>(t.form.Command1),
                        static_cast<QWidget*>(t.form.Command2)}) {
         QVERIFY2(w->font().bold(), qPrintable(w->objectName()));
-        QCOMPARE(w->font().families().value(0), QString("SimSun"));
+        QVERIFY(FromPreferred(w->font(), songTi));
         QCOMPARE(w->font().pointSize(), 9);
     }
     // Controls inside the bold frames keep the regular font.
@@ -166,6 +175,7 @@ void WindowTest::fonts() {
                        static_cast<QWidget*>(t.form.Option3), static_cast<QWidget*>(t.form.Check1),
                        static_cast<QWidget*>(t.form.MSFlexGrid1)}) {
         QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
+        QVERIFY(FromPreferred(w->font(), songTi));
         QCOMPARE(w->font().pointSize(), 9);
     }
     QVERIFY(t.form.Label8->palette().color(QPalette::WindowText) == Qt::black);
