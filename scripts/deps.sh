@@ -2,12 +2,12 @@
 # Sourced by the other scripts.
 
 QUILLON_BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
 )
-QUILLON_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick)
+QUILLON_DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 
 ensure_packages() {
     local missing=() pkg
