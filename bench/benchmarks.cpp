@@ -162,7 +162,8 @@ void BM_HeaderSort(benchmark::State& state) {
 }
 
 // The least a sort of the same rows can cost: std::stable_sort of row indexes
-// on keys parsed in advance.
+// on keys parsed in advance. Like the header presses, each iteration sorts
+// the previous result the other way round.
 void BM_StableSortOfParsedKeys(benchmark::State& state) {
     const int rows = state.range(0) == 0 ? HeavyRows() : 2560;
     ResultsGrid& grid = SortGrid(rows);
@@ -186,6 +187,10 @@ void BM_StableSortOfParsedKeys(benchmark::State& state) {
             });
         }
         descending = !descending;
+        std::vector<gridsort::SortKey> sorted;
+        sorted.reserve(keys.size());
+        for (int index : order) sorted.push_back(keys[static_cast<std::size_t>(index)]);
+        keys.swap(sorted);
         benchmark::DoNotOptimize(order.data());
     }
 }

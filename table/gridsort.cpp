@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -26,6 +27,30 @@ bool ReadDecimal(std::string_view cell, double& value) {
         digits = digits || i > fraction;
     }
     if (!digits || i != cell.size()) return false;
+
+    // Up to 15 digits the integer of all digits and the power of ten are exact
+    // doubles, so one division gives the correctly rounded value, the same
+    // double as from_chars, only faster.
+    std::uint64_t integer = 0;
+    int count = 0;
+    int fraction = 0;
+    bool afterPoint = false;
+    for (std::size_t k = start; k < cell.size(); ++k) {
+        if (cell[k] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        integer = integer * 10 + static_cast<std::uint64_t>(cell[k] - '0');
+        fraction += afterPoint ? 1 : 0;
+        if (++count > 15) break;
+    }
+    if (count <= 15) {
+        constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        value = static_cast<double>(integer) / kPowers[fraction];
+        if (start == 1) value = -value;
+        return true;
+    }
     const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value,
                                            std::chars_format::fixed);
     return ec == std::errc() && end == cell.data() + cell.size();
@@ -54,13 +79,6 @@ SortKey ReadKey(std::string_view cell, CellReading reading) {
                         (reading == CellReading::Hexadecimal && ReadHexadecimal(cell, key.number));
     key.rank = number ? 1 : 2;
     return key;
-}
-
-bool KeyLess(const SortKey& a, const SortKey& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.rank == 1) return a.number < b.number;
-    // UTF-8 byte order is code point order.
-    return a.text < b.text;
 }
 
 std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellReading reading,

@@ -23,7 +23,12 @@ struct SortKey {
 };
 
 SortKey ReadKey(std::string_view cell, CellReading reading);
-bool KeyLess(const SortKey& a, const SortKey& b);
+inline bool KeyLess(const SortKey& a, const SortKey& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rank == 1) return a.number < b.number;
+    // UTF-8 byte order is code point order.
+    return a.text < b.text;
+}
 
 // Stable order of cells: result[i] is the index of the cell that comes i-th.
 // Equal cells keep their order in both directions.

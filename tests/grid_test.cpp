@@ -170,6 +170,11 @@ void GridTest::keys_data() {
     QTest::newRow("integer") << "44" << R::Decimal << 1 << 44.0;
     QTest::newRow("percent") << "-0.5538%" << R::Decimal << 1 << -0.5538;
     QTest::newRow("rate") << "1000.00" << R::Decimal << 1 << 1000.0;
+    QTest::newRow("0.1001%") << "0.1001%" << R::Decimal << 1 << 0.1001;
+    QTest::newRow("15 digits") << "12345678.1234567" << R::Decimal << 1 << 12345678.1234567;
+    QTest::newRow("16 digits") << "123456789.1234567" << R::Decimal << 1 << 123456789.1234567;
+    QTest::newRow("long fraction") << "0.30000000000000004441" << R::Decimal << 1
+                                   << 0.30000000000000004441;
     QTest::newRow("point only") << "." << R::Decimal << 2 << 0.0;
     QTest::newRow("hex letters in decimal") << "B0" << R::Decimal << 2 << 0.0;
     QTest::newRow("split") << "16:1:7:7" << R::Decimal << 2 << 0.0;
@@ -191,7 +196,7 @@ void GridTest::keys() {
     const std::string text = cell.toStdString();
     const gridsort::SortKey key = gridsort::ReadKey(text, reading);
     QCOMPARE(key.rank, rank);
-    if (rank == 1) QCOMPARE(key.number, number);
+    if (rank == 1) QVERIFY2(key.number == number, qPrintable(QString::number(key.number, 'g', 17)));
 }
 
 void GridTest::sortIsStableBothWays() {
