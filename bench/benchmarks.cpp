@@ -39,8 +39,8 @@ const calc::TimingRequest& RequestFor(const benchmark::State& state) {
     return state.range(0) == 0 ? DefaultRequest() : HeavyRequest();
 }
 
-// The same 28672 combinations and tests as the search, only counting: the
-// least any search over them can cost.
+// The floor the search is measured against: a bare loop over the same 28672
+// combinations with the same tests, dividing for each, only counting.
 std::size_t CountAccepted(const calc::TimingRequest& request) {
     const double low = request.TargetRate * static_cast<double>(request.LowFactor);
     const double high = request.TargetRate * static_cast<double>(request.HighFactor);

@@ -261,10 +261,9 @@ void Form1::FillResults() {
     if (!request) {
         grid.SetRows(1);
         grid.SetRedraw(true);
+        const std::string_view message = calc::RequestErrorMessage(request.error());
         ShowWarning(windowTitle(),
-                    QString::fromUtf8(calc::RequestErrorMessage(request.error()).data(),
-                                      static_cast<qsizetype>(
-                                          calc::RequestErrorMessage(request.error()).size())));
+                    QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
         return;
     }
 
