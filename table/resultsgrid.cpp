@@ -81,7 +81,8 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     header->setTextElideMode(Qt::ElideNone);
     header->setDefaultAlignment(Qt::AlignCenter);
 
-    header->installEventFilter(this);
+    // Presses reach the header's and the cells' viewports, not the views.
+    header->viewport()->installEventFilter(this);
     viewport()->installEventFilter(this);
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
@@ -223,7 +224,7 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress &&
-        (watched == horizontalHeader() || watched == viewport())) {
+        (watched == horizontalHeader()->viewport() || watched == viewport())) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const QPoint local = press->position().toPoint();
         const int top = watched == viewport() ? horizontalHeader()->height() : 0;

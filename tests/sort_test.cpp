@@ -45,6 +45,7 @@ private slots:
     void pressesThatDoNothing_data();
     void pressesThatDoNothing();
     void rightButtonSortsToo();
+    void pressDeliveredByTheWindowSorts();
     void marksToggleWithoutDataRows();
     void calculationRemovesTheMark();
     void registerColumnsSortByValue();
@@ -148,7 +149,8 @@ void SortTest::pressesThatDoNothing() {
         QHeaderView* header = grid.horizontalHeader();
         const int right = header->sectionViewportPosition(7) + header->sectionSize(7);
         QVERIFY2(header->width() > right + 1, "no header space right of the last column");
-        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(right + 1, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(right + 1, header->height() / 2));
     }
     QVERIFY(AllRows(grid) == before);
     QCOMPARE(grid.TextMatrix(0, 2), std::string("CNF2 (Hex)▼"));
@@ -166,6 +168,17 @@ void SortTest::rightButtonSortsToo() {
     QCOMPARE(t.Grid().TextMatrix(0, 4), std::string("NBT:PS:PS1:PS2▼"));
     splits = ColumnTexts(t.Grid(), 4);
     QVERIFY(std::is_sorted(splits.rbegin(), splits.rend()));
+}
+
+void SortTest::pressDeliveredByTheWindowSorts() {
+    // As a real click arrives: at the window, routed to the widget under it.
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.form.Command2->click();
+    QHeaderView* header = t.Grid().horizontalHeader();
+    const QPoint at = header->mapTo(&t.form, HeaderPoint(t.Grid(), 2));
+    QTest::mouseClick(t.form.windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(t.Grid().TextMatrix(0, 2), std::string("CNF2 (Hex)▲"));
 }
 
 void SortTest::marksToggleWithoutDataRows() {

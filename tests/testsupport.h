@@ -89,9 +89,11 @@ inline QPoint HeaderPoint(const ResultsGrid& grid, int col) {
             header->height() / 2};
 }
 
+// Presses on a header section where the mouse press arrives: the header's viewport.
 inline void PressHeader(ResultsGrid& grid, int col, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mousePress(grid.horizontalHeader(), button, {}, HeaderPoint(grid, col));
-    QTest::mouseRelease(grid.horizontalHeader(), button, {}, HeaderPoint(grid, col));
+    QWidget* target = grid.horizontalHeader()->viewport();
+    QTest::mousePress(target, button, {}, HeaderPoint(grid, col));
+    QTest::mouseRelease(target, button, {}, HeaderPoint(grid, col));
 }
 
 namespace QTest {
