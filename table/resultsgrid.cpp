@@ -228,6 +228,9 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const QPoint local = press->position().toPoint();
         const int top = watched == viewport() ? horizontalHeader()->height() : 0;
+        // The header row belongs to the grid: a press there focuses it too,
+        // as a press on the cells does.
+        if (watched != viewport()) setFocus(Qt::MouseFocusReason);
         emit MousePressed(press->button(), press->modifiers(),
                           units::PixelCentreToTwips(local.x()),
                           units::PixelCentreToTwips(local.y() + top));

@@ -174,11 +174,15 @@ void SortTest::pressDeliveredByTheWindowSorts() {
     // As a real click arrives: at the window, routed to the widget under it.
     FormUnderTest t;
     QVERIFY(t.ShowActive());
+    t.form.Command2->setFocus();
     t.form.Command2->click();
     QHeaderView* header = t.Grid().horizontalHeader();
     const QPoint at = header->mapTo(&t.form, HeaderPoint(t.Grid(), 2));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.Command2));
     QTest::mouseClick(t.form.windowHandle(), Qt::LeftButton, {}, at);
     QCOMPARE(t.Grid().TextMatrix(0, 2), std::string("CNF2 (Hex)▲"));
+    // The header is part of the table: the press gives the table the focus.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&t.Grid()));
 }
 
 void SortTest::marksToggleWithoutDataRows() {
