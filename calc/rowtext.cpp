@@ -14,25 +14,22 @@ void AppendInt(std::string& out, long long value) {
     out.append(buf, end);
 }
 
-// Values whose scaled magnitude reaches 2^64 (above 1.8e15 at four decimals)
-// have no binary digits below 2^-2, so none is an exact half and to_chars'
-// correct rounding of the exact binary value is all they need.
-std::string FormatFixedSlow(double value, int decimals) {
-    char buf[400];  // the largest double has 309 integer digits
-    const auto end =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr;
-    return std::string(buf, end);
+using u128 = unsigned __int128;
+
+constexpr int kMaxDecimals = 19;  // 10^19 still fits 64 bits
+
+constexpr std::uint64_t PowerOfTen(int n) {
+    std::uint64_t power = 1;
+    while (n-- > 0) power *= 10;
+    return power;
 }
 
-constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
-// value x 10^decimals rounded to the nearest integer, an exact half away from
-// zero, computed exactly on the binary value: |value| = m x 2^-shift, so the
-// scaled value is m x 10^decimals / 2^shift, whose quotient and remainder are
-// exact in 128 bits. Fails when value is an integer of 2^53 or more or the
-// result would not fit 64 bits; the caller then takes the slow path.
-bool ScaleAndRound(double value, int decimals, std::uint64_t& scaled) {
-    if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
+// |value| x 10^decimals rounded to the nearest integer, an exact half away
+// from zero, computed exactly on the binary value: |value| = m x 2^-shift, so
+// the scaled value is m x 10^decimals / 2^shift, whose quotient and remainder
+// are exact in 128 bits (m < 2^53, 10^decimals < 2^64). Fails for infinity,
+// NaN and integers of 2^53 or more, which to_chars prints exactly.
+bool ScaleAndRound(double value, int decimals, u128& scaled) {
     const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
     const int biased = static_cast<int>(bits >> 52);
     if (biased == 0x7FF) return false;  // infinity or NaN
@@ -40,30 +37,45 @@ bool ScaleAndRound(double value, int decimals, std::uint64_t& scaled) {
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
     const int shift = biased == 0 ? 1074 : 1075 - biased;
     if (shift <= 0) return false;
+    const u128 product = static_cast<u128>(mantissa) * PowerOfTen(decimals);
     if (shift >= 127) {
-        scaled = 0;  // below 2^-73: far below half a unit of 10^-6
+        scaled = 0;  // product < 2^117: far below half a unit
         return true;
     }
-    using u128 = unsigned __int128;
-    const u128 product = static_cast<u128>(mantissa) * kPowersOfTen[decimals];
     const u128 quotient = product >> shift;
     const u128 remainder = product - (quotient << shift);
     const u128 half = static_cast<u128>(1) << (shift - 1);
-    const u128 rounded = quotient + (remainder >= half ? 1 : 0);
-    if (rounded > UINT64_MAX) return false;
-    scaled = static_cast<std::uint64_t>(rounded);
+    scaled = quotient + (remainder >= half ? 1 : 0);
     return true;
+}
+
+// Decimal digits of a 128-bit value; returns the end of the written digits.
+char* WriteDigits(char* first, char* last, u128 value) {
+    if (value <= UINT64_MAX) {
+        return std::to_chars(first, last, static_cast<std::uint64_t>(value)).ptr;
+    }
+    char reversed[40];
+    int count = 0;
+    while (value != 0) {
+        reversed[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    }
+    while (count > 0) *first++ = reversed[--count];
+    return first;
 }
 
 // Appends the fixed-point text of value; see FormatFixed.
 void AppendFixed(std::string& out, double value, int decimals) {
-    std::uint64_t scaled = 0;
+    decimals = decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
+    u128 scaled = 0;
     if (!ScaleAndRound(value, decimals, scaled)) {
-        out += FormatFixedSlow(value, decimals);
+        char buf[400];  // the largest double has 309 integer digits
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                      decimals).ptr);
         return;
     }
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, scaled).ptr;
+    char digits[48];
+    char* end = WriteDigits(digits, digits + sizeof digits, scaled);
     const int count = static_cast<int>(end - digits);
     if (std::signbit(value) && scaled != 0) out.push_back('-');
     // At least one integer digit, then exactly `decimals` fraction digits.

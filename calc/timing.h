@@ -104,7 +104,8 @@ inline constexpr std::string_view ResultHeaderFormat =
 // {"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}.
 std::array<std::string, 8> FormatResultRow(std::int16_t n, const TimingResult& result);
 
-// Fixed-point text of value with the given decimals, rounded as above.
+// Fixed-point text of value with decimals 0 ... 19 (clamped), rounded as
+// above.
 // Example: FormatFixed(15.625, 2) == "15.63", FormatFixed(-0.00001, 4) == "0.0000".
 std::string FormatFixed(double value, int decimals);
 

@@ -411,7 +411,7 @@ TEST(FormatFixed, RoundsTheExactBinaryValue) {
     struct Case {
         double value;
         int decimals;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {15.625, 2, "15.63"},   {-15.625, 2, "-15.63"}, {0.125, 2, "0.13"},
@@ -427,6 +427,11 @@ TEST(FormatFixed, RoundsTheExactBinaryValue) {
         {1844674407370955.0, 4, "1844674407370955.0000"},
         {9007199254740993.0, 2, "9007199254740992.00"},
         {-125.0, 2, "-125.00"},
+        // Past 2^64 once scaled, halves still round away from zero.
+        {8589934591.5, 10, "8589934591.5000000000"}, {0.5, 19, "0.5000000000000000000"},
+        {1.0000000000000002220446049250313, 16, "1.0000000000000002"},
+        {6.103515625e-05, 13, "0.0000610351563"},  // 2^-14, an exact half at 13 decimals
+        {1152921504606846976.0, 1, "1152921504606846976.0"},  // 2^60: printed exactly
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
