@@ -31,7 +31,7 @@ const calc::TimingRequest& DefaultRequest() {
 
 // A few hundred rows: 10.5 kbps at 16 MHz, tolerance on, SJW 0.
 const calc::TimingRequest& HeavyRequest() {
-    static const auto request = MakeRequest("10.5", "16", "0", true);
+    static const auto request = MakeRequest("10.5", "16", "1", true);
     return request;
 }
 
@@ -109,7 +109,7 @@ void BM_FillResults(benchmark::State& state) {
     if (state.range(0) == 0) {
         SetParameters(form, "125", "1", false);
     } else {
-        SetParameters(form, "10.5", "0", true);
+        SetParameters(form, "10.5", "1", true);
     }
     for (auto _ : state) form.FillResults();
     state.counters["rows"] = form.MSFlexGrid1->Rows() - 1;

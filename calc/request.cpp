@@ -11,6 +11,8 @@ namespace {
 constexpr double kRateScale = 1000.0;          // kbps -> bit/s
 constexpr double kOscillatorScale = 1000000.0; // MHz -> Hz
 constexpr float kTolerance = 0.01f;
+constexpr double kMinSjw = 1;
+constexpr double kMaxSjw = 4;
 
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -118,34 +120,42 @@ double ReadNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string_view RequestErrorMessage(RequestError error) {
+std::string_view RequestErrorMessage(RequestError error, Language language) {
+    const bool english = language == Language::English;
     switch (error) {
     case RequestError::SjwOutOfRange:
-        return "同步跳转宽度超出范围 (-32768 ~ 32767)";
+        return english ? "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW - 1."
+                       : "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW - 1。";
     case RequestError::RateOutOfRange:
-        return "波特率值超出范围 (绝对值须小于约 1.8e305 Kbps)";
+        return english ? "The bit rate must be 0 or a positive number of kbps, for example 125."
+                       : "波特率值须为 0 或正数 (单位 Kbps，例如 125)。";
     case RequestError::OscillatorOutOfRange:
-        return "控制器晶振频率超出范围 (绝对值须小于约 1.8e302 MHz)";
+        return english
+                   ? "The oscillator must be 0 or a positive number of MHz, for example 16."
+                   : "控制器晶振频率须为 0 或正数 (单位 MHz，例如 16)。";
     case RequestError::ZeroRateAndOscillator:
-        return "波特率值与控制器晶振频率不能同时为 0";
+        return english ? "The bit rate and the oscillator cannot both be 0."
+                       : "波特率值与控制器晶振频率不能同时为 0。";
     }
-    return "参数无法计算";
+    return english ? "These parameters cannot be calculated." : "参数无法计算。";
 }
 
 std::expected<TimingRequest, RequestError> MakeTimingRequest(
     std::string_view rateText, std::string_view oscillatorText,
     std::string_view sjwText, bool threeSamples, bool toleranceChecked) {
+    // A negative rate or oscillator only ever gave negative rates; "-0" is 0.
     const double rate = ReadNumber(rateText) * kRateScale;
-    if (!std::isfinite(rate)) return std::unexpected(RequestError::RateOutOfRange);
+    if (!std::isfinite(rate) || rate < 0.0) return std::unexpected(RequestError::RateOutOfRange);
 
     const double oscillator = ReadNumber(oscillatorText) * kOscillatorScale;
-    if (!std::isfinite(oscillator)) return std::unexpected(RequestError::OscillatorOutOfRange);
-
-    const double sjw = RoundHalfEven(ReadNumber(sjwText));
-    if (!(sjw >= std::numeric_limits<std::int16_t>::min() &&
-          sjw <= std::numeric_limits<std::int16_t>::max())) {
-        return std::unexpected(RequestError::SjwOutOfRange);
+    if (!std::isfinite(oscillator) || oscillator < 0.0) {
+        return std::unexpected(RequestError::OscillatorOutOfRange);
     }
+
+    // Any other SJW gives a CNF1 whose SJW field overflows into the prescaler
+    // bits or beyond the byte: a register value that cannot be written.
+    const double sjw = RoundHalfEven(ReadNumber(sjwText));
+    if (!(sjw >= kMinSjw && sjw <= kMaxSjw)) return std::unexpected(RequestError::SjwOutOfRange);
 
     if (rate == 0.0 && oscillator == 0.0) {
         return std::unexpected(RequestError::ZeroRateAndOscillator);

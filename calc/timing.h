@@ -3,6 +3,8 @@
 // the parameter texts, the exhaustive search over prescaler and segment
 // lengths, and the texts of one result row. Standard library only.
 
+#include "language.h"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -27,7 +29,7 @@ double ReadNumber(std::string_view text);
 struct TimingRequest {
     double TargetRate;    // bit/s, finite (kbps text x 1000)
     double OscillatorHz;  // Hz, finite (MHz text x 1000000)
-    std::int16_t Sjw;     // synchronisation jump width in TQ, any 16-bit value
+    std::int16_t Sjw;     // synchronisation jump width in TQ, 1 ... 4
     bool ThreeSamples;    // SAM bit: three samples per bit
     float Tolerance;      // 0.01f with the +/-1 % tolerance, else 0
     float LowFactor;      // 1 - Tolerance in single precision (0x3F7D70A4 or 1)
@@ -36,20 +38,24 @@ struct TimingRequest {
 
 // Why a set of parameter texts cannot be calculated.
 enum class RequestError {
-    SjwOutOfRange,          // SJW rounds outside -32768 ... 32767, or is infinite
-    RateOutOfRange,         // rate x 1000 is not finite
-    OscillatorOutOfRange,   // oscillator x 1000000 is not finite
+    SjwOutOfRange,          // SJW does not round to 1 ... 4 (unreadable reads as 0):
+                            // CNF1's SJW field is 2 bits wide and holds SJW - 1
+    RateOutOfRange,         // rate negative, or rate x 1000 not finite
+    OscillatorOutOfRange,   // oscillator negative, or oscillator x 1000000 not finite
     ZeroRateAndOscillator,  // both 0: every configuration would match, errors 0/0
 };
 
-// The message shown to the user for a refusal, UTF-8 Chinese.
+// The message shown to the user for a refusal, UTF-8, naming the valid range.
 // Example: RequestErrorMessage(RequestError::SjwOutOfRange) names the SJW
-// field and the range -32768 ~ 32767.
-std::string_view RequestErrorMessage(RequestError error);
+// box, the range 1 ~ 4 and the 2-bit register field.
+std::string_view RequestErrorMessage(RequestError error, Language language = Language::Chinese);
 
 // Builds the request from the texts of the rate box (kbps), the oscillator box
 // (MHz) and the SJW box, the three-samples option and the tolerance check box.
-// SJW is rounded to the nearest integer, an exact half to the even one.
+// SJW is rounded to the nearest integer, an exact half to the even one, and
+// must then be 1 ... 4; rate and oscillator must be 0 or positive and finite
+// once scaled. A rate or oscillator of 0 is accepted (nothing is found) unless
+// both are 0.
 // Example: MakeTimingRequest("125", "16", "2.5", false, true) gives
 // TargetRate 125000, OscillatorHz 16000000, Sjw 2, Tolerance 0.01f.
 std::expected<TimingRequest, RequestError> MakeTimingRequest(
@@ -67,7 +73,7 @@ struct TimingResult {
     double ActualRate;  // bit/s: OscillatorHz / (Nbt x (Brp x 2))
     double SamplePoint; // fraction of the bit: (1 + PropSeg + PhaseSeg1) / Nbt
     double RateError;   // signed fraction: (ActualRate - TargetRate) / TargetRate
-    int Cnf1;           // (Sjw - 1) x 64 + (Brp - 1); not clipped to a byte
+    int Cnf1;           // (Sjw - 1) x 64 + (Brp - 1), 0x00 ... 0xFF
     int Cnf2;           // 128 + 64 x SAM + 8 x (PhaseSeg1 - 1) + (PropSeg - 1)
     std::int16_t Cnf3;  // PhaseSeg2 - 1
 };
@@ -78,7 +84,7 @@ struct TimingResult {
 // results, the first Brp 4, 1:7:7 (CNF1 0x03, CNF2 0xB0, CNF3 0x06).
 std::vector<TimingResult> FindTimings(const TimingRequest& request);
 
-// The eight column headers of the results table, UTF-8.
+// The eight column headers of the results table, UTF-8 Chinese.
 inline constexpr std::array<std::string_view, 8> ResultHeaders = {
     "序号",
     "CNF1 (Hex)",
@@ -90,7 +96,25 @@ inline constexpr std::array<std::string_view, 8> ResultHeaders = {
     "误差",
 };
 
-// The eight headers joined by "|".
+// The same headers in English, short enough for the same column widths.
+inline constexpr std::array<std::string_view, 8> ResultHeadersEnglish = {
+    "No.",
+    "CNF1 (Hex)",
+    "CNF2 (Hex)",
+    "CNF3 (Hex)",
+    "NBT:PS:PS1:PS2",
+    "Sample point",
+    "Actual rate kbps",
+    "Error",
+};
+
+// The headers in a language.
+// Example: ResultHeadersIn(Language::English)[7] == "Error".
+constexpr const std::array<std::string_view, 8>& ResultHeadersIn(Language language) {
+    return language == Language::English ? ResultHeadersEnglish : ResultHeaders;
+}
+
+// The eight Chinese headers joined by "|".
 inline constexpr std::string_view ResultHeaderFormat =
     "序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
     "采样点位置 Sampling`Points|实际波特率 Kbps|误差";

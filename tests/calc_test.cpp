@@ -94,7 +94,7 @@ TEST(MakeTimingRequest, ScalesTheRateAndTheOscillator) {
         {"125", "16", 125000, 16000000}, {"666", "16.16", 666000, 16160000},
         {"125k", "20", 125000, 20000000}, {"1,000", "8", 1000, 8000000},
         {"", "16", 0, 16000000},          {"125", "", 125000, 0},
-        {"-125", "16", -125000, 16000000},
+        {"-0", "16", 0, 16000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rate) + " / " + c.osc);
@@ -106,10 +106,9 @@ TEST(MakeTimingRequest, ScalesTheRateAndTheOscillator) {
 
 TEST(MakeTimingRequest, RoundsSjwHalfToEven) {
     const std::pair<const char*, int> cases[] = {
-        {"2.5", 2},        {"3.5", 4},          {"1", 1},          {"0", 0},
-        {"0.5", 0},        {"-0.5", 0},         {"-1.5", -2},      {"1.4999", 1},
-        {"1.5001", 2},     {"", 0},             {"4abc", 4},       {"32767.4", 32767},
-        {"-32768.5", -32768}, {"-32768", -32768}, {"32766.5", 32766},
+        {"2.5", 2},   {"3.5", 4},    {"1", 1},      {"0.6", 1},    {"4.5", 4},
+        {"0.5001", 1}, {"1.4999", 1}, {"1.5001", 2}, {"4abc", 4},   {" 3 ", 3},
+        {"1.5", 2},   {"4.4999", 4},
     };
     for (const auto& [text, sjw] : cases) {
         SCOPED_TRACE(text);
@@ -146,17 +145,28 @@ TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
         RequestError error;
     };
     const Case cases[] = {
+        // SJW outside the 2-bit field of CNF1, an unreadable SJW reading as 0.
+        {"125", "16", "0", RequestError::SjwOutOfRange},
+        {"125", "16", "", RequestError::SjwOutOfRange},
+        {"125", "16", "abc", RequestError::SjwOutOfRange},
+        {"125", "16", "0.5", RequestError::SjwOutOfRange},
+        {"125", "16", "-1", RequestError::SjwOutOfRange},
+        {"125", "16", "5", RequestError::SjwOutOfRange},
+        {"125", "16", "4.5001", RequestError::SjwOutOfRange},
         {"125", "16", "40000", RequestError::SjwOutOfRange},
-        {"125", "16", "32767.5", RequestError::SjwOutOfRange},
         {"125", "16", "-32769", RequestError::SjwOutOfRange},
-        {"125", "16", "-32768.51", RequestError::SjwOutOfRange},
         {"125", "16", "1e400", RequestError::SjwOutOfRange},
         {"125", "16", "-1e400", RequestError::SjwOutOfRange},
+        // Negative or overflowing rates and oscillators.
+        {"-125", "16", "1", RequestError::RateOutOfRange},
+        {"-1e-300", "16", "1", RequestError::RateOutOfRange},
         {"1e306", "16", "1", RequestError::RateOutOfRange},
         {"-1e306", "16", "1", RequestError::RateOutOfRange},
         {"1e400", "16", "1", RequestError::RateOutOfRange},
+        {"125", "-16", "1", RequestError::OscillatorOutOfRange},
         {"125", "1e303", "1", RequestError::OscillatorOutOfRange},
         {"125", "-1e400", "1", RequestError::OscillatorOutOfRange},
+        {"-125", "-16", "1", RequestError::RateOutOfRange},
         {"0", "0", "1", RequestError::ZeroRateAndOscillator},
         {"", "abc", "1", RequestError::ZeroRateAndOscillator},
         {"-0", "0", "1", RequestError::ZeroRateAndOscillator},
@@ -168,24 +178,51 @@ TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
         EXPECT_EQ(request.error(), c.error);
     }
     // Just inside the limits everything is computed.
-    EXPECT_TRUE(MakeTimingRequest("1.7e305", "1.7e302", "32767", false, true).has_value());
+    EXPECT_TRUE(MakeTimingRequest("1.7e305", "1.7e302", "4", false, true).has_value());
+    EXPECT_TRUE(MakeTimingRequest("-0", "16", "1", false, false).has_value());
     EXPECT_TRUE(MakeTimingRequest("0", "16", "1", false, false).has_value());
     EXPECT_TRUE(MakeTimingRequest("125", "0", "1", false, false).has_value());
 }
 
-TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessage) {
+TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessageInBothLanguages) {
     const RequestError errors[] = {RequestError::SjwOutOfRange, RequestError::RateOutOfRange,
                                    RequestError::OscillatorOutOfRange,
                                    RequestError::ZeroRateAndOscillator};
-    std::vector<std::string_view> seen;
-    for (RequestError e : errors) {
-        const std::string_view message = calc::RequestErrorMessage(e);
-        EXPECT_FALSE(message.empty());
-        for (std::string_view other : seen) EXPECT_NE(message, other);
-        seen.push_back(message);
+    for (calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
+        std::vector<std::string_view> seen;
+        for (RequestError e : errors) {
+            const std::string_view message = calc::RequestErrorMessage(e, language);
+            EXPECT_FALSE(message.empty());
+            for (std::string_view other : seen) EXPECT_NE(message, other);
+            seen.push_back(message);
+        }
     }
-    EXPECT_EQ(calc::RequestErrorMessage(RequestError::SjwOutOfRange),
-              "同步跳转宽度超出范围 (-32768 ~ 32767)");
+    // Each names the range an engineer can type.
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange).find("1 ~ 4"),
+              std::string_view::npos);
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange, calc::Language::English)
+                  .find("1 ~ 4"),
+              std::string_view::npos);
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::RateOutOfRange).find("Kbps"),
+              std::string_view::npos);
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::OscillatorOutOfRange).find("MHz"),
+              std::string_view::npos);
+}
+
+TEST(LanguageFor, EnglishOnlyWhenTheFirstLanguageIsEnglish) {
+    using calc::Language;
+    const std::pair<std::vector<std::string>, Language> cases[] = {
+        {{"en"}, Language::English},        {{"en-US", "zh-CN"}, Language::English},
+        {{"en_GB.UTF-8"}, Language::English}, {{"EN"}, Language::English},
+        {{"zh-CN", "en-US"}, Language::Chinese}, {{"de-DE", "en"}, Language::Chinese},
+        {{"C"}, Language::Chinese},         {{"POSIX"}, Language::Chinese},
+        {{}, Language::Chinese},            {{"eng"}, Language::Chinese},
+        {{""}, Language::Chinese},
+    };
+    for (const auto& [list, language] : cases) {
+        SCOPED_TRACE(list.empty() ? "(none)" : list.front());
+        EXPECT_EQ(calc::LanguageFor(list), language);
+    }
 }
 
 // ---------------------------------------------------------------- FindTimings
@@ -256,21 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         SearchCase{"BandEdge16_16MHz", "125", "16.16", "1", false, true, 33, std::nullopt,
                    std::nullopt},
-        SearchCase{"Sjw0", "125", "16", "0", false, false, 44,
-                   Config{4, 1, 7, 7, -61, 0xB0, 0x06}, Config{8, 4, 1, 2, -57, 0x83, 0x01}},
-        SearchCase{"SjwMinimum", "125", "16", "-32768", false, false, 44,
-                   Config{4, 1, 7, 7, -32769 * 64 + 3, 0xB0, 0x06}, std::nullopt},
-        SearchCase{"Sjw5", "125", "16", "5", false, false, 15, std::nullopt, std::nullopt},
-        SearchCase{"Sjw8", "125", "16", "8", false, false, 0, std::nullopt, std::nullopt},
-        SearchCase{"Sjw32767", "125", "16", "32767", false, true, 0, std::nullopt,
-                   std::nullopt},
+        SearchCase{"Sjw4", "125", "16", "4", false, false, 22,
+                   Config{4, 1, 7, 7, 0xC3, 0xB0, 0x06}, std::nullopt},
         SearchCase{"OscillatorZero", "125", "0", "1", false, true, 0, std::nullopt,
                    std::nullopt},
         SearchCase{"TargetZero", "0", "16", "1", false, true, 0, std::nullopt, std::nullopt},
-        SearchCase{"NegativeTargetTolerance", "-125", "16", "1", false, true, 0,
-                   std::nullopt, std::nullopt},
-        SearchCase{"NegativeTargetAndOscillatorTolerance", "-125", "-16", "1", false, true,
-                   0, std::nullopt, std::nullopt},
         SearchCase{"Unreadable", "abc", "16", "1", false, true, 0, std::nullopt,
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -305,13 +332,13 @@ TEST(FindTimings, ThreeSamplesOnlyRaisesCnf2) {
     }
 }
 
-TEST(FindTimings, SjwBoundsPhaseSeg2AndCarriesIntoCnf1) {
+TEST(FindTimings, SjwBoundsPhaseSeg2AndFillsTheTopBitsOfCnf1) {
     struct Case {
         const char* sjw;
         int minPhaseSeg2;
         int cnf1;  // at Brp 4
     };
-    const Case cases[] = {{"0", 2, -61}, {"1", 2, 3}, {"2", 3, 67}, {"4", 5, 195}, {"5", 6, 0x103}};
+    const Case cases[] = {{"1", 2, 0x03}, {"2", 3, 0x43}, {"3", 4, 0x83}, {"4", 5, 0xC3}};
     const auto sjw1 = FindTimings(Request("125", "16", "1"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sjw);
@@ -321,13 +348,13 @@ TEST(FindTimings, SjwBoundsPhaseSeg2AndCarriesIntoCnf1) {
         EXPECT_EQ(results.size(), expected);
         for (const auto& r : results) {
             EXPECT_GE(r.PhaseSeg2, c.minPhaseSeg2);
+            EXPECT_GE(r.Cnf1, 0);
+            EXPECT_LE(r.Cnf1, 0xFF);
             if (r.Brp == 4) {
                 EXPECT_EQ(r.Cnf1, c.cnf1);
             }
         }
     }
-    const auto sjw5 = FindTimings(Request("125", "16", "5"));
-    for (const auto& r : sjw5) EXPECT_EQ(r.Brp, 4);
 }
 
 TEST(FindTimings, ToleranceBandFollowsTheSinglePrecisionFactors) {

@@ -84,7 +84,7 @@ void SortTest::cnf2PressedThreeTimes() {
 
 void SortTest::pressOnAnotherColumnMovesTheMark() {
     FormUnderTest t;
-    t.SetParameters("10.5", "0", true);  // errors of both signs
+    t.SetParameters("10.5", "1", true);  // errors of both signs
     t.form.Command2->click();
     ResultsGrid& grid = t.Grid();
     PressHeader(grid, 2);
@@ -107,7 +107,7 @@ void SortTest::pressOnAnotherColumnMovesTheMark() {
 
 void SortTest::serialNumberRestoresSearchOrder() {
     FormUnderTest t;
-    t.SetParameters("10.5", "0", true);
+    t.SetParameters("10.5", "1", true);
     t.form.Command2->click();
     ResultsGrid& grid = t.Grid();
     const auto searchOrder = AllRows(grid);

@@ -308,7 +308,7 @@ void WindowTest::productSwitch() {
 
 void WindowTest::calculatingTwiceGivesTheSameTable() {
     FormUnderTest t;
-    t.SetParameters("10.5", "0", true);
+    t.SetParameters("10.5", "1", true);
     t.form.Command2->click();
     const auto first = AllRows(t.Grid());
     QVERIFY(first.size() > 100);
@@ -321,10 +321,13 @@ void WindowTest::refusals_data() {
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<int>("error");
-    QTest::newRow("SJW too large") << "125" << "" << "40000"
-                                   << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("SJW too small") << "125" << "" << "-32769"
-                                   << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW 5") << "125" << "" << "5" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW 0") << "125" << "" << "0" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW empty") << "125" << "" << "" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("negative rate") << "-125" << "" << "1"
+                                   << int(calc::RequestError::RateOutOfRange);
+    QTest::newRow("negative oscillator") << "125" << "-16" << "1"
+                                         << int(calc::RequestError::OscillatorOutOfRange);
     QTest::newRow("rate overflows") << "1e306" << "" << "1"
                                     << int(calc::RequestError::RateOutOfRange);
     QTest::newRow("oscillator overflows") << "125" << "1e303" << "1"
