@@ -86,7 +86,7 @@ void WindowTest::controlLayout_data() {
         {"Label8", "Frame2", "Quillon", {600, 360, 2800, 450}},
         {"Line4", "Frame2", "", {3720, 240, 15, 600}},
         {"Image1", "Frame2", "", {3840, 120, 3510, 540}},
-        {"Label7", "Frame2", nullptr, {4440, 720, 2415, 195}},
+        {"Label7", "Frame2", "MCP2515 CAN 位时序计算", {4440, 720, 2415, 195}},  // default build
         {"Frame3", "Form1", "产品选择", {120, 1080, 7455, 615}},
         {"Option3", "Frame3", "TRIV-358 嵌入式CAN转串口UART模块", {360, 240, 3255, 255}},
         {"Option5", "Frame3", "MCP2515 芯片", {3840, 240, 1935, 255}},
