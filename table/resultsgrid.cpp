@@ -268,10 +268,15 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void ApplyStartupLayout(ResultsGrid& grid) {
+void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     grid.SetRows(16);
     grid.SetCols(8);
-    grid.SetFormatString(calc::ResultHeaderFormat);
+    std::string format;
+    for (std::string_view header : calc::ResultHeadersIn(language)) {
+        if (!format.empty()) format += '|';
+        format += header;
+    }
+    grid.SetFormatString(format);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColWidth(col, 500);
     grid.SetColWidth(1, 620);
     grid.SetColWidth(2, 620);

@@ -5,6 +5,7 @@
 #include "headersort.h"
 #include "resultsgrid.h"
 #include "timing.h"
+#include "translations.h"
 #include "units.h"
 #include "wheelhook.h"
 
@@ -158,7 +159,8 @@ bool IsEnterKey(const QEvent* event) {
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      language_(translations::Current()) {
     setObjectName("Form1");
     // The layout and the header hit test count from the left; "-reverse"
     // must not mirror them.
@@ -326,7 +328,7 @@ void Form1::Load() {
     moduleOption->setChecked(true);
     wheelhook::Hook(this);
     hooked_ = true;
-    ApplyStartupLayout(*resultsGrid);
+    ApplyStartupLayout(*resultsGrid, language_);
 }
 
 void Form1::Unload() {
@@ -355,7 +357,7 @@ void Form1::FillResults() {
     grid.SetRows(kPresizedRows);
     grid.SetCols(kColumns);
     for (int col = 0; col < kColumns; ++col) {
-        grid.SetTextMatrix(0, col, std::string(calc::ResultHeaders[col]));
+        grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
 
     const auto request = calc::MakeTimingRequest(
@@ -365,7 +367,7 @@ void Form1::FillResults() {
     if (!request) {
         grid.SetRows(1);
         grid.SetRedraw(true);
-        const std::string_view message = calc::RequestErrorMessage(request.error());
+        const std::string_view message = calc::RequestErrorMessage(request.error(), language_);
         ShowWarning(windowTitle(),
                     QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
         return;

@@ -6,6 +6,8 @@
 // row and a warning. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
+#include "language.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -92,6 +94,8 @@ private:
     void OnGridFocusLost();
     void OnGridPressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
+    // The interface language when the window was made (translations::Current()).
+    calc::Language language_;
     bool hooked_ = false;
     QUrl homePage_;
 };

@@ -15,6 +15,26 @@ calc::Language current = calc::Language::Chinese;
 
 // Owned by the application, so they live as long as the texts they translate.
 QTranslator* qtTranslator = nullptr;
+QTranslator* ownTranslator = nullptr;
+
+void Remove(QTranslator*& translator) {
+    if (translator == nullptr) return;
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+}
+
+// Loads and installs one translation file; false when it cannot be read.
+bool Add(QTranslator*& slot, const QString& name, const QString& folder) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(name, folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    slot = translator;
+    return true;
+}
 
 }  // namespace
 
@@ -25,24 +45,15 @@ calc::Language SystemLanguage() {
 }
 
 bool Install(calc::Language language) {
-    auto* app = QCoreApplication::instance();
-    if (qtTranslator) {
-        QCoreApplication::removeTranslator(qtTranslator);
-        delete qtTranslator;
-        qtTranslator = nullptr;
-    }
+    Remove(qtTranslator);
+    Remove(ownTranslator);
     current = language;
-    if (language == calc::Language::English) return true;  // Qt's texts are English already
-    auto* translator = new QTranslator(app);
-    const bool loaded =
-        translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    if (!loaded) {
-        delete translator;
-        return false;
+    // The program's texts are Chinese in the source and Qt's are English.
+    if (language == calc::Language::English) {
+        return Add(ownTranslator, QStringLiteral("quillon_en"), QStringLiteral(":/i18n"));
     }
-    QCoreApplication::installTranslator(translator);
-    qtTranslator = translator;
-    return true;
+    return Add(qtTranslator, QStringLiteral("qtbase_zh_CN"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 calc::Language Current() { return current; }

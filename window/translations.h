@@ -11,8 +11,9 @@ namespace translations {
 // (also for the C and POSIX locales).
 calc::Language SystemLanguage();
 
-// Installs the translators for language into the application; the program's
-// texts are written in Chinese, so Chinese loads only Qt's own translation.
+// Installs the translators for language into the application, replacing
+// those of an earlier call: English loads the program's English texts,
+// Chinese loads Qt's own Chinese texts (the program's are written in Chinese).
 // Returns false when a translation file could not be loaded (the program
 // still works, with those texts in their source language).
 bool Install(calc::Language language);
