@@ -265,13 +265,21 @@ TEST(Cli, HeadersAndMessagesFollowTheEnvironment) {
         bool english;
     };
     const Case cases[] = {
-        {{"LANGUAGE=en", "LANG=zh_CN.UTF-8"}, true},
+        // The environments the window is tested in, with the same choice.
+        {{"LANG=C"}, false},
+        {{"LC_ALL=POSIX"}, false},
+        {{"LANG=C.UTF-8"}, false},
+        {{"LANG=C", "LANGUAGE=en"}, true},
         {{"LANG=en_US.UTF-8"}, true},
+        {{"LANG=zh_CN.UTF-8"}, false},
+        {{"LANG=en_GB.UTF-8", "LANGUAGE=zh_CN:en"}, false},
+        {{"LANG=zh_CN.UTF-8", "LANGUAGE=en_US:zh_CN"}, true},
+        // And the rest of the order of variables.
+        {{"LANGUAGE=en", "LANG=zh_CN.UTF-8"}, true},
         {{"LC_ALL=en_GB.UTF-8", "LANG=zh_CN.UTF-8"}, true},
         {{"LC_MESSAGES=en_US.UTF-8", "LANG=zh_CN.UTF-8"}, true},
         {{"LANGUAGE=zh_CN:en", "LANG=en_US.UTF-8"}, false},
-        {{"LANG=zh_CN.UTF-8"}, false},
-        {{"LANG=C"}, false},
+        {{"LANGUAGE=", "LANG=en_US.UTF-8"}, true},
         {{}, false},
     };
     for (const auto& c : cases) {
