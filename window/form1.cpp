@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 #include "controls.h"
+#include "explain.h"
 #include "headersort.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -190,8 +191,7 @@ Form1::Form1(QWidget* parent)
 Form1::~Form1() {
     // Hiding and deleting the children below still moves the focus; by then
     // this object is no longer a Form1, so its handlers must not run.
-    resultsGrid->disconnect(this);
-    for (QRadioButton* option : {moduleOption, chipOption}) option->disconnect(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->disconnect(this);
     if (wheelhook::ActiveGrid() == resultsGrid) wheelhook::SetActiveGrid(nullptr);
     if (hooked_) wheelhook::Unhook(this);
 }
@@ -305,6 +305,14 @@ void Form1::ConnectHandlers() {
     connect(resultsGrid, &ResultsGrid::FocusGained, this, &Form1::OnGridFocusGained);
     connect(resultsGrid, &ResultsGrid::FocusLost, this, &Form1::OnGridFocusLost);
     connect(resultsGrid, &ResultsGrid::MousePressed, this, &Form1::OnGridPressed);
+    // Rows on screen go out of date as soon as an input changes.
+    for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+        connect(box, &QComboBox::editTextChanged, this, &Form1::OnInputChanged);
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             moduleOption, chipOption, oneSampleOption, threeSamplesOption, toleranceBox}) {
+        connect(button, &QAbstractButton::toggled, this, &Form1::OnInputChanged);
+    }
 
     logo->installEventFilter(this);
     // Enter presses a focused button and calculates from a box; the box's
@@ -329,6 +337,7 @@ void Form1::Load() {
     wheelhook::Hook(this);
     hooked_ = true;
     ApplyStartupLayout(*resultsGrid, language_);
+    resultsGrid->Model()->SetLanguage(language_);
 }
 
 void Form1::Unload() {
@@ -360,11 +369,13 @@ void Form1::FillResults() {
         grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
 
+    const std::string rateText = rateBox->currentText().toStdString();
+    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
     const auto request = calc::MakeTimingRequest(
-        rateBox->currentText().toStdString(), oscillatorBox->currentText().toStdString(),
-        sjwBox->currentText().toStdString(), threeSamplesOption->isChecked(),
-        toleranceBox->checkState() == Qt::Checked);
+        rateText, oscillatorText, sjwBox->currentText().toStdString(),
+        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
     if (!request) {
+        grid.Model()->ClearSettings();
         grid.SetRows(1);
         grid.SetRedraw(true);
         const std::string_view message = calc::RequestErrorMessage(request.error(), language_);
@@ -373,15 +384,26 @@ void Form1::FillResults() {
         return;
     }
 
+    std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     std::int16_t row = 1;
-    for (const calc::TimingResult& result : calc::FindTimings(*request)) {
+    for (const calc::TimingResult& result : results) {
         auto texts = calc::FormatResultRow(row, result);
         grid.SetRowTexts(row, texts);
         ++row;
     }
     grid.SetRows(row);
+    const auto recommended = calc::RecommendedIndex(*request, results);
+    const bool empty = results.empty();
+    ResultsModel& model = *grid.Model();
+    model.SetSettings(*request, std::move(results), recommended);
+    if (empty) {
+        model.SetEmptyHint(calc::ExplainNoResults(*request, rateText, oscillatorText, language_));
+    }
+    grid.clearSelection();
     grid.SetRedraw(true);
 }
+
+void Form1::OnInputChanged() { resultsGrid->Model()->SetStale(true); }
 
 bool Form1::IsWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();

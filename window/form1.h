@@ -2,8 +2,11 @@
 // The main window. Data flow of a calculation: the texts of rateBox (kbps),
 // oscillatorBox (MHz) and sjwBox, threeSamplesOption and toleranceBox ->
 // calc::MakeTimingRequest -> calc::FindTimings -> calc::FormatResultRow per
-// result -> rows 1... of resultsGrid. A refused request leaves only the header
-// row and a warning. Header presses sort the grid in place; the wheel hook
+// result -> rows 1... of resultsGrid, whose model also keeps the request, the
+// results and calc::RecommendedIndex (tooltips, tint) or, for no results,
+// calc::ExplainNoResults (the empty area). A refused request leaves only the
+// header row and a warning. Any input change marks the rows out of date until
+// the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
 #include "language.h"
@@ -89,6 +92,7 @@ private:
     void OnChipChosen(bool checked);
     void OnClose();
     void OnCalculate();
+    void OnInputChanged();
     void OnLogoDoubleClicked();
     void OnGridFocusGained();
     void OnGridFocusLost();
