@@ -356,7 +356,10 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
         }
     }
 
-    const std::string rate = Trimmed(target / 1000.0, 6) + (english ? " kbps" : " Kbps");
+    // Six decimals show what anyone types; a smaller rate gets all it needs.
+    std::string rateNumber = Trimmed(target / 1000.0, 6);
+    if (rateNumber == "0") rateNumber = Trimmed(target / 1000.0, 19);
+    const std::string rate = rateNumber + (english ? " kbps" : " Kbps");
     const std::string osc = Trimmed(oscillator / 1e6, 6) + " MHz";
     std::string out;
     if (above < 0.0) {

@@ -419,6 +419,8 @@ TEST(ExplainNoResults, SaysWhyTheTableIsEmpty) {
          "Ticking -1%~1% gives 1 result."},
         {{"0.001", "8", "1", false, true}, Language::English,
          "0.001 kbps is below the lowest rate 8 MHz gives, 2.50 kbps (oscillator / 3200)."},
+        {{"0.0000001", "16", "1", false, true}, Language::English,
+         "0.0000001 kbps is below the lowest rate 16 MHz gives, 5.00 kbps (oscillator / 3200)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.params));
