@@ -11,7 +11,8 @@
 //           the same fonts pays
 // With QUILLON_STARTUP_PHASES set, the times at which main() was entered, the
 // application and the window were made, and the window was shown go to
-// stderr as "<phase> <ns>" lines.
+// stderr as "<phase> <ns>" lines, followed at the first paint by the resident
+// heap and file-backed memory as /proc/self/status gives them.
 
 #include "form1.h"
 #include "units.h"
@@ -41,6 +42,21 @@ void Phase(const char* name) {
     if (g_phases) std::fprintf(stderr, "%s %lld\n", name, NowNs());
 }
 
+// Resident memory at first paint, split into heap and mapped files (shared
+// libraries, fonts, the fontconfig cache).
+void PrintMemory() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "RssAnon:", 8) == 0 || std::strncmp(line, "RssFile:", 8) == 0 ||
+            std::strncmp(line, "RssShmem:", 9) == 0) {
+            std::fputs(line, stderr);
+        }
+    }
+    std::fclose(status);
+}
+
 class FirstPaint final : public QObject {
 public:
     using QObject::QObject;
@@ -54,6 +70,7 @@ protected:
                 const long long now = NowNs();
                 rusage usage{};
                 getrusage(RUSAGE_SELF, &usage);
+                if (g_phases) PrintMemory();
                 std::printf("%lld %ld\n", now, usage.ru_maxrss);
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
