@@ -8,8 +8,8 @@
 
 namespace appicon {
 
-// The program's icon in every size it is rendered at (48, 128 and 256 px),
-// compiled into the executable: the same picture as the installed theme icon.
+// The program's icon at 48 and 128 px, compiled into the executable: the same
+// picture as the installed theme icon.
 QIcon WindowIcon();
 
 // The desktop entry's name without ".desktop", for

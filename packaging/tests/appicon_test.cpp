@@ -14,12 +14,12 @@ class AppIconTest : public QObject {
 private slots:
     void holdsEveryRenderedSize() {
         QCOMPARE(appicon::WindowIcon().availableSizes(),
-                 (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+                 (QList<QSize>{{48, 48}, {128, 128}}));
     }
 
     void eachSizeHoldsThePicture_data() {
         QTest::addColumn<int>("size");
-        for (const int size : {48, 128, 256}) QTest::addRow("%d px", size) << size;
+        for (const int size : {48, 128}) QTest::addRow("%d px", size) << size;
     }
 
     void eachSizeHoldsThePicture() {
