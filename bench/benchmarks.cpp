@@ -1,6 +1,7 @@
 // Speed of the calculation, of filling the results grid and of header sorts.
 // Run: build/bench/quillon_bench (see README).
 
+#include "controls.h"
 #include "form1.h"
 #include "gridsort.h"
 #include "headersort.h"
@@ -98,10 +99,10 @@ Form1& Window() {
 }
 
 void SetParameters(Form1& form, const char* rate, const char* sjw, bool tolerance) {
-    form.Combo3->setEditText(rate);
-    form.Combo2->setEditText("16");
-    form.Combo1->setEditText(sjw);
-    form.Check1->setChecked(tolerance);
+    form.rateBox->setEditText(rate);
+    form.oscillatorBox->setEditText("16");
+    form.sjwBox->setEditText(sjw);
+    form.toleranceBox->setChecked(tolerance);
 }
 
 void BM_FillResults(benchmark::State& state) {
@@ -112,7 +113,7 @@ void BM_FillResults(benchmark::State& state) {
         SetParameters(form, "10.5", "1", true);
     }
     for (auto _ : state) form.FillResults();
-    state.counters["rows"] = form.MSFlexGrid1->Rows() - 1;
+    state.counters["rows"] = form.resultsGrid->Rows() - 1;
 }
 
 // Rows of the heavy request repeated with varied values up to 2560 rows.

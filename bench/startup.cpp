@@ -15,6 +15,7 @@
 // heap and file-backed memory as /proc/self/status gives them.
 
 #include "form1.h"
+#include "translations.h"
 #include "units.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ int main(int argc, char* argv[]) {
             AddLine(window.get(), QStringLiteral("Quillon"), units::TimesNewRoman(15, true), 80);
         }
     } else {
+        // As the program starts: the interface language first.
+        translations::Install(translations::SystemLanguage());
         window = std::make_unique<Form1>();
     }
     Phase("window");

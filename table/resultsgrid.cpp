@@ -1,5 +1,6 @@
 #include "resultsgrid.h"
 
+#include "textfit.h"
 #include "timing.h"
 #include "units.h"
 
@@ -11,6 +12,34 @@
 #include <QWheelEvent>
 
 namespace {
+
+// Header sections draw their text one em per line, so the two-line headers and
+// a sort mark on a line of its own fit the header row; the mark never cuts the
+// text it follows.
+class ResultsHeader final : public QHeaderView {
+public:
+    explicit ResultsHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        if (!rect.isValid()) return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        const QString text = option.text;
+        option.text.clear();
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        textfit::DrawLines(*painter, rect,
+                           textfit::HeaderLines(text, font(), textfit::HeaderTextWidth(rect.width())),
+                           font(), Qt::AlignCenter);
+        painter->restore();
+    }
+};
 
 
 // Centres cells as the grid's per-column alignment says, and draws column 0,
@@ -54,6 +83,7 @@ private:
 }  // namespace
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new ResultsModel(this)) {
+    setHorizontalHeader(new ResultsHeader(this));
     setModel(model_);
     setItemDelegate(new CellDelegate(this));
     setFont(units::SongTi(9));
@@ -238,10 +268,15 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void ApplyStartupLayout(ResultsGrid& grid) {
+void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     grid.SetRows(16);
     grid.SetCols(8);
-    grid.SetFormatString(calc::ResultHeaderFormat);
+    std::string format;
+    for (std::string_view header : calc::ResultHeadersIn(language)) {
+        if (!format.empty()) format += '|';
+        format += header;
+    }
+    grid.SetFormatString(format);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColWidth(col, 500);
     grid.SetColWidth(1, 620);
     grid.SetColWidth(2, 620);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gridsort.h"
+#include "language.h"
 #include "resultsmodel.h"
 
 #include <QTableView>
@@ -84,5 +85,5 @@ private:
 
 // The layout the window gives the grid at start-up: 16 rows and 8 columns,
 // the eight headers, the column widths, a two-line header, word wrap and
-// centred cells.
-void ApplyStartupLayout(ResultsGrid& grid);
+// centred cells; the headers in language.
+void ApplyStartupLayout(ResultsGrid& grid, calc::Language language = calc::Language::Chinese);
