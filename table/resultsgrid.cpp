@@ -409,6 +409,16 @@ void ResultsGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // The item view takes these keys for itself; they open the menu of the
+    // current row, as everywhere else on the desktop.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, visualRect(currentIndex()).center(),
+                               viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
