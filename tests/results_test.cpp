@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -114,6 +115,8 @@ private slots:
     void menuKeyOpensTheMenuForTheCurrentRow();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
+    void commandLineAnswersAsTheWindow_data();
+    void commandLineAnswersAsTheWindow();
 
 private:
     ResultsGrid& Grid() { return t_->Grid(); }
@@ -452,6 +455,38 @@ void ResultsTest::failedCsvExportSaysSoAndLeavesNoFile() {
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(errors[0]));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+void ResultsTest::commandLineAnswersAsTheWindow_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("tolerance");
+    QTest::newRow("default") << "125" << false;
+    QTest::newRow("heavy") << "10.5" << true;
+}
+
+void ResultsTest::commandLineAnswersAsTheWindow() {
+    QFETCH(QString, rate);
+    QFETCH(bool, tolerance);
+    Calculate(rate, tolerance);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("window.csv");
+    QVERIFY(Grid().ExportCsv(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.remove(name);
+    environment.insert("LANG", "C");  // Chinese, as the window here
+    cli.setProcessEnvironment(environment);
+    QStringList arguments{"--rate", rate, "--format", "csv"};
+    if (tolerance) arguments << "--tolerance";
+    cli.start(QUILLON_CALC_PATH, arguments);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray printed = cli.readAllStandardOutput();
+    QVERIFY(printed.count('\n') > 40);
+    QCOMPARE(printed, file.readAll());
 }
 
 QTEST_MAIN(ResultsTest)
