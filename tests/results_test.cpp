@@ -171,8 +171,9 @@ void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
             QVERIFY2(background.isValid() == (row == tinted), qPrintable(QString::number(row)));
         }
         const QString tooltip = Grid().model()->index(tinted - 1, 1).data(Qt::ToolTipRole).toString();
-        QVERIFY(tooltip.startsWith(
-            Utf8(calc::RecommendationReason(expected.request, expected.results[*index]))));
+        // The reason, one clause per line.
+        const QString reason = Utf8(calc::RecommendationReason(expected.request, expected.results[*index]));
+        QVERIFY(tooltip.startsWith(reason.split("，").join('\n') + '\n'));
         PressHeader(Grid(), press);
     }
     // The next calculation marks its own pick.
