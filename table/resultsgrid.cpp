@@ -316,9 +316,13 @@ std::array<std::string, 8> ResultsGrid::RowTexts(int row) const {
 
 void ResultsGrid::CopyRows(std::vector<int> rows) {
     if (rows.empty()) rows = SelectedRows();
-    if (rows.empty()) return;
     std::vector<calc::RowTexts> texts;
-    for (int row : rows) texts.push_back(RowTexts(row));
+    // Only rows that show a result: the blank rows of the start-up table and
+    // the header row are never copied.
+    for (int row : rows) {
+        if (model_->Setting(row) != nullptr) texts.push_back(RowTexts(row));
+    }
+    if (texts.empty()) return;
     QGuiApplication::clipboard()->setText(FromUtf8(calc::RowsAsTsv(texts, model_->Language())));
 }
 

@@ -108,6 +108,7 @@ private slots:
     void changedInputsMarkTheRowsOutOfDate();
     void pressesSelectWholeRows();
     void ctrlCCopiesTheSelectedRows();
+    void blankRowsAreNotCopied();
     void contextMenuCopiesOneRow_data();
     void contextMenuCopiesOneRow();
     void contextMenuOnSeveralRows();
@@ -319,6 +320,18 @@ void ResultsTest::ctrlCCopiesTheSelectedRows() {
                                "采样点位置 Sampling`Points\t实际波特率 Kbps\t误差"));
     QCOMPARE(lines[1].split('\t').size(), 8);
     QCOMPARE(lines[1].split('\t')[4], QString::fromStdString(grid.TextMatrix(3, 4)));
+}
+
+void ResultsTest::blankRowsAreNotCopied() {
+    t_.reset();
+    FormUnderTest fresh;  // the start-up table: headers and blank rows
+    QVERIFY(fresh.ShowActive());
+    QGuiApplication::clipboard()->setText("before");
+    SystemKey(&fresh.Grid(), Qt::Key_A, Qt::ControlModifier);
+    SystemKey(&fresh.Grid(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+    SystemClick(fresh.Grid().viewport(), CellPoint(fresh.Grid(), 2, 2), Qt::RightButton);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 void ResultsTest::contextMenuCopiesOneRow_data() {
