@@ -127,8 +127,18 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     connect(model_, &QAbstractItemModel::layoutChanged, this, &ResultsGrid::UpdateDescription);
 
     ChooseCsvFile = [this] {
-        return QFileDialog::getSaveFileName(this, tr("导出 CSV"), QString(),
-                                            tr("CSV 文件 (*.csv)"));
+        // A name that says what the table holds; ".csv" is added when the
+        // user types a name without it.
+        QString name = QStringLiteral("quillon.csv");
+        if (const auto& request = model_->Request()) {
+            name = QStringLiteral("quillon-%1kbps-%2MHz.csv")
+                       .arg(QString::fromStdString(calc::RateText(*request)),
+                            QString::fromStdString(calc::OscillatorText(*request)));
+        }
+        QFileDialog dialog(this, tr("导出 CSV"), name, tr("CSV 文件 (*.csv)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     ShowError = [this](const QString& text) {
         QMessageBox::warning(this, window()->windowTitle(), text);

@@ -60,6 +60,8 @@ private slots:
     void enterPressesAFocusedButton();
     void enterInABoxCalculates_data();
     void enterInABoxCalculates();
+    void enterOnAnOptionCalculates_data();
+    void enterOnAnOptionCalculates();
     void escapeChangesNothing();
     void mirroredApplicationKeepsTheHeaderHitTest();
     void standardButtonsReadChinese();
@@ -155,6 +157,25 @@ void InputTest::enterInABoxCalculates() {
     QCOMPARE(combo->count(), box == "Combo3" ? 15 : box == "Combo2" ? 3 : 4);  // nothing added
 }
 
+void InputTest::enterOnAnOptionCalculates_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* control : {"Option3", "Option5", "Option1", "Option2", "Check1"}) {
+        QTest::newRow(control) << control;
+    }
+}
+
+void InputTest::enterOnAnOptionCalculates() {
+    QFETCH(QString, control);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    auto* button = t.form.findChild<QAbstractButton*>(control);
+    SystemClick(button, button->rect().center());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+    SystemKey(&t.form, Qt::Key_Return);
+    QVERIFY(t.Grid().Rows() > 1);
+    QVERIFY(t.warnings.empty());
+}
+
 void InputTest::escapeChangesNothing() {
     FormUnderTest t;
     QVERIFY(t.ShowActive());
@@ -178,6 +199,9 @@ void InputTest::mirroredApplicationKeepsTheHeaderHitTest() {
         FormUnderTest t;
         QVERIFY(t.ShowActive());
         QCOMPARE(t.form.layoutDirection(), Qt::LeftToRight);
+        // Texts without letters ("-1%~1%", "误差▲") read left to right too,
+        // in the window and in the menus and boxes it opens.
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         t.form.calculateButton->click();
         PressHeader(t.Grid(), 7);  // 误差
         QVERIFY(t.Grid().TextMatrix(0, 7) != "误差");  // the mark is on the pressed column

@@ -12,6 +12,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -122,6 +126,7 @@ private slots:
     void menuKeyOpensTheMenuForTheCurrentRow();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
+    void saveDialogSuggestsANameAndAddsTheSuffix();
     void commandLineAnswersAsTheWindow_data();
     void commandLineAnswersAsTheWindow();
 
@@ -486,6 +491,30 @@ void ResultsTest::failedCsvExportSaysSoAndLeavesNoFile() {
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(errors[0]));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
+    QTemporaryDir dir;
+    QString suggested;
+    // The dialog is modal: answer it from its own event loop once it is up.
+    QTimer answer;
+    bool answered = false;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || answered) return;
+        answered = true;
+        suggested = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+            name->setText(dir.filePath("plain"));  // typed without ".csv"
+        }
+        SystemKey(dialog, Qt::Key_Return);
+    });
+    answer.start(50);
+    QMenu* menu = OpenMenu(Grid(), 2);
+    Choose(menu, Entry(menu, "导出 CSV…"));
+    QTRY_VERIFY(QFile::exists(dir.filePath("plain.csv")));
+    QVERIFY(answered);
+    QCOMPARE(suggested, QString("quillon-125kbps-16MHz.csv"));
 }
 
 void ResultsTest::commandLineAnswersAsTheWindow_data() {

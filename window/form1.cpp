@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -163,8 +164,11 @@ Form1::Form1(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       language_(translations::Current()) {
     setObjectName("Form1");
-    // The layout and the header hit test count from the left; "-reverse"
-    // must not mirror them.
+    // The layout, the header hit test and the texts read from the left;
+    // "-reverse" must not mirror them, nor the menus, message boxes and
+    // dialogs this window opens (text without letters, like "-1%~1%", follows
+    // the application's direction).
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     setLayoutDirection(Qt::LeftToRight);
     ShowWarning = [this](const QString& title, const QString& text) {
         QMessageBox::warning(this, title, text);
@@ -317,8 +321,9 @@ void Form1::ConnectHandlers() {
     logo->installEventFilter(this);
     // Enter presses a focused button and calculates from a box; the box's
     // line edit sees the key first.
-    for (QWidget* widget : std::initializer_list<QWidget*>{closeButton, calculateButton, rateBox,
-                                                          oscillatorBox, sjwBox}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             closeButton, calculateButton, rateBox, oscillatorBox, sjwBox, moduleOption, chipOption,
+             oneSampleOption, threeSamplesOption, toleranceBox}) {
         widget->installEventFilter(this);
     }
     for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) box->lineEdit()->installEventFilter(this);
@@ -444,6 +449,14 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
         for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
             if (watched == box || watched == box->lineEdit()) {
+                OnCalculate();
+                return true;
+            }
+        }
+        // On a focused option or the check box as well, as in a dialog.
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+                 moduleOption, chipOption, oneSampleOption, threeSamplesOption, toleranceBox}) {
+            if (watched == button) {
                 OnCalculate();
                 return true;
             }
