@@ -6,7 +6,12 @@ QUILLON_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
+    libcli11-dev nlohmann-json3-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    desktop-file-utils appstream librsvg2-bin dpkg-dev file
 )
+# The fuzz targets need clang 19: clang 14 cannot compile libstdc++ 12's <expected>.
+QUILLON_FUZZ_PACKAGES=(clang-19 libclang-rt-19-dev libfuzzer-19-dev)
 QUILLON_DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 
 ensure_packages() {
