@@ -1,5 +1,6 @@
 // Replays every saved fuzz input, the seeds and the findings, through the
-// checks of its fuzz target.
+// checks of its fuzz target. The folders are read when the test runs, so a
+// finding saved by scripts/fuzz is replayed without a new build.
 #include "checks.h"
 
 #include <gtest/gtest.h>
@@ -15,61 +16,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SavedInput {
-    const fuzzcheck::Target* target;
-    fs::path file;
-    std::string name;  // test name: target, folder, file
-};
-
-void PrintTo(const SavedInput& input, std::ostream* os) { *os << input.file.string(); }
-
-std::vector<SavedInput> SavedInputs() {
-    std::vector<SavedInput> inputs;
-    for (const auto& target : fuzzcheck::Targets) {
-        for (const char* folder : {"corpus", "regressions"}) {
-            const fs::path dir = fs::path(QUILLON_FUZZ_DIR) / folder / target.name;
-            if (!fs::is_directory(dir)) continue;
-            std::vector<fs::path> files;
-            for (const auto& entry : fs::directory_iterator(dir)) {
-                if (entry.is_regular_file()) files.push_back(entry.path());
-            }
-            std::sort(files.begin(), files.end());
-            for (const auto& file : files) {
-                std::string name = std::string(target.name) + "_" + folder + "_";
-                for (char c : file.filename().string()) {
-                    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                       (c >= '0' && c <= '9');
-                    name.push_back(plain ? c : '_');
-                }
-                inputs.push_back({&target, file, name});
-            }
-        }
+std::vector<fs::path> FilesIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(dir)) return files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
     }
-    return inputs;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-class SavedFuzzInput : public testing::TestWithParam<SavedInput> {};
+class SavedFuzzInputs : public testing::TestWithParam<fuzzcheck::Target> {};
 
-TEST_P(SavedFuzzInput, PassesItsTargetsChecks) {
-    std::ifstream in(GetParam().file, std::ios::binary);
-    ASSERT_TRUE(in) << GetParam().file;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    const fuzzcheck::Problems problems = GetParam().target->check(bytes);
-    for (const std::string& problem : problems) ADD_FAILURE() << problem;
-}
+TEST_P(SavedFuzzInputs, PassTheirTargetsChecks) {
+    const fs::path root(QUILLON_FUZZ_DIR);
+    const auto seeds = FilesIn(root / "corpus" / GetParam().name);
+    // A target without seeds would pass by having nothing to replay.
+    ASSERT_FALSE(seeds.empty()) << "no seeds in " << (root / "corpus" / GetParam().name);
+    auto files = seeds;
+    const auto findings = FilesIn(root / "regressions" / GetParam().name);
+    files.insert(files.end(), findings.begin(), findings.end());
 
-INSTANTIATE_TEST_SUITE_P(Saved, SavedFuzzInput, testing::ValuesIn(SavedInputs()),
-                         [](const auto& info) { return info.param.name; });
-
-// Every target starts from seeds, so the replay never passes by having
-// nothing to replay.
-TEST(SavedFuzzInputs, EveryTargetHasSeeds) {
-    for (const auto& target : fuzzcheck::Targets) {
-        SCOPED_TRACE(target.name);
-        const fs::path dir = fs::path(QUILLON_FUZZ_DIR) / "corpus" / target.name;
-        ASSERT_TRUE(fs::is_directory(dir));
-        EXPECT_NE(fs::directory_iterator(dir), fs::directory_iterator());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        for (const std::string& problem : GetParam().check(bytes)) ADD_FAILURE() << problem;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedFuzzInputs, testing::ValuesIn(fuzzcheck::Targets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
