@@ -1,0 +1,424 @@
+#include "export.h"
+
+#include "explain.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace calc {
+namespace {
+
+constexpr double kRateScale = 1000.0;           // kbps, as the rate box reads
+constexpr double kOscillatorScale = 1000000.0;  // MHz, as the oscillator box reads
+constexpr long long kNsPerSecond = 1000000000;
+constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
+
+// Decodes one UTF-8 sequence at text[pos]; a byte that does not start a
+// valid sequence decodes as itself with length 1 and no code point.
+struct Decoded {
+    char32_t codePoint;
+    std::size_t length;
+    bool valid;
+};
+
+Decoded DecodeAt(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) return {lead, 1, true};
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, min = 0x10000;
+    } else {
+        return {0, 1, false};
+    }
+    if (pos + length > text.size()) return {0, 1, false};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) return {0, 1, false};
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 1, false};
+    return {cp, length, true};
+}
+
+bool InRanges(char32_t cp, std::span<const std::pair<char32_t, char32_t>> ranges) {
+    for (const auto& [first, last] : ranges) {
+        if (cp >= first && cp <= last) return true;
+    }
+    return false;
+}
+
+constexpr std::pair<char32_t, char32_t> kWide[] = {
+    {0x1100, 0x115F},   // Hangul Jamo initials
+    {0x2E80, 0x303E},   // CJK radicals, symbols and punctuation
+    {0x3041, 0x33FF},   // kana, bopomofo, CJK compatibility
+    {0x3400, 0x4DBF},   // CJK extension A
+    {0x4E00, 0x9FFF},   // CJK unified ideographs
+    {0xA000, 0xA4CF},   // Yi
+    {0xAC00, 0xD7A3},   // Hangul syllables
+    {0xF900, 0xFAFF},   // CJK compatibility ideographs
+    {0xFE10, 0xFE19},   // vertical forms
+    {0xFE30, 0xFE6F},   // CJK compatibility and small forms
+    {0xFF00, 0xFF60},   // full-width forms
+    {0xFFE0, 0xFFE6},   // full-width signs
+    {0x1F300, 0x1F64F}, // pictographs and emoticons
+    {0x1F900, 0x1F9FF},
+    {0x20000, 0x2FFFD}, // CJK extensions B and later
+    {0x30000, 0x3FFFD},
+};
+
+constexpr std::pair<char32_t, char32_t> kZeroWidth[] = {
+    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+};
+
+// The line ends of the formats and the separators between fields.
+void AppendJoined(std::string& out, const std::array<std::string_view, 8>& fields, char separator,
+                  std::string_view lineEnd, auto&& appendField) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out.push_back(separator);
+        appendField(out, fields[i]);
+    }
+    out += lineEnd;
+}
+
+std::array<std::string_view, 8> Views(const RowTexts& row) {
+    std::array<std::string_view, 8> views;
+    for (std::size_t i = 0; i < row.size(); ++i) views[i] = row[i];
+    return views;
+}
+
+void AppendTsvField(std::string& out, std::string_view field) {
+    for (char c : field) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out.push_back('"');
+    for (char c : field) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+// The shortest FormatFixed text of value / scale that ReadNumber and the
+// scale turn back into value, as MakeTimingRequest does with a box's text.
+std::string ShortestReadingBack(double value, double scale) {
+    std::string text;
+    for (int decimals = 0; decimals <= 19; ++decimals) {
+        text = FormatFixed(value / scale, decimals);
+        if (ReadNumber(text) * scale == value) break;
+    }
+    return text;
+}
+
+void AppendInt(std::string& out, long long value) { out += std::to_string(value); }
+
+std::string TwoHexDigits(int value) {
+    std::string text = "0x";
+    const std::string digits = FormatHex(value);
+    if (digits.size() < 2) text.push_back('0');
+    return text + digits;
+}
+
+std::string SamplesText(const TimingRequest& request, Language language) {
+    if (language == Language::English) {
+        return request.ThreeSamples ? "3 samples" : "1 sample";
+    }
+    return request.ThreeSamples ? "采样 3 次" : "采样 1 次";
+}
+
+// "125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, sample point
+// 56.25%, 125.00 kbps, error 0.0000%": what the C and shell comments say.
+std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
+    const std::string sjw = std::to_string(request.Sjw);
+    if (language == Language::English) {
+        return RateText(request) + " kbps, " + OscillatorText(request) + " MHz oscillator, SJW " +
+               sjw + ", " + SamplesText(request, language) + "; " + row[4] + ", sample point " +
+               row[5] + ", " + row[6] + " kbps, error " + row[7];
+    }
+    return "波特率 " + RateText(request) + " Kbps，晶振 " + OscillatorText(request) + " MHz，SJW " +
+           sjw + "，" + SamplesText(request, language) + "；" + row[4] + "，采样点 " + row[5] +
+           "，实际波特率 " + row[6] + " Kbps，误差 " + row[7];
+}
+
+// Why a Linux tq cannot be given, or the tq itself.
+enum class LinuxTqProblem { None, OscillatorNotWholeHz, ClockOutOfRange, TqOutOfRange, OtherBrp };
+
+struct LinuxTq {
+    LinuxTqProblem problem;
+    long long clockHz;  // kernel clock, where known
+    long long tqNs;     // where computed
+    long long brpBack;  // the kernel's brp for tqNs, where computed
+};
+
+std::optional<long long> WholeHz(double oscillatorHz) {
+    if (!std::isfinite(oscillatorHz) || oscillatorHz < 0.0 || oscillatorHz > 0x1p62) {
+        return std::nullopt;
+    }
+    const double whole = std::round(oscillatorHz);
+    // A text such as "14.7456" MHz scales to a double a few units in the last
+    // place from the whole number it names; a real fraction of a Hz is far
+    // beyond that.
+    if (std::abs(oscillatorHz - whole) > whole * 0x1p-48) return std::nullopt;
+    return static_cast<long long>(whole);
+}
+
+LinuxTq ComputeLinuxTq(double oscillatorHz, int brp) {
+    const std::optional<long long> hz = WholeHz(oscillatorHz);
+    if (!hz) return {LinuxTqProblem::OscillatorNotWholeHz, 0, 0, 0};
+    const long long clock = *hz / 2;  // the driver halves the oscillator in integers
+    if (clock < 1 || clock > kKernelU32Max) return {LinuxTqProblem::ClockOutOfRange, clock, 0, 0};
+    // 2 x brp x 10^9 / hz, nearest, an exact half up: at most 1.28e11 / 2.
+    const long long numerator = 2LL * brp * kNsPerSecond;
+    const long long tq = (2 * numerator + *hz) / (2 * *hz);
+    if (tq > kKernelU32Max) return {LinuxTqProblem::TqOutOfRange, clock, tq, 0};
+    // The kernel's own reading, in 64 bits as it does it.
+    const auto product = static_cast<std::uint64_t>(tq) * static_cast<std::uint64_t>(clock);
+    const auto back = static_cast<long long>((product + (kNsPerSecond / 2 - 1)) / kNsPerSecond);
+    if (back != brp) return {LinuxTqProblem::OtherBrp, clock, tq, back};
+    return {LinuxTqProblem::None, clock, tq, back};
+}
+
+bool NeedsShellQuotes(std::string_view name) {
+    if (name.empty()) return true;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+                           c == '@' || c == ':' || c == '+' || c == '/' || c == '%';
+        if (!plain) return true;
+    }
+    return false;
+}
+
+std::string ShellWord(std::string_view word) {
+    if (!NeedsShellQuotes(word)) return std::string(word);
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    return quoted + "'";
+}
+
+std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
+    const bool english = language == Language::English;
+    const std::string prefix =
+        english ? "# No exact ip link command for this row: " : "# 此行无法写成精确的 ip link 命令：";
+    switch (tq.problem) {
+    case LinuxTqProblem::OscillatorNotWholeHz:
+        return prefix + (english ? "Linux takes the oscillator as a whole number of Hz.\n"
+                                 : "Linux 的晶振频率只能是整数 Hz。\n");
+    case LinuxTqProblem::ClockOutOfRange:
+        return prefix + (english ? "the kernel clock (oscillator / 2) must be 1 ~ 4294967295 Hz.\n"
+                                 : "内核时钟 (晶振 / 2) 须为 1 ~ 4294967295 Hz。\n");
+    case LinuxTqProblem::TqOutOfRange:
+        return prefix + (english ? "tq would be " + std::to_string(tq.tqNs) +
+                                       " ns, beyond the kernel's 32-bit field.\n"
+                                 : "tq 将为 " + std::to_string(tq.tqNs) +
+                                       " ns，超出内核的 32 位字段。\n");
+    case LinuxTqProblem::OtherBrp:
+        return prefix +
+               (english ? "tq " + std::to_string(tq.tqNs) + " ns would set prescaler " +
+                              std::to_string(tq.brpBack) + " instead of " + std::to_string(brp) +
+                              ".\n"
+                        : "tq " + std::to_string(tq.tqNs) + " ns 会使内核设置分频 " +
+                              std::to_string(tq.brpBack) + " 而非 " + std::to_string(brp) +
+                              "。\n");
+    case LinuxTqProblem::None:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::size_t DisplayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded d = DecodeAt(text, pos);
+        pos += d.length;
+        if (!d.valid) {
+            ++width;
+        } else if (InRanges(d.codePoint, kZeroWidth)) {
+            // combining marks sit on the previous character
+        } else {
+            width += InRanges(d.codePoint, kWide) ? 2 : 1;
+        }
+    }
+    return width;
+}
+
+std::string RowsAsTsv(std::span<const RowTexts> rows, Language language) {
+    std::string out;
+    AppendJoined(out, ResultHeadersIn(language), '\t', "\n", AppendTsvField);
+    for (const RowTexts& row : rows) AppendJoined(out, Views(row), '\t', "\n", AppendTsvField);
+    return out;
+}
+
+std::string RowsAsCsv(std::span<const RowTexts> rows, Language language) {
+    std::string out;
+    AppendJoined(out, ResultHeadersIn(language), ',', "\r\n", AppendCsvField);
+    for (const RowTexts& row : rows) AppendJoined(out, Views(row), ',', "\r\n", AppendCsvField);
+    return out;
+}
+
+std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
+    const auto& headers = ResultHeadersIn(language);
+    std::array<std::size_t, 8> widths{};
+    for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = DisplayWidth(headers[c]);
+    for (const RowTexts& row : rows) {
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+        }
+    }
+    std::string out;
+    const auto appendLine = [&](const std::array<std::string_view, 8>& fields) {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            if (c > 0) out += "  ";
+            out.append(widths[c] - DisplayWidth(fields[c]), ' ');
+            out += fields[c];
+        }
+        out.push_back('\n');
+    };
+    appendLine(headers);
+    for (const RowTexts& row : rows) appendLine(Views(row));
+    return out;
+}
+
+std::string RateText(const TimingRequest& request) {
+    return ShortestReadingBack(request.TargetRate, kRateScale);
+}
+
+std::string OscillatorText(const TimingRequest& request) {
+    return ShortestReadingBack(request.OscillatorHz, kOscillatorScale);
+}
+
+std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
+                       const RowTexts& row, Language language) {
+    std::string out = "/* MCP2515";
+    out += language == Language::English ? ": " : "：";
+    out += Summary(request, row, language);
+    out += " */\n";
+    out += "#define MCP2515_CNF1 " + TwoHexDigits(result.Cnf1) + "\n";
+    out += "#define MCP2515_CNF2 " + TwoHexDigits(result.Cnf2) + "\n";
+    out += "#define MCP2515_CNF3 " + TwoHexDigits(result.Cnf3) + "\n";
+    return out;
+}
+
+std::string SettingAsBytes(const TimingResult& result) {
+    return TwoHexDigits(result.Cnf1) + ", " + TwoHexDigits(result.Cnf2) + ", " +
+           TwoHexDigits(result.Cnf3);
+}
+
+std::optional<long long> LinuxClockHz(double oscillatorHz) {
+    const std::optional<long long> hz = WholeHz(oscillatorHz);
+    if (!hz) return std::nullopt;
+    const long long clock = *hz / 2;
+    if (clock < 1 || clock > kKernelU32Max) return std::nullopt;
+    return clock;
+}
+
+std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp) {
+    if (brp < 1 || brp > 64) return std::nullopt;
+    const LinuxTq tq = ComputeLinuxTq(oscillatorHz, brp);
+    if (tq.problem != LinuxTqProblem::None) return std::nullopt;
+    return tq.tqNs;
+}
+
+std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
+                            Language language, std::string_view interfaceName) {
+    const bool english = language == Language::English;
+    const RowTexts row = FormatResultRow(1, result);
+    const LinuxTq tq = ComputeLinuxTq(request.OscillatorHz, result.Brp);
+
+    std::string out = "# MCP2515";
+    out += english ? ": " : "：";
+    out += Summary(request, row, language);
+    if (tq.problem == LinuxTqProblem::None || tq.problem == LinuxTqProblem::OtherBrp ||
+        tq.problem == LinuxTqProblem::TqOutOfRange) {
+        out += english ? "; kernel clock " : "；内核时钟 ";
+        AppendInt(out, tq.clockHz);
+        out += " Hz";
+    }
+    out += "\n";
+    if (tq.problem != LinuxTqProblem::None) return out + LinuxProblemText(tq, result.Brp, language);
+
+    if (request.Sjw > result.PhaseSeg1) {
+        out += english ? "# Newer kernels refuse an sjw longer than phase-seg1 (" +
+                             std::to_string(request.Sjw) + " > " +
+                             std::to_string(result.PhaseSeg1) + ").\n"
+                       : "# 较新的内核不接受长于 phase-seg1 的 sjw (" +
+                             std::to_string(request.Sjw) + " > " +
+                             std::to_string(result.PhaseSeg1) + ")。\n";
+    }
+    out += "ip link set " + ShellWord(interfaceName) + " type can tq ";
+    AppendInt(out, tq.tqNs);
+    out += " prop-seg ";
+    AppendInt(out, result.PropSeg);
+    out += " phase-seg1 ";
+    AppendInt(out, result.PhaseSeg1);
+    out += " phase-seg2 ";
+    AppendInt(out, result.PhaseSeg2);
+    out += " sjw ";
+    AppendInt(out, request.Sjw);
+    if (request.ThreeSamples) out += " triple-sampling on";
+    out += "\n";
+    return out;
+}
+
+std::string ResultsAsJson(const TimingRequest& request, const std::vector<TimingResult>& results,
+                          std::optional<std::size_t> onlyIndex) {
+    const std::optional<std::size_t> recommended = RecommendedIndex(request, results);
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (onlyIndex && *onlyIndex != i) continue;
+        const TimingResult& r = results[i];
+        const RowTexts row = FormatResultRow(static_cast<std::int16_t>(i + 1), r);
+        const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
+        nlohmann::ordered_json o;
+        o["row"] = i + 1;
+        o["brp"] = r.Brp;
+        o["tq_ns"] = 2.0 * r.Brp / request.OscillatorHz * 1e9;
+        o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
+        o["nbt"] = r.Nbt;
+        o["prop_seg"] = r.PropSeg;
+        o["phase_seg1"] = r.PhaseSeg1;
+        o["phase_seg2"] = r.PhaseSeg2;
+        o["segments_text"] = row[4];
+        o["sjw"] = request.Sjw;
+        o["three_samples"] = request.ThreeSamples;
+        o["sample_point"] = r.SamplePoint;
+        o["sample_point_text"] = row[5];
+        o["actual_rate_bps"] = r.ActualRate;
+        o["actual_rate_text"] = row[6];
+        o["rate_error"] = r.RateError;
+        o["rate_error_text"] = row[7];
+        o["cnf1"] = r.Cnf1;
+        o["cnf2"] = r.Cnf2;
+        o["cnf3"] = r.Cnf3;
+        o["cnf1_text"] = row[1];
+        o["cnf2_text"] = row[2];
+        o["cnf3_text"] = row[3];
+        o["recommended"] = recommended == i;
+        array.push_back(std::move(o));
+    }
+    return array.dump(2) + "\n";
+}
+
+}  // namespace calc

@@ -1,0 +1,131 @@
+#pragma once
+// The texts results leave the program as: rows for the clipboard, CSV files
+// and the terminal, one row as C defines, register bytes or a Linux command,
+// and all results as JSON. The window and quillon-calc both make them here
+// from the cell texts of FormatResultRow, so every copy shows the digits of
+// the table. Standard library only in the interface; all texts are UTF-8.
+
+#include "language.h"
+#include "timing.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+// The eight cell texts of one table row, as FormatResultRow gives them.
+using RowTexts = std::array<std::string, 8>;
+
+// Terminal columns the UTF-8 text takes: 2 for each East Asian wide or
+// full-width character (CJK ideographs, kana, hangul, full-width forms and
+// CJK punctuation), 0 for combining marks, 1 for every other character and
+// for each byte that is not valid UTF-8.
+// Example: DisplayWidth("误差") == 4, DisplayWidth("No.") == 3.
+std::size_t DisplayWidth(std::string_view text);
+
+// Rows for the clipboard: the eight headers in the language (no sort mark),
+// then one line per row with exactly the cell texts, fields separated by a
+// tab, every line ending in "\n" (the last one too). A tab, CR or LF inside a
+// field (the program's texts hold none) becomes a blank, so a pasted line
+// always fills eight spreadsheet columns.
+// Example: RowsAsTsv({{"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00",
+// "0.0000%"}}, Language::English) ==
+// "No.\tCNF1 (Hex)\t...\tError\n1\t3\tB0\t6\t16:1:7:7\t56.25%\t125.00\t0.0000%\n".
+std::string RowsAsTsv(std::span<const RowTexts> rows, Language language);
+
+// Rows as an RFC 4180 CSV file: the header line in the language, then one
+// record per row, every record ending in CRLF (the last one too). A field
+// holding "," '"' CR or LF is enclosed in double quotes with its quotes
+// doubled; others are written as they are. UTF-8 without a byte order mark.
+// Example: a field  a "b",c  is written  "a ""b"",c"; the first English line
+// is "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,
+// Actual rate kbps,Error\r\n" (one line).
+std::string RowsAsCsv(std::span<const RowTexts> rows, Language language);
+
+// Rows as an aligned text table for a terminal: the headers in the language,
+// then the rows, each column right-aligned to its widest text by DisplayWidth,
+// columns separated by two blanks, no blanks at a line end, every line ending
+// in "\n".
+// Example: RowsAsTable(defaultRows, Language::English) begins
+// "No.  CNF1 (Hex)  CNF2 (Hex)  CNF3 (Hex)  NBT:PS:PS1:PS2  Sample point  ...".
+std::string RowsAsTable(std::span<const RowTexts> rows, Language language);
+
+// The shortest decimal text of the request's rate in kbps (or oscillator in
+// MHz) that the parameter boxes read back as exactly the same request value,
+// at most 19 decimals; with none that reads back, the 19-decimal text.
+// Example: for MakeTimingRequest("125k", "16.000", "1", ...) RateText gives
+// "125" and OscillatorText "16"; for a rate of "83.333" it gives "83.333".
+std::string RateText(const TimingRequest& request);
+std::string OscillatorText(const TimingRequest& request);
+
+// One row as C source: a comment line with the request and the row (rate,
+// oscillator, SJW, samples, split, sample point, achieved rate, error, the
+// last four as the row's texts), labelled in the language, then
+// "#define MCP2515_CNF1 0x03" ... CNF3 with two upper-case hex digits, every
+// line ending in "\n". row is FormatResultRow of the same result.
+// Example: for the default request and its first row, English:
+// "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7,
+// sample point 56.25%, 125.00 kbps, error 0.0000% */\n" (one line)
+// "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xB0\n#define MCP2515_CNF3 0x06\n".
+std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
+                       const RowTexts& row, Language language);
+
+// The three register values for a table of bytes, without a line end.
+// Example: SettingAsBytes(firstDefaultResult) == "0x03, 0xB0, 0x06".
+std::string SettingAsBytes(const TimingResult& result);
+
+// The oscillator as the Linux kernel holds it for this chip: a whole number of
+// Hz in the device tree, halved in integers (an odd oscillator gives the
+// lower half) for the kernel's clock, which is 32 bits wide. nullopt for an
+// oscillator that is not a whole number of Hz (beyond the rounding of its
+// decimal text), for 0 or 1 Hz, and for a clock above 2^32 - 1 Hz.
+// Example: LinuxClockHz(16000000) == 8000000, LinuxClockHz(15999999) ==
+// 7999999, LinuxClockHz(16000000.5) == nullopt.
+std::optional<long long> LinuxClockHz(double oscillatorHz);
+
+// The time quantum 2 x brp / oscillatorHz in whole nanoseconds (nearest, an
+// exact half up, computed in integers from the whole-Hz oscillator), for
+// Linux's "tq". Given only when the kernel, reading tq back with its clock
+// (brp = (tq x clock + 499999999) / 10^9 in integers), gets brp again and tq
+// fits the kernel's 32-bit field; nullopt otherwise and where LinuxClockHz has
+// no value. brp 1 ... 64, oscillatorHz in Hz.
+// Example: LinuxTimeQuantumNs(16000000, 4) == 500,
+// LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
+std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
+
+// One row as a shell snippet for a Linux CAN interface on this chip: a "#"
+// comment line with the request, the row and the kernel clock it assumes, then
+// "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1"
+// with " triple-sampling on" for three samples. Where LinuxTimeQuantumNs has
+// no value, a "#" line saying why stands in place of the command, so nothing
+// that sets another timing is ever given. An SJW longer than phase-seg1 adds a
+// "#" line that newer kernels refuse it. Comments are in the language; every
+// line ends in "\n"; the interface is named as given (a name a shell would
+// split or expand is single-quoted).
+// Example: SettingAsIpLink(defaultRequest, firstDefaultResult,
+// Language::English) ends with "ip link set can0 type can tq 500 prop-seg 1
+// phase-seg1 7 phase-seg2 7 sjw 1\n" (one line).
+std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
+                            Language language, std::string_view interfaceName = "can0");
+
+// All results (or only results[*onlyIndex]) as a JSON array of objects, one
+// per row, numbers as numbers and the table's texts beside them: row (1 for
+// results[0]), brp, tq_ns (exact, a number), linux_tq_ns (LinuxTimeQuantumNs,
+// or null), nbt, prop_seg, phase_seg1, phase_seg2, segments_text, sjw,
+// three_samples, sample_point (fraction) and sample_point_text, actual_rate_bps
+// and actual_rate_text (kbps), rate_error (fraction) and rate_error_text,
+// cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex), and
+// recommended (RecommendedIndex). Keys and texts are the same in every
+// language, so scripts need not care which one the user reads. Indented by
+// two, ending in "\n". An onlyIndex beyond the results gives "[]\n".
+// Example: for the default results, element 0 has "cnf2": 176, "cnf2_text":
+// "B0", "sample_point": 0.5625 and "sample_point_text": "56.25%".
+std::string ResultsAsJson(const TimingRequest& request, const std::vector<TimingResult>& results,
+                          std::optional<std::size_t> onlyIndex = std::nullopt);
+
+}  // namespace calc

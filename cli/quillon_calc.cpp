@@ -1,0 +1,162 @@
+#include "quillon_calc.h"
+
+#include "explain.h"
+#include "export.h"
+#include "timing.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <optional>
+
+namespace cli {
+namespace {
+
+using calc::Language;
+
+struct Texts {
+    const char* description;
+    const char* rate;
+    const char* osc;
+    const char* sjw;
+    const char* samples;
+    const char* tolerance;
+    const char* format;
+    const char* recommended;
+    const char* row;
+    const char* interfaceName;
+    const char* version;
+};
+
+constexpr Texts kEnglish = {
+    "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate.",
+    "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")",
+    "oscillator in MHz",
+    "synchronisation jump width in TQ, 1 ~ 4",
+    "samples per bit",
+    "accept rates within -1% ~ 1% of the target",
+    "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command",
+    "only the recommended row (c, bytes and iplink show it unless --row is given)",
+    "only this row, numbered as in the table (1 = first found)",
+    "CAN interface named in the ip link command",
+    "print the version and exit",
+};
+
+constexpr Texts kChinese = {
+    "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
+    "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
+    "控制器晶振频率 (MHz)",
+    "同步跳转宽度 SJW (TQ)，1 ~ 4",
+    "每位采样次数",
+    "允许 -1% ~ 1% 的波特率误差",
+    "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
+    "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
+    "只输出此行，编号与表格相同 (1 = 最先找到的)",
+    "ip link 命令中的 CAN 接口名",
+    "显示版本并退出",
+};
+
+std::string RowOutOfRange(long long row, std::size_t count, Language language) {
+    if (language == Language::English) {
+        return "--row " + std::to_string(row) + " is beyond the " + std::to_string(count) +
+               (count == 1 ? " result." : " results.");
+    }
+    return "--row " + std::to_string(row) + " 超出结果数 " + std::to_string(count) + "。";
+}
+
+std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
+                                   std::optional<std::size_t> only) {
+    std::vector<calc::RowTexts> rows;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (only && *only != i) continue;
+        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+    }
+    return rows;
+}
+
+}  // namespace
+
+int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   Language language) {
+    const Texts& t = language == Language::English ? kEnglish : kChinese;
+
+    CLI::App app{t.description, "quillon-calc"};
+    std::string rate;
+    std::string osc = "16";
+    std::string sjw = "1";
+    int samples = 1;
+    bool tolerance = false;
+    std::string format = "table";
+    bool recommended = false;
+    long long row = 0;
+    std::string interfaceName = "can0";
+
+    app.add_option("--rate", rate, t.rate)->required();
+    app.add_option("--osc", osc, t.osc)->capture_default_str();
+    app.add_option("--sjw", sjw, t.sjw)->capture_default_str();
+    app.add_option("--samples", samples, t.samples)
+        ->check(CLI::IsMember({1, 3}))
+        ->capture_default_str();
+    app.add_flag("--tolerance", tolerance, t.tolerance);
+    app.add_option("--format", format, t.format)
+        ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
+        ->capture_default_str();
+    auto* recommendedFlag = app.add_flag("--recommended", recommended, t.recommended);
+    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, 2560LL))->excludes(recommendedFlag);
+    app.add_option("--interface", interfaceName, t.interfaceName)->capture_default_str();
+    app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
+
+    try {
+        // CLI11 takes a vector with the last argument first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
+    }
+
+    const auto request = calc::MakeTimingRequest(rate, osc, sjw, samples == 3, tolerance);
+    if (!request) {
+        err << calc::RequestErrorMessage(request.error(), language) << '\n';
+        return kExitRefused;
+    }
+    const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
+    if (results.empty()) {
+        err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
+        return kExitNoResults;
+    }
+
+    const bool oneRowFormat = format == "c" || format == "bytes" || format == "iplink";
+    std::optional<std::size_t> only;
+    if (row > 0) {
+        if (static_cast<unsigned long long>(row) > results.size()) {
+            err << RowOutOfRange(row, results.size(), language) << '\n';
+            return kExitUsage;
+        }
+        only = static_cast<std::size_t>(row - 1);
+    } else if (recommended || oneRowFormat) {
+        only = calc::RecommendedIndex(*request, results);
+        // Every non-empty list has a recommended row; without one, say nothing
+        // rather than present another row as recommended.
+        if (!only) return kExitNoResults;
+    }
+
+    if (format == "table") {
+        out << calc::RowsAsTable(RowsOf(results, only), language);
+    } else if (format == "csv") {
+        out << calc::RowsAsCsv(RowsOf(results, only), language);
+    } else if (format == "json") {
+        out << calc::ResultsAsJson(*request, results, only);
+    } else {
+        const calc::TimingResult& chosen = results[*only];
+        if (format == "c") {
+            out << calc::SettingAsC(*request, chosen, RowsOf(results, only).front(), language);
+        } else if (format == "bytes") {
+            out << calc::SettingAsBytes(chosen) << '\n';
+        } else {
+            out << calc::SettingAsIpLink(*request, chosen, language, interfaceName);
+        }
+    }
+    return 0;
+}
+
+}  // namespace cli
