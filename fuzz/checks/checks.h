@@ -24,6 +24,23 @@ using Bytes = std::span<const std::uint8_t>;
 // Example: "\x02" "125\0" "16\0" "1" is 125 kbps at 16 MHz, SJW 1, +/-1 %.
 Problems CheckCalculation(Bytes data);
 
+// The text formats of the results. Byte 0 holds the choices: bit 0 three
+// samples, bit 1 the tolerance, bit 2 English texts, bit 3 rows of arbitrary
+// texts. Without bit 3 the rest is the rate, oscillator and SJW texts and the
+// interface name for ip link (up to the next NUL), each ended by a NUL, and
+// every format is made of the rows found; with bit 3 the rest is split at
+// every NUL into texts, eight to a row, for the row formats (TSV, CSV, the
+// terminal table). Each format must read back to the texts it was made of.
+// Example: "\x04" "125\0" "16\0" "1\0" "can0" checks the 44 default rows in
+// English.
+Problems CheckExport(Bytes data);
+
+// quillon-calc's argument parsing. Bit 0 of byte 0 chooses English; the rest
+// is the argument list, split at every NUL (none when there is no rest). It must end in 0, 1, 2 or 64 with
+// a message for every exit but 0.
+// Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
+Problems CheckCommandLine(Bytes data);
+
 // One fuzz target: its name (the folder of its seeds and saved findings) and
 // its check.
 struct Target {
@@ -31,8 +48,10 @@ struct Target {
     Problems (*check)(Bytes data);
 };
 
-inline constexpr std::array<Target, 1> Targets = {{
+inline constexpr std::array<Target, 3> Targets = {{
     {"calc", &CheckCalculation},
+    {"export", &CheckExport},
+    {"cli", &CheckCommandLine},
 }};
 
 // Splits bytes at NUL into at most `most` parts, the last keeping the rest.
