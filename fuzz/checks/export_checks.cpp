@@ -135,14 +135,16 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
         report.Add("table: not ", rows.size() + 1, " lines each ending in LF");
         return;
     }
-    const std::size_t width = calc::DisplayWidth((*lines)[0]);
-    for (std::size_t n = 1; n < lines->size(); ++n) {
-        if (calc::DisplayWidth((*lines)[n]) != width) {
-            report.Add("table line ", n + 1, " is ", calc::DisplayWidth((*lines)[n]),
-                       " columns wide, the header ", width);
+    if (!programTexts) {
+        const std::size_t width = calc::DisplayWidth((*lines)[0]);
+        for (std::size_t n = 1; n < lines->size(); ++n) {
+            if (calc::DisplayWidth((*lines)[n]) != width) {
+                report.Add("table line ", n + 1, " is ", calc::DisplayWidth((*lines)[n]),
+                           " columns wide, the header ", width);
+            }
         }
+        return;
     }
-    if (!programTexts) return;
 
     const RowTexts headers = Headers(language);
     std::array<std::size_t, 8> columnEnds{};
@@ -150,6 +152,7 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
         const RowTexts& expected = n == 0 ? headers : rows[n - 1];
         const std::string_view line = (*lines)[n];
         std::size_t at = 0;
+        std::size_t end = 0;  // display columns up to `at`
         for (std::size_t c = 0; c < expected.size(); ++c) {
             const std::size_t start = line.find_first_not_of(' ', at);
             const std::size_t blanks = start == std::string_view::npos ? 0 : start - at;
@@ -159,8 +162,8 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
                            "\" is not where it belongs in \"", line, "\"");
                 break;
             }
+            end += blanks + calc::DisplayWidth(expected[c]);
             at = start + expected[c].size();
-            const std::size_t end = calc::DisplayWidth(line.substr(0, at));
             if (n == 0) {
                 columnEnds[c] = end;
             } else if (end != columnEnds[c]) {
@@ -283,7 +286,14 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
     }
     CheckSummary(report, where, (*lines)[0], request, row);
     const auto tq = calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
-    const std::size_t comments = lines->size() - (tq ? 1 : 0);
+    // With a command, the comment lines are the request's and, for an SJW
+    // longer than phase segment 1, the kernel's refusal; the command follows
+    // (a line break in the interface name stays inside its quotes).
+    const std::size_t comments = tq ? (request.Sjw > r.PhaseSeg1 ? 2 : 1) : lines->size();
+    if (tq && lines->size() < comments + 1) {
+        report.Add(where, ": ", lines->size(), " lines, not ", comments, " and the command");
+        return;
+    }
     for (std::size_t n = 0; n < comments; ++n) {
         report.CheckText(where, (*lines)[n]);
         if (!(*lines)[n].starts_with("# ")) {
@@ -293,10 +303,6 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
     if (!tq) {
         if (lines->size() < 2) report.Add(where, ": no line says why there is no command");
         return;
-    }
-    const std::size_t expectedLines = request.Sjw > r.PhaseSeg1 ? 3 : 2;
-    if (lines->size() != expectedLines) {
-        report.Add(where, ": ", lines->size(), " lines, not ", expectedLines);
     }
 
     // The kernel turns tq back into this Brp with its clock, and tq is the
@@ -311,7 +317,9 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
         report.Add(where, ": tq ", *tq, " ns for a time quantum of ", exactNs, " ns");
     }
 
-    const std::string_view command = lines->back();
+    std::string_view command(text);
+    for (std::size_t n = 0; n < comments; ++n) command.remove_prefix((*lines)[n].size() + 1);
+    command.remove_suffix(1);
     const auto afterSet = After(command, "ip link set ");
     const auto word = afterSet ? ReadShellWord(*afterSet) : std::nullopt;
     if (!word || word->first != interfaceName) {
