@@ -1,10 +1,12 @@
 // Speed of the calculation, of filling the results grid and of header sorts.
 // Run: build/bench/quillon_bench (see README).
 
+#include "controls.h"
 #include "form1.h"
 #include "gridsort.h"
 #include "headersort.h"
 #include "resultsgrid.h"
+#include "explain.h"
 #include "timing.h"
 
 #include <benchmark/benchmark.h>
@@ -98,10 +100,10 @@ Form1& Window() {
 }
 
 void SetParameters(Form1& form, const char* rate, const char* sjw, bool tolerance) {
-    form.Combo3->setEditText(rate);
-    form.Combo2->setEditText("16");
-    form.Combo1->setEditText(sjw);
-    form.Check1->setChecked(tolerance);
+    form.rateBox->setEditText(rate);
+    form.oscillatorBox->setEditText("16");
+    form.sjwBox->setEditText(sjw);
+    form.toleranceBox->setChecked(tolerance);
 }
 
 void BM_FillResults(benchmark::State& state) {
@@ -112,7 +114,7 @@ void BM_FillResults(benchmark::State& state) {
         SetParameters(form, "10.5", "1", true);
     }
     for (auto _ : state) form.FillResults();
-    state.counters["rows"] = form.MSFlexGrid1->Rows() - 1;
+    state.counters["rows"] = form.resultsGrid->Rows() - 1;
 }
 
 // Rows of the heavy request repeated with varied values up to 2560 rows.
@@ -206,6 +208,59 @@ BENCHMARK(BM_FillResults)->Arg(0)->Arg(1);
 // or 4 (segment split, text).
 BENCHMARK(BM_HeaderSort)->Args({0, 7})->Args({0, 4})->Args({1, 7})->Args({1, 4});
 BENCHMARK(BM_StableSortOfParsedKeys)->Args({0, 7})->Args({0, 4})->Args({1, 7})->Args({1, 4});
+
+// ------------------------------------------------------------------------
+// What the table adds to a calculation: the details of every row, the
+// recommended row and, for an empty search, why it is empty. Measured against
+// BM_Search/1, the search of the same heavy request.
+
+namespace {
+
+// Argument 0: all three together; 1: DescribeSetting for every row; 2:
+// RecommendedIndex; 3: ExplainNoResults for 666 kbps at 16 MHz, which finds
+// nothing.
+void BM_Explanations(benchmark::State& state) {
+    const auto& request = HeavyRequest();
+    const auto results = calc::FindTimings(request);
+    const auto empty = MakeRequest("666", "16", "1", false);
+    const auto part = state.range(0);
+    for (auto _ : state) {
+        if (part == 0 || part == 1) {
+            for (const auto& result : results) {
+                auto details = calc::DescribeSetting(request, result);
+                benchmark::DoNotOptimize(details);
+            }
+        }
+        if (part == 0 || part == 2) {
+            auto index = calc::RecommendedIndex(request, results);
+            benchmark::DoNotOptimize(index);
+        }
+        if (part == 0 || part == 3) {
+            auto text = calc::ExplainNoResults(empty, "666", "16");
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.counters["rows"] = static_cast<double>(results.size());
+}
+
+// One tooltip, made when it is shown: the lines of the recommended row and
+// the reason it is recommended.
+void BM_RowTooltip(benchmark::State& state) {
+    const auto& request = HeavyRequest();
+    const auto results = calc::FindTimings(request);
+    const auto& result = results[*calc::RecommendedIndex(request, results)];
+    for (auto _ : state) {
+        auto lines = calc::SettingLines(request, result);
+        auto reason = calc::RecommendationReason(request, result);
+        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(reason.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Explanations)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_RowTooltip);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

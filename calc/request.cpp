@@ -44,9 +44,9 @@ double RoundHalfEven(double v) {
     return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-}  // namespace
-
-double ReadNumber(std::string_view text) {
+// Reads as ReadNumber does; hasDigits tells whether the text begins with a
+// number at all, which a value of 0 alone cannot.
+double Scan(std::string_view text, bool& hasDigits) {
     Reader in(text);
     bool negative = false;
     int c = in.Peek();
@@ -72,7 +72,8 @@ double ReadNumber(std::string_view text) {
             c = in.Peek();
         }
     }
-    if (digits.empty()) return 0.0;
+    hasDigits = !digits.empty();
+    if (!hasDigits) return 0.0;
 
     // An exponent counts only when digits follow the "e" and its sign; the
     // value is clamped far beyond the double range so it cannot overflow.
@@ -118,6 +119,19 @@ double ReadNumber(std::string_view text) {
         value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+    bool hasDigits = false;
+    return Scan(text, hasDigits);
+}
+
+bool BeginsWithNumber(std::string_view text) {
+    bool hasDigits = false;
+    Scan(text, hasDigits);
+    return hasDigits;
 }
 
 std::string_view RequestErrorMessage(RequestError error, Language language) {

@@ -25,6 +25,13 @@ namespace calc {
 // Example: ReadNumber(" 1 25k") == 125.0, ReadNumber("1,000") == 1.0.
 double ReadNumber(std::string_view text);
 
+// Whether a text begins with a number as ReadNumber reads it: after the
+// skipped characters and an optional sign, at least one digit before or after
+// the point. A text for which this is false reads as 0.
+// Example: BeginsWithNumber(" -0.5x") == true, BeginsWithNumber("k125") == false,
+// BeginsWithNumber(".e5") == false.
+bool BeginsWithNumber(std::string_view text);
+
 // The inputs of one calculation.
 struct TimingRequest {
     double TargetRate;    // bit/s, finite (kbps text x 1000)

@@ -3,7 +3,7 @@
 
 QUILLON_BUILD_PACKAGES=(
     cmake ninja-build g++
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
     libcli11-dev nlohmann-json3-dev
@@ -39,3 +39,25 @@ build_tree() {
 }
 
 QUILLON_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Starts Xvfb on display $1 in the background (its pid in QUILLON_XVFB_PID) and
+# waits until it answers: a cold first start compiles keymaps for a while.
+# Stops the script with a clear message when it never answers.
+start_xvfb() {
+    local display=$1 size=${2:-1024x768} waited=0
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    QUILLON_XVFB_PID=$!
+    export DISPLAY=$display
+    until xdpyinfo >/dev/null 2>&1; do
+        if ! kill -0 "$QUILLON_XVFB_PID" 2>/dev/null; then
+            echo "error: Xvfb on $display exited at start-up (is the display already in use?)" >&2
+            exit 1
+        fi
+        if [ "$waited" -ge 600 ]; then
+            echo "error: Xvfb on $display did not answer within 60 s" >&2
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}

@@ -1,16 +1,57 @@
 #include "resultsgrid.h"
 
+#include "export.h"
+#include "textfit.h"
 #include "timing.h"
 #include "units.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
+
+// Header sections draw their text one em per line, so the two-line headers and
+// a sort mark on a line of its own fit the header row; the mark never cuts the
+// text it follows.
+class ResultsHeader final : public QHeaderView {
+public:
+    explicit ResultsHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        if (!rect.isValid()) return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        const QString text = option.text;
+        option.text.clear();
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        textfit::DrawLines(*painter, rect,
+                           textfit::HeaderLines(text, font(), textfit::HeaderTextWidth(rect.width())),
+                           font(), Qt::AlignCenter);
+        painter->restore();
+    }
+};
 
 
 // Centres cells as the grid's per-column alignment says, and draws column 0,
@@ -54,6 +95,7 @@ private:
 }  // namespace
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new ResultsModel(this)) {
+    setHorizontalHeader(new ResultsHeader(this));
     setModel(model_);
     setItemDelegate(new CellDelegate(this));
     setFont(units::SongTi(9));
@@ -63,6 +105,20 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
+    // A press selects a whole row; Shift and Ctrl extend the selection.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(model_, &ResultsModel::DescriptionsChanged, this, &ResultsGrid::UpdateDescription);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ResultsGrid::UpdateDescription);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &ResultsGrid::UpdateDescription);
+
+    ChooseCsvFile = [this] {
+        return QFileDialog::getSaveFileName(this, tr("导出 CSV"), QString(),
+                                            tr("CSV 文件 (*.csv)"));
+    };
+    ShowError = [this](const QString& text) {
+        QMessageBox::warning(this, window()->windowTitle(), text);
+    };
 
     // Column 0 stands for the fixed column; Qt's own row header is not shown.
     verticalHeader()->hide();
@@ -238,10 +294,164 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void ApplyStartupLayout(ResultsGrid& grid) {
+namespace {
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+std::vector<int> ResultsGrid::SelectedRows() const {
+    std::vector<int> rows;
+    if (selectionModel() == nullptr) return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row() + 1);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::array<std::string, 8> ResultsGrid::RowTexts(int row) const {
+    std::array<std::string, 8> texts;
+    for (int col = 0; col < 8; ++col) texts[static_cast<std::size_t>(col)] = TextMatrix(row, col);
+    return texts;
+}
+
+void ResultsGrid::CopyRows(std::vector<int> rows) {
+    if (rows.empty()) rows = SelectedRows();
+    if (rows.empty()) return;
+    std::vector<calc::RowTexts> texts;
+    for (int row : rows) texts.push_back(RowTexts(row));
+    QGuiApplication::clipboard()->setText(FromUtf8(calc::RowsAsTsv(texts, model_->Language())));
+}
+
+bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
+    std::vector<calc::RowTexts> texts;
+    for (int row = 1; row < Rows(); ++row) texts.push_back(RowTexts(row));
+    const std::string csv = calc::RowsAsCsv(texts, model_->Language());
+    // QSaveFile writes a temporary file beside the target and renames it
+    // over the target only once everything is written.
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+                             static_cast<qint64>(csv.size()) &&
+                         file.commit();
+    if (!written) {
+        if (error != nullptr) *error = file.errorString();
+        file.cancelWriting();
+    }
+    return written;
+}
+
+QMenu* ResultsGrid::CreateContextMenu(int row) {
+    const calc::TimingResult* setting = model_->Setting(row);
+    if (setting == nullptr || !model_->Request()) return nullptr;
+    std::vector<int> rows = SelectedRows();
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows = {row};
+    const calc::TimingRequest request = *model_->Request();
+    const calc::Language language = model_->Language();
+    const auto clip = [](const std::string& text) {
+        QGuiApplication::clipboard()->setText(FromUtf8(text));
+    };
+
+    auto* menu = new QMenu(this);
+    QAction* copy = menu->addAction(tr("复制"), this, [this, rows] { CopyRows(rows); });
+    copy->setShortcut(QKeySequence::Copy);
+    const bool one = rows.size() == 1;
+    const calc::TimingResult first = *setting;
+    const calc::RowTexts firstTexts = RowTexts(rows.front());
+    menu->addAction(tr("复制为 C 代码"), this, [=] {
+        clip(calc::SettingAsC(request, first, firstTexts, language));
+    })->setEnabled(one);
+    std::vector<calc::TimingResult> settings;
+    for (int r : rows) {
+        if (const calc::TimingResult* s = model_->Setting(r)) settings.push_back(*s);
+    }
+    menu->addAction(tr("复制为字节"), this, [=] {
+        // One line per row, separated by commas, ready for a C array.
+        std::string text;
+        for (const calc::TimingResult& s : settings) {
+            if (!text.empty()) text += ",\n";
+            text += calc::SettingAsBytes(s);
+        }
+        clip(text);
+    });
+    menu->addAction(tr("复制为 Linux 命令"), this, [=] {
+        clip(calc::SettingAsIpLink(request, first, language));
+    })->setEnabled(one);
+    menu->addSeparator();
+    menu->addAction(tr("导出 CSV…"), this, [this] {
+        const QString path = ChooseCsvFile();
+        if (path.isEmpty()) return;
+        QString error;
+        if (!ExportCsv(path, &error)) {
+            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        }
+    });
+    return menu;
+}
+
+void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex index = event->reason() == QContextMenuEvent::Mouse
+                            ? indexAt(viewport()->mapFromGlobal(event->globalPos()))
+                            : currentIndex();
+    QMenu* menu = index.isValid() ? CreateContextMenu(index.row() + 1) : nullptr;
+    if (menu == nullptr) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPoint at = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        at = viewport()->mapToGlobal(visualRect(index).center());
+    }
+    menu->popup(at);
+    event->accept();
+}
+
+void ResultsGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopyRows();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    UpdateDescription();
+}
+
+// A screen reader reads the table's description: the current row's details,
+// or why the table is empty.
+void ResultsGrid::UpdateDescription() {
+    QString description;
+    if (Rows() > 1) {
+        const QModelIndex current = currentIndex();
+        description = model_->RowDescription(current.isValid() ? current.row() + 1 : 1);
+    } else {
+        description = FromUtf8(model_->EmptyHint());
+    }
+    if (description != accessibleDescription()) setAccessibleDescription(description);
+    viewport()->update();
+}
+
+// The empty area of a table without data rows says why, in the grid's font.
+void ResultsGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (Rows() > 1 || model_->EmptyHint().empty()) return;
+    QPainter painter(viewport());
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    const QRect box = viewport()->rect().adjusted(8, 8, -8, -8);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     FromUtf8(model_->EmptyHint()));
+}
+
+void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     grid.SetRows(16);
     grid.SetCols(8);
-    grid.SetFormatString(calc::ResultHeaderFormat);
+    std::string format;
+    for (std::string_view header : calc::ResultHeadersIn(language)) {
+        if (!format.empty()) format += '|';
+        format += header;
+    }
+    grid.SetFormatString(format);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColWidth(col, 500);
     grid.SetColWidth(1, 620);
     grid.SetColWidth(2, 620);

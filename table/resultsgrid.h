@@ -1,12 +1,17 @@
 #pragma once
 
 #include "gridsort.h"
+#include "language.h"
 #include "resultsmodel.h"
 
 #include <QTableView>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
+
+class QMenu;
 
 // The results table: a QTableView over ResultsModel that offers the grid
 // operations the window needs. Grid rows count the header as row 0; sizes and
@@ -60,6 +65,29 @@ public:
 
     ResultsModel* Model() const { return model_; }
 
+    // The selected data rows (grid rows), top to bottom as shown.
+    std::vector<int> SelectedRows() const;
+    // The eight shown texts of grid row row.
+    std::array<std::string, 8> RowTexts(int row) const;
+
+    // Copies rows (the selection when empty) as tab-separated text with a
+    // header line, for a spreadsheet.
+    void CopyRows(std::vector<int> rows = {});
+    // Writes the whole table as CSV to path, all or nothing: a failed write
+    // leaves no partial file. Returns false and says why in error.
+    bool ExportCsv(const QString& path, QString* error = nullptr) const;
+
+    // Builds the context menu for grid row row (the selection when row is in
+    // it, else that row alone); nullptr for the header row or an empty table.
+    // The caller owns the menu.
+    QMenu* CreateContextMenu(int row);
+
+    // Asks where to export the CSV file ("" cancels); a save dialog by default,
+    // replaceable so that tests need not block on it.
+    std::function<QString()> ChooseCsvFile;
+    // Tells the user that something failed; a message box by default.
+    std::function<void(const QString& text)> ShowError;
+
 signals:
     void FocusGained();
     void FocusLost();
@@ -72,8 +100,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void UpdateDescription();
+
     ResultsModel* model_;
     std::vector<Qt::Alignment> alignments_;
     std::vector<gridsort::CellReading> readings_;
@@ -84,5 +118,5 @@ private:
 
 // The layout the window gives the grid at start-up: 16 rows and 8 columns,
 // the eight headers, the column widths, a two-line header, word wrap and
-// centred cells.
-void ApplyStartupLayout(ResultsGrid& grid);
+// centred cells; the headers in language.
+void ApplyStartupLayout(ResultsGrid& grid, calc::Language language = calc::Language::Chinese);

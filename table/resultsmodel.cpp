@@ -1,5 +1,12 @@
 #include "resultsmodel.h"
 
+#include "explain.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <algorithm>
 
 namespace {
@@ -29,6 +36,7 @@ void ResultsModel::SetGridRows(int rows) {
         if (signal) beginRemoveRows(QModelIndex(), rows - 1, old - 2);
         rowCount_ = rows;
         if (rows_.size() > static_cast<std::size_t>(rows)) rows_.resize(rows);
+        if (resultOfRow_.size() > static_cast<std::size_t>(rows - 1)) resultOfRow_.resize(rows - 1);
         if (signal) endRemoveRows();
     }
 }
@@ -95,6 +103,14 @@ void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
         newRowOf[static_cast<std::size_t>(order[i] - 1)] = static_cast<int>(i);
     }
     std::move(moved.begin(), moved.end(), rows_.begin() + 1);
+    if (!resultOfRow_.empty()) {
+        resultOfRow_.resize(order.size(), -1);
+        std::vector<int> results(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            results[i] = resultOfRow_[static_cast<std::size_t>(order[i] - 1)];
+        }
+        resultOfRow_ = std::move(results);
+    }
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -115,13 +131,122 @@ int ResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+    if (!index.isValid()) return {};
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(Text(row, index.column()));
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: {
+        const QString description = RowDescription(row);
+        return description.isEmpty() ? QVariant() : QVariant(description);
+    }
+    case Qt::BackgroundRole:
+        if (IsRecommended(row)) {
+            // The highlight colour, faint over the base: light on a light
+            // theme, dark on a dark one, and never the selection itself.
+            QColor tint = QGuiApplication::palette().color(QPalette::Highlight);
+            tint.setAlphaF(0.22f);
+            return QBrush(tint);
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (stale_ && Setting(row) != nullptr) {
+            return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        }
+        return {};
+    default:
         return {};
     }
-    return QString::fromStdString(Text(index.row() + 1, index.column()));
+}
+
+namespace {
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+void ResultsModel::SetSettings(const calc::TimingRequest& request,
+                               std::vector<calc::TimingResult> results,
+                               std::optional<std::size_t> recommended) {
+    request_ = request;
+    results_ = std::move(results);
+    resultOfRow_.resize(results_.size());
+    for (std::size_t i = 0; i < results_.size(); ++i) resultOfRow_[i] = static_cast<int>(i);
+    recommended_ = recommended && *recommended < results_.size() ? recommended : std::nullopt;
+    stale_ = false;
+    emptyHint_.clear();
+    EmitDescriptionsChanged();
+}
+
+void ResultsModel::ClearSettings() {
+    request_.reset();
+    results_.clear();
+    resultOfRow_.clear();
+    recommended_.reset();
+    stale_ = false;
+    emptyHint_.clear();
+    EmitDescriptionsChanged();
+}
+
+const calc::TimingResult* ResultsModel::Setting(int row) const {
+    if (row < 1 || static_cast<std::size_t>(row - 1) >= resultOfRow_.size()) return nullptr;
+    const int result = resultOfRow_[static_cast<std::size_t>(row - 1)];
+    return result < 0 ? nullptr : &results_[static_cast<std::size_t>(result)];
+}
+
+bool ResultsModel::IsRecommended(int row) const {
+    if (!recommended_ || row < 1 || static_cast<std::size_t>(row - 1) >= resultOfRow_.size()) {
+        return false;
+    }
+    return resultOfRow_[static_cast<std::size_t>(row - 1)] == static_cast<int>(*recommended_);
+}
+
+void ResultsModel::SetLanguage(calc::Language language) {
+    if (language == language_) return;
+    language_ = language;
+    EmitDescriptionsChanged();
+}
+
+void ResultsModel::SetStale(bool stale) {
+    if (stale == stale_ || results_.empty()) return;
+    stale_ = stale;
+    EmitDescriptionsChanged();
+}
+
+void ResultsModel::SetEmptyHint(std::string hint) {
+    if (hint == emptyHint_) return;
+    emptyHint_ = std::move(hint);
+    EmitDescriptionsChanged();
+}
+
+QString ResultsModel::RowDescription(int row) const {
+    const calc::TimingResult* result = Setting(row);
+    if (result == nullptr || !request_) return {};
+    QStringList lines;
+    if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
+    if (IsRecommended(row)) lines << FromUtf8(calc::RecommendationReason(*request_, *result, language_));
+    for (const std::string& line : calc::SettingLines(*request_, *result, language_)) {
+        lines << FromUtf8(line);
+    }
+    return lines.join(u'\n');
+}
+
+void ResultsModel::EmitDescriptionsChanged() {
+    if (GridRows() > 1) {
+        emit dataChanged(index(0, 0), index(GridRows() - 2, cols_ - 1),
+                         {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
+                          Qt::AccessibleDescriptionRole});
+    }
+    emit DescriptionsChanged();
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        const std::string_view description = calc::ColumnDescription(section, language_);
+        return description.empty() ? QVariant() : QVariant(FromUtf8(description));
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     if (orientation == Qt::Horizontal) return QString::fromStdString(Text(0, section));
     return QString::number(section + 1);

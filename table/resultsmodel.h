@@ -1,7 +1,11 @@
 #pragma once
 
+#include "language.h"
+#include "timing.h"
+
 #include <QAbstractTableModel>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +15,9 @@
 // Storage is lazy: rows past the last one written hold nothing, and a row
 // holds no cells until one is written, so pre-sizing the grid to 20000 rows
 // costs nothing until rows are filled.
+// The model also knows which calculated setting each data row shows, so that
+// tooltips, the recommended row's tint and the out-of-date look are computed
+// from the row itself when a view asks (and follow it when rows are sorted).
 class ResultsModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -41,6 +48,36 @@ public:
     // i + 1. order must hold every data row once.
     void PermuteDataRows(const std::vector<int>& order);
 
+    // What the data rows show: results[i] is in grid row i + 1 until rows are
+    // reordered, and stays with its row afterwards. recommended indexes
+    // results. Also makes the rows current (not out of date) and clears the
+    // empty-table hint.
+    void SetSettings(const calc::TimingRequest& request, std::vector<calc::TimingResult> results,
+                     std::optional<std::size_t> recommended);
+    // No settings: the rows are plain texts (the start-up table, a refusal).
+    void ClearSettings();
+    // The setting shown in grid row row, or nullptr.
+    const calc::TimingResult* Setting(int row) const;
+    const std::optional<calc::TimingRequest>& Request() const { return request_; }
+    bool IsRecommended(int row) const;
+    bool HasSettings() const { return !results_.empty(); }
+
+    // The language of the tooltips and hints.
+    void SetLanguage(calc::Language language);
+    calc::Language Language() const { return language_; }
+
+    // The rows were computed from inputs that have changed since: they are
+    // shown dimmed and say so in their tooltips.
+    void SetStale(bool stale);
+    bool Stale() const { return stale_; }
+
+    // Why a calculation found nothing (UTF-8); shown in the table's empty area.
+    void SetEmptyHint(std::string hint);
+    const std::string& EmptyHint() const { return emptyHint_; }
+
+    // The description of grid row row (its tooltip), or empty.
+    QString RowDescription(int row) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -48,8 +85,21 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The settings, the stale state or the empty-table hint changed.
+    void DescriptionsChanged();
+
 private:
+    void EmitDescriptionsChanged();
+
     std::vector<std::vector<std::string>> rows_;  // at most rowCount_ rows
+    std::optional<calc::TimingRequest> request_;
+    std::vector<calc::TimingResult> results_;
+    std::vector<int> resultOfRow_;  // grid row - 1 -> index into results_, or -1
+    std::optional<std::size_t> recommended_;
+    calc::Language language_ = calc::Language::Chinese;
+    bool stale_ = false;
+    std::string emptyHint_;
     int rowCount_ = 1;
     int cols_ = 1;
     int batchDepth_ = 0;

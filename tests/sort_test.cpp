@@ -53,7 +53,7 @@ private slots:
 
 void SortTest::cnf2PressedThreeTimes() {
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
 
     struct Step {
@@ -73,7 +73,7 @@ void SortTest::cnf2PressedThreeTimes() {
         }
     }
     // The first ascending sort kept search order among equal CNF2 values.
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     PressHeader(grid, 2);
     const auto cnf2 = ColumnTexts(grid, 2);
     const auto numbers = Numbers(grid);
@@ -85,7 +85,7 @@ void SortTest::cnf2PressedThreeTimes() {
 void SortTest::pressOnAnotherColumnMovesTheMark() {
     FormUnderTest t;
     t.SetParameters("10.5", "1", true);  // errors of both signs
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     PressHeader(grid, 2);
     QCOMPARE(grid.TextMatrix(0, 2), std::string("CNF2 (Hex)▲"));
@@ -108,7 +108,7 @@ void SortTest::pressOnAnotherColumnMovesTheMark() {
 void SortTest::serialNumberRestoresSearchOrder() {
     FormUnderTest t;
     t.SetParameters("10.5", "1", true);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     const auto searchOrder = AllRows(grid);
     PressHeader(grid, 5);
@@ -134,7 +134,7 @@ void SortTest::pressesThatDoNothing_data() {
 void SortTest::pressesThatDoNothing() {
     QFETCH(QString, where);
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     QVERIFY(t.ShowActive());
     PressHeader(grid, 2);
@@ -158,7 +158,7 @@ void SortTest::pressesThatDoNothing() {
 
 void SortTest::rightButtonSortsToo() {
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     PressHeader(t.Grid(), 4, Qt::RightButton);
     QCOMPARE(t.Grid().TextMatrix(0, 4), std::string("NBT:PS:PS1:PS2▲"));
     auto splits = ColumnTexts(t.Grid(), 4);
@@ -174,11 +174,11 @@ void SortTest::pressDeliveredByTheWindowSorts() {
     // As a real click arrives: at the window, routed to the widget under it.
     FormUnderTest t;
     QVERIFY(t.ShowActive());
-    t.form.Command2->setFocus();
-    t.form.Command2->click();
+    t.form.calculateButton->setFocus();
+    t.form.calculateButton->click();
     QHeaderView* header = t.Grid().horizontalHeader();
     const QPoint at = header->mapTo(&t.form, HeaderPoint(t.Grid(), 2));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.Command2));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
     QTest::mouseClick(t.form.windowHandle(), Qt::LeftButton, {}, at);
     QCOMPARE(t.Grid().TextMatrix(0, 2), std::string("CNF2 (Hex)▲"));
     // The header is part of the table: the press gives the table the focus.
@@ -188,7 +188,7 @@ void SortTest::pressDeliveredByTheWindowSorts() {
 void SortTest::marksToggleWithoutDataRows() {
     FormUnderTest t;
     t.SetParameters("666", "1");
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     QCOMPARE(grid.Rows(), 1);
     const char* marks[] = {"误差▲", "误差▼", "误差▲"};
@@ -201,11 +201,11 @@ void SortTest::marksToggleWithoutDataRows() {
 
 void SortTest::calculationRemovesTheMark() {
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     const auto searchOrder = AllRows(t.Grid());
     PressHeader(t.Grid(), 6);
     PressHeader(t.Grid(), 3);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     QVERIFY(AllRows(t.Grid()) == searchOrder);
 }
 
@@ -213,7 +213,7 @@ void SortTest::registerColumnsSortByValue() {
     // 33.3 kbps with the tolerance: prescalers 10 ... 30, CNF1 9, A, ..., 10, ...
     FormUnderTest t;
     t.SetParameters("33.3", "1", true);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     for (const char* value : {"9", "A", "10"}) {
         const auto cells = ColumnTexts(grid, 1);

@@ -2,6 +2,7 @@
 // Helpers shared by the window-level tests: a main window whose message box,
 // address opener and program end are recorded instead of acting.
 
+#include "controls.h"
 #include "form1.h"
 #include "resultsgrid.h"
 
@@ -43,16 +44,16 @@ public:
     // Types the parameters; an oscillator text switches to the bare chip.
     void SetParameters(const QString& rate, const QString& sjw, bool tolerance = false,
                        const QString& oscillator = QString()) {
-        form.Combo3->setEditText(rate);
-        form.Combo1->setEditText(sjw);
-        form.Check1->setChecked(tolerance);
+        form.rateBox->setEditText(rate);
+        form.sjwBox->setEditText(sjw);
+        form.toleranceBox->setChecked(tolerance);
         if (!oscillator.isEmpty()) {
-            form.Option5->click();
-            form.Combo2->setEditText(oscillator);
+            form.chipOption->click();
+            form.oscillatorBox->setEditText(oscillator);
         }
     }
 
-    ResultsGrid& Grid() { return *form.MSFlexGrid1; }
+    ResultsGrid& Grid() { return *form.resultsGrid; }
 
     Form1 form;
     std::vector<Warning> warnings;

@@ -4,16 +4,21 @@
 #include "wheelhook.h"
 
 #include <QScrollBar>
+#include <qpa/qwindowsysteminterface.h>
 #include <QtTest>
 
 namespace {
 
-// Sends a wheel event to widget, as the pointer over its centre would.
+// Turns the wheel with the pointer over the centre of widget, through Qt's
+// whole input path (window system event, wheel focus, propagation), as a
+// real mouse does.
 void Wheel(QWidget* widget, int deltaY, int deltaX = 0) {
-    const QPointF pos = QRectF(widget->rect()).center();
-    QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(deltaX, deltaY),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &event);
+    QWidget* top = widget->window();
+    const QPoint local = widget->mapTo(top, widget->rect().center());
+    QWindowSystemInterface::handleWheelEvent(
+        top->windowHandle(), QPointF(local), QPointF(top->mapToGlobal(local)), QPoint(),
+        QPoint(deltaX, deltaY));
+    QCoreApplication::processEvents();
 }
 
 constexpr int kTowardUser = -wheelhook::kWheelStep;
@@ -33,6 +38,7 @@ private slots:
     void wheelOverOtherControlsScrollsTheFocusedTable();
     void unfocusedTableNeverMoves();
     void focusedComboKeepsItsOwnWheel();
+    void unfocusedComboKeepsItsValue();
     void highResolutionDeltasAddUp();
     void horizontalWheelIsNotTaken();
     void focusIsTracked();
@@ -46,8 +52,8 @@ private:
 void WheelTest::init() {
     t_ = std::make_unique<FormUnderTest>();
     QVERIFY(t_->ShowActive());
-    t_->form.Command2->click();  // 44 rows
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t_->form.MSFlexGrid1));
+    t_->form.calculateButton->click();  // 44 rows
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t_->form.resultsGrid));
 }
 
 void WheelTest::cleanup() { t_.reset(); }
@@ -77,13 +83,28 @@ void WheelTest::stepsMoveOneRow() {
 
 void WheelTest::wheelOverOtherControlsScrollsTheFocusedTable() {
     ResultsGrid& grid = t_->Grid();
-    const int index = t_->form.Combo3->currentIndex();
-    Wheel(t_->form.Combo3, kTowardUser);
-    Wheel(t_->form.Command2, kTowardUser);
-    Wheel(&t_->form, kTowardUser);
-    Wheel(grid.verticalScrollBar(), kTowardUser);
-    QCOMPARE(grid.TopRow(), 5);
-    QCOMPARE(t_->form.Combo3->currentIndex(), index);
+    Form1& form = t_->form;
+    form.rateBox->setEditText("33.3");
+    QWidget* grid_ = &grid;
+    QVERIFY(grid_->hasFocus());
+    const QWidget* over[] = {form.rateBox,       form.sjwBox,           form.oscillatorBox,
+                             form.calculateButton, form.toleranceBox,   form.threeSamplesOption,
+                             form.chipOption,    form.logo,             &form,
+                             grid.verticalScrollBar()};
+    int top = 1;
+    for (const QWidget* widget : over) {
+        Wheel(const_cast<QWidget*>(widget), kTowardUser);
+        ++top;
+        const QByteArray name = widget->objectName().toUtf8();
+        QVERIFY2(grid.TopRow() == top, name);
+        QVERIFY2(QApplication::focusWidget() == grid_, name);
+    }
+    QCOMPARE(form.rateBox->currentText(), QString("33.3"));
+    QCOMPARE(form.sjwBox->currentText(), QString("1"));
+    QCOMPARE(form.oscillatorBox->currentText(), QString("16"));
+    QVERIFY(form.moduleOption->isChecked());
+    QVERIFY(form.oneSampleOption->isChecked());
+    QVERIFY(!form.toleranceBox->isChecked());
 
     // Past the end the view's own limit holds, without complaint.
     for (int i = 0; i < 100; ++i) Wheel(grid.viewport(), kTowardUser);
@@ -98,7 +119,7 @@ void WheelTest::wheelOverOtherControlsScrollsTheFocusedTable() {
 
 void WheelTest::unfocusedTableNeverMoves() {
     ResultsGrid& grid = t_->Grid();
-    t_->form.Command2->setFocus();
+    t_->form.calculateButton->setFocus();
     QCOMPARE(wheelhook::ActiveGrid(), nullptr);
     QVERIFY(grid.SetTopRow(3));
     Wheel(grid.viewport(), kTowardUser);
@@ -110,12 +131,27 @@ void WheelTest::unfocusedTableNeverMoves() {
 
 void WheelTest::focusedComboKeepsItsOwnWheel() {
     ResultsGrid& grid = t_->Grid();
-    QComboBox* combo = t_->form.Combo1;
-    combo->setFocus();
-    combo->setCurrentIndex(1);
+    QComboBox* combo = t_->form.sjwBox;
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);  // the focus by click
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     Wheel(combo, kTowardUser);
-    QCOMPARE(combo->currentIndex(), 2);  // the combo box's own wheel behaviour
+    QCOMPARE(combo->currentText(), QString("2"));  // the combo box's own wheel behaviour
     QCOMPARE(grid.TopRow(), 1);
+}
+
+void WheelTest::unfocusedComboKeepsItsValue() {
+    // Neither the table nor the box has the focus: nothing changes.
+    t_->form.calculateButton->setFocus();
+    for (QComboBox* combo : {static_cast<QComboBox*>(t_->form.rateBox),
+                             static_cast<QComboBox*>(t_->form.sjwBox)}) {
+        const QString before = combo->currentText();
+        Wheel(combo, kTowardUser);
+        Wheel(combo, kAwayFromUser);
+        Wheel(combo, kAwayFromUser);
+        QCOMPARE(combo->currentText(), before);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t_->form.calculateButton));
+    }
+    QCOMPARE(t_->Grid().TopRow(), 1);
 }
 
 void WheelTest::highResolutionDeltasAddUp() {
@@ -144,22 +180,22 @@ void WheelTest::horizontalWheelIsNotTaken() {
 }
 
 void WheelTest::focusIsTracked() {
-    QCOMPARE(wheelhook::ActiveGrid(), t_->form.MSFlexGrid1);
-    t_->form.Check1->setFocus();
+    QCOMPARE(wheelhook::ActiveGrid(), t_->form.resultsGrid);
+    t_->form.toleranceBox->setFocus();
     QCOMPARE(wheelhook::ActiveGrid(), nullptr);
-    t_->form.MSFlexGrid1->setFocus();
-    QCOMPARE(wheelhook::ActiveGrid(), t_->form.MSFlexGrid1);
+    t_->form.resultsGrid->setFocus();
+    QCOMPARE(wheelhook::ActiveGrid(), t_->form.resultsGrid);
 }
 
 void WheelTest::calculationDoesNotScroll() {
     ResultsGrid& grid = t_->Grid();
     for (int i = 0; i < 9; ++i) Wheel(grid.viewport(), kTowardUser);
     QCOMPARE(grid.TopRow(), 10);
-    t_->form.Command2->click();
+    t_->form.calculateButton->click();
     QCOMPARE(grid.TopRow(), 10);
     // Fewer rows than before: the view's own limit holds.
     t_->SetParameters("1000", "1");
-    t_->form.Command2->click();
+    t_->form.calculateButton->click();
     QCOMPARE(grid.Rows(), 8);
     QCOMPARE(grid.TopRow(), 1);
 }

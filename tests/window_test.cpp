@@ -64,6 +64,7 @@ private slots:
     void tableIsReadableByScreenReaders();
     void webAddresses_data();
     void webAddresses();
+    void logoDoubleClickOpensTheHomePage_data();
     void logoDoubleClickOpensTheHomePage();
     void closeButtonEndsTheProgram();
 };
@@ -85,7 +86,7 @@ void WindowTest::controlLayout_data() {
         {"Label8", "Frame2", "Quillon", {600, 360, 2800, 450}},
         {"Line4", "Frame2", "", {3720, 240, 15, 600}},
         {"Image1", "Frame2", "", {3840, 120, 3510, 540}},
-        {"Label7", "Frame2", nullptr, {4440, 720, 2415, 195}},
+        {"Label7", "Frame2", "MCP2515 CAN 位时序计算", {4440, 720, 2415, 195}},  // default build
         {"Frame3", "Form1", "产品选择", {120, 1080, 7455, 615}},
         {"Option3", "Frame3", "TRIV-358 嵌入式CAN转串口UART模块", {360, 240, 3255, 255}},
         {"Option5", "Frame3", "MCP2515 芯片", {3840, 240, 1935, 255}},
@@ -147,11 +148,10 @@ void WindowTest::windowIsFixedAndCentred() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     const QPoint centre = t.form.screen()->availableGeometry().center();
     QVERIFY((t.form.geometry().center() - centre).manhattanLength() <= 2);
-    QCOMPARE(t.form.Label7->toolTip(), QString());
-    QCOMPARE(t.form.Label9->toolTip(), QString("未选中则按照误差为0计算"));
-    QVERIFY(t.form.Image1->toolTip().startsWith("双击进入 "));
-    QVERIFY(!t.form.Image1->pixmap().isNull());
-    QVERIFY(t.form.Image1->hasScaledContents());
+    QCOMPARE(t.form.sloganLabel->toolTip(), QString());
+    QCOMPARE(t.form.toleranceLabel->toolTip(), QString("未选中则按照误差为0计算"));
+    QVERIFY(!t.form.logo->pixmap().isNull());
+    QVERIFY(t.form.logo->hasScaledContents());
 }
 
 void WindowTest::fonts() {
@@ -159,26 +159,26 @@ void WindowTest::fonts() {
                              "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
     const QStringList times{"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"};
     FormUnderTest t;
-    const QFont title = t.form.Label8->font();
+    const QFont title = t.form.titleLabel->font();
     QVERIFY(FromPreferred(title, times));
     QCOMPARE(title.pointSize(), 15);
     QVERIFY(title.bold());
-    for (QWidget* w : {static_cast<QWidget*>(t.form.Frame1), static_cast<QWidget*>(t.form.Frame3),
-                       static_cast<QWidget*>(t.form.Command1),
-                       static_cast<QWidget*>(t.form.Command2)}) {
+    for (QWidget* w : {static_cast<QWidget*>(t.form.parameterFrame), static_cast<QWidget*>(t.form.productFrame),
+                       static_cast<QWidget*>(t.form.closeButton),
+                       static_cast<QWidget*>(t.form.calculateButton)}) {
         QVERIFY2(w->font().bold(), qPrintable(w->objectName()));
         QVERIFY(FromPreferred(w->font(), songTi));
         QCOMPARE(w->font().pointSize(), 9);
     }
     // Controls inside the bold frames keep the regular font.
-    for (QWidget* w : {static_cast<QWidget*>(t.form.Combo1), static_cast<QWidget*>(t.form.Label4),
-                       static_cast<QWidget*>(t.form.Option3), static_cast<QWidget*>(t.form.Check1),
-                       static_cast<QWidget*>(t.form.MSFlexGrid1)}) {
+    for (QWidget* w : {static_cast<QWidget*>(t.form.sjwBox), static_cast<QWidget*>(t.form.rateLabel),
+                       static_cast<QWidget*>(t.form.moduleOption), static_cast<QWidget*>(t.form.toleranceBox),
+                       static_cast<QWidget*>(t.form.resultsGrid)}) {
         QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
         QVERIFY(FromPreferred(w->font(), songTi));
         QCOMPARE(w->font().pointSize(), 9);
     }
-    QVERIFY(t.form.Label8->palette().color(QPalette::WindowText) == Qt::black);
+    QVERIFY(t.form.titleLabel->palette().color(QPalette::WindowText) == Qt::black);
 }
 
 void WindowTest::comboLists_data() {
@@ -203,28 +203,28 @@ void WindowTest::comboLists() {
 void WindowTest::typedTextsAreNotAddedToLists() {
     FormUnderTest t;
     QVERIFY(t.ShowActive());
-    t.form.Combo3->setFocus();
-    t.form.Combo3->lineEdit()->selectAll();
-    QTest::keyClicks(t.form.Combo3, "12");
+    t.form.rateBox->setFocus();
+    t.form.rateBox->lineEdit()->selectAll();
+    QTest::keyClicks(t.form.rateBox, "12");
     // Typing "12" must not complete to "125".
-    QCOMPARE(t.form.Combo3->currentText(), QString("12"));
-    QTest::keyClick(t.form.Combo3, Qt::Key_Return);
-    QCOMPARE(t.form.Combo3->count(), 15);
-    QCOMPARE(t.form.Combo3->currentText(), QString("12"));
+    QCOMPARE(t.form.rateBox->currentText(), QString("12"));
+    QTest::keyClick(t.form.rateBox, Qt::Key_Return);
+    QCOMPARE(t.form.rateBox->count(), 15);
+    QCOMPARE(t.form.rateBox->currentText(), QString("12"));
 }
 
 void WindowTest::startupState() {
     FormUnderTest t;
     QVERIFY(t.ShowActive());
-    QVERIFY(t.form.Option3->isChecked());
-    QVERIFY(!t.form.Option5->isChecked());
-    QCOMPARE(t.form.Combo2->currentText(), QString("16"));
-    QVERIFY(!t.form.Combo2->isEnabled());
-    QVERIFY(t.form.Option1->isChecked());
-    QVERIFY(!t.form.Option2->isChecked());
-    QCOMPARE(t.form.Check1->checkState(), Qt::Unchecked);
-    QCOMPARE(t.form.Combo3->currentText(), QString("125"));
-    QCOMPARE(t.form.Combo1->currentText(), QString("1"));
+    QVERIFY(t.form.moduleOption->isChecked());
+    QVERIFY(!t.form.chipOption->isChecked());
+    QCOMPARE(t.form.oscillatorBox->currentText(), QString("16"));
+    QVERIFY(!t.form.oscillatorBox->isEnabled());
+    QVERIFY(t.form.oneSampleOption->isChecked());
+    QVERIFY(!t.form.threeSamplesOption->isChecked());
+    QCOMPARE(t.form.toleranceBox->checkState(), Qt::Unchecked);
+    QCOMPARE(t.form.rateBox->currentText(), QString("125"));
+    QCOMPARE(t.form.sjwBox->currentText(), QString("1"));
 
     ResultsGrid& grid = t.Grid();
     QCOMPARE(grid.Rows(), 16);
@@ -243,19 +243,19 @@ void WindowTest::tabOrder() {
     const QStringList expected{"MSFlexGrid1", "Command2", "Combo1",  "Combo2", "Combo3", "Option1",
                                "Option2",     "Command1", "Check1", "Option3", "Option5"};
     QStringList chain;
-    QWidget* w = t.form.MSFlexGrid1;
+    QWidget* w = t.form.resultsGrid;
     do {
         if (expected.contains(w->objectName()) && !chain.contains(w->objectName())) {
             chain << w->objectName();
         }
         w = w->nextInFocusChain();
-    } while (w != t.form.MSFlexGrid1);
+    } while (w != t.form.resultsGrid);
     QCOMPARE(chain, expected);
 }
 
 void WindowTest::defaultCalculation() {
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     QCOMPARE(grid.Rows(), 45);
     QCOMPARE(RowTexts(grid, 1),
@@ -272,7 +272,7 @@ void WindowTest::calculationIgnoresTheLocale() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     FormUnderTest t;
     t.SetParameters("666", "1", true);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     QLocale::setDefault(QLocale::c());
     QCOMPARE(t.Grid().Rows(), 27);
     QCOMPARE(RowTexts(t.Grid(), 1),
@@ -281,9 +281,9 @@ void WindowTest::calculationIgnoresTheLocale() {
 
 void WindowTest::noResultLeavesOnlyTheHeader() {
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     t.SetParameters("666", "1");
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     QCOMPARE(t.Grid().Rows(), 1);
     QCOMPARE(t.Grid().TextMatrix(0, 7), std::string("误差"));
     QVERIFY(t.warnings.empty());
@@ -291,17 +291,17 @@ void WindowTest::noResultLeavesOnlyTheHeader() {
 
 void WindowTest::productSwitch() {
     FormUnderTest t;
-    t.form.Option5->click();
-    QVERIFY(t.form.Combo2->isEnabled());
-    QCOMPARE(t.form.Combo2->currentText(), QString("16"));
-    t.form.Combo2->setEditText("8");
-    t.form.Command2->click();
+    t.form.chipOption->click();
+    QVERIFY(t.form.oscillatorBox->isEnabled());
+    QCOMPARE(t.form.oscillatorBox->currentText(), QString("16"));
+    t.form.oscillatorBox->setEditText("8");
+    t.form.calculateButton->click();
     QCOMPARE(t.Grid().TextMatrix(1, 1), std::string("1"));  // Brp 2 at 8 MHz
 
-    t.form.Option3->click();
-    QCOMPARE(t.form.Combo2->currentText(), QString("16"));
-    QVERIFY(!t.form.Combo2->isEnabled());
-    t.form.Command2->click();
+    t.form.moduleOption->click();
+    QCOMPARE(t.form.oscillatorBox->currentText(), QString("16"));
+    QVERIFY(!t.form.oscillatorBox->isEnabled());
+    t.form.calculateButton->click();
     QCOMPARE(t.Grid().Rows(), 45);
     QCOMPARE(t.Grid().TextMatrix(1, 1), std::string("3"));  // Brp 4 at 16 MHz
 }
@@ -309,10 +309,10 @@ void WindowTest::productSwitch() {
 void WindowTest::calculatingTwiceGivesTheSameTable() {
     FormUnderTest t;
     t.SetParameters("10.5", "1", true);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     const auto first = AllRows(t.Grid());
     QVERIFY(first.size() > 100);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     QVERIFY(AllRows(t.Grid()) == first);
 }
 
@@ -343,10 +343,10 @@ void WindowTest::refusals() {
     QFETCH(int, error);
 
     FormUnderTest t;
-    t.form.Command2->click();
+    t.form.calculateButton->click();
     PressHeader(t.Grid(), 2);
     t.SetParameters(rate, sjw, true, oscillator);
-    t.form.Command2->click();
+    t.form.calculateButton->click();
 
     QCOMPARE(t.Grid().Rows(), 1);
     QCOMPARE(t.Grid().TextMatrix(0, 2), std::string("CNF2 (Hex)"));
@@ -356,9 +356,9 @@ void WindowTest::refusals() {
         calc::RequestErrorMessage(static_cast<calc::RequestError>(error));
     QCOMPARE(t.warnings[0].text.toStdString(), std::string(message));
     // The texts stay as typed.
-    QCOMPARE(t.form.Combo3->currentText(), rate);
-    QCOMPARE(t.form.Combo1->currentText(), sjw);
-    if (!oscillator.isEmpty()) QCOMPARE(t.form.Combo2->currentText(), oscillator);
+    QCOMPARE(t.form.rateBox->currentText(), rate);
+    QCOMPARE(t.form.sjwBox->currentText(), sjw);
+    if (!oscillator.isEmpty()) QCOMPARE(t.form.oscillatorBox->currentText(), oscillator);
 }
 
 void WindowTest::accessibleNames_data() {
@@ -390,8 +390,8 @@ void WindowTest::accessibleNames() {
 
 void WindowTest::tableIsReadableByScreenReaders() {
     FormUnderTest t;
-    t.form.Command2->click();
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(t.form.MSFlexGrid1);
+    t.form.calculateButton->click();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(t.form.resultsGrid);
     QVERIFY(iface != nullptr);
     QAccessibleTableInterface* table = iface->tableInterface();
     QVERIFY(table != nullptr);
@@ -422,18 +422,36 @@ void WindowTest::webAddresses() {
     QCOMPARE(Form1::IsWebAddress(QUrl(address, QUrl::StrictMode)), opened);
 }
 
+void WindowTest::logoDoubleClickOpensTheHomePage_data() {
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("left") << "https://example.com/" << Qt::LeftButton << true;
+    QTest::newRow("right") << "https://example.com/" << Qt::RightButton << false;
+    QTest::newRow("middle") << "https://example.com/" << Qt::MiddleButton << false;
+    QTest::newRow("no home page") << "" << Qt::LeftButton << false;
+    QTest::newRow("not a web address") << "file:///etc/passwd" << Qt::LeftButton << false;
+}
+
 void WindowTest::logoDoubleClickOpensTheHomePage() {
+    QFETCH(QString, home);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, opens);
     FormUnderTest t;
-    QTest::mouseDClick(t.form.Image1, Qt::LeftButton);
-    QCOMPARE(int(t.opened.size()), 1);
-    QCOMPARE(t.form.Image1->toolTip(), "双击进入 " + t.opened[0].toString());
-    QTest::mouseClick(t.form.Image1, Qt::LeftButton);
-    QCOMPARE(int(t.opened.size()), 1);
+    t.form.SetHomePage(QUrl(home));
+    QVERIFY(t.ShowActive());
+    const bool web = Form1::IsWebAddress(QUrl(home));
+    QCOMPARE(t.form.logo->toolTip(), web ? "双击进入 " + home : QString());
+    QTest::mouseDClick(t.form.logo, button);
+    QCOMPARE(int(t.opened.size()), opens ? 1 : 0);
+    if (opens) QCOMPARE(t.opened[0], QUrl(home));
+    QTest::mouseClick(t.form.logo, Qt::LeftButton);
+    QCOMPARE(int(t.opened.size()), opens ? 1 : 0);
 }
 
 void WindowTest::closeButtonEndsTheProgram() {
     FormUnderTest t;
-    t.form.Command1->click();
+    t.form.closeButton->click();
     QCOMPARE(t.ended, 1);
 }
 

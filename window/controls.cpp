@@ -1,12 +1,23 @@
 #include "controls.h"
 
+#include "textfit.h"
+
+#include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
-#include <QTextLayout>
+#include <QStyleOptionComboBox>
 
 namespace {
 constexpr int kCaptionIndent = 8;  // pixels from the frame's left edge
 constexpr int kCaptionPadding = 2;
 constexpr int kIndicatorGap = 3;
+constexpr int kComboButtonWidth = 9;  // drop-down button of a combo box
+constexpr int kComboFrame = 1;        // combo box frame around the edit field
+// Taken from QLineEdit's own side margins, which are wider than a narrow box
+// can spare.
+constexpr int kEditMarginTrim = 1;
+constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own side margins and cursor
+constexpr int kSmallestFontPixels = 7;  // still readable
 }  // namespace
 
 CaptionFrame::CaptionFrame(const QString& caption, QWidget* parent)
@@ -41,24 +52,77 @@ TightLabel::TightLabel(const QString& text, QWidget* parent) : QLabel(text, pare
 void TightLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetricsF metrics(font());
-    const qreal lineStep = QFontInfo(font()).pixelSize();
-    // Centre each line's glyphs (ascent plus descent) in its one-em step.
-    const qreal baselineOffset = (lineStep + metrics.ascent() - metrics.descent()) / 2;
+    textfit::DrawLines(painter, rect(), textfit::WrapLines(text(), font(), width()), font(),
+                       Qt::AlignLeft | Qt::AlignTop);
+}
 
-    QTextLayout layout(text(), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal top = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width());
-        line.setPosition(QPointF(0, top + baselineOffset - line.ascent()));
-        top += lineStep;
+InkLabel::InkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QFont InkLabel::InkFont() const {
+    // One pixel of room on each side for the rounding of glyph edges at
+    // fractional scales.
+    const QSizeF room(width() - 2, height() - 2);
+    QFont fitted = font();
+    for (int pixels = QFontInfo(font()).pixelSize(); pixels >= kSmallestFontPixels; --pixels) {
+        fitted.setPixelSize(pixels);
+        const QRectF ink = QFontMetricsF(fitted).tightBoundingRect(text());
+        if (ink.width() <= room.width() && ink.height() <= room.height()) break;
     }
-    layout.endLayout();
-    layout.draw(&painter, QPointF(0, 0));
+    return fitted;
+}
+
+QPointF InkLabel::Baseline(const QFont& font) const {
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
+    return {0, (height() - ink.height()) / 2 - ink.top()};
+}
+
+QRect InkLabel::InkRect() const {
+    const QFont font = InkFont();
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
+    return ink.translated(Baseline(font)).toAlignedRect();
+}
+
+void InkLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFont font = InkFont();
+    painter.setFont(font);
+    painter.drawText(Baseline(font), text());
+}
+
+FitComboBox::FitComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    lineEdit()->setTextMargins(-kEditMarginTrim, 0, -kEditMarginTrim, 0);
+    connect(this, &QComboBox::editTextChanged, this, &FitComboBox::FitText);
+}
+
+int FitComboBox::TextRoom() const {
+    if (lineEdit() == nullptr) return 0;
+    const QMargins margins = lineEdit()->textMargins();
+    return lineEdit()->width() - kLineEditMargins - margins.left() - margins.right();
+}
+
+void FitComboBox::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    FitText();
+}
+
+void FitComboBox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FitText();
+}
+
+void FitComboBox::FitText() {
+    QLineEdit* edit = lineEdit();
+    if (edit == nullptr) return;
+    QFont fitted = font();
+    const int room = TextRoom();
+    const QString text = edit->text();
+    for (int pixels = QFontInfo(font()).pixelSize(); pixels >= kSmallestFontPixels; --pixels) {
+        fitted.setPixelSize(pixels);
+        if (QFontMetrics(fitted).horizontalAdvance(text) <= room) break;
+    }
+    if (edit->font() != fitted) edit->setFont(fitted);
 }
 
 CompactIndicatorStyle::CompactIndicatorStyle() = default;
@@ -69,4 +133,26 @@ int CompactIndicatorStyle::pixelMetric(PixelMetric metric, const QStyleOption* o
         return kIndicatorGap;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QRect CompactIndicatorStyle::subControlRect(ComplexControl control,
+                                            const QStyleOptionComplex* option,
+                                            SubControl subControl, const QWidget* widget) const {
+    if (control == CC_ComboBox && option != nullptr) {
+        const QRect box = option->rect;
+        const QRect button(box.right() - kComboButtonWidth - kComboFrame + 2, box.top() + 1,
+                           kComboButtonWidth, box.height() - 2);
+        switch (subControl) {
+        case SC_ComboBoxArrow:
+            return visualRect(option->direction, box, button);
+        case SC_ComboBoxEditField:
+            return visualRect(option->direction, box,
+                              QRect(box.left() + kComboFrame, box.top() + kComboFrame,
+                                    button.left() - box.left() - kComboFrame,
+                                    box.height() - 2 * kComboFrame));
+        default:
+            break;
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
 }

@@ -2,6 +2,7 @@
 // Widgets that draw like the classic controls the window's layout was made
 // for, so that texts fit the boxes the layout gives them.
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProxyStyle>
@@ -30,8 +31,50 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A one-line label lower than its font's line height: the glyphs themselves
+// (ascenders to descenders of this very text) are centred in the box, so
+// nothing of them is cut; a text whose glyphs are taller or wider than the
+// box is drawn in the largest smaller size that fits.
+class InkLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit InkLabel(const QString& text, QWidget* parent = nullptr);
+    // Where the glyphs are drawn, relative to the label.
+    QRect InkRect() const;
+    // The font the text is drawn in.
+    QFont InkFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointF Baseline(const QFont& font) const;
+};
+
+// An editable combo box whose edit field always shows the whole text: a
+// text too long for the field at the box's font is drawn in the largest
+// smaller size that fits. The drop-down button is narrow (see
+// CompactIndicatorStyle).
+class FitComboBox final : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit FitComboBox(QWidget* parent = nullptr);
+    // The width the edit field has for text, in pixels.
+    int TextRoom() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitText();
+};
+
 // A narrow gap between an option button's or check box's indicator and its
-// text, so one-character captions fit their boxes.
+// text, so one-character captions fit their boxes, and a narrow drop-down
+// button on combo boxes, so their edit fields keep room for text.
 class CompactIndicatorStyle final : public QProxyStyle {
     Q_OBJECT
 
@@ -40,4 +83,6 @@ public:
     CompactIndicatorStyle();
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl subControl, const QWidget* widget = nullptr) const override;
 };

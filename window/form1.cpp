@@ -2,26 +2,30 @@
 
 #include "buildsettings.h"
 #include "controls.h"
+#include "explain.h"
 #include "headersort.h"
 #include "resultsgrid.h"
 #include "timing.h"
+#include "translations.h"
 #include "units.h"
 #include "wheelhook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QGroupBox>
-#include <QLabel>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QUrl>
 
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -30,37 +34,125 @@ constexpr char kModuleOscillator[] = "16";
 constexpr int kPresizedRows = 20000;
 constexpr int kColumns = 8;
 
-template <class Widget>
-Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(units::Rect(left, top, width, height));
-    return widget;
-}
+enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo, Option, Check,
+                  Button, Grid };
+enum class Font { Regular, Bold, Title };
 
-// A vertical separator: one pixel in the button-shadow colour.
-QFrame* MakeLine(QWidget* parent, const char* name, int x, int top, int bottom) {
-    auto* line = Place(new QFrame(parent), name, x, top, units::kTwipsPerPixel, bottom - top);
+// One control of the window: what it is, its object name, the object name of
+// its container, its text and its box in twips relative to the container (a
+// separator line gives its x, its top and its length).
+struct ControlSpec {
+    Kind kind;
+    const char* name;
+    const char* container;
+    const char* text;
+    int left, top, width, height;
+    Font font;
+};
+
+// The window's controls, top of the window first. Containers come before
+// what they hold.
+constexpr ControlSpec kControls[] = {
+    {Kind::Frame, "Frame2", "Form1", "", 120, 0, 7455, 975, Font::Regular},
+    {Kind::Label, "Label8", "Frame2", "Quillon", 600, 360, 2800, 450, Font::Title},
+    {Kind::Line, "Line4", "Frame2", "", 3720, 240, 0, 600, Font::Regular},
+    {Kind::Picture, "Image1", "Frame2", "", 3840, 120, 3510, 540, Font::Regular},
+    {Kind::SloganLabel, "Label7", "Frame2", "", 4440, 720, 2415, 195, Font::Regular},
+    {Kind::Frame, "Frame3", "Form1", QT_TRANSLATE_NOOP("Form1", "产品选择"), 120, 1080, 7455, 615,
+     Font::Bold},
+    {Kind::Option, "Option3", "Frame3", QT_TRANSLATE_NOOP("Form1", "TRIV-358 嵌入式CAN转串口UART模块"),
+     360, 240, 3255, 255, Font::Regular},
+    {Kind::Option, "Option5", "Frame3", QT_TRANSLATE_NOOP("Form1", "MCP2515 芯片"), 3840, 240, 1935,
+     255, Font::Regular},
+    {Kind::Frame, "Frame1", "Form1", QT_TRANSLATE_NOOP("Form1", "参数设置"), 120, 1800, 7455, 1215,
+     Font::Bold},
+    {Kind::Label, "Label4", "Frame1", QT_TRANSLATE_NOOP("Form1", "波特率值"), 360, 360, 1215, 255,
+     Font::Regular},
+    {Kind::Combo, "Combo3", "Frame1", "125", 360, 720, 735, 300, Font::Regular},
+    {Kind::Label, "Label5", "Frame1", "Kbps", 1200, 840, 375, 255, Font::Regular},
+    {Kind::Line, "Line1", "Frame1", "", 1680, 240, 0, 840, Font::Regular},
+    {Kind::Label, "Label2", "Frame1", QT_TRANSLATE_NOOP("Form1", "控制器晶振频率"), 1920, 360, 1575,
+     255, Font::Regular},
+    {Kind::Combo, "Combo2", "Frame1", "16", 1920, 720, 615, 300, Font::Regular},
+    {Kind::Label, "Label3", "Frame1", "MHz", 2640, 840, 495, 255, Font::Regular},
+    {Kind::Line, "Line2", "Frame1", "", 3360, 240, 0, 840, Font::Regular},
+    {Kind::WrappingLabel, "Label1", "Frame1", QT_TRANSLATE_NOOP("Form1", "同步跳转宽度 SJW "), 3600,
+     360, 1095, 375, Font::Regular},
+    {Kind::Combo, "Combo1", "Frame1", "1", 3600, 720, 615, 300, Font::Regular},
+    {Kind::Line, "Line3", "Frame1", "", 4800, 240, 0, 840, Font::Regular},
+    {Kind::Label, "Label6", "Frame1", QT_TRANSLATE_NOOP("Form1", "采样次数"), 5040, 360, 975, 255,
+     Font::Regular},
+    {Kind::Option, "Option1", "Frame1", "1", 5040, 720, 495, 255, Font::Regular},
+    {Kind::Option, "Option2", "Frame1", "3", 5520, 720, 375, 255, Font::Regular},
+    {Kind::Line, "Line5", "Frame1", "", 6000, 240, 0, 840, Font::Regular},
+    {Kind::Label, "Label9", "Frame1", QT_TRANSLATE_NOOP("Form1", "误差范围"), 6240, 360, 855, 255,
+     Font::Regular},
+    {Kind::Check, "Check1", "Frame1", "-1%~1%", 6240, 720, 975, 255, Font::Regular},
+    {Kind::Button, "Command1", "Form1", QT_TRANSLATE_NOOP("Form1", "关闭"), 7680, 1920, 1095, 375,
+     Font::Bold},
+    {Kind::Button, "Command2", "Form1", QT_TRANSLATE_NOOP("Form1", "计算"), 7680, 2640, 1095, 375,
+     Font::Bold},
+    {Kind::Grid, "MSFlexGrid1", "Form1", "", 120, 3120, 7455, 3975, Font::Regular},
+};
+
+// The drop-down lists of the combo boxes, in this order (not sorted).
+struct ComboList {
+    const char* name;
+    std::initializer_list<const char*> items;
+};
+const ComboList kComboLists[] = {
+    {"Combo3", {"5", "10", "20", "40", "50", "80", "100", "125", "200", "250", "400", "500", "666",
+                "800", "1000"}},
+    {"Combo2", {"20", "16", "8"}},
+    {"Combo1", {"1", "2", "3", "4"}},
+};
+
+// The slogan under the logo when the build names none.
+constexpr char kOwnSlogan[] = QT_TRANSLATE_NOOP("Form1", "MCP2515 CAN 位时序计算");
+
+QFrame* MakeLine(QWidget* parent) {
+    auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
-    line->setFixedWidth(1);
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Dark));
     line->setPalette(palette);
     return line;
 }
 
-QComboBox* MakeCombo(QWidget* parent, const char* name, int left, int top, int width,
-                     int height, const QStringList& items, const QString& text) {
-    auto* combo = Place(new QComboBox(parent), name, left, top, width, height);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    // Inline completion would change what the user typed.
-    combo->setCompleter(nullptr);
-    combo->addItems(items);
-    combo->setCurrentIndex(combo->findText(text));
-    combo->setEditText(text);
-    return combo;
+QWidget* MakeControl(const ControlSpec& spec, const QString& text, QWidget* parent) {
+    switch (spec.kind) {
+    case Kind::Frame: return new CaptionFrame(text, parent);
+    case Kind::Label: return new QLabel(text, parent);
+    case Kind::WrappingLabel: return new TightLabel(text, parent);
+    case Kind::SloganLabel: return new InkLabel(text, parent);
+    case Kind::Line: return MakeLine(parent);
+    case Kind::Picture: {
+        auto* picture = new QLabel(parent);
+        picture->setPixmap(QPixmap(":/logo.jpg"));
+        picture->setScaledContents(true);
+        return picture;
+    }
+    case Kind::Combo: {
+        auto* combo = new FitComboBox(parent);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // Inline completion would change what the user typed.
+        combo->setCompleter(nullptr);
+        return combo;
+    }
+    case Kind::Option: return new QRadioButton(text, parent);
+    case Kind::Check: return new QCheckBox(text, parent);
+    case Kind::Button: return new QPushButton(text, parent);
+    case Kind::Grid: return new ResultsGrid(parent);
+    }
+    return nullptr;
+}
+
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -68,8 +160,12 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int left, int top, int w
 Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      language_(translations::Current()) {
     setObjectName("Form1");
+    // The layout and the header hit test count from the left; "-reverse"
+    // must not mirror them.
+    setLayoutDirection(Qt::LeftToRight);
     ShowWarning = [this](const QString& title, const QString& text) {
         QMessageBox::warning(this, title, text);
     };
@@ -81,229 +177,286 @@ Form1::Form1(QWidget* parent)
     setFixedSize(units::ToPixels(8970), units::ToPixels(7200));
 
     CreateControls();
+    BindControls();
+    ConnectHandlers();
     SetTabOrder();
-    Form1_Load();
+    Load();
 
     if (const QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    MSFlexGrid1->setFocus(Qt::OtherFocusReason);
+    resultsGrid->setFocus(Qt::OtherFocusReason);
 }
 
 Form1::~Form1() {
     // Hiding and deleting the children below still moves the focus; by then
     // this object is no longer a Form1, so its handlers must not run.
-    MSFlexGrid1->disconnect(this);
-    if (wheelhook::ActiveGrid() == MSFlexGrid1) wheelhook::SetActiveGrid(nullptr);
+    for (QWidget* child : findChildren<QWidget*>()) child->disconnect(this);
+    if (wheelhook::ActiveGrid() == resultsGrid) wheelhook::SetActiveGrid(nullptr);
     if (hooked_) wheelhook::Unhook(this);
 }
 
 void Form1::CreateControls() {
-    const QFont regular = units::SongTi(9);
-    const QFont bold = units::SongTi(9, true);
-
-    Frame2 = Place(new CaptionFrame(QString(), this), "Frame2", 120, 0, 7455, 975);
-    Label8 = Place(new QLabel("Quillon", Frame2), "Label8", 600, 360, 2800, 450);
-    Label8->setFont(units::TimesNewRoman(15, true));
-    QPalette black = Label8->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    Label8->setPalette(black);
-    Line4 = MakeLine(Frame2, "Line4", 3720, 240, 840);
-    Image1 = Place(new QLabel(Frame2), "Image1", 3840, 120, 3510, 540);
-    Image1->setPixmap(QPixmap(":/logo.jpg"));
-    Image1->setScaledContents(true);
-    Image1->setToolTip(QStringLiteral("双击进入 ") + QString::fromUtf8(buildsettings::kHomeUrl));
-    Image1->setAccessibleName(QStringLiteral("Logo"));
-    Image1->installEventFilter(this);
-    Label7 = Place(new QLabel(QString::fromUtf8(buildsettings::kSlogan), Frame2), "Label7", 4440,
-                   720, 2415, 195);
-
-    Frame3 = Place(new CaptionFrame(QStringLiteral("产品选择"), this), "Frame3", 120, 1080, 7455,
-                   615);
-    Frame3->setFont(bold);
-    Option3 = Place(new QRadioButton(QStringLiteral("TRIV-358 嵌入式CAN转串口UART模块"), Frame3),
-                    "Option3", 360, 240, 3255, 255);
-    Option5 = Place(new QRadioButton(QStringLiteral("MCP2515 芯片"), Frame3), "Option5", 3840,
-                    240, 1935, 255);
-
-    Frame1 = Place(new CaptionFrame(QStringLiteral("参数设置"), this), "Frame1", 120, 1800, 7455,
-                   1215);
-    Frame1->setFont(bold);
-    Label4 = Place(new QLabel(QStringLiteral("波特率值"), Frame1), "Label4", 360, 360, 1215, 255);
-    Combo3 = MakeCombo(Frame1, "Combo3", 360, 720, 735, 300,
-                       {"5", "10", "20", "40", "50", "80", "100", "125", "200", "250", "400",
-                        "500", "666", "800", "1000"},
-                       "125");
-    Label5 = Place(new QLabel(QStringLiteral("Kbps"), Frame1), "Label5", 1200, 840, 375, 255);
-    Line1 = MakeLine(Frame1, "Line1", 1680, 240, 1080);
-    Label2 = Place(new QLabel(QStringLiteral("控制器晶振频率"), Frame1), "Label2", 1920, 360,
-                   1575, 255);
-    Combo2 = MakeCombo(Frame1, "Combo2", 1920, 720, 615, 300, {"20", "16", "8"}, "16");
-    Label3 = Place(new QLabel(QStringLiteral("MHz"), Frame1), "Label3", 2640, 840, 495, 255);
-    Line2 = MakeLine(Frame1, "Line2", 3360, 240, 1080);
-    Label1 = Place(new TightLabel(QStringLiteral("同步跳转宽度 SJW "), Frame1), "Label1", 3600,
-                   360, 1095, 375);
-    Combo1 = MakeCombo(Frame1, "Combo1", 3600, 720, 615, 300, {"1", "2", "3", "4"}, "1");
-    Line3 = MakeLine(Frame1, "Line3", 4800, 240, 1080);
-    Label6 = Place(new QLabel(QStringLiteral("采样次数"), Frame1), "Label6", 5040, 360, 975, 255);
-    Option1 = Place(new QRadioButton(QStringLiteral("1"), Frame1), "Option1", 5040, 720, 495, 255);
-    Option2 = Place(new QRadioButton(QStringLiteral("3"), Frame1), "Option2", 5520, 720, 375, 255);
-    Line5 = MakeLine(Frame1, "Line5", 6000, 240, 1080);
-    Label9 = Place(new QLabel(QStringLiteral("误差范围"), Frame1), "Label9", 6240, 360, 855, 255);
-    Label9->setToolTip(QStringLiteral("未选中则按照误差为0计算"));
-    Check1 = Place(new QCheckBox(QStringLiteral("-1%~1%"), Frame1), "Check1", 6240, 720, 975,
-                   255);
-
-    // Children of the bold frames keep the regular window font.
-    for (QWidget* child : {static_cast<QWidget*>(Option3), static_cast<QWidget*>(Option5),
-                           static_cast<QWidget*>(Label4), static_cast<QWidget*>(Combo3),
-                           static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label2),
-                           static_cast<QWidget*>(Combo2), static_cast<QWidget*>(Label3),
-                           static_cast<QWidget*>(Label1), static_cast<QWidget*>(Combo1),
-                           static_cast<QWidget*>(Label6), static_cast<QWidget*>(Option1),
-                           static_cast<QWidget*>(Option2), static_cast<QWidget*>(Label9),
-                           static_cast<QWidget*>(Check1)}) {
-        child->setFont(regular);
-    }
-
+    const QFont fonts[] = {units::SongTi(9), units::SongTi(9, true), units::TimesNewRoman(15, true)};
     auto* compact = new CompactIndicatorStyle;
     compact->setParent(this);
-    for (QWidget* button : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
-                            static_cast<QWidget*>(Option3), static_cast<QWidget*>(Option5),
-                            static_cast<QWidget*>(Check1)}) {
-        button->setStyle(compact);
+
+    QHash<QByteArray, QWidget*> containers{{"Form1", this}};
+    for (const ControlSpec& spec : kControls) {
+        QWidget* container = containers.value(spec.container);
+        const QString text = tr(spec.text);
+        QWidget* control = MakeControl(spec, text, container);
+        control->setObjectName(QLatin1String(spec.name));
+        if (spec.kind == Kind::Line) {
+            control->setGeometry(units::ToPixels(spec.left), units::ToPixels(spec.top), 1,
+                                 units::ToPixels(spec.top + spec.height) -
+                                     units::ToPixels(spec.top));
+        } else {
+            control->setGeometry(units::Rect(spec.left, spec.top, spec.width, spec.height));
+        }
+        // Set on every control, so one inside a bold frame stays regular.
+        control->setFont(fonts[static_cast<int>(spec.font)]);
+        if (spec.kind == Kind::Option || spec.kind == Kind::Check || spec.kind == Kind::Combo) {
+            control->setStyle(compact);
+        }
+        if (spec.kind == Kind::Frame) containers.insert(spec.name, control);
     }
 
-    Command1 = Place(new QPushButton(QStringLiteral("关闭"), this), "Command1", 7680, 1920, 1095,
-                     375);
-    Command1->setFont(bold);
-    Command2 = Place(new QPushButton(QStringLiteral("计算"), this), "Command2", 7680, 2640, 1095,
-                     375);
-    Command2->setFont(bold);
+    for (const ComboList& list : kComboLists) {
+        auto* combo = findChild<QComboBox*>(QLatin1String(list.name));
+        const QString text = combo->objectName() == QLatin1String("Combo3")   ? "125"
+                             : combo->objectName() == QLatin1String("Combo2") ? "16"
+                                                                              : "1";
+        for (const char* item : list.items) combo->addItem(QString::fromLatin1(item));
+        combo->setCurrentIndex(combo->findText(text));
+        combo->setEditText(text);
+    }
 
-    MSFlexGrid1 = Place(new ResultsGrid(this), "MSFlexGrid1", 120, 3120, 7455, 3975);
+    // A wheel turn must never move the focus: the wheel scrolls the results
+    // table while it has the focus and changes no control under the pointer.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->focusPolicy() == Qt::WheelFocus) child->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+void Form1::BindControls() {
+    const auto control = [this]<class Widget>(Widget*& member, const char* name) {
+        member = findChild<Widget*>(QLatin1String(name));
+        Q_ASSERT(member != nullptr);
+    };
+    control(banner, "Frame2");
+    control(titleLabel, "Label8");
+    control(logo, "Image1");
+    control(sloganLabel, "Label7");
+    control(productFrame, "Frame3");
+    control(moduleOption, "Option3");
+    control(chipOption, "Option5");
+    control(parameterFrame, "Frame1");
+    control(rateLabel, "Label4");
+    control(rateBox, "Combo3");
+    control(oscillatorLabel, "Label2");
+    control(oscillatorBox, "Combo2");
+    control(sjwLabel, "Label1");
+    control(sjwBox, "Combo1");
+    control(samplesLabel, "Label6");
+    control(oneSampleOption, "Option1");
+    control(threeSamplesOption, "Option2");
+    control(toleranceLabel, "Label9");
+    control(toleranceBox, "Check1");
+    control(closeButton, "Command1");
+    control(calculateButton, "Command2");
+    control(resultsGrid, "MSFlexGrid1");
+
+    QPalette black = titleLabel->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    titleLabel->setPalette(black);
+
+    const QString slogan = QString::fromUtf8(buildsettings::kSlogan);
+    sloganLabel->setText(slogan.isEmpty() ? tr(kOwnSlogan) : slogan);
+    SetHomePage(QUrl(QString::fromUtf8(buildsettings::kHomeUrl), QUrl::StrictMode));
+    logo->setAccessibleName(QStringLiteral("Logo"));
+    toleranceLabel->setToolTip(tr("未选中则按照误差为0计算"));
 
     // Names for screen readers, taken from the labels beside the controls.
     // Some platforms name an editable combo box by its text and announce the
     // label through the buddy relation instead.
-    Label4->setBuddy(Combo3);
-    Label2->setBuddy(Combo2);
-    Label1->setBuddy(Combo1);
-    Combo3->setAccessibleName(Label4->text());
-    Combo2->setAccessibleName(Label2->text());
-    Combo1->setAccessibleName(Label1->text().trimmed());
-    Option1->setAccessibleName(Label6->text() + " " + Option1->text());
-    Option2->setAccessibleName(Label6->text() + " " + Option2->text());
-    Option3->setAccessibleName(Frame3->title() + " " + Option3->text());
-    Option5->setAccessibleName(Frame3->title() + " " + Option5->text());
-    Check1->setAccessibleName(Label9->text() + " " + Check1->text());
-    Check1->setAccessibleDescription(Label9->toolTip());
-    MSFlexGrid1->setAccessibleName(QStringLiteral("计算结果"));
+    rateLabel->setBuddy(rateBox);
+    oscillatorLabel->setBuddy(oscillatorBox);
+    sjwLabel->setBuddy(sjwBox);
+    rateBox->setAccessibleName(rateLabel->text());
+    oscillatorBox->setAccessibleName(oscillatorLabel->text());
+    sjwBox->setAccessibleName(sjwLabel->text().trimmed());
+    oneSampleOption->setAccessibleName(samplesLabel->text() + " " + oneSampleOption->text());
+    threeSamplesOption->setAccessibleName(samplesLabel->text() + " " + threeSamplesOption->text());
+    moduleOption->setAccessibleName(productFrame->title() + " " + moduleOption->text());
+    chipOption->setAccessibleName(productFrame->title() + " " + chipOption->text());
+    toleranceBox->setAccessibleName(toleranceLabel->text() + " " + toleranceBox->text());
+    toleranceBox->setAccessibleDescription(toleranceLabel->toolTip());
+    resultsGrid->setAccessibleName(tr("计算结果"));
+}
 
-    connect(Option3, &QRadioButton::clicked, this, &Form1::Option3_Click);
-    connect(Option5, &QRadioButton::clicked, this, &Form1::Option5_Click);
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(MSFlexGrid1, &ResultsGrid::FocusGained, this, &Form1::MSFlexGrid1_GotFocus);
-    connect(MSFlexGrid1, &ResultsGrid::FocusLost, this, &Form1::MSFlexGrid1_LostFocus);
-    connect(MSFlexGrid1, &ResultsGrid::MousePressed, this, &Form1::MSFlexGrid1_MouseDown);
+void Form1::ConnectHandlers() {
+    // toggled, not clicked: keyboard, accessibility actions and code select
+    // an option too, and each change must run its handler once.
+    connect(moduleOption, &QRadioButton::toggled, this, &Form1::OnModuleChosen);
+    connect(chipOption, &QRadioButton::toggled, this, &Form1::OnChipChosen);
+    connect(closeButton, &QPushButton::clicked, this, &Form1::OnClose);
+    connect(calculateButton, &QPushButton::clicked, this, &Form1::OnCalculate);
+    connect(resultsGrid, &ResultsGrid::FocusGained, this, &Form1::OnGridFocusGained);
+    connect(resultsGrid, &ResultsGrid::FocusLost, this, &Form1::OnGridFocusLost);
+    connect(resultsGrid, &ResultsGrid::MousePressed, this, &Form1::OnGridPressed);
+    // Rows on screen go out of date as soon as an input changes.
+    for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+        connect(box, &QComboBox::editTextChanged, this, &Form1::OnInputChanged);
+    }
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             moduleOption, chipOption, oneSampleOption, threeSamplesOption, toleranceBox}) {
+        connect(button, &QAbstractButton::toggled, this, &Form1::OnInputChanged);
+    }
+
+    logo->installEventFilter(this);
+    // Enter presses a focused button and calculates from a box; the box's
+    // line edit sees the key first.
+    for (QWidget* widget : std::initializer_list<QWidget*>{closeButton, calculateButton, rateBox,
+                                                          oscillatorBox, sjwBox}) {
+        widget->installEventFilter(this);
+    }
+    for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) box->lineEdit()->installEventFilter(this);
 }
 
 void Form1::SetTabOrder() {
-    const QWidget* order[] = {MSFlexGrid1, Command2, Combo1,  Combo2, Combo3, Option1,
-                              Option2,     Command1, Check1, Option3, Option5};
-    for (std::size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
-    }
+    QWidget* const order[] = {resultsGrid, calculateButton, sjwBox,   oscillatorBox,
+                              rateBox,     oneSampleOption, threeSamplesOption, closeButton,
+                              toleranceBox, moduleOption,   chipOption};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-void Form1::Form1_Load() {
-    Option1->setChecked(true);
-    Option2->setChecked(false);
-    Option3->setChecked(true);
-    Option5->setChecked(false);
-    Option3_Click();
+void Form1::Load() {
+    oneSampleOption->setChecked(true);
+    moduleOption->setChecked(true);
     wheelhook::Hook(this);
     hooked_ = true;
-    ApplyStartupLayout(*MSFlexGrid1);
+    ApplyStartupLayout(*resultsGrid, language_);
+    resultsGrid->Model()->SetLanguage(language_);
 }
 
-void Form1::Form1_Unload() {
+void Form1::Unload() {
     if (hooked_) wheelhook::Unhook(this);
     hooked_ = false;
 }
 
-void Form1::Option3_Click() {
-    Combo2->setEditText(kModuleOscillator);
-    Combo2->setEnabled(false);
+void Form1::OnModuleChosen(bool checked) {
+    if (!checked) return;
+    oscillatorBox->setEditText(kModuleOscillator);
+    oscillatorBox->setEnabled(false);
 }
 
-void Form1::Option5_Click() { Combo2->setEnabled(true); }
+void Form1::OnChipChosen(bool checked) {
+    if (checked) oscillatorBox->setEnabled(true);
+}
 
-void Form1::Command1_Click() { EndProgram(); }
+void Form1::OnClose() { EndProgram(); }
 
-void Form1::Command2_Click() { FillResults(); }
+void Form1::OnCalculate() { FillResults(); }
 
 void Form1::FillResults() {
-    ResultsGrid& grid = *MSFlexGrid1;
+    ResultsGrid& grid = *resultsGrid;
     // The view catches up once at the end, not for every row.
     grid.SetRedraw(false);
     grid.SetRows(kPresizedRows);
     grid.SetCols(kColumns);
     for (int col = 0; col < kColumns; ++col) {
-        grid.SetTextMatrix(0, col, std::string(calc::ResultHeaders[col]));
+        grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
 
+    const std::string rateText = rateBox->currentText().toStdString();
+    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
     const auto request = calc::MakeTimingRequest(
-        Combo3->currentText().toStdString(), Combo2->currentText().toStdString(),
-        Combo1->currentText().toStdString(), Option2->isChecked(),
-        Check1->checkState() == Qt::Checked);
+        rateText, oscillatorText, sjwBox->currentText().toStdString(),
+        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
     if (!request) {
+        grid.Model()->ClearSettings();
         grid.SetRows(1);
         grid.SetRedraw(true);
-        const std::string_view message = calc::RequestErrorMessage(request.error());
+        const std::string_view message = calc::RequestErrorMessage(request.error(), language_);
         ShowWarning(windowTitle(),
                     QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
         return;
     }
 
+    std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     std::int16_t row = 1;
-    for (const calc::TimingResult& result : calc::FindTimings(*request)) {
+    for (const calc::TimingResult& result : results) {
         auto texts = calc::FormatResultRow(row, result);
         grid.SetRowTexts(row, texts);
         ++row;
     }
     grid.SetRows(row);
+    const auto recommended = calc::RecommendedIndex(*request, results);
+    const bool empty = results.empty();
+    ResultsModel& model = *grid.Model();
+    model.SetSettings(*request, std::move(results), recommended);
+    if (empty) {
+        model.SetEmptyHint(calc::ExplainNoResults(*request, rateText, oscillatorText, language_));
+    }
+    grid.clearSelection();
     grid.SetRedraw(true);
 }
+
+void Form1::OnInputChanged() { resultsGrid->Model()->SetStale(true); }
 
 bool Form1::IsWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-void Form1::Image1_DblClick() {
-    const QUrl url(QString::fromUtf8(buildsettings::kHomeUrl), QUrl::StrictMode);
-    if (IsWebAddress(url)) OpenUrl(url);
+void Form1::SetHomePage(const QUrl& url) {
+    homePage_ = IsWebAddress(url) ? url : QUrl();
+    logo->setToolTip(homePage_.isEmpty() ? QString() : tr("双击进入 ") + homePage_.toString());
 }
 
-void Form1::MSFlexGrid1_GotFocus() { wheelhook::SetActiveGrid(MSFlexGrid1); }
+void Form1::OnLogoDoubleClicked() {
+    if (!homePage_.isEmpty()) OpenUrl(homePage_);
+}
 
-void Form1::MSFlexGrid1_LostFocus() { wheelhook::SetActiveGrid(nullptr); }
+void Form1::OnGridFocusGained() { wheelhook::SetActiveGrid(resultsGrid); }
 
-void Form1::MSFlexGrid1_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    headersort::HeaderMouseDown(*MSFlexGrid1, x, y);
+void Form1::OnGridFocusLost() { wheelhook::SetActiveGrid(nullptr); }
+
+void Form1::OnGridPressed(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    headersort::HeaderMouseDown(*resultsGrid, x, y);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    Form1_Unload();
+    Unload();
     QWidget::closeEvent(event);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
-        Image1_DblClick();
+    if (watched == logo && event->type() == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) OnLogoDoubleClicked();
         return true;
+    }
+    if (IsEnterKey(event)) {
+        if (watched == calculateButton || watched == closeButton) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
+        }
+        for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+            if (watched == box || watched == box->lineEdit()) {
+                OnCalculate();
+                return true;
+            }
+        }
+    }
+    // A combo box turns its list by wheel only while it has the focus.
+    if (event->type() == QEvent::Wheel) {
+        for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+            if (watched == box && !box->hasFocus()) {
+                event->ignore();
+                return true;
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,22 +1,29 @@
 #pragma once
-// The main window. Data flow of a calculation: the texts of Combo3 (kbps),
-// Combo2 (MHz) and Combo1 (SJW), Option2 and Check1 -> calc::MakeTimingRequest
-// -> calc::FindTimings -> calc::FormatResultRow per result -> rows 1... of
-// MSFlexGrid1. A refused request leaves only the header row and a warning.
-// Header presses sort the grid in place; the wheel hook scrolls it.
+// The main window. Data flow of a calculation: the texts of rateBox (kbps),
+// oscillatorBox (MHz) and sjwBox, threeSamplesOption and toleranceBox ->
+// calc::MakeTimingRequest -> calc::FindTimings -> calc::FormatResultRow per
+// result -> rows 1... of resultsGrid, whose model also keeps the request, the
+// results and calc::RecommendedIndex (tooltips, tint) or, for no results,
+// calc::ExplainNoResults (the empty area). A refused request leaves only the
+// header row and a warning. Any input change marks the rows out of date until
+// the next calculation. Header presses sort the grid in place; the wheel hook
+// scrolls it.
 
+#include "language.h"
+
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
+class FitComboBox;
+class InkLabel;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QUrl;
 class ResultsGrid;
 
 class Form1 final : public QWidget {
@@ -36,38 +43,38 @@ public:
 
     // Only an http or https address with a host is ever opened.
     static bool IsWebAddress(const QUrl& url);
+    // The maker's home page, opened by a left double-click on the logo and
+    // named in its tooltip; the build's setting by default. An empty or
+    // non-web address: no tooltip, and a double-click does nothing.
+    QUrl HomePage() const { return homePage_; }
+    void SetHomePage(const QUrl& url);
 
     void FillResults();
 
-    ResultsGrid* MSFlexGrid1 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Image1 = nullptr;
-    QFrame* Line1 = nullptr;
-    QFrame* Line2 = nullptr;
-    QFrame* Line3 = nullptr;
-    QFrame* Line4 = nullptr;
-    QFrame* Line5 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QComboBox* Combo3 = nullptr;
-    QRadioButton* Option1 = nullptr;
-    QRadioButton* Option2 = nullptr;
-    QRadioButton* Option3 = nullptr;
-    QRadioButton* Option5 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    // The controls, by what they are; their object names ("Combo3", ...)
+    // are the layout's, for tests and accessibility tools.
+    QGroupBox* banner = nullptr;            // Frame2
+    QLabel* titleLabel = nullptr;           // Label8
+    QLabel* logo = nullptr;                 // Image1
+    InkLabel* sloganLabel = nullptr;        // Label7
+    QGroupBox* productFrame = nullptr;      // Frame3
+    QRadioButton* moduleOption = nullptr;   // Option3
+    QRadioButton* chipOption = nullptr;     // Option5
+    QGroupBox* parameterFrame = nullptr;    // Frame1
+    QLabel* rateLabel = nullptr;            // Label4
+    FitComboBox* rateBox = nullptr;         // Combo3
+    QLabel* oscillatorLabel = nullptr;      // Label2
+    FitComboBox* oscillatorBox = nullptr;   // Combo2
+    QLabel* sjwLabel = nullptr;             // Label1
+    FitComboBox* sjwBox = nullptr;          // Combo1
+    QLabel* samplesLabel = nullptr;         // Label6
+    QRadioButton* oneSampleOption = nullptr;     // Option1
+    QRadioButton* threeSamplesOption = nullptr;  // Option2
+    QLabel* toleranceLabel = nullptr;       // Label9
+    QCheckBox* toleranceBox = nullptr;      // Check1
+    QPushButton* closeButton = nullptr;     // Command1
+    QPushButton* calculateButton = nullptr; // Command2
+    ResultsGrid* resultsGrid = nullptr;     // MSFlexGrid1
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,19 +82,24 @@ protected:
 
 private:
     void CreateControls();
+    void BindControls();
+    void ConnectHandlers();
     void SetTabOrder();
 
-    void Form1_Load();
-    void Form1_Unload();
-    void Option3_Click();
-    void Option5_Click();
-    void Command1_Click();
-    void Command2_Click();
-    void Image1_DblClick();
-    void MSFlexGrid1_GotFocus();
-    void MSFlexGrid1_LostFocus();
-    void MSFlexGrid1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                               int y);
+    void Load();
+    void Unload();
+    void OnModuleChosen(bool checked);
+    void OnChipChosen(bool checked);
+    void OnClose();
+    void OnCalculate();
+    void OnInputChanged();
+    void OnLogoDoubleClicked();
+    void OnGridFocusGained();
+    void OnGridFocusLost();
+    void OnGridPressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
+    // The interface language when the window was made (translations::Current()).
+    calc::Language language_;
     bool hooked_ = false;
+    QUrl homePage_;
 };

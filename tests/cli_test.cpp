@@ -1,0 +1,388 @@
+// Runs the built quillon-calc as a script would: arguments, environment,
+// standard output, standard error and exit code.
+
+#include "explain.h"
+#include "timing.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs quillon-calc with exactly the given environment.
+Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::array<int, 2> outPipe{}, errPipe{};
+    if (pipe(outPipe.data()) != 0 || pipe(errPipe.data()) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
+
+    std::vector<std::string> argvStrings = {QUILLON_CALC_PATH};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, QUILLON_CALC_PATH, &actions, nullptr, argv.data(),
+                                    envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Outcome run;
+    if (spawned != 0) {
+        ADD_FAILURE() << "posix_spawn: " << spawned;
+        close(outPipe[0]);
+        close(errPipe[0]);
+        return run;
+    }
+
+    // Both pipes at once, so a long listing cannot block on a full one.
+    std::array<pollfd, 2> fds = {pollfd{outPipe[0], POLLIN, 0}, pollfd{errPipe[0], POLLIN, 0}};
+    std::array<std::string*, 2> sinks = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::vector<std::string> kEnglish = {"LANGUAGE=en", "LANG=C.UTF-8"};
+const std::vector<std::string> kChinese = {"LANG=zh_CN.UTF-8"};
+
+Outcome English(const std::vector<std::string>& args) { return RunCalc(args, kEnglish); }
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t stop = text.find(end, start);
+        if (stop == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no line end>");
+            break;
+        }
+        lines.push_back(text.substr(start, stop - start));
+        start = stop + end.size();
+    }
+    return lines;
+}
+
+const std::string kEnglishHeader =
+    "No.  CNF1 (Hex)  CNF2 (Hex)  CNF3 (Hex)  NBT:PS:PS1:PS2  Sample point  "
+    "Actual rate kbps    Error";
+const std::string kFirstRow =
+    "  1           3          B0           6        16:1:7:7        56.25%  "
+    "          125.00  0.0000%";
+// The default request's recommended row: 87.5 % with the smallest error,
+// first in search order.
+const std::string kRecommendedRow =
+    " 20           3          BC           1        16:5:8:2        87.50%  "
+    "          125.00  0.0000%";
+
+// ---------------------------------------------------------------- outputs
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class Output : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(Output, PrintsExactlyTheWindowsTexts) {
+    const Outcome run = English(GetParam().args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Output,
+    testing::Values(
+        OutputCase{"RecommendedTable", {"--rate", "125", "--recommended"},
+                   kEnglishHeader + "\n" + kRecommendedRow + "\n"},
+        OutputCase{"OneRowTable", {"--rate", "125k", "--osc", "16", "--row", "1"},
+                   kEnglishHeader + "\n" + kFirstRow + "\n"},
+        OutputCase{"CsvRow", {"--rate", "125", "--format", "csv", "--row", "44"},
+                   "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
+                   "Actual rate kbps,Error\r\n44,7,83,1,08:4:1:2,75.00%,125.00,0.0000%\r\n"},
+        OutputCase{"CFirstRow", {"--rate", "125", "--format", "c", "--row", "1"},
+                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
+                   "sample point 56.25%, 125.00 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xB0\n"
+                   "#define MCP2515_CNF3 0x06\n"},
+        OutputCase{"CRecommended", {"--rate", "125", "--format", "c"},
+                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, "
+                   "sample point 87.50%, 125.00 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n"
+                   "#define MCP2515_CNF3 0x01\n"},
+        OutputCase{"BytesRecommended", {"--rate", "125", "--format", "bytes"},
+                   "0x03, 0xBC, 0x01\n"},
+        OutputCase{"BytesWithRecommendedFlag",
+                   {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xBC, 0x01\n"},
+        OutputCase{"BytesFirstRow", {"--rate", "125", "--format", "bytes", "--row", "1"},
+                   "0x03, 0xB0, 0x06\n"},
+        OutputCase{"BytesThreeSamples",
+                   {"--rate", "125", "--samples", "3", "--format", "bytes", "--row", "1"},
+                   "0x03, 0xF0, 0x06\n"},
+        OutputCase{"BytesSjw2", {"--rate", "125", "--sjw", "2", "--format", "bytes", "--row", "1"},
+                   "0x43, 0xB0, 0x06\n"},
+        OutputCase{"IpLinkFirstRow", {"--rate", "125", "--format", "iplink", "--row", "1"},
+                   "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
+                   "sample point 56.25%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
+                   "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 "
+                   "sjw 1\n"},
+        OutputCase{"IpLinkThreeSamplesRecommended",
+                   {"--rate", "125", "--samples", "3", "--format", "iplink", "--interface",
+                    "can1"},
+                   "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:5:8:2, "
+                   "sample point 87.50%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
+                   "ip link set can1 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 "
+                   "sjw 1 triple-sampling on\n"},
+        OutputCase{"Version", {"--version"}, "quillon-calc " QUILLON_VERSION "\n"}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+
+TEST(Cli, DefaultTableListsEveryResult) {
+    const Outcome run = English({"--rate", "125"});
+    EXPECT_EQ(run.code, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 45u);
+    EXPECT_EQ(lines[0], kEnglishHeader);
+    EXPECT_EQ(lines[1], kFirstRow);
+    EXPECT_EQ(lines[20], kRecommendedRow);
+    EXPECT_EQ(lines[44],
+              " 44           7          83           1        08:4:1:2        75.00%  "
+              "          125.00  0.0000%");
+}
+
+TEST(Cli, CsvHoldsEveryRowAsTheWindowShowsIt) {
+    const Outcome run = English({"--rate", "125", "--format", "csv"});
+    EXPECT_EQ(run.code, 0);
+    const auto lines = Lines(run.out, "\r\n");
+    ASSERT_EQ(lines.size(), 45u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const calc::TimingRequest request = *calc::MakeTimingRequest("125", "16", "1", false, false);
+        const auto row = calc::FormatResultRow(static_cast<std::int16_t>(i),
+                                               calc::FindTimings(request)[i - 1]);
+        std::string expected;
+        for (const auto& cell : row) expected += (expected.empty() ? "" : ",") + cell;
+        EXPECT_EQ(lines[i], expected);
+    }
+}
+
+TEST(Cli, JsonParsesBackToTheResults) {
+    const Outcome run = English({"--rate", "125", "--format", "json"});
+    EXPECT_EQ(run.code, 0);
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json.size(), 44u);
+    EXPECT_EQ(json[0]["cnf2"], 0xB0);
+    EXPECT_EQ(json[0]["cnf2_text"], "B0");
+    EXPECT_EQ(json[0]["linux_tq_ns"], 500);
+    int recommended = 0;
+    for (const auto& row : json) recommended += row["recommended"].get<bool>() ? 1 : 0;
+    EXPECT_EQ(recommended, 1);
+    EXPECT_EQ(json[19]["recommended"], true);
+
+    const auto one = nlohmann::json::parse(English({"--rate", "125", "--format", "json",
+                                                    "--recommended"}).out);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0]["row"], 20);
+    EXPECT_EQ(one[0]["segments_text"], "16:5:8:2");
+}
+
+TEST(Cli, HeavyRequestListsEveryResult) {
+    // 10.5 kbps at 16 MHz within 1 %: 343 settings, in the table, CSV and JSON alike.
+    const std::vector<std::string> heavy = {"--rate", "10.5", "--osc", "16", "--tolerance"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), heavy.begin(), heavy.end());
+        return English(extra);
+    };
+    const Outcome table = with({});
+    EXPECT_EQ(table.code, 0);
+    EXPECT_EQ(Lines(table.out).size(), 344u);
+    EXPECT_EQ(Lines(with({"--format", "csv"}).out, "\r\n").size(), 344u);
+    EXPECT_EQ(nlohmann::json::parse(with({"--format", "json"}).out).size(), 343u);
+    EXPECT_EQ(Lines(table.out)[1],
+              "  1          1F          BE           7        24:7:8:8        66.67%  "
+              "           10.42  -0.7937%");
+}
+
+// ---------------------------------------------------------------- language
+
+TEST(Cli, HeadersAndMessagesFollowTheEnvironment) {
+    const std::string chineseHeader =
+        "序号  CNF1 (Hex)  CNF2 (Hex)  CNF3 (Hex)  NBT:PS:PS1:PS2  采样点位置 Sampling`Points  "
+        "实际波特率 Kbps     误差";
+    struct Case {
+        std::vector<std::string> env;
+        bool english;
+    };
+    const Case cases[] = {
+        // The environments the window is tested in, with the same choice.
+        {{"LANG=C"}, false},
+        {{"LC_ALL=POSIX"}, false},
+        {{"LANG=C.UTF-8"}, false},
+        {{"LANG=C", "LANGUAGE=en"}, true},
+        {{"LANG=en_US.UTF-8"}, true},
+        {{"LANG=zh_CN.UTF-8"}, false},
+        {{"LANG=en_GB.UTF-8", "LANGUAGE=zh_CN:en"}, false},
+        {{"LANG=zh_CN.UTF-8", "LANGUAGE=en_US:zh_CN"}, true},
+        // And the rest of the order of variables.
+        {{"LANGUAGE=en", "LANG=zh_CN.UTF-8"}, true},
+        {{"LC_ALL=en_GB.UTF-8", "LANG=zh_CN.UTF-8"}, true},
+        {{"LC_MESSAGES=en_US.UTF-8", "LANG=zh_CN.UTF-8"}, true},
+        {{"LANGUAGE=zh_CN:en", "LANG=en_US.UTF-8"}, false},
+        {{"LANGUAGE=", "LANG=en_US.UTF-8"}, true},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& v : c.env) trace += v + " ";
+        SCOPED_TRACE(trace);
+        const Outcome run = RunCalc({"--rate", "125", "--row", "1"}, c.env);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(Lines(run.out).at(0), c.english ? kEnglishHeader : chineseHeader);
+        const Outcome refused = RunCalc({"--rate", "125", "--sjw", "5"}, c.env);
+        EXPECT_EQ(refused.err,
+                  std::string(calc::RequestErrorMessage(
+                      calc::RequestError::SjwOutOfRange,
+                      c.english ? calc::Language::English : calc::Language::Chinese)) +
+                      "\n");
+    }
+    const Outcome c = RunCalc({"--rate", "125", "--format", "c", "--row", "1"}, kChinese);
+    EXPECT_EQ(Lines(c.out).at(0),
+              "/* MCP2515：波特率 125 Kbps，晶振 16 MHz，SJW 1，采样 1 次；16:1:7:7，"
+              "采样点 56.25%，实际波特率 125.00 Kbps，误差 0.0000% */");
+}
+
+// ---------------------------------------------------------------- failures
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* errPart;  // a part of the message, or nullptr
+};
+
+constexpr const char* kSeeHelp = "Run with --help for more information.\n";
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class Failure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failure, ExitCodeAndMessageOnStandardError) {
+    const Outcome run = English(GetParam().args);
+    EXPECT_EQ(run.code, GetParam().code) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    ASSERT_NE(run.err, "");
+    EXPECT_EQ(run.err.back(), '\n');
+    if (GetParam().errPart != nullptr) {
+        EXPECT_NE(run.err.find(GetParam().errPart), std::string::npos) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Failure,
+    testing::Values(
+        FailureCase{"NoRate", {}, 64, "--rate is required"},
+        FailureCase{"UnknownFormat", {"--rate", "125", "--format", "xml"}, 64, kSeeHelp},
+        FailureCase{"TwoSamples", {"--rate", "125", "--samples", "2"}, 64, kSeeHelp},
+        FailureCase{"RowZero", {"--rate", "125", "--row", "0"}, 64, kSeeHelp},
+        FailureCase{"RowNotANumber", {"--rate", "125", "--row", "x"}, 64, kSeeHelp},
+        FailureCase{"UnknownOption", {"--rate", "125", "--bogus"}, 64, kSeeHelp},
+        FailureCase{"Positional", {"125"}, 64, kSeeHelp},
+        FailureCase{"MissingValue", {"--rate"}, 64, kSeeHelp},
+        FailureCase{"RowWithRecommended", {"--rate", "125", "--row", "2", "--recommended"}, 64,
+                    kSeeHelp},
+        FailureCase{"RowBeyondResults", {"--rate", "125", "--row", "45"}, 64, "--row 45"},
+        FailureCase{"SjwFive", {"--rate", "125", "--sjw", "5"}, 2, "SJW"},
+        FailureCase{"SjwZero", {"--rate", "125", "--sjw", "0.4"}, 2, "SJW"},
+        FailureCase{"NegativeRate", {"--rate", "-125"}, 2, "bit rate"},
+        FailureCase{"NegativeOscillator", {"--rate", "125", "--osc=-16"}, 2, "oscillator"},
+        FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "both"},
+        FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
+        FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
+        FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},
+        FailureCase{"UnreadableRate", {"--rate", "abc"}, 1, nullptr}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(Cli, RefusalsAndEmptyResultsSayWhatTheWindowSays) {
+    const Outcome sjw = English({"--rate", "125", "--sjw", "5"});
+    EXPECT_EQ(sjw.err, std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
+                                                             calc::Language::English)) +
+                           "\n");
+    struct Case {
+        const char* rate;
+        const char* osc;
+    };
+    for (const Case c : {Case{"666", "16"}, Case{"abc", "16"}, Case{"125", "0"}}) {
+        SCOPED_TRACE(std::string(c.rate) + " / " + c.osc);
+        const Outcome run = English({"--rate", c.rate, "--osc", c.osc});
+        EXPECT_EQ(run.code, 1);
+        const auto request = calc::MakeTimingRequest(c.rate, c.osc, "1", false, false);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(run.err,
+                  calc::ExplainNoResults(*request, c.rate, c.osc, calc::Language::English) + "\n");
+    }
+    const Outcome row = English({"--rate", "125", "--row", "45"});
+    EXPECT_EQ(row.err, "--row 45 is beyond the 44 results.\n");
+}
+
+TEST(Cli, HelpNamesEveryOption) {
+    const Outcome run = English({"--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* option : {"--rate", "--osc", "--sjw", "--samples", "--tolerance", "--format",
+                               "--recommended", "--row", "--interface", "--version"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace

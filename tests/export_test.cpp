@@ -1,0 +1,510 @@
+#include "explain.h"
+#include "export.h"
+#include "timing.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using calc::Language;
+using calc::RowTexts;
+using calc::TimingRequest;
+using calc::TimingResult;
+
+TimingRequest Request(const char* rate, const char* osc = "16", const char* sjw = "1",
+                      bool three = false, bool tolerance = false) {
+    auto request = calc::MakeTimingRequest(rate, osc, sjw, three, tolerance);
+    EXPECT_TRUE(request.has_value()) << rate << " " << osc << " " << sjw;
+    return request.value_or(TimingRequest{});
+}
+
+std::vector<RowTexts> Rows(const std::vector<TimingResult>& results, std::size_t count) {
+    std::vector<RowTexts> rows;
+    for (std::size_t i = 0; i < count && i < results.size(); ++i) {
+        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+    }
+    return rows;
+}
+
+const TimingRequest kDefault = Request("125");
+const std::vector<TimingResult> kDefaultResults = calc::FindTimings(kDefault);
+
+// ---------------------------------------------------------------- DisplayWidth
+
+TEST(DisplayWidth, CountsWideCharactersTwice) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"", 0},
+        {"No.", 3},
+        {"误差", 4},
+        {"采样点位置 Sampling`Points", 26},
+        {"实际波特率 Kbps", 15},
+        {"ｶ", 1},                // half-width katakana stays narrow
+        {"Ａ１", 4},             // full-width forms
+        {"。、", 4},             // CJK punctuation
+        {"e\xCC\x81", 1},        // e and a combining acute
+        {"\xFF\xFE" "a", 3},     // bytes that are not UTF-8 count one each
+        {"\xE8\xAF", 2},         // a sequence cut short
+        {"\xC0\xAF", 2},         // an overlong encoding
+        {"▲", 1},
+    };
+    for (const auto& [text, width] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(calc::DisplayWidth(text), width);
+    }
+}
+
+// ---------------------------------------------------------------- TSV and CSV
+
+TEST(RowsAsTsv, HeadersThenTheShownTexts) {
+    const auto rows = Rows(kDefaultResults, 2);
+    EXPECT_EQ(calc::RowsAsTsv(rows, Language::English),
+              "No.\tCNF1 (Hex)\tCNF2 (Hex)\tCNF3 (Hex)\tNBT:PS:PS1:PS2\tSample point\t"
+              "Actual rate kbps\tError\n"
+              "1\t3\tB0\t6\t16:1:7:7\t56.25%\t125.00\t0.0000%\n"
+              "2\t3\tB8\t5\t16:1:8:6\t62.50%\t125.00\t0.0000%\n");
+    EXPECT_EQ(calc::RowsAsTsv({}, Language::Chinese),
+              "序号\tCNF1 (Hex)\tCNF2 (Hex)\tCNF3 (Hex)\tNBT:PS:PS1:PS2\t"
+              "采样点位置 Sampling`Points\t实际波特率 Kbps\t误差\n");
+}
+
+TEST(RowsAsTsv, ControlCharactersInAFieldCannotSplitTheRow) {
+    const RowTexts row = {"a\tb", "c\nd", "e\r\nf", "", "x", "y", "z", "w"};
+    const std::string tsv = calc::RowsAsTsv(std::span(&row, 1), Language::English);
+    const std::string line = tsv.substr(tsv.find('\n') + 1);
+    EXPECT_EQ(line, "a b\tc d\te  f\t\tx\ty\tz\tw\n");
+}
+
+TEST(RowsAsCsv, QuotesOnlyWhatRfc4180Requires) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"56.25%", "56.25%"},
+        {"-0.5538%", "-0.5538%"},
+        {"a,b", "\"a,b\""},
+        {"a \"b\",c", "\"a \"\"b\"\",c\""},
+        {"\"", "\"\"\"\""},
+        {"line\nbreak", "\"line\nbreak\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {" padded ", " padded "},
+        {"采样点位置 Sampling`Points", "采样点位置 Sampling`Points"},
+        {"误差，", "误差，"},  // a full-width comma is not a separator
+    };
+    for (const auto& [field, written] : cases) {
+        SCOPED_TRACE(field);
+        const RowTexts row = {field, "1", "2", "3", "4", "5", "6", "7"};
+        const std::string csv = calc::RowsAsCsv(std::span(&row, 1), Language::English);
+        const std::string record = csv.substr(csv.find("\r\n") + 2);
+        EXPECT_EQ(record, std::string(written) + ",1,2,3,4,5,6,7\r\n");
+    }
+}
+
+TEST(RowsAsCsv, HeaderLineAndCrlfRecordsInEitherLanguage) {
+    const auto rows = Rows(kDefaultResults, 1);
+    EXPECT_EQ(calc::RowsAsCsv(rows, Language::English),
+              "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
+              "Actual rate kbps,Error\r\n"
+              "1,3,B0,6,16:1:7:7,56.25%,125.00,0.0000%\r\n");
+    EXPECT_EQ(calc::RowsAsCsv(rows, Language::Chinese),
+              "序号,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,"
+              "采样点位置 Sampling`Points,实际波特率 Kbps,误差\r\n"
+              "1,3,B0,6,16:1:7:7,56.25%,125.00,0.0000%\r\n");
+}
+
+// ---------------------------------------------------------------- RowsAsTable
+
+TEST(RowsAsTable, RightAlignsEveryColumnByDisplayWidth) {
+    const auto rows = Rows(kDefaultResults, 44);
+    EXPECT_EQ(calc::RowsAsTable(std::span(rows).subspan(0, 1), Language::English),
+              "No.  CNF1 (Hex)  CNF2 (Hex)  CNF3 (Hex)  NBT:PS:PS1:PS2  Sample point  "
+              "Actual rate kbps    Error\n"
+              "  1           3          B0           6        16:1:7:7        56.25%  "
+              "          125.00  0.0000%\n");
+    for (Language language : {Language::English, Language::Chinese}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        const std::string table = calc::RowsAsTable(rows, language);
+        std::size_t lines = 0;
+        std::optional<std::size_t> width;
+        for (std::size_t start = 0; start < table.size();) {
+            const std::size_t end = table.find('\n', start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = table.substr(start, end - start);
+            if (!width) width = calc::DisplayWidth(line);
+            EXPECT_EQ(calc::DisplayWidth(line), *width) << line;
+            EXPECT_NE(line.back(), ' ');
+            ++lines;
+            start = end + 1;
+        }
+        EXPECT_EQ(lines, 45u);
+    }
+    // The wide Chinese "误差" takes four columns over "0.0000%".
+    const std::string chinese = calc::RowsAsTable(std::span(rows).subspan(0, 1), Language::Chinese);
+    EXPECT_NE(chinese.find("Kbps     误差\n"), std::string::npos) << chinese;
+}
+
+// ---------------------------------------------------------- request texts
+
+TEST(RequestTexts, ShortestTextTheBoxesReadBack) {
+    struct Case {
+        const char* rate;
+        const char* osc;
+        const char* rateText;
+        const char* oscText;
+    };
+    const Case cases[] = {
+        {"125", "16", "125", "16"},          {"125k", "16.000", "125", "16"},
+        {"83.333", "14.7456", "83.333", "14.7456"},
+        {"0.1", "16.16", "0.1", "16.16"},    {"1e-3", "8", "0.001", "8"},
+        {"33.3", "0.5", "33.3", "0.5"},      {"10.5", "25", "10.5", "25"},
+        {"1000", "1e-6", "1000", "0.000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " / " + c.osc);
+        const TimingRequest request = Request(c.rate, c.osc);
+        EXPECT_EQ(calc::RateText(request), c.rateText);
+        EXPECT_EQ(calc::OscillatorText(request), c.oscText);
+    }
+}
+
+// ---------------------------------------------------------------- C and bytes
+
+TEST(SettingAsC, CommentAndThreeDefinesForTheDefaultRow) {
+    const RowTexts row = calc::FormatResultRow(1, kDefaultResults[0]);
+    EXPECT_EQ(calc::SettingAsC(kDefault, kDefaultResults[0], row, Language::English),
+              "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
+              "sample point 56.25%, 125.00 kbps, error 0.0000% */\n"
+              "#define MCP2515_CNF1 0x03\n"
+              "#define MCP2515_CNF2 0xB0\n"
+              "#define MCP2515_CNF3 0x06\n");
+    EXPECT_EQ(calc::SettingAsC(kDefault, kDefaultResults[0], row, Language::Chinese),
+              "/* MCP2515：波特率 125 Kbps，晶振 16 MHz，SJW 1，采样 1 次；16:1:7:7，"
+              "采样点 56.25%，实际波特率 125.00 Kbps，误差 0.0000% */\n"
+              "#define MCP2515_CNF1 0x03\n"
+              "#define MCP2515_CNF2 0xB0\n"
+              "#define MCP2515_CNF3 0x06\n");
+}
+
+TEST(SettingAsC, ShowsTheRequestAndTheRowAsGiven) {
+    // 83.334 kbps within 1 % at 16 MHz, SJW 4, three samples: a negative error.
+    const TimingRequest request = Request("83.334", "16", "4", true, true);
+    const auto results = calc::FindTimings(request);
+    ASSERT_FALSE(results.empty());
+    const RowTexts row = calc::FormatResultRow(1, results[0]);
+    const std::string c = calc::SettingAsC(request, results[0], row, Language::English);
+    EXPECT_EQ(c.substr(0, c.find('\n')),
+              "/* MCP2515: 83.334 kbps, 16 MHz oscillator, SJW 4, 3 samples; " + row[4] +
+                  ", sample point " + row[5] + ", " + row[6] + " kbps, error " + row[7] + " */");
+    EXPECT_EQ(row[7], "-0.0008%");
+    EXPECT_NE(c.find("#define MCP2515_CNF1 0xC3\n"), std::string::npos) << c;
+}
+
+TEST(SettingAsBytes, TwoUpperCaseDigitsEach) {
+    struct Case {
+        int cnf1, cnf2, cnf3;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x03, 0xB0, 0x06, "0x03, 0xB0, 0x06"},
+        {0x00, 0x80, 0x01, "0x00, 0x80, 0x01"},
+        {0xFF, 0xFF, 0x07, "0xFF, 0xFF, 0x07"},
+        {0xC3, 0xEA, 0x0F, "0xC3, 0xEA, 0x0F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TimingResult r{};
+        r.Cnf1 = c.cnf1;
+        r.Cnf2 = c.cnf2;
+        r.Cnf3 = static_cast<std::int16_t>(c.cnf3);
+        EXPECT_EQ(calc::SettingAsBytes(r), c.text);
+    }
+    EXPECT_EQ(calc::SettingAsBytes(kDefaultResults[0]), "0x03, 0xB0, 0x06");
+    EXPECT_EQ(calc::SettingAsBytes(kDefaultResults[43]), "0x07, 0x83, 0x01");
+}
+
+// ---------------------------------------------------------------- Linux
+
+// The kernel's reading of tq with its clock, in integers.
+long long KernelBrp(long long tqNs, long long clockHz) {
+    return (tqNs * clockHz + 499999999) / 1000000000;
+}
+
+TEST(LinuxTimeQuantumNs, EveryPrescalerMapsBackAtTheCommonOscillators) {
+    int flagged = 0;
+    for (int mhz : {8, 10, 12, 16, 20, 24, 25}) {
+        const double oscillator = mhz * 1e6;
+        for (int brp = 1; brp <= 64; ++brp) {
+            SCOPED_TRACE(std::to_string(mhz) + " MHz, brp " + std::to_string(brp));
+            const long long nearest = std::llround(2.0 * brp / oscillator * 1e9);
+            const std::optional<long long> tq = calc::LinuxTimeQuantumNs(oscillator, brp);
+            if (KernelBrp(nearest, mhz * 500000LL) == brp) {
+                EXPECT_EQ(tq, nearest);
+            } else {
+                EXPECT_EQ(tq, std::nullopt);
+                ++flagged;
+            }
+        }
+    }
+    EXPECT_EQ(flagged, 0);
+}
+
+TEST(LinuxTimeQuantumNs, FlagsWhatTheKernelWouldReadAsAnotherTiming) {
+    struct Case {
+        double oscillatorHz;
+        int brp;
+        std::optional<long long> tq;
+    };
+    const Case cases[] = {
+        {16e6, 4, 500},
+        {24e6, 1, 83},        // 83.33 ns, read back as 0.996
+        {24e6, 64, 5333},
+        {25e6, 1, 80},
+        {8e8, 1, 3},          // 2.5 ns exactly: the half goes up
+        {2.5e9, 2, 2},        // 1.6 ns to 2: 2.5 read back, the kernel's half goes down
+        {2.5e9, 3, std::nullopt},  // 2.4 ns to 2 reads back as 2
+        {15999999, 4, 500},   // an odd oscillator: the kernel's clock is 7999999 Hz
+        {14745600, 1, 136},
+        {16000000.5, 4, std::nullopt},  // not a whole number of Hz
+        {0, 1, std::nullopt},
+        {1, 1, std::nullopt},           // a clock of 0 Hz
+        {3, 1, 666666667},              // a clock of 1 Hz
+        {2, 64, std::nullopt},          // 64 s does not fit 32 bits of ns
+        {8589934590.0, 5, std::nullopt},  // the largest clock: 1 ns reads back as 4
+        {8589934592.0, 1, std::nullopt},  // a clock of 2^32 Hz
+        {16e6, 0, std::nullopt},
+        {16e6, 65, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.oscillatorHz) + " Hz, brp " + std::to_string(c.brp));
+        EXPECT_EQ(calc::LinuxTimeQuantumNs(c.oscillatorHz, c.brp), c.tq);
+    }
+    EXPECT_EQ(calc::LinuxClockHz(16e6), 8000000);
+    EXPECT_EQ(calc::LinuxClockHz(15999999), 7999999);
+    EXPECT_EQ(calc::LinuxClockHz(Request("125", "14.7456").OscillatorHz), 7372800);
+    EXPECT_EQ(calc::LinuxClockHz(16000000.5), std::nullopt);
+}
+
+TEST(SettingAsIpLink, CommandForTheDefaultRow) {
+    EXPECT_EQ(calc::SettingAsIpLink(kDefault, kDefaultResults[0], Language::English),
+              "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
+              "sample point 56.25%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
+              "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n");
+    EXPECT_EQ(calc::SettingAsIpLink(kDefault, kDefaultResults[0], Language::Chinese),
+              "# MCP2515：波特率 125 Kbps，晶振 16 MHz，SJW 1，采样 1 次；16:1:7:7，"
+              "采样点 56.25%，实际波特率 125.00 Kbps，误差 0.0000%；内核时钟 8000000 Hz\n"
+              "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n");
+}
+
+// The last line of a text that ends in "\n".
+std::string LastLine(const std::string& text) {
+    const std::size_t start = text.rfind('\n', text.size() - 2);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST(SettingAsIpLink, SamplesSjwAndInterfaceName) {
+    struct Case {
+        const char* sjw;
+        bool three;
+        const char* interfaceName;
+        std::size_t row;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"1", true, "can0", 0,
+         "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1 "
+         "triple-sampling on\n"},
+        {"2", false, "can1", 0,
+         "ip link set can1 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 2\n"},
+        {"1", false, "my can", 0,
+         "ip link set 'my can' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
+        {"1", false, "it's$x", 0,
+         "ip link set 'it'\\''s$x' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interfaceName);
+        const TimingRequest request = Request("125", "16", c.sjw, c.three);
+        const auto results = calc::FindTimings(request);
+        const std::string text =
+            calc::SettingAsIpLink(request, results[c.row], Language::English, c.interfaceName);
+        EXPECT_EQ(LastLine(text), c.command);
+        EXPECT_EQ(text.find("# Newer kernels"), std::string::npos);
+    }
+}
+
+TEST(SettingAsIpLink, WarnsOfAnSjwLongerThanPhaseSeg1) {
+    // SJW 3 at 125 kbps: 16:7:1:7 has phase-seg1 1.
+    const TimingRequest request = Request("125", "16", "3");
+    const auto results = calc::FindTimings(request);
+    const auto it = std::find_if(results.begin(), results.end(), [](const TimingResult& r) {
+        return r.PropSeg == 7 && r.PhaseSeg1 == 1 && r.PhaseSeg2 == 7;
+    });
+    ASSERT_NE(it, results.end());
+    const std::string text = calc::SettingAsIpLink(request, *it, Language::English);
+    EXPECT_NE(text.find("\n# Newer kernels refuse an sjw longer than phase-seg1 (3 > 1).\n"
+                        "ip link set can0 type can tq 500 prop-seg 7 phase-seg1 1 phase-seg2 7 "
+                        "sjw 3\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
+    struct Case {
+        const char* rate;
+        const char* osc;
+        const char* english;
+        const char* chinese;
+    };
+    // 2500 MHz, brp 3: tq 2.4 ns rounds to 2, which the kernel reads as brp 2.
+    const Case cases[] = {
+        {"23148.148", "2500",
+         "# No exact ip link command for this row: tq 2 ns would set prescaler 2 instead of 3.\n",
+         "# 此行无法写成精确的 ip link 命令：tq 2 ns 会使内核设置分频 2 而非 3。\n"},
+        {"125", "16.0000005",
+         "# No exact ip link command for this row: Linux takes the oscillator as a whole number "
+         "of Hz.\n",
+         "# 此行无法写成精确的 ip link 命令：Linux 的晶振频率只能是整数 Hz。\n"},
+        {"0.0000625", "0.000001",
+         "# No exact ip link command for this row: the kernel clock (oscillator / 2) must be "
+         "1 ~ 4294967295 Hz.\n",
+         "# 此行无法写成精确的 ip link 命令：内核时钟 (晶振 / 2) 须为 1 ~ 4294967295 Hz。\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rate) + " / " + c.osc);
+        const TimingRequest request = Request(c.rate, c.osc, "1", false, true);
+        const auto results = calc::FindTimings(request);
+        ASSERT_FALSE(results.empty());
+        const auto flagged = std::find_if(results.begin(), results.end(), [&](const auto& r) {
+            return !calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
+        });
+        ASSERT_NE(flagged, results.end());
+        const std::string english = calc::SettingAsIpLink(request, *flagged, Language::English);
+        EXPECT_EQ(english.find("ip link set"), std::string::npos);
+        EXPECT_EQ(LastLine(english), c.english);
+        EXPECT_EQ(LastLine(calc::SettingAsIpLink(request, *flagged, Language::Chinese)),
+                  c.chinese);
+    }
+}
+
+// ---------------------------------------------------------------- JSON
+
+TEST(ResultsAsJson, NamedFieldsWithNumbersAndTheShownTexts) {
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(kDefault, kDefaultResults));
+    ASSERT_TRUE(json.is_array());
+    ASSERT_EQ(json.size(), 44u);
+    const auto& first = json[0];
+    EXPECT_EQ(first["row"], 1);
+    EXPECT_EQ(first["brp"], 4);
+    EXPECT_EQ(first["tq_ns"], 500.0);
+    EXPECT_EQ(first["linux_tq_ns"], 500);
+    EXPECT_EQ(first["nbt"], 16);
+    EXPECT_EQ(first["prop_seg"], 1);
+    EXPECT_EQ(first["phase_seg1"], 7);
+    EXPECT_EQ(first["phase_seg2"], 7);
+    EXPECT_EQ(first["segments_text"], "16:1:7:7");
+    EXPECT_EQ(first["sjw"], 1);
+    EXPECT_EQ(first["three_samples"], false);
+    EXPECT_EQ(first["sample_point"], 0.5625);
+    EXPECT_EQ(first["sample_point_text"], "56.25%");
+    EXPECT_EQ(first["actual_rate_bps"], 125000.0);
+    EXPECT_EQ(first["actual_rate_text"], "125.00");
+    EXPECT_EQ(first["rate_error"], 0.0);
+    EXPECT_EQ(first["rate_error_text"], "0.0000%");
+    EXPECT_EQ(first["cnf1"], 3);
+    EXPECT_EQ(first["cnf2"], 176);
+    EXPECT_EQ(first["cnf3"], 6);
+    EXPECT_EQ(first["cnf1_text"], "3");
+    EXPECT_EQ(first["cnf2_text"], "B0");
+    EXPECT_EQ(first["cnf3_text"], "6");
+    EXPECT_TRUE(first["cnf2"].is_number_integer());
+    EXPECT_TRUE(first["recommended"].is_boolean());
+
+    const std::optional<std::size_t> recommended = calc::RecommendedIndex(kDefault, kDefaultResults);
+    ASSERT_TRUE(recommended.has_value());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(json[i]["row"], i + 1);
+        EXPECT_EQ(json[i]["recommended"], i == *recommended);
+    }
+}
+
+TEST(ResultsAsJson, EveryNumberRoundTripsAndMatchesItsText) {
+    // The heavy request: hundreds of rows with inexact rates and errors.
+    const TimingRequest request = Request("10.5", "16", "1", false, true);
+    const auto results = calc::FindTimings(request);
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, results));
+    ASSERT_EQ(json.size(), results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TimingResult& r = results[i];
+        const RowTexts row = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), r);
+        EXPECT_EQ(json[i]["actual_rate_bps"].get<double>(), r.ActualRate);
+        EXPECT_EQ(json[i]["rate_error"].get<double>(), r.RateError);
+        EXPECT_EQ(json[i]["sample_point"].get<double>(), r.SamplePoint);
+        EXPECT_EQ(json[i]["tq_ns"].get<double>(), 2.0 * r.Brp / request.OscillatorHz * 1e9);
+        EXPECT_EQ(json[i]["actual_rate_text"], row[6]);
+        EXPECT_EQ(json[i]["rate_error_text"], row[7]);
+        EXPECT_EQ(json[i]["cnf1_text"], row[1]);
+    }
+}
+
+TEST(ResultsAsJson, OneRowKeepsItsNumberAndMark) {
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(kDefault, kDefaultResults, 43));
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0]["row"], 44);
+    EXPECT_EQ(json[0]["segments_text"], "08:4:1:2");
+    EXPECT_EQ(calc::ResultsAsJson(kDefault, kDefaultResults, 44), "[]\n");
+    EXPECT_EQ(calc::ResultsAsJson(kDefault, {}), "[]\n");
+}
+
+TEST(ResultsAsJson, LinuxTqIsNullWhereNoCommandIsGiven) {
+    const TimingRequest request = Request("125", "16.0000005", "1", false, true);
+    const auto results = calc::FindTimings(request);
+    ASSERT_FALSE(results.empty());
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, results));
+    EXPECT_TRUE(json[0]["linux_tq_ns"].is_null());
+}
+
+// ---------------------------------------------------------------- environment
+
+TEST(LanguageFromEnvironment, FollowsTheToolkitsOrderOfVariables) {
+    using Env = std::map<std::string, std::string>;
+    struct Case {
+        Env env;
+        std::vector<std::string> languages;
+        Language language;
+    };
+    const Case cases[] = {
+        {{}, {"C"}, Language::Chinese},
+        {{{"LANG", "C.UTF-8"}}, {"C.UTF-8"}, Language::Chinese},
+        {{{"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}, Language::English},
+        {{{"LANG", "zh_CN.UTF-8"}, {"LANGUAGE", "en"}}, {"en"}, Language::English},
+        {{{"LANG", "en_GB.UTF-8"}, {"LANGUAGE", "zh_CN:en"}}, {"zh_CN", "en"}, Language::Chinese},
+        {{{"LANGUAGE", ":en_GB::de"}}, {"en_GB", "de"}, Language::English},
+        {{{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}, Language::English},
+        {{{"LANGUAGE", ":"}, {"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}, Language::English},
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_US"}, {"LANG", "en_US"}},
+         {"de_DE.UTF-8"}, Language::Chinese},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", "en_US"}, {"LANG", "zh_CN"}}, {"en_US"},
+         Language::English},
+        {{{"LC_MESSAGES", "POSIX"}, {"LANG", "en_US"}}, {"POSIX"}, Language::Chinese},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& [name, value] : c.env) trace += name + "=" + value + " ";
+        SCOPED_TRACE(trace);
+        const auto lookup = [&](const char* name) -> const char* {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(calc::UiLanguagesFromEnvironment(lookup), c.languages);
+        EXPECT_EQ(calc::LanguageFromEnvironment(lookup), c.language);
+    }
+}
+
+}  // namespace

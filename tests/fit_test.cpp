@@ -1,0 +1,203 @@
+// Every text the window shows fits its box, checked with font metrics at the
+// device pixels the window is drawn in: this test runs once per scale
+// (QT_SCALE_FACTOR 1, 1.5 and 2), where fonts and boxes are both scaled and
+// rounded differently.
+
+#include "controls.h"
+#include "testsupport.h"
+#include "textfit.h"
+#include "timing.h"
+#include "translations.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QStyleOptionButton>
+#include <QtTest>
+
+namespace {
+
+// Half a device pixel of slack for antialiased edges.
+constexpr qreal kSlack = 0.5;
+
+class FitCheck {
+public:
+    explicit FitCheck(qreal scale) : scale_(scale) {}
+
+    QStringList failures;
+
+    // The font as the window system draws it at this scale.
+    QFont Device(const QFont& font) const {
+        QFont scaled = font;
+        scaled.setPointSizeF(QFontInfo(font).pointSizeF() * scale_);
+        return scaled;
+    }
+
+    // One line of text, its advance within width (logical pixels).
+    void Width(const QString& where, const QString& text, const QFont& font, qreal width) {
+        const qreal advance = QFontMetricsF(Device(font)).horizontalAdvance(text);
+        if (advance > width * scale_ + kSlack) {
+            failures << QStringLiteral("%1: \"%2\" needs %3 device px, has %4")
+                            .arg(where, text)
+                            .arg(advance)
+                            .arg(width * scale_);
+        }
+    }
+
+    // One line drawn vertically centred as Qt's labels and buttons draw it:
+    // its glyphs must lie inside [0, height].
+    void CentredLine(const QString& where, const QString& text, const QFont& font, qreal height) {
+        const QFontMetricsF metrics(Device(font));
+        const qreal box = height * scale_;
+        const qreal baseline = (box - metrics.height()) / 2 + metrics.ascent();
+        const QRectF ink = metrics.tightBoundingRect(text).translated(0, baseline);
+        if (ink.top() < -kSlack || ink.bottom() > box + kSlack) {
+            failures << QStringLiteral("%1: \"%2\" glyphs %3 ~ %4 outside 0 ~ %5 device px")
+                            .arg(where, text)
+                            .arg(ink.top())
+                            .arg(ink.bottom())
+                            .arg(box);
+        }
+    }
+
+    void Inside(const QString& where, const QRectF& inner, const QRectF& outer) {
+        if (!outer.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(inner)) {
+            failures << QStringLiteral("%1: (%2,%3 %4x%5) outside (%6,%7 %8x%9)")
+                            .arg(where)
+                            .arg(inner.x()).arg(inner.y()).arg(inner.width()).arg(inner.height())
+                            .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height());
+        }
+    }
+
+    // Lines one em apart, as the wrapping labels and the header draw them.
+    void Lines(const QString& where, const QStringList& lines, const QFont& font, qreal width,
+               qreal height) {
+        for (const QString& line : lines) Width(where, line, font, width);
+        const qreal block = lines.size() * textfit::LineStep(font);
+        if (block > height) {
+            failures << QStringLiteral("%1: %2 lines need %3 px, have %4")
+                            .arg(where)
+                            .arg(lines.size())
+                            .arg(block)
+                            .arg(height);
+        }
+    }
+
+private:
+    qreal scale_;
+};
+
+QString Name(const QWidget* widget) { return widget->objectName(); }
+
+void CheckControls(Form1& form, FitCheck& check) {
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&form)) continue;
+        const QString where = Name(widget);
+        if (auto* ink = qobject_cast<InkLabel*>(widget)) {
+            check.Inside(where, QRectF(ink->InkRect()), QRectF(ink->rect()));
+            check.Width(where, ink->text(), ink->font(), ink->width());
+        } else if (auto* tight = qobject_cast<TightLabel*>(widget)) {
+            check.Lines(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
+                        tight->font(), tight->width(), tight->height());
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().isEmpty()) continue;  // the logo
+            check.Width(where, label->text(), label->font(), label->contentsRect().width());
+            check.CentredLine(where, label->text(), label->font(), label->height());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->text().isEmpty()) continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const auto element = qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                 : qobject_cast<QCheckBox*>(button)  ? QStyle::SE_CheckBoxContents
+                                                                     : QStyle::SE_PushButtonContents;
+            const QRect contents = button->style()->subElementRect(element, &option, button);
+            check.Width(where, button->text(), button->font(), contents.width());
+            check.CentredLine(where, button->text(), button->font(), button->height());
+        } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            if (frame->title().isEmpty()) continue;
+            // The caption sits 8 px in from the left, on the top border.
+            check.Width(where, frame->title(), frame->font(), frame->width() - 16);
+        } else if (auto* combo = qobject_cast<FitComboBox*>(widget)) {
+            // A typed value of up to seven characters is shown whole.
+            for (const QString& typed : {QStringLiteral("83.3333"), QStringLiteral("1000000"),
+                                         QStringLiteral("0.00001"), combo->itemText(0)}) {
+                combo->setEditText(typed);
+                const QString at = where + " typed " + typed;
+                check.Width(at, typed, combo->lineEdit()->font(), combo->TextRoom());
+                check.CentredLine(at, typed, combo->lineEdit()->font(), combo->lineEdit()->height());
+                if (QFontInfo(combo->lineEdit()->font()).pixelSize() < 7) {
+                    check.failures << at + ": font too small to read";
+                }
+            }
+        }
+    }
+}
+
+void CheckHeader(ResultsGrid& grid, FitCheck& check) {
+    const QHeaderView* header = grid.horizontalHeader();
+    for (int col = 0; col < grid.Cols(); ++col) {
+        const QString text = QString::fromStdString(grid.TextMatrix(0, col));
+        for (const QString& shown : {text, text + "▲", text + "▼"}) {
+            const int width = textfit::HeaderTextWidth(header->sectionSize(col));
+            check.Lines("header " + shown, textfit::HeaderLines(shown, header->font(), width),
+                        header->font(), width, header->height());
+        }
+    }
+}
+
+// Every cell of a table: one line within its column, less the item margins.
+void CheckCells(ResultsGrid& grid, FitCheck& check) {
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const QAbstractItemModel* model = grid.model();
+    for (int row = 1; row < grid.Rows(); ++row) {
+        for (int col = 0; col < grid.Cols(); ++col) {
+            const QString text = model->index(row, col).data().toString();
+            check.Width(QStringLiteral("cell %1,%2").arg(row).arg(col), text, grid.font(),
+                        grid.columnWidth(col) - 2 * margin);
+        }
+    }
+    check.CentredLine("cell row", "0.0000%", grid.font(), grid.rowHeight(1));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(calc::Language)
+
+class FitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void textsFitTheirBoxes_data();
+    void textsFitTheirBoxes();
+};
+
+void FitTest::textsFitTheirBoxes_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::newRow("Chinese") << calc::Language::Chinese;
+    QTest::newRow("English") << calc::Language::English;
+}
+
+void FitTest::textsFitTheirBoxes() {
+    QFETCH(calc::Language, language);
+    QVERIFY(translations::Install(language));
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    const qreal scale = t.form.devicePixelRatioF();
+    QCOMPARE(scale, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    FitCheck check(scale);
+    CheckControls(t.form, check);
+    CheckHeader(t.Grid(), check);
+    // The widest numbers: a slow rate with tolerance, a fast one, negative errors.
+    for (const auto& [rate, tolerance] : {std::pair{"10.5", true}, {"1000", true}, {"33.3", true}}) {
+        t.SetParameters(rate, "1", tolerance);
+        t.form.calculateButton->click();
+        QVERIFY(t.Grid().Rows() > 1);
+        CheckCells(t.Grid(), check);
+    }
+    QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
+}
+
+QTEST_MAIN(FitTest)
+#include "fit_test.moc"

@@ -1,0 +1,200 @@
+// The window driven as people drive it: options chosen every way a user or a
+// screen reader can, Enter and Escape, a mirrored application, Qt's own texts.
+
+#include "testsupport.h"
+#include "timing.h"
+#include "translations.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMessageBox>
+#include <QtTest>
+
+namespace {
+
+enum class Way { Mouse, Space, ArrowKey, Accessibility, Code };
+
+// Selects option the given way, on a shown window.
+void Choose(QRadioButton* option, QRadioButton* other, Way way) {
+    switch (way) {
+    case Way::Mouse: QTest::mouseClick(option, Qt::LeftButton); break;
+    case Way::Space:
+        option->setFocus();
+        QTest::keyClick(option, Qt::Key_Space);
+        break;
+    case Way::ArrowKey: {
+        // From the other option of the pair, one arrow step moves to this one.
+        other->setFocus();
+        const bool forward = other->x() < option->x();
+        QTest::keyClick(other, forward ? Qt::Key_Right : Qt::Key_Left);
+        break;
+    }
+    case Way::Accessibility: {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(option);
+        QVERIFY(face && face->actionInterface());
+        QVERIFY(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        break;
+    }
+    case Way::Code: option->setChecked(true); break;
+    }
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class InputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        QAccessible::setActive(true);
+    }
+
+    void productOptionsRunTheirHandlers_data();
+    void productOptionsRunTheirHandlers();
+    void enterPressesAFocusedButton_data();
+    void enterPressesAFocusedButton();
+    void enterInABoxCalculates_data();
+    void enterInABoxCalculates();
+    void escapeChangesNothing();
+    void mirroredApplicationKeepsTheHeaderHitTest();
+    void standardButtonsReadChinese();
+};
+
+void InputTest::productOptionsRunTheirHandlers_data() {
+    QTest::addColumn<Way>("way");
+    QTest::newRow("mouse") << Way::Mouse;
+    QTest::newRow("space") << Way::Space;
+    QTest::newRow("arrow key") << Way::ArrowKey;
+    QTest::newRow("screen reader toggle") << Way::Accessibility;
+    QTest::newRow("code") << Way::Code;
+}
+
+void InputTest::productOptionsRunTheirHandlers() {
+    QFETCH(Way, way);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    Form1& form = t.form;
+
+    Choose(form.chipOption, form.moduleOption, way);
+    QVERIFY(form.chipOption->isChecked());
+    QVERIFY(form.oscillatorBox->isEnabled());
+    form.oscillatorBox->setEditText("8");
+    form.calculateButton->click();
+    QCOMPARE(t.Grid().TextMatrix(1, 1), std::string("1"));  // Brp 2 at 8 MHz
+
+    Choose(form.moduleOption, form.chipOption, way);
+    QVERIFY(form.moduleOption->isChecked());
+    QCOMPARE(form.oscillatorBox->currentText(), QString("16"));
+    QVERIFY(!form.oscillatorBox->isEnabled());
+    form.calculateButton->click();
+    QCOMPARE(t.Grid().Rows(), 45);
+    QCOMPARE(t.Grid().TextMatrix(1, 1), std::string("3"));  // Brp 4 at 16 MHz
+    QVERIFY(t.warnings.empty());
+}
+
+void InputTest::enterPressesAFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void InputTest::enterPressesAFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.form.calculateButton->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(t.Grid().Rows(), 45);
+    QCOMPARE(t.ended, 0);
+
+    t.form.closeButton->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(t.ended, 1);
+}
+
+void InputTest::enterInABoxCalculates_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* box : {"Combo3", "Combo2", "Combo1"}) {
+        QTest::addRow("%s Return", box) << box << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s keypad Enter", box) << box << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+void InputTest::enterInABoxCalculates() {
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    QTest::mouseClick(t.form.chipOption, Qt::LeftButton);
+    auto* combo = t.form.findChild<QComboBox*>(box);
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+    combo->lineEdit()->selectAll();
+    // A value of the box's own list that gives a distinct table.
+    const QString typed = box == "Combo3" ? "1000" : box == "Combo2" ? "8" : "2";
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    const auto expected = calc::FindTimings(*calc::MakeTimingRequest(
+        t.form.rateBox->currentText().toStdString(), t.form.oscillatorBox->currentText().toStdString(),
+        t.form.sjwBox->currentText().toStdString(), false, false));
+    QCOMPARE(combo->currentText(), typed);
+    QCOMPARE(t.Grid().Rows(), int(expected.size()) + 1);
+    QCOMPARE(t.Grid().TextMatrix(1, 1), calc::FormatResultRow(1, expected[0])[1]);
+    QCOMPARE(combo->count(), box == "Combo3" ? 15 : box == "Combo2" ? 3 : 4);  // nothing added
+}
+
+void InputTest::escapeChangesNothing() {
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.form.calculateButton->click();
+    const auto before = AllRows(t.Grid());
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             t.form.resultsGrid, t.form.calculateButton, t.form.closeButton, t.form.rateBox}) {
+        widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(t.form.isVisible(), qPrintable(widget->objectName()));
+    }
+    QCOMPARE(t.ended, 0);
+    QCOMPARE(t.form.rateBox->currentText(), QString("125"));
+    QVERIFY(AllRows(t.Grid()) == before);
+}
+
+void InputTest::mirroredApplicationKeepsTheHeaderHitTest() {
+    // What "-reverse" on the command line does.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        FormUnderTest t;
+        QVERIFY(t.ShowActive());
+        QCOMPARE(t.form.layoutDirection(), Qt::LeftToRight);
+        t.form.calculateButton->click();
+        PressHeader(t.Grid(), 7);  // 误差
+        QVERIFY(t.Grid().TextMatrix(0, 7) != "误差");  // the mark is on the pressed column
+        QCOMPARE(t.Grid().TextMatrix(0, 0), std::string("序号"));
+        QCOMPARE(t.Grid().horizontalHeader()->logicalIndexAt(HeaderPoint(t.Grid(), 7)), 7);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+void InputTest::standardButtonsReadChinese() {
+    QVERIFY(translations::Install(calc::Language::Chinese));
+    QMessageBox box(QMessageBox::Warning, "Quillon", "x", QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("确定"));
+    QVERIFY(translations::Install(calc::Language::English));
+    QMessageBox english(QMessageBox::Warning, "Quillon", "x", QMessageBox::Ok);
+    QCOMPARE(english.button(QMessageBox::Ok)->text().remove('&'), QString("OK"));
+}
+
+QTEST_MAIN(InputTest)
+#include "input_test.moc"
