@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "explain.h"
 #include "timing.h"
 
 #include <charconv>
@@ -222,6 +223,133 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
     CheckFixed(report, where + " error", texts[7], r.RateError * 100.0, 4, true, "%");
 }
 
+// What the explanations say about one row: the details are the row's own
+// values and the tolerance conditions of classical CAN, the tooltip lines are
+// readable and name the row's register bytes.
+void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& request,
+                  const calc::TimingResult& r, calc::Language language) {
+    const std::string where = "row " + std::to_string(index + 1) + " details";
+    const calc::SettingDetails d = calc::DescribeSetting(request, r);
+    if (d.Brp != r.Brp || d.Sync != 1 || d.PropSeg != r.PropSeg || d.PhaseSeg1 != r.PhaseSeg1 ||
+        d.PhaseSeg2 != r.PhaseSeg2 || d.Sjw != request.Sjw || d.Nbt != r.Nbt ||
+        d.ThreeSamples != request.ThreeSamples || d.Cnf1 != r.Cnf1 || d.Cnf2 != r.Cnf2 ||
+        d.Cnf3 != r.Cnf3 || !SameDouble(d.SamplePoint, r.SamplePoint) ||
+        !SameDouble(d.ActualRate, r.ActualRate) || !SameDouble(d.RateError, r.RateError)) {
+        report.Add(where, ": not the row's values");
+    }
+    const double tq = 2e9 * double(r.Brp) / request.OscillatorHz;
+    const double bit = tq * r.Nbt / 1000.0;
+    if (!std::isfinite(d.TimeQuantumNs) || !(std::fabs(d.TimeQuantumNs - tq) <= 1e-15 * tq)) {
+        report.Add(where, ": time quantum ", d.TimeQuantumNs, " ns, not ", tq);
+    }
+    if (!std::isfinite(d.BitTimeUs) || !(std::fabs(d.BitTimeUs - bit) <= 1e-14 * bit)) {
+        report.Add(where, ": bit time ", d.BitTimeUs, " us, not ", bit);
+    }
+    const double phase = double(std::min(r.PhaseSeg1, r.PhaseSeg2)) /
+                         double(2 * (13 * r.Nbt - r.PhaseSeg2));
+    const double sjw = double(request.Sjw) / double(20 * r.Nbt);
+    const auto limit = sjw < phase ? calc::ToleranceLimit::Sjw : calc::ToleranceLimit::PhaseSegments;
+    if (d.PhaseToleranceFraction != phase || d.SjwToleranceFraction != sjw ||
+        d.ToleranceFraction != std::min(phase, sjw) || d.LimitedBy != limit) {
+        report.Add(where, ": tolerance ", d.ToleranceFraction, " (phase ", d.PhaseToleranceFraction,
+                   ", SJW ", d.SjwToleranceFraction, "), not ", std::min(phase, sjw));
+    }
+
+    const auto lines = calc::SettingLines(request, r, language);
+    if (lines.empty()) report.Add(where, ": no tooltip lines");
+    const int registers[] = {r.Cnf1, r.Cnf2, r.Cnf3};
+    bool named[3] = {};
+    for (const std::string& line : lines) {
+        if (line.empty()) report.Add(where, ": an empty tooltip line");
+        report.CheckText(where, line);
+        for (int k = 0; k < 3; ++k) {
+            const std::string label = "CNF" + std::to_string(k + 1) + " ";
+            const auto rest = After(line, label);
+            if (!rest) continue;
+            named[k] = true;
+            if (ParseByte(rest->substr(0, 4)) != registers[k]) {
+                report.Add(where, ": \"", line, "\" for CNF", k + 1, " ", registers[k]);
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!named[k]) report.Add(where, ": no tooltip line begins with CNF", k + 1);
+    }
+}
+
+// The recommended row, by the keys in turn, each compared exactly: the error
+// as the error column rounds it, the distance of the sample point from the
+// recommendation as fractions, a sample point at or below it, the larger
+// oscillator tolerance, the first found.
+std::optional<std::size_t> ExpectedRecommendation(const calc::TimingRequest& request,
+                                                  const std::vector<calc::TimingResult>& results) {
+    if (results.empty()) return std::nullopt;
+    // The recommended sample point as num / den.
+    const long long num = request.TargetRate > 800000 ? 3 : request.TargetRate > 500000 ? 4 : 7;
+    const long long den = request.TargetRate > 800000 ? 4 : request.TargetRate > 500000 ? 5 : 8;
+    struct Key {
+        double error;        // |error| as shown
+        long long distance;  // |sample point - recommendation| x Nbt x den
+        long long nbt;
+        bool above;
+        double tolerance;
+    };
+    const auto keyOf = [&](const calc::TimingResult& r) {
+        const auto text = calc::FormatResultRow(1, r)[7];
+        const auto shown = ParseFixed(text, 4, true, "%");
+        const long long diff = (1 + r.PropSeg + r.PhaseSeg1) * den - num * r.Nbt;
+        return Key{shown ? std::fabs(*shown) : INFINITY, diff < 0 ? -diff : diff, r.Nbt, diff > 0,
+                   calc::DescribeSetting(request, r).ToleranceFraction};
+    };
+    const auto better = [](const Key& a, const Key& b) {
+        if (a.error != b.error) return a.error < b.error;
+        // a.distance / a.nbt against b.distance / b.nbt
+        const long long left = a.distance * b.nbt;
+        const long long right = b.distance * a.nbt;
+        if (left != right) return left < right;
+        if (a.above != b.above) return !a.above;
+        return a.tolerance > b.tolerance;
+    };
+    std::size_t best = 0;
+    Key bestKey = keyOf(results[0]);
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        const Key key = keyOf(results[i]);
+        if (better(key, bestKey)) {
+            best = i;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+void CheckExplanations(Report& report, const calc::TimingRequest& request,
+                       const std::vector<calc::TimingResult>& results, std::string_view rateText,
+                       std::string_view oscillatorText, calc::Language language) {
+    const std::string why = calc::ExplainNoResults(request, rateText, oscillatorText, language);
+    if (results.empty() && why.empty()) report.Add("no results and no explanation");
+    if (!results.empty() && !why.empty()) {
+        report.Add(results.size(), " results, yet an explanation: \"", why, "\"");
+    }
+    // The explanation shows the box texts, which may be anything.
+    if (IsValidUtf8(rateText) && IsValidUtf8(oscillatorText) && !ShowsNonFinite(rateText) &&
+        !ShowsNonFinite(oscillatorText)) {
+        report.CheckText("explanation", why);
+    }
+
+    const auto recommended = calc::RecommendedIndex(request, results);
+    const auto expected = ExpectedRecommendation(request, results);
+    if (recommended != expected) {
+        report.Add("recommended row ", recommended ? std::to_string(*recommended + 1) : "none",
+                   ", by the keys ", expected ? std::to_string(*expected + 1) : "none");
+    }
+    if (recommended && *recommended < results.size()) {
+        const std::string reason =
+            calc::RecommendationReason(request, results[*recommended], language);
+        if (reason.empty()) report.Add("the recommended row has no reason");
+        report.CheckText("recommendation reason", reason);
+    }
+}
+
 }  // namespace
 
 Problems CheckCalculation(Bytes data) {
@@ -229,13 +357,14 @@ Problems CheckCalculation(Bytes data) {
     const auto [choices, texts] = SplitInput(data, 3);
     const bool three = choices & 1;
     const bool tolerance = choices & 2;
+    const auto language = choices & 4 ? calc::Language::English : calc::Language::Chinese;
     const char* names[] = {"rate", "oscillator", "SJW"};
     for (int k = 0; k < 3; ++k) CheckReadNumber(report, names[k], texts[k]);
 
     const auto request = calc::MakeTimingRequest(texts[0], texts[1], texts[2], three, tolerance);
     if (!request) {
-        for (calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
-            const std::string_view message = calc::RequestErrorMessage(request.error(), language);
+        for (calc::Language each : {calc::Language::Chinese, calc::Language::English}) {
+            const std::string_view message = calc::RequestErrorMessage(request.error(), each);
             if (message.empty()) report.Add("refusal ", int(request.error()), " has no message");
             report.CheckText("refusal message", message);
         }
@@ -258,7 +387,9 @@ Problems CheckCalculation(Bytes data) {
                        r.PhaseSeg2, ", not the configuration the rules give there");
         }
         CheckRow(report, i, *request, r);
+        CheckDetails(report, i, *request, r, language);
     }
+    CheckExplanations(report, *request, results, texts[0], texts[1], language);
     return report.Take();
 }
 
