@@ -274,9 +274,11 @@ std::optional<std::size_t> RecommendedIndex(const TimingRequest& request,
     };
     const auto better = [](const Candidate& a, const Candidate& b) {
         if (a.error != b.error) return ShownLess(a.error, b.error);
+        // A sample point later than the usual one leaves less of the bit for
+        // the phase after it: one at or below is preferred whenever there is one.
+        if (a.atOrBelow != b.atOrBelow) return a.atOrBelow;
         if (Less(a.distance, b.distance)) return true;
         if (Less(b.distance, a.distance)) return false;
-        if (a.atOrBelow != b.atOrBelow) return a.atOrBelow;
         return Less(b.tolerance, a.tolerance);
     };
 
@@ -299,14 +301,18 @@ std::string RecommendationReason(const TimingRequest& request, const TimingResul
                                         result.Nbt).allowed()),
                     4) +
         " %";
+    const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
+                           recommended.num * static_cast<long long>(result.Nbt);
     if (english) {
         return "Recommended: smallest error " + SignedPercent(result.RateError) + ", sample point " +
-               samplePoint + " nearest the usual " + usual + " " +
-               RateClass(request.TargetRate, language) + ", oscillator tolerance ±" + tolerance;
+               samplePoint + (atOrBelow ? " nearest at or below the usual " : " nearest the usual ") +
+               usual + " " + RateClass(request.TargetRate, language) +
+               (atOrBelow ? "" : " (none at or below)") + ", oscillator tolerance ±" + tolerance;
     }
     return "推荐：误差最小 (" + SignedPercent(result.RateError) + ")，采样点 " + samplePoint +
-           " 最接近 " + RateClass(request.TargetRate, language) + "的常用值 " + usual +
-           "，振荡器容差 ±" + tolerance;
+           (atOrBelow ? " 不高于且最接近 " : " 最接近 ") + RateClass(request.TargetRate, language) +
+           "的常用值 " + usual + (atOrBelow ? "" : " (没有不高于它的)") + "，振荡器容差 ±" +
+           tolerance;
 }
 
 std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,

@@ -73,9 +73,10 @@ double RecommendedSamplePoint(double targetRateBps);
 // 1. the smallest |RateError| at the resolution the error column shows
 //    (0.0001 %, rounded as that column rounds): errors the user cannot tell
 //    apart are equal, and rows with the same Brp x Nbt share one error;
-// 2. the sample point nearest RecommendedSamplePoint, compared exactly on
+// 2. a sample point at or below RecommendedSamplePoint, when any row has one
+//    (a later sample point leaves less of the bit after it);
+// 3. the sample point nearest the recommendation, compared exactly on
 //    (1 + PropSeg + PhaseSeg1) / Nbt, not on rounded doubles;
-// 3. at equal distance, a sample point at or below the recommendation;
 // 4. the largest oscillator tolerance (DescribeSetting);
 // 5. the first in the list.
 // Example: 125 kbps at 16 MHz, SJW 1, no tolerance: index 19, Brp 4, 16:5:8:2

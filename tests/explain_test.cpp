@@ -255,12 +255,14 @@ TEST(RecommendedIndex, PicksTheRowAnEngineerWould) {
         // after 2 + 3 + 4 rows with PropSeg 1 to 3 and 4 of PropSeg 4.
         {{"500", "16", "2"}, 13, 1, 4, 8, 3},
         // -1%~1% at 666 kbps: 26 rows, all Brp 1 x 12; 80 % of 12 TQ is 9.6:
-        // 10/12 is nearest (PS2 2, PS + PS1 9); 1:8:2 after 1:5:5, 1:6:4, 1:7:3.
-        {{"666", "16", "1", false, true}, 3, 1, 1, 8, 2},
+        // 10/12 is nearer but later; the latest at or below is 9/12 (75 %,
+        // PS2 3, PS + PS1 8): 1:7:3 after 1:5:5, 1:6:4.
+        {{"666", "16", "1", false, true}, 2, 1, 1, 7, 3},
         // -1%~1% at 10.5 kbps: Brp x Nbt 760 has the smallest error +0.2506 %
         // (762 has no Brp <= 64 with Nbt 8 ~ 25). Of 38 x 20 and 40 x 19,
-        // 17/19 (89.47 %, 0.375/19 off) is nearer 87.5 % than 17/20 (0.5/20).
-        {{"10.5", "16", "1", false, true}, 72, 40, 8, 8, 2},
+        // 17/19 (89.47 %) is nearer 87.5 % but later; 17/20 (85 %) is the
+        // latest at or below: 38 x 20, 8:8:3.
+        {{"10.5", "16", "1", false, true}, 44, 38, 8, 8, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.params));
@@ -330,20 +332,20 @@ struct ReasonCase {
 TEST(RecommendationReason, SaysWhyInBothLanguages) {
     const ReasonCase cases[] = {
         {{"125", "16"}, Language::Chinese,
-         "推荐：误差最小 (0.0000 %)，采样点 87.50 % 最接近 500 Kbps 及以下的常用值 87.5 %，"
+         "推荐：误差最小 (0.0000 %)，采样点 87.50 % 不高于且最接近 500 Kbps 及以下的常用值 87.5 %，"
          "振荡器容差 ±0.3125 %"},
         {{"125", "16"}, Language::English,
-         "Recommended: smallest error 0.0000 %, sample point 87.50 % nearest the usual 87.5 % up "
-         "to 500 kbps, oscillator tolerance ±0.3125 %"},
+         "Recommended: smallest error 0.0000 %, sample point 87.50 % nearest at or below the usual "
+         "87.5 % up to 500 kbps, oscillator tolerance ±0.3125 %"},
         {{"800", "16"}, Language::English,
-         "Recommended: smallest error 0.0000 %, sample point 80.00 % nearest the usual 80.0 % "
-         "above 500 kbps, oscillator tolerance ±0.5000 %"},
+         "Recommended: smallest error 0.0000 %, sample point 80.00 % nearest at or below the usual "
+         "80.0 % above 500 kbps, oscillator tolerance ±0.5000 %"},
         {{"1000", "16"}, Language::Chinese,
-         "推荐：误差最小 (0.0000 %)，采样点 75.00 % 最接近 800 Kbps 以上的常用值 75.0 %，"
+         "推荐：误差最小 (0.0000 %)，采样点 75.00 % 不高于且最接近 800 Kbps 以上的常用值 75.0 %，"
          "振荡器容差 ±0.6250 %"},
         {{"10.5", "16", "1", false, true}, Language::English,
-         "Recommended: smallest error +0.2506 %, sample point 89.47 % nearest the usual 87.5 % up "
-         "to 500 kbps, oscillator tolerance ±0.2632 %"},
+         "Recommended: smallest error +0.2506 %, sample point 85.00 % nearest at or below the usual "
+         "87.5 % up to 500 kbps, oscillator tolerance ±0.2500 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.params));
