@@ -157,7 +157,8 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
     // Segment rules and the rate band.
     if (r.Brp < 1 || r.Brp > 64 || r.PropSeg < 1 || r.PropSeg > 8 || r.PhaseSeg1 < 1 ||
         r.PhaseSeg1 > 8 || r.PhaseSeg2 < 2 || r.PhaseSeg2 > 8 || r.PhaseSeg2 <= request.Sjw ||
-        r.PropSeg + r.PhaseSeg1 < r.PhaseSeg2 || r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 ||
+        r.PropSeg + r.PhaseSeg1 < r.PhaseSeg2 ||
+        r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 ||
         r.Nbt < 8) {
         report.Add(where, ": breaks the segment rules: Brp ", r.Brp, " Nbt ", r.Nbt, " split ",
                    r.PropSeg, ":", r.PhaseSeg1, ":", r.PhaseSeg2, " SJW ", request.Sjw);
@@ -248,7 +249,8 @@ void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& 
     const double phase = double(std::min(r.PhaseSeg1, r.PhaseSeg2)) /
                          double(2 * (13 * r.Nbt - r.PhaseSeg2));
     const double sjw = double(request.Sjw) / double(20 * r.Nbt);
-    const auto limit = sjw < phase ? calc::ToleranceLimit::Sjw : calc::ToleranceLimit::PhaseSegments;
+    const auto limit =
+        sjw < phase ? calc::ToleranceLimit::Sjw : calc::ToleranceLimit::PhaseSegments;
     if (d.PhaseToleranceFraction != phase || d.SjwToleranceFraction != sjw ||
         d.ToleranceFraction != std::min(phase, sjw) || d.LimitedBy != limit) {
         report.Add(where, ": tolerance ", d.ToleranceFraction, " (phase ", d.PhaseToleranceFraction,
@@ -278,9 +280,9 @@ void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& 
 }
 
 // The recommended row, by the keys in turn, each compared exactly: the error
-// as the error column rounds it, the distance of the sample point from the
-// recommendation as fractions, a sample point at or below it, the larger
-// oscillator tolerance, the first found.
+// as the error column rounds it, a sample point at or below the
+// recommendation, the distance of the sample point from it as fractions, the
+// larger oscillator tolerance, the first found.
 std::optional<std::size_t> ExpectedRecommendation(const calc::TimingRequest& request,
                                                   const std::vector<calc::TimingResult>& results) {
     if (results.empty()) return std::nullopt;
@@ -303,11 +305,11 @@ std::optional<std::size_t> ExpectedRecommendation(const calc::TimingRequest& req
     };
     const auto better = [](const Key& a, const Key& b) {
         if (a.error != b.error) return a.error < b.error;
+        if (a.above != b.above) return !a.above;
         // a.distance / a.nbt against b.distance / b.nbt
         const long long left = a.distance * b.nbt;
         const long long right = b.distance * a.nbt;
         if (left != right) return left < right;
-        if (a.above != b.above) return !a.above;
         return a.tolerance > b.tolerance;
     };
     std::size_t best = 0;

@@ -36,8 +36,8 @@ Problems CheckCalculation(Bytes data);
 Problems CheckExport(Bytes data);
 
 // quillon-calc's argument parsing. Bit 0 of byte 0 chooses English; the rest
-// is the argument list, split at every NUL (none when there is no rest). It must end in 0, 1, 2 or 64 with
-// a message for every exit but 0.
+// is the argument list, split at every NUL (no argument when there is no
+// rest). It must end in 0, 1, 2 or 64, with a message for every exit but 0.
 // Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
 Problems CheckCommandLine(Bytes data);
 

@@ -156,7 +156,8 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
         for (std::size_t c = 0; c < expected.size(); ++c) {
             const std::size_t start = line.find_first_not_of(' ', at);
             const std::size_t blanks = start == std::string_view::npos ? 0 : start - at;
-            if (start == std::string_view::npos || line.substr(start, expected[c].size()) != expected[c] ||
+            if (start == std::string_view::npos ||
+                line.substr(start, expected[c].size()) != expected[c] ||
                 (c > 0 && blanks < 2)) {
                 report.Add("table line ", n + 1, ": text ", c + 1, " \"", expected[c],
                            "\" is not where it belongs in \"", line, "\"");
@@ -250,7 +251,8 @@ void CheckC(Report& report, std::string_view where, const calc::TimingRequest& r
     CheckSummary(report, where, (*lines)[0], request, row);
     const int registers[] = {r.Cnf1, r.Cnf2, r.Cnf3};
     for (int k = 0; k < 3; ++k) {
-        const auto value = After((*lines)[1 + k], "#define MCP2515_CNF" + std::to_string(k + 1) + " ");
+        const std::string define = "#define MCP2515_CNF" + std::to_string(k + 1) + " ";
+        const auto value = After((*lines)[1 + k], define);
         if (!value || ParseByte(*value) != registers[k]) {
             report.Add(where, ": \"", (*lines)[1 + k], "\" does not define CNF", k + 1, " ",
                        registers[k]);
