@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kRateScale = 1000.0;          // kbps -> bit/s
 constexpr double kOscillatorScale = 1000000.0; // MHz -> Hz
+// The longest time quantum, 2 x 64 oscillator periods, in ns per Hz.
+constexpr double kLongestTimeQuantumNsHz = 2e9 * 64;
 constexpr float kTolerance = 0.01f;
 constexpr double kMinSjw = 1;
 constexpr double kMaxSjw = 4;
@@ -163,6 +165,11 @@ std::expected<TimingRequest, RequestError> MakeTimingRequest(
 
     const double oscillator = ReadNumber(oscillatorText) * kOscillatorScale;
     if (!std::isfinite(oscillator) || oscillator < 0.0) {
+        return std::unexpected(RequestError::OscillatorOutOfRange);
+    }
+    // Below about 7e-298 Hz a time quantum in ns is beyond the double range,
+    // and a setting's details would show it as infinite.
+    if (oscillator > 0.0 && !std::isfinite(kLongestTimeQuantumNsHz / oscillator)) {
         return std::unexpected(RequestError::OscillatorOutOfRange);
     }
 

@@ -48,7 +48,9 @@ enum class RequestError {
     SjwOutOfRange,          // SJW does not round to 1 ... 4 (unreadable reads as 0):
                             // CNF1's SJW field is 2 bits wide and holds SJW - 1
     RateOutOfRange,         // rate negative, or rate x 1000 not finite
-    OscillatorOutOfRange,   // oscillator negative, or oscillator x 1000000 not finite
+    OscillatorOutOfRange,   // oscillator negative, or oscillator x 1000000 not finite,
+                            // or so small (below about 7e-304 MHz) that the time
+                            // quantum in ns, 2e9 x 64 / OscillatorHz, is not finite
     ZeroRateAndOscillator,  // both 0: every configuration would match, errors 0/0
 };
 

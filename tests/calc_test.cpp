@@ -166,6 +166,9 @@ TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
         {"125", "-16", "1", RequestError::OscillatorOutOfRange},
         {"125", "1e303", "1", RequestError::OscillatorOutOfRange},
         {"125", "-1e400", "1", RequestError::OscillatorOutOfRange},
+        // So small that a time quantum in ns overflows.
+        {"6.25e-314", "1e-315", "1", RequestError::OscillatorOutOfRange},
+        {"1e-310", "1e-304", "1", RequestError::OscillatorOutOfRange},
         {"-125", "-16", "1", RequestError::RateOutOfRange},
         {"0", "0", "1", RequestError::ZeroRateAndOscillator},
         {"", "abc", "1", RequestError::ZeroRateAndOscillator},
@@ -179,6 +182,7 @@ TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
     }
     // Just inside the limits everything is computed.
     EXPECT_TRUE(MakeTimingRequest("1.7e305", "1.7e302", "4", false, true).has_value());
+    EXPECT_TRUE(MakeTimingRequest("1e-310", "1e-303", "1", false, true).has_value());
     EXPECT_TRUE(MakeTimingRequest("-0", "16", "1", false, false).has_value());
     EXPECT_TRUE(MakeTimingRequest("0", "16", "1", false, false).has_value());
     EXPECT_TRUE(MakeTimingRequest("125", "0", "1", false, false).has_value());

@@ -1,0 +1,398 @@
+#include "support.h"
+
+#include "explain.h"
+#include "timing.h"
+
+#include <charconv>
+#include <cmath>
+#include <locale.h>
+#include <optional>
+#include <tuple>
+
+namespace fuzzcheck {
+namespace {
+
+constexpr std::size_t kMaxRows = 2560;
+
+// "-?(0|[1-9][0-9]*)\.[0-9]{decimals}" followed by `suffix`; the value, or
+// nothing when the text has another shape. "-" only with `signedText`, and
+// never on a text whose digits are all zero.
+std::optional<double> ParseFixed(std::string_view text, int decimals, bool signedText,
+                                 std::string_view suffix) {
+    if (text.size() < suffix.size() || text.substr(text.size() - suffix.size()) != suffix) {
+        return std::nullopt;
+    }
+    const std::string_view number = text.substr(0, text.size() - suffix.size());
+    std::string_view rest = number;
+    const bool negative = !rest.empty() && rest.front() == '-';
+    if (negative) {
+        if (!signedText) return std::nullopt;
+        rest.remove_prefix(1);
+    }
+    const std::size_t point = rest.find('.');
+    if (point == std::string_view::npos || point == 0) return std::nullopt;
+    if (rest.size() - point - 1 != static_cast<std::size_t>(decimals)) return std::nullopt;
+    if (point > 1 && rest.front() == '0') return std::nullopt;
+    bool nonZero = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (i == point) continue;
+        if (!IsDigit(rest[i])) return std::nullopt;
+        nonZero = nonZero || rest[i] != '0';
+    }
+    if (negative && !nonZero) return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    return value;
+}
+
+// The fixed-point text of `value` must lie within half a unit of its last digit
+// (and the spacing of doubles there) of the value.
+void CheckFixed(Report& report, std::string_view where, std::string_view text, double value,
+                int decimals, bool signedText, std::string_view suffix) {
+    const auto parsed = ParseFixed(text, decimals, signedText, suffix);
+    if (!parsed) {
+        report.Add(where, ": \"", text, "\" is not a number with ", decimals, " decimals");
+        return;
+    }
+    const double halfUnit = 0.5 * std::pow(10.0, -decimals);
+    const double slack = halfUnit * (1 + 1e-9) + 2 * (std::nextafter(std::fabs(value), INFINITY) -
+                                                      std::fabs(value));
+    if (!(std::fabs(*parsed - value) <= slack)) {
+        report.Add(where, ": \"", text, "\" is not ", value, " rounded to ", decimals,
+                   " decimals");
+    }
+}
+
+// The number a text begins with, as the C library reads it: the text without
+// blanks, tabs and line feeds, cut where the number's grammar ends.
+double ReferenceNumber(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
+    }
+    std::string literal;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) literal.push_back(s[i++]);
+    std::size_t digits = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) literal.push_back(s[i]);
+    if (i < s.size() && s[i] == '.') {
+        literal.push_back(s[i++]);
+        for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) literal.push_back(s[i]);
+    }
+    if (digits == 0) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent.push_back(s[j++]);
+        if (j < s.size() && IsDigit(s[j])) {
+            for (; j < s.size() && IsDigit(s[j]); ++j) exponent.push_back(s[j]);
+            literal += exponent;
+        }
+    }
+    // The "C" locale's point, whatever the process's locale is.
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+    return strtod_l(literal.c_str(), nullptr, c);
+}
+
+bool SameDouble(double a, double b) {
+    return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
+}
+
+void CheckReadNumber(Report& report, std::string_view name, std::string_view text) {
+    const double value = calc::ReadNumber(text);
+    const double expected = ReferenceNumber(text);
+    if (!SameDouble(value, expected)) {
+        report.Add("ReadNumber of the ", name, " text \"", text, "\" gives ", value,
+                   ", the C library reads ", expected);
+    }
+}
+
+void CheckRequest(Report& report, const calc::TimingRequest& request, bool three,
+                  bool tolerance) {
+    if (!(request.Sjw >= 1 && request.Sjw <= 4)) report.Add("request: SJW ", request.Sjw);
+    if (!std::isfinite(request.TargetRate) || request.TargetRate < 0) {
+        report.Add("request: target rate ", request.TargetRate);
+    }
+    if (!std::isfinite(request.OscillatorHz) || request.OscillatorHz < 0) {
+        report.Add("request: oscillator ", request.OscillatorHz);
+    }
+    if (request.TargetRate == 0 && request.OscillatorHz == 0) {
+        report.Add("request: rate and oscillator both 0");
+    }
+    if (request.ThreeSamples != three) report.Add("request: three samples not as chosen");
+    const float expectedTolerance = tolerance ? 0.01f : 0.0f;
+    if (request.Tolerance != expectedTolerance || request.LowFactor != 1.0f - expectedTolerance ||
+        request.HighFactor != 1.0f + expectedTolerance) {
+        report.Add("request: tolerance ", request.Tolerance, " factors ", request.LowFactor, " ",
+                   request.HighFactor);
+    }
+}
+
+// Every configuration the search must find, straight from the segment rules
+// and the rate band, in the search order.
+std::vector<std::tuple<int, int, int, int>> ExpectedConfigurations(
+    const calc::TimingRequest& request) {
+    const double low = request.TargetRate * double(request.LowFactor);
+    const double high = request.TargetRate * double(request.HighFactor);
+    std::vector<std::tuple<int, int, int, int>> expected;
+    for (int brp = 1; brp <= 64; ++brp) {
+        for (int prop = 1; prop <= 8; ++prop) {
+            for (int ps1 = 1; ps1 <= 8; ++ps1) {
+                for (int ps2 = 2; ps2 <= 8; ++ps2) {
+                    const int nbt = 1 + prop + ps1 + ps2;
+                    if (ps2 <= request.Sjw || prop + ps1 < ps2 || nbt < 8) continue;
+                    const double actual = request.OscillatorHz / double(nbt * brp * 2);
+                    if (low <= actual && actual <= high) expected.emplace_back(brp, prop, ps1, ps2);
+                }
+            }
+        }
+    }
+    return expected;
+}
+
+void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& request,
+              const calc::TimingResult& r) {
+    const std::string where = "row " + std::to_string(index + 1);
+    // Segment rules and the rate band.
+    if (r.Brp < 1 || r.Brp > 64 || r.PropSeg < 1 || r.PropSeg > 8 || r.PhaseSeg1 < 1 ||
+        r.PhaseSeg1 > 8 || r.PhaseSeg2 < 2 || r.PhaseSeg2 > 8 || r.PhaseSeg2 <= request.Sjw ||
+        r.PropSeg + r.PhaseSeg1 < r.PhaseSeg2 ||
+        r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 ||
+        r.Nbt < 8) {
+        report.Add(where, ": breaks the segment rules: Brp ", r.Brp, " Nbt ", r.Nbt, " split ",
+                   r.PropSeg, ":", r.PhaseSeg1, ":", r.PhaseSeg2, " SJW ", request.Sjw);
+        return;  // the values below would only repeat it
+    }
+    const double low = request.TargetRate * double(request.LowFactor);
+    const double high = request.TargetRate * double(request.HighFactor);
+    if (!(low <= r.ActualRate && r.ActualRate <= high)) {
+        report.Add(where, ": rate ", r.ActualRate, " outside ", low, " ... ", high);
+    }
+    if (r.ActualRate != request.OscillatorHz / double(r.Nbt * (r.Brp * 2))) {
+        report.Add(where, ": rate ", r.ActualRate, " is not the oscillator over Nbt x Brp x 2");
+    }
+    if (r.SamplePoint != double(1 + r.PropSeg + r.PhaseSeg1) / r.Nbt) {
+        report.Add(where, ": sample point ", r.SamplePoint);
+    }
+    if (!std::isfinite(r.RateError) ||
+        r.RateError != (r.ActualRate - request.TargetRate) / request.TargetRate) {
+        report.Add(where, ": rate error ", r.RateError);
+    }
+
+    // The registers decode back to the row.
+    const int sam = request.ThreeSamples ? 1 : 0;
+    if (r.Cnf1 < 0 || r.Cnf1 > 0xFF || (r.Cnf1 >> 6) + 1 != request.Sjw ||
+        (r.Cnf1 & 0x3F) + 1 != r.Brp) {
+        report.Add(where, ": CNF1 ", r.Cnf1, " does not hold SJW ", request.Sjw, " and Brp ",
+                   r.Brp);
+    }
+    if (r.Cnf2 < 0 || r.Cnf2 > 0xFF || (r.Cnf2 >> 7) != 1 || ((r.Cnf2 >> 6) & 1) != sam ||
+        ((r.Cnf2 >> 3) & 7) + 1 != r.PhaseSeg1 || (r.Cnf2 & 7) + 1 != r.PropSeg) {
+        report.Add(where, ": CNF2 ", r.Cnf2, " does not hold SAM ", sam, ", PhaseSeg1 ",
+                   r.PhaseSeg1, " and PropSeg ", r.PropSeg);
+    }
+    if (r.Cnf3 < 0 || r.Cnf3 > 7 || (r.Cnf3 & 7) + 1 != r.PhaseSeg2) {
+        report.Add(where, ": CNF3 ", r.Cnf3, " does not hold PhaseSeg2 ", r.PhaseSeg2);
+    }
+
+    // The texts have their columns' shapes and say the row's values.
+    const auto texts = calc::FormatResultRow(static_cast<std::int16_t>(index + 1), r);
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        report.CheckText(where + " column " + std::to_string(column + 1), texts[column]);
+    }
+    if (texts[0] != std::to_string(index + 1)) report.Add(where, ": number \"", texts[0], "\"");
+    const long long registers[] = {r.Cnf1, r.Cnf2, r.Cnf3};
+    for (int k = 0; k < 3; ++k) {
+        const auto value = ParseHex(texts[1 + k]);
+        if (!value || *value != registers[k]) {
+            report.Add(where, ": CNF", k + 1, " text \"", texts[1 + k], "\" for ", registers[k]);
+        }
+    }
+    const std::string& split = texts[4];
+    const bool splitShape = split.size() == 8 && IsDigit(split[0]) && IsDigit(split[1]) &&
+                            split[2] == ':' && split[4] == ':' && split[6] == ':' &&
+                            split[3] >= '1' && split[3] <= '8' && split[5] >= '1' &&
+                            split[5] <= '8' && split[7] >= '2' && split[7] <= '8';
+    if (!splitShape || (split[0] - '0') * 10 + (split[1] - '0') != r.Nbt ||
+        split[3] - '0' != r.PropSeg || split[5] - '0' != r.PhaseSeg1 ||
+        split[7] - '0' != r.PhaseSeg2) {
+        report.Add(where, ": split text \"", split, "\"");
+    }
+    CheckFixed(report, where + " sample point", texts[5], r.SamplePoint * 100.0, 2, false, "%");
+    CheckFixed(report, where + " rate", texts[6], r.ActualRate / 1000.0, 2, false, "");
+    CheckFixed(report, where + " error", texts[7], r.RateError * 100.0, 4, true, "%");
+}
+
+// What the explanations say about one row: the details are the row's own
+// values and the tolerance conditions of classical CAN, the tooltip lines are
+// readable and name the row's register bytes.
+void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& request,
+                  const calc::TimingResult& r, calc::Language language) {
+    const std::string where = "row " + std::to_string(index + 1) + " details";
+    const calc::SettingDetails d = calc::DescribeSetting(request, r);
+    if (d.Brp != r.Brp || d.Sync != 1 || d.PropSeg != r.PropSeg || d.PhaseSeg1 != r.PhaseSeg1 ||
+        d.PhaseSeg2 != r.PhaseSeg2 || d.Sjw != request.Sjw || d.Nbt != r.Nbt ||
+        d.ThreeSamples != request.ThreeSamples || d.Cnf1 != r.Cnf1 || d.Cnf2 != r.Cnf2 ||
+        d.Cnf3 != r.Cnf3 || !SameDouble(d.SamplePoint, r.SamplePoint) ||
+        !SameDouble(d.ActualRate, r.ActualRate) || !SameDouble(d.RateError, r.RateError)) {
+        report.Add(where, ": not the row's values");
+    }
+    const double tq = 2e9 * double(r.Brp) / request.OscillatorHz;
+    const double bit = tq * r.Nbt / 1000.0;
+    if (!std::isfinite(d.TimeQuantumNs) || !(std::fabs(d.TimeQuantumNs - tq) <= 1e-15 * tq)) {
+        report.Add(where, ": time quantum ", d.TimeQuantumNs, " ns, not ", tq);
+    }
+    if (!std::isfinite(d.BitTimeUs) || !(std::fabs(d.BitTimeUs - bit) <= 1e-14 * bit)) {
+        report.Add(where, ": bit time ", d.BitTimeUs, " us, not ", bit);
+    }
+    const double phase = double(std::min(r.PhaseSeg1, r.PhaseSeg2)) /
+                         double(2 * (13 * r.Nbt - r.PhaseSeg2));
+    const double sjw = double(request.Sjw) / double(20 * r.Nbt);
+    const auto limit =
+        sjw < phase ? calc::ToleranceLimit::Sjw : calc::ToleranceLimit::PhaseSegments;
+    if (d.PhaseToleranceFraction != phase || d.SjwToleranceFraction != sjw ||
+        d.ToleranceFraction != std::min(phase, sjw) || d.LimitedBy != limit) {
+        report.Add(where, ": tolerance ", d.ToleranceFraction, " (phase ", d.PhaseToleranceFraction,
+                   ", SJW ", d.SjwToleranceFraction, "), not ", std::min(phase, sjw));
+    }
+
+    const auto lines = calc::SettingLines(request, r, language);
+    if (lines.empty()) report.Add(where, ": no tooltip lines");
+    const int registers[] = {r.Cnf1, r.Cnf2, r.Cnf3};
+    bool named[3] = {};
+    for (const std::string& line : lines) {
+        if (line.empty()) report.Add(where, ": an empty tooltip line");
+        report.CheckText(where, line);
+        for (int k = 0; k < 3; ++k) {
+            const std::string label = "CNF" + std::to_string(k + 1) + " ";
+            const auto rest = After(line, label);
+            if (!rest) continue;
+            named[k] = true;
+            if (ParseByte(rest->substr(0, 4)) != registers[k]) {
+                report.Add(where, ": \"", line, "\" for CNF", k + 1, " ", registers[k]);
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!named[k]) report.Add(where, ": no tooltip line begins with CNF", k + 1);
+    }
+}
+
+// The recommended row, by the keys in turn, each compared exactly: the error
+// as the error column rounds it, a sample point at or below the
+// recommendation, the distance of the sample point from it as fractions, the
+// larger oscillator tolerance, the first found.
+std::optional<std::size_t> ExpectedRecommendation(const calc::TimingRequest& request,
+                                                  const std::vector<calc::TimingResult>& results) {
+    if (results.empty()) return std::nullopt;
+    // The recommended sample point as num / den.
+    const long long num = request.TargetRate > 800000 ? 3 : request.TargetRate > 500000 ? 4 : 7;
+    const long long den = request.TargetRate > 800000 ? 4 : request.TargetRate > 500000 ? 5 : 8;
+    struct Key {
+        double error;        // |error| as shown
+        long long distance;  // |sample point - recommendation| x Nbt x den
+        long long nbt;
+        bool above;
+        double tolerance;
+    };
+    const auto keyOf = [&](const calc::TimingResult& r) {
+        const auto text = calc::FormatResultRow(1, r)[7];
+        const auto shown = ParseFixed(text, 4, true, "%");
+        const long long diff = (1 + r.PropSeg + r.PhaseSeg1) * den - num * r.Nbt;
+        return Key{shown ? std::fabs(*shown) : INFINITY, diff < 0 ? -diff : diff, r.Nbt, diff > 0,
+                   calc::DescribeSetting(request, r).ToleranceFraction};
+    };
+    const auto better = [](const Key& a, const Key& b) {
+        if (a.error != b.error) return a.error < b.error;
+        if (a.above != b.above) return !a.above;
+        // a.distance / a.nbt against b.distance / b.nbt
+        const long long left = a.distance * b.nbt;
+        const long long right = b.distance * a.nbt;
+        if (left != right) return left < right;
+        return a.tolerance > b.tolerance;
+    };
+    std::size_t best = 0;
+    Key bestKey = keyOf(results[0]);
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        const Key key = keyOf(results[i]);
+        if (better(key, bestKey)) {
+            best = i;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+void CheckExplanations(Report& report, const calc::TimingRequest& request,
+                       const std::vector<calc::TimingResult>& results, std::string_view rateText,
+                       std::string_view oscillatorText, calc::Language language) {
+    const std::string why = calc::ExplainNoResults(request, rateText, oscillatorText, language);
+    if (results.empty() && why.empty()) report.Add("no results and no explanation");
+    if (!results.empty() && !why.empty()) {
+        report.Add(results.size(), " results, yet an explanation: \"", why, "\"");
+    }
+    // The explanation shows the box texts, which may be anything.
+    if (IsValidUtf8(rateText) && IsValidUtf8(oscillatorText) && !ShowsNonFinite(rateText) &&
+        !ShowsNonFinite(oscillatorText)) {
+        report.CheckText("explanation", why);
+    }
+
+    const auto recommended = calc::RecommendedIndex(request, results);
+    const auto expected = ExpectedRecommendation(request, results);
+    if (recommended != expected) {
+        report.Add("recommended row ", recommended ? std::to_string(*recommended + 1) : "none",
+                   ", by the keys ", expected ? std::to_string(*expected + 1) : "none");
+    }
+    if (recommended && *recommended < results.size()) {
+        const std::string reason =
+            calc::RecommendationReason(request, results[*recommended], language);
+        if (reason.empty()) report.Add("the recommended row has no reason");
+        report.CheckText("recommendation reason", reason);
+    }
+}
+
+}  // namespace
+
+Problems CheckCalculation(Bytes data) {
+    Report report;
+    const auto [choices, texts] = SplitInput(data, 3);
+    const bool three = choices & 1;
+    const bool tolerance = choices & 2;
+    const auto language = choices & 4 ? calc::Language::English : calc::Language::Chinese;
+    const char* names[] = {"rate", "oscillator", "SJW"};
+    for (int k = 0; k < 3; ++k) CheckReadNumber(report, names[k], texts[k]);
+
+    const auto request = calc::MakeTimingRequest(texts[0], texts[1], texts[2], three, tolerance);
+    if (!request) {
+        for (calc::Language each : {calc::Language::Chinese, calc::Language::English}) {
+            const std::string_view message = calc::RequestErrorMessage(request.error(), each);
+            if (message.empty()) report.Add("refusal ", int(request.error()), " has no message");
+            report.CheckText("refusal message", message);
+        }
+        return report.Take();
+    }
+    CheckRequest(report, *request, three, tolerance);
+
+    const auto results = calc::FindTimings(*request);
+    if (results.size() > kMaxRows) report.Add(results.size(), " rows, more than ", kMaxRows);
+    const auto expected = ExpectedConfigurations(*request);
+    if (results.size() != expected.size()) {
+        report.Add(results.size(), " rows where the segment rules and the band give ",
+                   expected.size());
+    }
+    for (std::size_t i = 0; i < results.size() && i < kMaxRows; ++i) {
+        const auto& r = results[i];
+        if (i < expected.size() &&
+            std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2) != expected[i]) {
+            report.Add("row ", i + 1, " is Brp ", r.Brp, " ", r.PropSeg, ":", r.PhaseSeg1, ":",
+                       r.PhaseSeg2, ", not the configuration the rules give there");
+        }
+        CheckRow(report, i, *request, r);
+        CheckDetails(report, i, *request, r, language);
+    }
+    CheckExplanations(report, *request, results, texts[0], texts[1], language);
+    return report.Take();
+}
+
+}  // namespace fuzzcheck

@@ -1,0 +1,65 @@
+#pragma once
+// The checks behind the fuzz targets. Each takes the raw bytes of one input and
+// returns what it found wrong; the fuzz targets stop on a non-empty list and the
+// normal tests replay the saved inputs through the same functions.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzzcheck {
+
+// What one input showed to be wrong, one sentence a problem; empty when every
+// check held.
+using Problems = std::vector<std::string>;
+using Bytes = std::span<const std::uint8_t>;
+
+// The calculation. Byte 0 holds the choices: bit 0 three samples, bit 1 the
+// tolerance, bit 2 English texts. The rest is the rate text, a NUL, the
+// oscillator text, a NUL and the SJW text (which keeps any further NULs);
+// missing texts are empty.
+// Example: "\x02" "125\0" "16\0" "1" is 125 kbps at 16 MHz, SJW 1, +/-1 %.
+Problems CheckCalculation(Bytes data);
+
+// The text formats of the results. Byte 0 holds the choices: bit 0 three
+// samples, bit 1 the tolerance, bit 2 English texts, bit 3 rows of arbitrary
+// texts. Without bit 3 the rest is the rate, oscillator and SJW texts and the
+// interface name for ip link (up to the next NUL), each ended by a NUL, and
+// every format is made of the rows found; with bit 3 the rest is split at
+// every NUL into texts, eight to a row, for the row formats (TSV, CSV, the
+// terminal table). Each format must read back to the texts it was made of.
+// Example: "\x04" "125\0" "16\0" "1\0" "can0" checks the 44 default rows in
+// English.
+Problems CheckExport(Bytes data);
+
+// quillon-calc's argument parsing. Bit 0 of byte 0 chooses English; the rest
+// is the argument list, split at every NUL (no argument when there is no
+// rest). It must end in 0, 1, 2 or 64, with a message for every exit but 0.
+// Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
+Problems CheckCommandLine(Bytes data);
+
+// One fuzz target: its name (the folder of its seeds and saved findings) and
+// its check.
+struct Target {
+    std::string_view name;
+    Problems (*check)(Bytes data);
+};
+
+inline constexpr std::array<Target, 3> Targets = {{
+    {"calc", &CheckCalculation},
+    {"export", &CheckExport},
+    {"cli", &CheckCommandLine},
+}};
+
+// Splits bytes at NUL into at most `most` parts, the last keeping the rest.
+// Example: SplitAtNul("a\0b\0c", 2) == {"a", "b\0c"}.
+std::vector<std::string_view> SplitAtNul(Bytes data, std::size_t most);
+
+// Prints the problems to stderr and aborts when there are any, so that the
+// fuzzer records the input.
+void AbortOnProblems(const Problems& problems, Bytes data);
+
+}  // namespace fuzzcheck
