@@ -143,12 +143,12 @@ std::string_view RequestErrorMessage(RequestError error, Language language) {
         return english ? "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW\u00a0-\u00a01."
                        : "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0-\u00a01。";
     case RequestError::RateOutOfRange:
-        return english ? "The bit rate must be 0 or a positive number of kbps, for example 125."
-                       : "波特率值须为 0 或正数 (单位 Kbps，例如 125)。";
+        return english ? "The bit rate must be a positive number of kbps, for example 125."
+                       : "波特率值须为正数 (单位 Kbps，例如 125)。";
     case RequestError::OscillatorOutOfRange:
         return english
-                   ? "The oscillator must be 0 or a positive number of MHz, for example 16."
-                   : "控制器晶振频率须为 0 或正数 (单位 MHz，例如 16)。";
+                   ? "The oscillator must be a positive number of MHz, for example 16."
+                   : "控制器晶振频率须为正数 (单位 MHz，例如 16)。";
     case RequestError::ZeroRateAndOscillator:
         return english ? "The bit rate and the oscillator cannot both be 0."
                        : "波特率值与控制器晶振频率不能同时为 0。";

@@ -122,6 +122,8 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     if (results.empty()) {
         err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
+        // A script reading JSON still gets a document: an empty list.
+        if (format == "json") out << calc::ResultsAsJson(*request, results);
         return kExitNoResults;
     }
 

@@ -353,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnreadableRate", {"--rate", "abc"}, 1, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+TEST(Cli, JsonWithoutResultsIsAnEmptyList) {
+    const Outcome run = English({"--rate", "666", "--format", "json"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "[]\n");
+    EXPECT_NE(run.err, "");
+}
+
 TEST(Cli, RefusalsAndEmptyResultsSayWhatTheWindowSays) {
     const Outcome sjw = English({"--rate", "125", "--sjw", "5"});
     EXPECT_EQ(sjw.err, std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
