@@ -394,7 +394,8 @@ std::string ResultsAsJson(const TimingRequest& request, const std::vector<Timing
         nlohmann::ordered_json o;
         o["row"] = i + 1;
         o["brp"] = r.Brp;
-        o["tq_ns"] = 2.0 * r.Brp / request.OscillatorHz * 1e9;
+        // The same value the tooltip shows.
+        o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
         o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
         o["nbt"] = r.Nbt;
         o["prop_seg"] = r.PropSeg;

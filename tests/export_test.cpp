@@ -446,7 +446,7 @@ TEST(ResultsAsJson, EveryNumberRoundTripsAndMatchesItsText) {
         EXPECT_EQ(json[i]["actual_rate_bps"].get<double>(), r.ActualRate);
         EXPECT_EQ(json[i]["rate_error"].get<double>(), r.RateError);
         EXPECT_EQ(json[i]["sample_point"].get<double>(), r.SamplePoint);
-        EXPECT_EQ(json[i]["tq_ns"].get<double>(), 2.0 * r.Brp / request.OscillatorHz * 1e9);
+        EXPECT_EQ(json[i]["tq_ns"].get<double>(), calc::DescribeSetting(request, r).TimeQuantumNs);
         EXPECT_EQ(json[i]["actual_rate_text"], row[6]);
         EXPECT_EQ(json[i]["rate_error_text"], row[7]);
         EXPECT_EQ(json[i]["cnf1_text"], row[1]);
