@@ -18,6 +18,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -38,7 +41,7 @@
 namespace {
 
 constexpr unsigned kDefaultSeed = 20515;
-constexpr int kDefaultActions = 3000;
+constexpr int kDefaultActions = 4000;
 constexpr int kHistory = 20;
 
 using Table = std::vector<std::vector<std::string>>;
@@ -125,6 +128,7 @@ private:
     bool PressClose();
     bool KeysInTable();
     bool StepFocusedBox();
+    bool ChooseFromList();
 
     // Checks.
     bool CheckInputs();
@@ -132,6 +136,11 @@ private:
     bool CheckCalculation(int warningsBefore);
     bool CheckSortedBy(int col, bool descending, const Table& before);
     bool CheckTableUnchanged();
+    std::multiset<std::vector<std::string>> SelectedTexts() const {
+        std::multiset<std::vector<std::string>> texts;
+        for (int row : grid_.SelectedRows()) texts.insert(table_[static_cast<std::size_t>(row)]);
+        return texts;
+    }
 
     // A text of the program's without what the user typed, which hints quote.
     QString Own(QString text) const {
@@ -180,6 +189,12 @@ private:
     Inputs lastCalculation_;
     // The table after the last action that may change it.
     Table table_;
+    // The texts of the selected rows and of the recommended row, which a
+    // sort must carry along with their rows.
+    std::multiset<std::vector<std::string>> selectedTexts_;
+    std::vector<std::string> recommendedTexts_;
+    // Wheel turns not yet a whole step, as the table's wheel hook adds them.
+    int pendingWheel_ = 0;
     std::deque<QString> history_;
     QString failure_;
     int index_ = 0;
@@ -235,7 +250,7 @@ bool Soak::Step(int index) {
         {&Soak::TypeIntoBox, 22},  {&Soak::ChooseOption, 16}, {&Soak::Calculate, 16},
         {&Soak::PressHeaderSection, 10}, {&Soak::TurnWheel, 14}, {&Soak::SelectRows, 8},
         {&Soak::CopyRows, 4},      {&Soak::MoveFocus, 4},     {&Soak::PressClose, 1},
-        {&Soak::KeysInTable, 3},   {&Soak::StepFocusedBox, 2},
+        {&Soak::KeysInTable, 3},   {&Soak::StepFocusedBox, 2}, {&Soak::ChooseFromList, 6},
     };
     int total = 0;
     for (const Weighted& w : kActions) total += w.weight;
@@ -251,7 +266,12 @@ bool Soak::Step(int index) {
     index_ = index;
     if (!(this->*action)()) return false;
     QCoreApplication::processEvents();
-    return CheckInputs() && CheckHeaders();
+    if (!CheckInputs() || !CheckHeaders()) return false;
+    for (int row : grid_.SelectedRows()) {
+        if (row < 1 || row >= grid_.Rows()) return Fail(QString("row %1 is selected").arg(row));
+    }
+    selectedTexts_ = SelectedTexts();
+    return true;
 }
 
 // --- actions -------------------------------------------------------------
@@ -383,6 +403,7 @@ bool Soak::ChooseOption() {
 
 bool Soak::Calculate() {
     const int warningsBefore = static_cast<int>(t_.warnings.size());
+    const int topBefore = grid_.TopRow();
     const int way = Pick(5);
     switch (way) {
     case 0:
@@ -414,7 +435,18 @@ bool Soak::Calculate() {
     }
     }
     QCoreApplication::processEvents();
-    return CheckCalculation(warningsBefore);
+    if (!CheckCalculation(warningsBefore)) return false;
+    if (!grid_.SelectedRows().empty()) return Fail("rows stay selected after a calculation");
+    selectedTexts_.clear();
+    // The view stays where it was, as far as the new rows reach.
+    const int expectedTop = std::clamp(topBefore, 1, grid_.verticalScrollBar()->maximum() + 1);
+    if (grid_.TopRow() != expectedTop) {
+        return Fail(QString("top row %1 after a calculation from row %2, expected %3")
+                        .arg(grid_.TopRow())
+                        .arg(topBefore)
+                        .arg(expectedTop));
+    }
+    return true;
 }
 
 bool Soak::PressHeaderSection() {
@@ -454,7 +486,9 @@ bool Soak::TurnWheel() {
     const QRect area = over->rect();
     const QPoint local(area.left() + Pick(area.width()), area.top() + Pick(area.height()));
     const QPoint at = over->mapTo(&form_, local);
-    static const std::vector<int> deltas = {-120, 120, -120, 120, -240, 240};
+    // Whole notches of a standard wheel, and the fractions a high-resolution
+    // wheel or a touchpad sends.
+    static const std::vector<int> deltas = {-120, 120, -120, 120, -240, 240, -30, 30, -40, 90};
     const int delta = PickFrom(deltas);
     Log(QString("wheel %1 over %2 (%3, %4)")
             .arg(delta)
@@ -501,8 +535,13 @@ bool Soak::TurnWheel() {
     }
     const int top = grid_.TopRow();
     if (tableFocused) {
+        // A turn back starts afresh; each whole step moves one row.
+        if ((pendingWheel_ > 0 && delta < 0) || (pendingWheel_ < 0 && delta > 0)) pendingWheel_ = 0;
+        pendingWheel_ += delta;
+        const int steps = pendingWheel_ / wheelhook::kWheelStep;
+        pendingWheel_ -= steps * wheelhook::kWheelStep;
         const int last = grid_.verticalScrollBar()->maximum() + 1;
-        const int expected = std::clamp(topBefore - delta / wheelhook::kWheelStep, 1, std::max(1, last));
+        const int expected = std::clamp(topBefore - steps, 1, std::max(1, last));
         if (top != expected) {
             return Fail(QString("top row %1 after the wheel from %2, expected %3")
                             .arg(top)
@@ -584,7 +623,7 @@ bool Soak::CopyRows() {
     for (int row : rows) texts.push_back(grid_.RowTexts(row));
     const QString expected = FromUtf8(calc::RowsAsTsv(texts, calc::Language::Chinese));
     if (clip != expected) {
-        return Fail(QString("the clipboard after Ctrl+C on %1 rows is\n%2\nexpected\n%3")
+        return Fail(QString("the clipboard after Ctrl+C on %1 row(s) is\n%2\nexpected\n%3")
                         .arg(rows.size())
                         .arg(clip.left(400), expected.left(400)));
     }
@@ -652,6 +691,71 @@ bool Soak::StepFocusedBox() {
         return Fail(QString("%1 stepped to \"%2\", no list item").arg(box->objectName(), box->currentText()));
     }
     Text(box) = box->currentText();
+    return CheckTableUnchanged();
+}
+
+bool Soak::ChooseFromList() {
+    std::vector<FitComboBox*> enabled;
+    for (FitComboBox* box : Boxes()) {
+        if (box->isEnabled()) enabled.push_back(box);
+    }
+    FitComboBox* box = PickFrom(enabled);
+    const int open = Pick(3);
+    if (open == 0) {
+        Log("click the drop-down button of " + box->objectName());
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+    } else {
+        Log(QString("%1 in %2").arg(open == 1 ? "F4" : "Alt+Down", box->objectName()));
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        if (QApplication::focusWidget() != box) return Fail("a click did not focus " + box->objectName());
+        QTest::keyClick(QApplication::focusWidget(), open == 1 ? Qt::Key_F4 : Qt::Key_Down,
+                        open == 1 ? Qt::NoModifier : Qt::AltModifier);
+    }
+    QCoreApplication::processEvents();
+    if (QApplication::activePopupWidget() == nullptr || !box->view()->isVisible()) {
+        return Fail("the list of " + box->objectName() + " did not open");
+    }
+    QAbstractItemView* view = box->view();
+    const int item = Pick(box->count());
+    const int how = Pick(open == 0 ? 2 : 3);
+    if (how == 0) {
+        Log(QString("  Escape"));
+        QTest::keyClick(view, Qt::Key_Escape);
+    } else if (how == 1) {
+        // Up or down the list to the item, then Return.
+        const int from = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        Log(QString("  keys from item %1 to item %2, Return").arg(from).arg(item));
+        for (int i = from; i < item; ++i) QTest::keyClick(view, Qt::Key_Down);
+        for (int i = from; i > item; --i) QTest::keyClick(view, Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        // Pressed, moved onto the item and released there, as a hand does:
+        // the list takes no release too soon after it opened unless the
+        // pointer moved.
+        Log(QString("  click item %1").arg(item));
+        // A long list shows part of its items; it scrolls to the one wanted.
+        view->scrollTo(view->model()->index(item, 0));
+        const QPoint at = view->visualRect(view->model()->index(item, 0)).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(view->viewport(), at + QPoint(1, 0));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
+    }
+    QCoreApplication::processEvents();
+    if (QApplication::activePopupWidget() != nullptr) {
+        QApplication::activePopupWidget()->close();
+        return Fail("the list of " + box->objectName() + " stayed open");
+    }
+    if (how != 0) Text(box) = box->itemText(item);
+    if (box->currentText() != Text(box)) {
+        return Fail(QString("%1 reads \"%2\" after choosing \"%3\" from its list")
+                        .arg(box->objectName(), box->currentText(), Text(box)));
+    }
     return CheckTableUnchanged();
 }
 
@@ -804,6 +908,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
         }
     }
     if (marked != (recommended ? 1 : 0)) return Fail(QString("%1 rows are recommended").arg(marked));
+    recommendedTexts_ = recommended ? table_[*recommended + 1] : std::vector<std::string>();
     const int probe = 1 + Pick(grid_.Rows() - 1);
     const QString description = model.RowDescription(probe);
     if (description.isEmpty() || HasNanOrInf(Own(description))) {
@@ -844,12 +949,19 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
                             .arg(col));
         }
     }
-    // A sort keeps each row's recommendation with the row.
+    // The recommendation and the selection go with their rows.
     if (calculated_) {
         int marked = 0;
-        for (int row = 1; row < grid_.Rows(); ++row) marked += grid_.Model()->IsRecommended(row);
+        for (int row = 1; row < grid_.Rows(); ++row) {
+            if (!grid_.Model()->IsRecommended(row)) continue;
+            ++marked;
+            if (table_[static_cast<std::size_t>(row)] != recommendedTexts_) {
+                return Fail(QString("after a sort the recommended row is row %1, another setting").arg(row));
+            }
+        }
         if (marked != 1) return Fail(QString("%1 rows are recommended after a sort").arg(marked));
     }
+    if (SelectedTexts() != selectedTexts_) return Fail("the selection did not follow its rows in a sort");
     return true;
 }
 
