@@ -23,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <qpa/qwindowsysteminterface.h>
@@ -92,6 +93,17 @@ void Type(QWidget* widget, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+// The offscreen platform says so each time a drop-down list opens; hundreds
+// of such lines would bury whatever else the run reports.
+QtMessageHandler previousHandler = nullptr;
+void QuietOffscreenPopups(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && (text == "This plugin does not support raise()" ||
+                                 text == "This plugin does not support grabbing the keyboard")) {
+        return;
+    }
+    previousHandler(type, context, text);
 }
 
 }  // namespace
@@ -984,6 +996,8 @@ void SoakTest::randomSession() {
     if (!ok || actions <= 0) actions = kDefaultActions;
     qInfo("soak: seed %u, %d actions (QUILLON_SOAK_SEED, QUILLON_SOAK_ACTIONS)", seed, actions);
 
+    previousHandler = qInstallMessageHandler(QuietOffscreenPopups);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
     FormUnderTest t;
     QVERIFY(t.ShowActive());
     Soak soak(seed, t);
