@@ -109,10 +109,12 @@ bool ShownLess(const std::string& a, const std::string& b) {
 }
 
 // Quotes a box's text for a message, cut after 24 characters so that a long
-// paste cannot swamp the table.
-std::string Quoted(std::string_view text) {
+// paste cannot swamp the table. English quotes are ASCII: curly quotes and
+// the ellipsis are drawn full-width in the window's CJK font.
+std::string Quoted(std::string_view text, Language language) {
     constexpr int kMaxChars = 24;
-    std::string out = "“";
+    const bool english = English(language);
+    std::string out = english ? "\"" : "“";
     int chars = 0;
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
@@ -120,8 +122,8 @@ std::string Quoted(std::string_view text) {
         if ((byte & 0xC0) != 0x80 && chars++ == kMaxChars) break;  // a character starts
         out.push_back(text[i] == '\n' || text[i] == '\t' ? ' ' : text[i]);
     }
-    if (i < text.size()) out += "…";
-    return out + "”";
+    if (i < text.size()) out += english ? "..." : "…";
+    return out + (english ? "\"" : "”");
 }
 
 // The bit lengths a request's SJW allows, and how many splits each has (tests
@@ -147,14 +149,14 @@ std::string ZeroBox(bool rate, std::string_view text, Language language) {
     std::string out;
     if (rate) {
         out = english ? "The bit rate " : "波特率值 ";
-        out += Quoted(text);
+        out += Quoted(text, language);
         out += readable ? (english ? " is 0 kbps" : " 为 0 Kbps")
                         : (english ? " does not begin with a number and reads as 0 kbps"
                                    : " 不以数字开头，读作 0 Kbps");
         out += english ? ": enter the target rate, for example 125." : "：请输入目标波特率，例如 125。";
     } else {
         out = english ? "The oscillator " : "控制器晶振频率 ";
-        out += Quoted(text);
+        out += Quoted(text, language);
         out += readable ? (english ? " is 0 MHz" : " 为 0 MHz")
                         : (english ? " does not begin with a number and reads as 0 MHz"
                                    : " 不以数字开头，读作 0 MHz");
@@ -397,9 +399,19 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
         if ((target - below) < (above - target)) std::swap(first, second);
         // The band's single-precision factors lie just inside 0.99 and 1.01, so
         // a rate exactly 1 % off is refused though its error reads 1.0000 %.
+        // Enough decimals to tell the rate from the target (83.3333 for
+        // 83.333, not 83.33), so the text and the error's sign agree.
+        const auto shown = [&](double actual) {
+            int decimals = 2;
+            while (decimals < 6 && FormatFixed(actual / 1000.0, decimals) ==
+                                       FormatFixed(target / 1000.0, decimals)) {
+                ++decimals;
+            }
+            return FormatFixed(actual / 1000.0, decimals) + (english ? " kbps" : " Kbps");
+        };
         const auto named = [&](double actual) {
             const double error = (actual - target) / target;
-            std::string text = Kbps(actual, language) + " (" + SignedPercent(error);
+            std::string text = shown(actual) + " (" + SignedPercent(error);
             if (ShownErrorMagnitude(error) == "1.0000" && !(wideLow <= actual && wideHigh >= actual)) {
                 text += english ? ", just outside ±1 %" : "，略超出 ±1 %";
             }

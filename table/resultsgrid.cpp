@@ -316,9 +316,13 @@ std::array<std::string, 8> ResultsGrid::RowTexts(int row) const {
 
 void ResultsGrid::CopyRows(std::vector<int> rows) {
     if (rows.empty()) rows = SelectedRows();
-    if (rows.empty()) return;
     std::vector<calc::RowTexts> texts;
-    for (int row : rows) texts.push_back(RowTexts(row));
+    // Only rows that show a result: the blank rows of the start-up table and
+    // the header row are never copied.
+    for (int row : rows) {
+        if (model_->Setting(row) != nullptr) texts.push_back(RowTexts(row));
+    }
+    if (texts.empty()) return;
     QGuiApplication::clipboard()->setText(FromUtf8(calc::RowsAsTsv(texts, model_->Language())));
 }
 
@@ -406,6 +410,16 @@ void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
 void ResultsGrid::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         CopyRows();
+        event->accept();
+        return;
+    }
+    // The item view takes these keys for itself; they open the menu of the
+    // current row, as everywhere else on the desktop.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, visualRect(currentIndex()).center(),
+                               viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        contextMenuEvent(&menu);
         event->accept();
         return;
     }

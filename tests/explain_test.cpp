@@ -383,7 +383,7 @@ TEST(ExplainNoResults, SaysWhyTheTableIsEmpty) {
          "(+0.1001 %) and 33.06 kbps (-0.7272 %). Ticking -1%~1% gives 254 results."},
         // 8 MHz / 96 is 0.0004 % above; 97 is prime, 98 = 7 x 14 below.
         {{"83.333", "16"}, Language::Chinese,
-         "没有分频与位时间的组合能精确得到 83.333 Kbps：最接近的是 83.33 Kbps (+0.0004 %) 和 "
+         "没有分频与位时间的组合能精确得到 83.333 Kbps：最接近的是 83.3333 Kbps (+0.0004 %) 和 "
          "81.63 Kbps (-2.0404 %)。勾选 -1%~1% 可得到 73 个结果。"},
         // With the band on: 8 MHz / 9 and / 8 both more than 1 % away.
         {{"940", "16", "1", false, true}, Language::English,
@@ -463,18 +463,18 @@ TEST(ExplainNoResults, NamesTheBoxThatReadsZero) {
         {"abc", "16", Language::Chinese,
          "波特率值 “abc” 不以数字开头，读作 0 Kbps：请输入目标波特率，例如 125。"},
         {"", "16", Language::English,
-         "The bit rate “” does not begin with a number and reads as 0 kbps: enter the target "
+         "The bit rate \"\" does not begin with a number and reads as 0 kbps: enter the target "
          "rate, for example 125."},
         {"0", "16", Language::Chinese, "波特率值 “0” 为 0 Kbps：请输入目标波特率，例如 125。"},
         {" -0.0e9", "16", Language::English,
-         "The bit rate “ -0.0e9” is 0 kbps: enter the target rate, for example 125."},
+         "The bit rate \" -0.0e9\" is 0 kbps: enter the target rate, for example 125."},
         {".k", "16", Language::English,
-         "The bit rate “.k” does not begin with a number and reads as 0 kbps: enter the target "
+         "The bit rate \".k\" does not begin with a number and reads as 0 kbps: enter the target "
          "rate, for example 125."},
         {"125", "MHz16", Language::Chinese,
          "控制器晶振频率 “MHz16” 不以数字开头，读作 0 MHz：请输入晶振频率，例如 16。"},
         {"125", "0.000", Language::English,
-         "The oscillator “0.000” is 0 MHz: enter the oscillator frequency, for example 16."},
+         "The oscillator \"0.000\" is 0 MHz: enter the oscillator frequency, for example 16."},
         // A long paste is cut after 24 characters.
         {"速率一二三四五六七八九十一二三四五六七八九十一二三四五", "16", Language::Chinese,
          "波特率值 “速率一二三四五六七八九十一二三四五六七八九十一二…” 不以数字开头，读作 0 "

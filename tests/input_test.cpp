@@ -17,16 +17,16 @@ enum class Way { Mouse, Space, ArrowKey, Accessibility, Code };
 // Selects option the given way, on a shown window.
 void Choose(QRadioButton* option, QRadioButton* other, Way way) {
     switch (way) {
-    case Way::Mouse: QTest::mouseClick(option, Qt::LeftButton); break;
+    case Way::Mouse: SystemClick(option, option->rect().center()); break;
     case Way::Space:
         option->setFocus();
-        QTest::keyClick(option, Qt::Key_Space);
+        SystemKey(option, Qt::Key_Space);
         break;
     case Way::ArrowKey: {
         // From the other option of the pair, one arrow step moves to this one.
         other->setFocus();
         const bool forward = other->x() < option->x();
-        QTest::keyClick(other, forward ? Qt::Key_Right : Qt::Key_Left);
+        SystemKey(other, forward ? Qt::Key_Right : Qt::Key_Left);
         break;
     }
     case Way::Accessibility: {
@@ -111,12 +111,12 @@ void InputTest::enterPressesAFocusedButton() {
     FormUnderTest t;
     QVERIFY(t.ShowActive());
     t.form.calculateButton->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    SystemKey(&t.form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(t.Grid().Rows(), 45);
     QCOMPARE(t.ended, 0);
 
     t.form.closeButton->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    SystemKey(&t.form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(t.ended, 1);
 }
 
@@ -136,15 +136,15 @@ void InputTest::enterInABoxCalculates() {
     QFETCH(int, modifiers);
     FormUnderTest t;
     QVERIFY(t.ShowActive());
-    QTest::mouseClick(t.form.chipOption, Qt::LeftButton);
+    SystemClick(t.form.chipOption, t.form.chipOption->rect().center());
     auto* combo = t.form.findChild<QComboBox*>(box);
-    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    SystemClick(combo->lineEdit(), combo->lineEdit()->rect().center());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     combo->lineEdit()->selectAll();
     // A value of the box's own list that gives a distinct table.
     const QString typed = box == "Combo3" ? "1000" : box == "Combo2" ? "8" : "2";
-    QTest::keyClicks(QApplication::focusWidget(), typed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    for (QChar c : typed) QTest::keyClick(t.form.windowHandle(), c.toLatin1());
+    SystemKey(&t.form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     const auto expected = calc::FindTimings(*calc::MakeTimingRequest(
         t.form.rateBox->currentText().toStdString(), t.form.oscillatorBox->currentText().toStdString(),
@@ -163,7 +163,7 @@ void InputTest::escapeChangesNothing() {
     for (QWidget* widget : std::initializer_list<QWidget*>{
              t.form.resultsGrid, t.form.calculateButton, t.form.closeButton, t.form.rateBox}) {
         widget->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        SystemKey(&t.form, Qt::Key_Escape);
         QVERIFY2(t.form.isVisible(), qPrintable(widget->objectName()));
     }
     QCOMPARE(t.ended, 0);

@@ -4,6 +4,8 @@
 #include "testsupport.h"
 #include "translations.h"
 
+#include <QClipboard>
+#include <QMenu>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -32,6 +34,22 @@ private slots:
         QCOMPARE(int(t.warnings.size()), 1);
         QCOMPARE(t.warnings[0].text.contains("SJW"), true);
         QCOMPARE(t.warnings[0].text.contains("同步跳转宽度"), !english);
+
+        // The table's menu, tooltips and copied headers too.
+        QVERIFY(t.ShowActive());
+        t.SetParameters("125", "1");
+        t.form.calculateButton->click();
+        ResultsGrid& grid = t.Grid();
+        const QPoint cell = grid.visualRect(grid.model()->index(0, 2)).center();
+        SystemClick(grid.viewport(), cell, Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->actions().first()->text(), english ? QString("Copy") : QString("复制"));
+        menu->close();
+        const QString tooltip = grid.model()->index(0, 2).data(Qt::ToolTipRole).toString();
+        QCOMPARE(tooltip.contains("振荡器容差"), !english);
+        SystemKey(&grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text().startsWith(english ? "No.\t" : "序号\t"), true);
     }
 };
 

@@ -83,6 +83,21 @@ inline std::vector<std::string> Row(std::initializer_list<const char*> texts) {
     return {texts.begin(), texts.end()};
 }
 
+// Input through the window system, as a real mouse or keyboard delivers it
+// (Qt's own handling included: context menus from right presses and the Menu
+// key, shortcuts, focus), at pos in widget's own pixels.
+inline void SystemClick(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+                        Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), button, modifiers, widget->mapTo(top, pos));
+}
+
+// A key pressed and released on the window system: it reaches the focus
+// widget of the active window.
+inline void SystemKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window->window()->windowHandle(), key, modifiers);
+}
+
 // A point inside the header section of col, in the header's own pixels.
 inline QPoint HeaderPoint(const ResultsGrid& grid, int col) {
     const QHeaderView* header = grid.horizontalHeader();

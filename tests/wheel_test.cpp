@@ -132,7 +132,7 @@ void WheelTest::unfocusedTableNeverMoves() {
 void WheelTest::focusedComboKeepsItsOwnWheel() {
     ResultsGrid& grid = t_->Grid();
     QComboBox* combo = t_->form.sjwBox;
-    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);  // the focus by click
+    SystemClick(combo->lineEdit(), combo->lineEdit()->rect().center());  // the focus by click
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     Wheel(combo, kTowardUser);
     QCOMPARE(combo->currentText(), QString("2"));  // the combo box's own wheel behaviour

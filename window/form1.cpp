@@ -130,7 +130,7 @@ QWidget* MakeControl(const ControlSpec& spec, const QString& text, QWidget* pare
     case Kind::Line: return MakeLine(parent);
     case Kind::Picture: {
         auto* picture = new QLabel(parent);
-        picture->setPixmap(QPixmap(":/logo.jpg"));
+        picture->setPixmap(QPixmap(":/logo.png"));
         picture->setScaledContents(true);
         return picture;
     }

@@ -64,4 +64,39 @@
         <translation>Double-click to open </translation>
     </message>
 </context>
+<context>
+    <name>ResultsGrid</name>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>复制为 C 代码</source>
+        <translation>Copy as C code</translation>
+    </message>
+    <message>
+        <source>复制为字节</source>
+        <translation>Copy as bytes</translation>
+    </message>
+    <message>
+        <source>复制为 Linux 命令</source>
+        <translation>Copy as Linux command</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+</context>
 </TS>

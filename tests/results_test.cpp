@@ -1,0 +1,507 @@
+// What the results table adds to the rows: tooltips, the recommended row's
+// tint, the empty table's reason, out-of-date rows, selection, copy, the
+// context menu and CSV export, driven by mouse and keys on a shown window.
+
+#include "explain.h"
+#include "export.h"
+#include "testsupport.h"
+#include "timing.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+QPoint CellPoint(const ResultsGrid& grid, int row, int col) {
+    return grid.visualRect(grid.model()->index(row - 1, col)).center();
+}
+
+void ClickCell(ResultsGrid& grid, int row, int col, Qt::KeyboardModifiers modifiers = {},
+               Qt::MouseButton button = Qt::LeftButton) {
+    SystemClick(grid.viewport(), CellPoint(grid, row, col), button, modifiers);
+}
+
+// Hovers over point of widget until Qt shows a tooltip; its text, or empty.
+QString HoverTooltip(QWidget* widget, QPoint point) {
+    QTest::mouseMove(widget, point);
+    QTest::mouseMove(widget, point + QPoint(1, 0));
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) return {};
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+    return text;
+}
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+struct Calculation {
+    calc::TimingRequest request;
+    std::vector<calc::TimingResult> results;
+};
+
+// What the window must have computed for its present texts.
+Calculation Expected(const Form1& form) {
+    const auto request = calc::MakeTimingRequest(
+        form.rateBox->currentText().toStdString(), form.oscillatorBox->currentText().toStdString(),
+        form.sjwBox->currentText().toStdString(), form.threeSamplesOption->isChecked(),
+        form.toleranceBox->isChecked());
+    return {*request, calc::FindTimings(*request)};
+}
+
+std::vector<calc::RowTexts> TextsOf(const ResultsGrid& grid, const std::vector<int>& rows) {
+    std::vector<calc::RowTexts> texts;
+    for (int row : rows) texts.push_back(grid.RowTexts(row));
+    return texts;
+}
+
+// The grid row showing result (found by its register values and split).
+int RowOf(const ResultsGrid& grid, const calc::TimingResult& result) {
+    const auto texts = calc::FormatResultRow(1, result);
+    for (int row = 1; row < grid.Rows(); ++row) {
+        const auto shown = grid.RowTexts(row);
+        if (std::equal(shown.begin() + 1, shown.end(), texts.begin() + 1)) return row;
+    }
+    return -1;
+}
+
+QMenu* OpenMenu(ResultsGrid& grid, int row) {
+    ClickCell(grid, row, 4, {}, Qt::RightButton);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QAction* Entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+// Chooses a menu entry as a user does: a click on it.
+void Choose(QMenu* menu, QAction* action) {
+    SystemClick(menu, menu->actionGeometry(action).center());
+}
+
+}  // namespace
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void init();
+    void cleanup() { t_.reset(); }
+
+    void rowTooltipDescribesTheSetting();
+    void headerTooltipsExplainTheColumns();
+    void recommendedRowIsTintedAndFollowsTheSort();
+    void emptyTableSaysWhy_data();
+    void emptyTableSaysWhy();
+    void changedInputsMarkTheRowsOutOfDate_data();
+    void changedInputsMarkTheRowsOutOfDate();
+    void pressesSelectWholeRows();
+    void ctrlCCopiesTheSelectedRows();
+    void blankRowsAreNotCopied();
+    void contextMenuCopiesOneRow_data();
+    void contextMenuCopiesOneRow();
+    void contextMenuOnSeveralRows();
+    void noContextMenuOffTheRows();
+    void menuKeyOpensTheMenuForTheCurrentRow();
+    void csvExportWritesTheWholeTable();
+    void failedCsvExportSaysSoAndLeavesNoFile();
+    void commandLineAnswersAsTheWindow_data();
+    void commandLineAnswersAsTheWindow();
+
+private:
+    ResultsGrid& Grid() { return t_->Grid(); }
+    void Calculate(const QString& rate, bool tolerance = false) {
+        t_->SetParameters(rate, "1", tolerance);
+        SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+    }
+
+    std::unique_ptr<FormUnderTest> t_;
+};
+
+void ResultsTest::init() {
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+    SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+    QCOMPARE(Grid().Rows(), 45);
+}
+
+void ResultsTest::rowTooltipDescribesTheSetting() {
+    const Calculation expected = Expected(t_->form);
+    const QString tooltip = HoverTooltip(Grid().viewport(), CellPoint(Grid(), 1, 2));
+    QStringList lines;
+    for (const std::string& line : calc::SettingLines(expected.request, expected.results[0])) {
+        lines << Utf8(line);
+    }
+    QCOMPARE(tooltip, lines.join('\n'));
+    QVERIFY(tooltip.contains("TQ = 500.00 ns (BRP 4)"));
+    QVERIFY(tooltip.contains("CNF2 0xB0: BTLMODE 1, SAM 0, PHSEG1 6 (7 TQ), PRSEG 0 (1 TQ)"));
+    QVERIFY(tooltip.contains("振荡器容差 ±0.3125 % (SJW 限制)"));
+    // A screen reader reads the same for the current row.
+    ClickCell(Grid(), 1, 2);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
+    QCOMPARE(table->text(QAccessible::Description), tooltip);
+}
+
+void ResultsTest::headerTooltipsExplainTheColumns() {
+    for (int col : {1, 4, 7}) {
+        const QString tooltip = HoverTooltip(Grid().horizontalHeader()->viewport(), HeaderPoint(Grid(), col));
+        QCOMPARE(tooltip, Utf8(std::string(calc::ColumnDescription(col))));
+    }
+}
+
+void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
+    Calculation expected = Expected(t_->form);
+    auto index = calc::RecommendedIndex(expected.request, expected.results);
+    QVERIFY(index.has_value());
+    for (int press : {5, 5, 7}) {  // sorted up, down, then by another column
+        const int tinted = RowOf(Grid(), expected.results[*index]);
+        QVERIFY(tinted > 0);
+        for (int row = 1; row < Grid().Rows(); ++row) {
+            const QVariant background = Grid().model()->index(row - 1, 3).data(Qt::BackgroundRole);
+            QVERIFY2(background.isValid() == (row == tinted), qPrintable(QString::number(row)));
+        }
+        const QString tooltip = Grid().model()->index(tinted - 1, 1).data(Qt::ToolTipRole).toString();
+        // The reason, one clause per line.
+        const QString reason = Utf8(calc::RecommendationReason(expected.request, expected.results[*index]));
+        QVERIFY(tooltip.startsWith(reason.split("，").join('\n') + '\n'));
+        PressHeader(Grid(), press);
+    }
+    // The next calculation marks its own pick.
+    Calculate("1000");
+    expected = Expected(t_->form);
+    index = calc::RecommendedIndex(expected.request, expected.results);
+    const int tinted = RowOf(Grid(), expected.results[*index]);
+    int count = 0;
+    for (int row = 1; row < Grid().Rows(); ++row) {
+        count += Grid().model()->index(row - 1, 0).data(Qt::BackgroundRole).isValid();
+    }
+    QCOMPARE(count, 1);
+    QVERIFY(Grid().model()->index(tinted - 1, 0).data(Qt::BackgroundRole).isValid());
+}
+
+void ResultsTest::emptyTableSaysWhy_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("oscillator");
+    QTest::addColumn<bool>("tolerance");
+    QTest::newRow("666 kbps") << "666" << "" << false;
+    QTest::newRow("33.3 kbps") << "33.3" << "" << false;
+    QTest::newRow("83.333 kbps with tolerance") << "83.333" << "" << false;
+    QTest::newRow("above the chip") << "1200" << "" << true;
+    QTest::newRow("below the chip") << "1" << "" << false;
+    QTest::newRow("rate zero") << "0" << "" << false;
+    QTest::newRow("rate not a number") << "abc" << "" << false;
+    QTest::newRow("oscillator not a number") << "125" << "x8" << false;
+}
+
+void ResultsTest::emptyTableSaysWhy() {
+    QFETCH(QString, rate);
+    QFETCH(QString, oscillator);
+    QFETCH(bool, tolerance);
+    t_->SetParameters(rate, "1", tolerance, oscillator);
+    t_->form.rateBox->setFocus();
+    SystemKey(&t_->form, Qt::Key_Return);
+    QCOMPARE(Grid().Rows(), 1);
+    QVERIFY(t_->warnings.empty());
+
+    const Calculation expected = Expected(t_->form);
+    const QString hint = Utf8(calc::ExplainNoResults(
+        expected.request, rate.toStdString(), t_->form.oscillatorBox->currentText().toStdString()));
+    QVERIFY(!hint.isEmpty());
+    QCOMPARE(Utf8(Grid().Model()->EmptyHint()), hint);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
+    QCOMPARE(table->text(QAccessible::Description), hint);
+
+    // The hint is drawn in the empty area: its pixels differ from the blank base.
+    const QImage shown = Grid().viewport()->grab().toImage();
+    const QColor base = Grid().palette().color(QPalette::Base);
+    int inked = 0;
+    for (int y = 0; y < shown.height() / 3; ++y) {
+        for (int x = 0; x < shown.width(); ++x) inked += shown.pixelColor(x, y) != base;
+    }
+    QVERIFY(inked > 100);
+
+    // Gone as soon as rows are shown.
+    t_->SetParameters("125", "1", false, "16");
+    SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+    QVERIFY(Grid().Rows() > 1);
+    QVERIFY(Grid().Model()->EmptyHint().empty());
+    QVERIFY(table->text(QAccessible::Description) != hint);
+}
+
+void ResultsTest::changedInputsMarkTheRowsOutOfDate_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"rate", "sjw", "tolerance", "samples", "product"}) {
+        QTest::newRow(change) << change;
+    }
+}
+
+void ResultsTest::changedInputsMarkTheRowsOutOfDate() {
+    QFETCH(QString, change);
+    Form1& form = t_->form;
+    const QModelIndex cell = Grid().model()->index(2, 3);
+    QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
+    const QString stale = Utf8(calc::StaleResultsHint());
+    QVERIFY(!cell.data(Qt::ToolTipRole).toString().startsWith(stale));
+
+    if (change == "rate" || change == "sjw") {
+        QComboBox* box = change == "rate" ? static_cast<QComboBox*>(form.rateBox) : form.sjwBox;
+        SystemClick(box->lineEdit(), box->lineEdit()->rect().center());
+        SystemKey(&form, Qt::Key_End);
+        SystemKey(&form, Qt::Key_Backspace);
+    } else if (change == "tolerance") {
+        SystemClick(form.toleranceBox, form.toleranceBox->rect().center());
+    } else if (change == "samples") {
+        SystemClick(form.threeSamplesOption, form.threeSamplesOption->rect().center());
+    } else {
+        SystemClick(form.chipOption, form.chipOption->rect().center());
+    }
+    const QColor dimmed = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    for (int row = 0; row < Grid().Rows() - 1; row += 7) {
+        QCOMPARE(Grid().model()->index(row, 5).data(Qt::ForegroundRole).value<QBrush>().color(), dimmed);
+    }
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().startsWith(stale + "\n"));
+    ClickCell(Grid(), 3, 3);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
+    QVERIFY(table->text(QAccessible::Description).startsWith(stale));
+
+    // Enter in a box calculates again: the rows are current.
+    form.rateBox->setEditText("125");
+    form.sjwBox->setEditText("1");
+    SystemClick(form.rateBox->lineEdit(), form.rateBox->lineEdit()->rect().center());
+    SystemKey(&form, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!Grid().model()->index(2, 3).data(Qt::ForegroundRole).isValid());
+    QVERIFY(!Grid().model()->index(2, 3).data(Qt::ToolTipRole).toString().startsWith(stale));
+}
+
+void ResultsTest::pressesSelectWholeRows() {
+    ResultsGrid& grid = Grid();
+    ClickCell(grid, 2, 3);
+    QCOMPARE(grid.SelectedRows(), (std::vector<int>{2}));
+    ClickCell(grid, 4, 6, Qt::ShiftModifier);
+    QCOMPARE(grid.SelectedRows(), (std::vector<int>{2, 3, 4}));
+    ClickCell(grid, 6, 0, Qt::ControlModifier);  // on the row number
+    QCOMPARE(grid.SelectedRows(), (std::vector<int>{2, 3, 4, 6}));
+    ClickCell(grid, 9, 0);
+    QCOMPARE(grid.SelectedRows(), (std::vector<int>{9}));
+    SystemKey(&grid, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(int(grid.SelectedRows().size()), 44);
+    QCOMPARE(grid.selectionModel()->selectedIndexes().size(), 44 * 8);
+
+    // A header press sorts and selects nothing new.
+    ClickCell(grid, 5, 2);
+    const auto before = grid.RowTexts(5);
+    PressHeader(grid, 2);
+    QCOMPARE(int(grid.SelectedRows().size()), 1);
+    QCOMPARE(grid.RowTexts(grid.SelectedRows()[0]), before);
+    QVERIFY(QString::fromStdString(grid.TextMatrix(0, 2)).endsWith("▲"));
+}
+
+void ResultsTest::ctrlCCopiesTheSelectedRows() {
+    ResultsGrid& grid = Grid();
+    PressHeader(grid, 5);  // the mark is not copied
+    ClickCell(grid, 3, 1);
+    ClickCell(grid, 7, 1, Qt::ControlModifier);
+    SystemKey(&grid, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, Utf8(calc::RowsAsTsv(TextsOf(grid, {3, 7}), calc::Language::Chinese)));
+    const QStringList lines = copied.split('\n');
+    QCOMPARE(lines[0], QString("序号\tCNF1 (Hex)\tCNF2 (Hex)\tCNF3 (Hex)\tNBT:PS:PS1:PS2\t"
+                               "采样点位置 Sampling`Points\t实际波特率 Kbps\t误差"));
+    QCOMPARE(lines[1].split('\t').size(), 8);
+    QCOMPARE(lines[1].split('\t')[4], QString::fromStdString(grid.TextMatrix(3, 4)));
+}
+
+void ResultsTest::blankRowsAreNotCopied() {
+    t_.reset();
+    FormUnderTest fresh;  // the start-up table: headers and blank rows
+    QVERIFY(fresh.ShowActive());
+    QGuiApplication::clipboard()->setText("before");
+    SystemKey(&fresh.Grid(), Qt::Key_A, Qt::ControlModifier);
+    SystemKey(&fresh.Grid(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+    SystemClick(fresh.Grid().viewport(), CellPoint(fresh.Grid(), 2, 2), Qt::RightButton);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void ResultsTest::contextMenuCopiesOneRow_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("threeSamples");
+    for (const char* entry : {"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令"}) {
+        QTest::addRow("%s", entry) << entry << false;
+    }
+    QTest::newRow("Linux command, three samples") << "复制为 Linux 命令" << true;
+}
+
+void ResultsTest::contextMenuCopiesOneRow() {
+    QFETCH(QString, entry);
+    QFETCH(bool, threeSamples);
+    if (threeSamples) {
+        SystemClick(t_->form.threeSamplesOption, t_->form.threeSamplesOption->rect().center());
+        SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+    }
+    const Calculation expected = Expected(t_->form);
+    ResultsGrid& grid = Grid();
+    PressHeader(grid, 5);  // sorted: the menu acts on the row under the pointer
+    const int row = 4;
+    const calc::TimingResult& result = *grid.Model()->Setting(row);
+    QCOMPARE(grid.RowTexts(row)[4], calc::FormatResultRow(1, result)[4]);
+
+    QMenu* menu = OpenMenu(grid, row);
+    QVERIFY(menu != nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text();
+    }
+    QCOMPARE(entries, (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令", "导出 CSV…"}));
+    QAction* action = Entry(menu, entry);
+    QVERIFY(action && action->isEnabled());
+    Choose(menu, action);
+
+    const auto texts = grid.RowTexts(row);
+    const std::string wanted =
+        entry == "复制"          ? calc::RowsAsTsv(TextsOf(grid, {row}), calc::Language::Chinese)
+        : entry == "复制为 C 代码" ? calc::SettingAsC(expected.request, result, texts, calc::Language::Chinese)
+        : entry == "复制为字节"    ? calc::SettingAsBytes(result)
+                                 : calc::SettingAsIpLink(expected.request, result, calc::Language::Chinese);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, Utf8(wanted));
+    if (entry == "复制为 Linux 命令") {
+        QVERIFY(copied.contains("ip link set can0 type can tq "));
+        QCOMPARE(copied.contains(" triple-sampling on"), threeSamples);
+    }
+}
+
+void ResultsTest::contextMenuOnSeveralRows() {
+    ResultsGrid& grid = Grid();
+    ClickCell(grid, 1, 1);
+    ClickCell(grid, 3, 1, Qt::ShiftModifier);
+    QMenu* menu = OpenMenu(grid, 2);  // inside the selection: it stays
+    QVERIFY(menu != nullptr);
+    QCOMPARE(grid.SelectedRows(), (std::vector<int>{1, 2, 3}));
+    QVERIFY(!Entry(menu, "复制为 C 代码")->isEnabled());
+    QVERIFY(!Entry(menu, "复制为 Linux 命令")->isEnabled());
+    Choose(menu, Entry(menu, "复制为字节"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("0x03, 0xB0, 0x06,\n0x03, 0xB8, 0x05,\n0x03, 0xA9, 0x06"));
+
+    // A right press outside the selection acts on that row alone.
+    menu = OpenMenu(grid, 10);
+    QVERIFY(menu != nullptr);
+    QVERIFY(Entry(menu, "复制为 C 代码")->isEnabled());
+    menu->close();
+}
+
+void ResultsTest::noContextMenuOffTheRows() {
+    PressHeader(Grid(), 3, Qt::RightButton);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(QString::fromStdString(Grid().TextMatrix(0, 3)).endsWith("▲"));  // it sorted, as before
+
+    Calculate("666");
+    QCOMPARE(Grid().Rows(), 1);
+    SystemClick(Grid().viewport(), QPoint(50, 20), Qt::RightButton);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    Grid().setFocus();
+    SystemKey(&Grid(), Qt::Key_Menu);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void ResultsTest::menuKeyOpensTheMenuForTheCurrentRow() {
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        ClickCell(Grid(), 2, 1);
+        SystemKey(&Grid(), Qt::Key_Down);
+        SystemKey(&Grid(), key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        Choose(menu, Entry(menu, "复制为字节"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 Utf8(calc::SettingAsBytes(*Grid().Model()->Setting(3))));
+    }
+}
+
+void ResultsTest::csvExportWritesTheWholeTable() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("timings.csv");
+    int asked = 0;
+    Grid().ChooseCsvFile = [&] { ++asked; return path; };
+    QStringList errors;
+    Grid().ShowError = [&](const QString& text) { errors << text; };
+    PressHeader(Grid(), 7);
+    QMenu* menu = OpenMenu(Grid(), 5);
+    Choose(menu, Entry(menu, "导出 CSV…"));
+    QCOMPARE(asked, 1);
+    QVERIFY(errors.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::vector<int> all;
+    for (int row = 1; row < Grid().Rows(); ++row) all.push_back(row);
+    QCOMPARE(file.readAll().toStdString(), calc::RowsAsCsv(TextsOf(Grid(), all), calc::Language::Chinese));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"timings.csv"});
+
+    // A cancelled dialog writes nothing.
+    Grid().ChooseCsvFile = [] { return QString(); };
+    menu = OpenMenu(Grid(), 5);
+    Choose(menu, Entry(menu, "导出 CSV…"));
+    QVERIFY(errors.isEmpty());
+}
+
+void ResultsTest::failedCsvExportSaysSoAndLeavesNoFile() {
+    QTemporaryDir dir;
+    // A folder where the file should be, and a path inside a missing folder.
+    QVERIFY(QDir(dir.path()).mkdir("taken.csv"));
+    for (const QString& path : {dir.filePath("taken.csv"), dir.filePath("missing/timings.csv")}) {
+        Grid().ChooseCsvFile = [path] { return path; };
+        QStringList errors;
+        Grid().ShowError = [&](const QString& text) { errors << text; };
+        QMenu* menu = OpenMenu(Grid(), 1);
+        Choose(menu, Entry(menu, "导出 CSV…"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(errors[0]));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void ResultsTest::commandLineAnswersAsTheWindow_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("tolerance");
+    QTest::newRow("default") << "125" << false;
+    QTest::newRow("heavy") << "10.5" << true;
+}
+
+void ResultsTest::commandLineAnswersAsTheWindow() {
+    QFETCH(QString, rate);
+    QFETCH(bool, tolerance);
+    Calculate(rate, tolerance);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("window.csv");
+    QVERIFY(Grid().ExportCsv(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.remove(name);
+    environment.insert("LANG", "C");  // Chinese, as the window here
+    cli.setProcessEnvironment(environment);
+    QStringList arguments{"--rate", rate, "--format", "csv"};
+    if (tolerance) arguments << "--tolerance";
+    cli.start(QUILLON_CALC_PATH, arguments);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray printed = cli.readAllStandardOutput();
+    QVERIFY(printed.count('\n') > 40);
+    QCOMPARE(printed, file.readAll());
+}
+
+QTEST_MAIN(ResultsTest)
+#include "results_test.moc"
