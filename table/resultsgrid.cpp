@@ -63,6 +63,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         if (index.column() != 0) {
+            // The view has already filled a selected row with the full
+            // highlight; an out-of-date row draws its faint one on the base.
+            if ((option.state & QStyle::State_Selected) && index.data(Qt::ForegroundRole).isValid()) {
+                painter->fillRect(option.rect, option.palette.base());
+            }
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -86,6 +91,15 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = grid_->ColAlignment(index.column());
         if (grid_->wordWrap()) option->features |= QStyleOptionViewItem::WrapText;
+        // Out-of-date rows look dimmed when selected too: a faint selection
+        // under the dimmed text instead of the full highlight.
+        const QVariant dimmed = index.data(Qt::ForegroundRole);
+        if (dimmed.isValid()) {
+            QColor highlight = option->palette.color(QPalette::Highlight);
+            highlight.setAlphaF(0.3f);
+            option->palette.setColor(QPalette::Highlight, highlight);
+            option->palette.setBrush(QPalette::HighlightedText, dimmed.value<QBrush>());
+        }
     }
 
 private:

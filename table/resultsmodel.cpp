@@ -261,5 +261,9 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // Only rows that show a result can be selected: not the blank rows of the
+    // start-up table.
+    return Setting(index.row() + 1) != nullptr ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                               : Qt::ItemIsEnabled;
 }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace textfit {
 namespace {
 
@@ -22,6 +24,13 @@ const QString& DescendingMark() {
 }  // namespace
 
 int LineStep(const QFont& font) { return QFontInfo(font).pixelSize(); }
+
+qreal LineStep(const QFont& font, int boxHeight, qsizetype lines) {
+    const qreal em = LineStep(font);
+    if (lines <= 0) return em;
+    const qreal room = static_cast<qreal>(boxHeight) / static_cast<qreal>(lines);
+    return std::max(em, std::min(room, QFontMetricsF(font).lineSpacing()));
+}
 
 int HeaderTextWidth(int sectionWidth) { return sectionWidth - 2 * kHeaderPadding; }
 
@@ -50,20 +59,24 @@ QStringList HeaderLines(const QString& header, const QFont& font, int width) {
     }
     QStringList lines = WrapLines(text, font, width);
     if (mark.isEmpty()) return lines;
+    // The mark goes after the last line that has room for it, so that a
+    // two-line header keeps two lines; a line of its own only when none has.
     const QFontMetricsF metrics(font);
-    if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + mark) <= width) {
-        lines.back() += mark;
-    } else {
-        lines << mark;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (metrics.horizontalAdvance(lines[i] + mark) <= width) {
+            lines[i] += mark;
+            return lines;
+        }
     }
+    lines << mark;
     return lines;
 }
 
 void DrawLines(QPainter& painter, const QRect& box, const QStringList& lines, const QFont& font,
                Qt::Alignment alignment) {
     const QFontMetricsF metrics(font);
-    const qreal step = LineStep(font);
-    // Centre each line's glyphs (ascent plus descent) in its one-em step.
+    const qreal step = LineStep(font, box.height(), lines.size());
+    // Centre each line's glyphs (ascent plus descent) in its step.
     const qreal baselineOffset = (step + metrics.ascent() - metrics.descent()) / 2;
     qreal top = box.top();
     if (alignment & Qt::AlignVCenter) top += (box.height() - step * lines.size()) / 2;

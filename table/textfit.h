@@ -13,14 +13,19 @@ namespace textfit {
 
 // One line's height: the font's em in pixels.
 int LineStep(const QFont& font);
+// The step between lines drawn in a box: the font's line spacing where the
+// box has room for it, else what the box gives each line, but never less
+// than one em.
+qreal LineStep(const QFont& font, int boxHeight, qsizetype lines);
 
 // text broken into lines no wider than width: at word boundaries where it can,
 // anywhere where a word is wider than the line.
 QStringList WrapLines(const QString& text, const QFont& font, int width);
 
-// The displayed lines of a header text. A trailing sort mark (▲ or ▼) stays on
-// the last line when it fits there and takes a line of its own otherwise, so
-// that it never cuts the text.
+// The displayed lines of a header text. A trailing sort mark (▲ or ▼) goes
+// after the last line with room for it ("采样点位置▲" above "Sampling`Points"),
+// and takes a line of its own only when no line has room, so that it never
+// cuts the text.
 QStringList HeaderLines(const QString& header, const QFont& font, int width);
 
 // Draws lines one em apart, each centred horizontally (or left-aligned), the

@@ -134,14 +134,41 @@ void CheckControls(Form1& form, FitCheck& check) {
     }
 }
 
-void CheckHeader(ResultsGrid& grid, FitCheck& check) {
+// The glyphs of lines drawn as textfit::DrawLines draws them, centred in a box
+// of height, in device pixels: inside the box less its one-pixel borders, and
+// no line's glyphs reaching into the next line's.
+void CheckLineInk(FitCheck& check, const QString& where, const QStringList& lines, const QFont& font,
+                  qreal height, qreal scale) {
+    const QFontMetricsF metrics(check.Device(font));
+    const qreal step = textfit::LineStep(font, int(height), lines.size()) * scale;
+    const qreal box = height * scale;
+    qreal top = (box - step * lines.size()) / 2;
+    qreal previousBottom = 1;
+    for (const QString& line : lines) {
+        const qreal baseline = top + (step + metrics.ascent() - metrics.descent()) / 2;
+        const QRectF ink = metrics.tightBoundingRect(line).translated(0, baseline);
+        if (ink.top() < previousBottom - kSlack || ink.bottom() > box - 1 + kSlack) {
+            check.failures << QStringLiteral("%1: glyphs of \"%2\" at %3 ~ %4, room %5 ~ %6")
+                                  .arg(where, line)
+                                  .arg(ink.top())
+                                  .arg(ink.bottom())
+                                  .arg(previousBottom)
+                                  .arg(box - 1);
+        }
+        previousBottom = ink.bottom();
+        top += step;
+    }
+}
+
+void CheckHeader(ResultsGrid& grid, FitCheck& check, qreal scale) {
     const QHeaderView* header = grid.horizontalHeader();
     for (int col = 0; col < grid.Cols(); ++col) {
         const QString text = QString::fromStdString(grid.TextMatrix(0, col));
         for (const QString& shown : {text, text + "▲", text + "▼"}) {
             const int width = textfit::HeaderTextWidth(header->sectionSize(col));
-            check.Lines("header " + shown, textfit::HeaderLines(shown, header->font(), width),
-                        header->font(), width, header->height());
+            const QStringList lines = textfit::HeaderLines(shown, header->font(), width);
+            check.Lines("header " + shown, lines, header->font(), width, header->height());
+            CheckLineInk(check, "header " + shown, lines, header->font(), header->height(), scale);
         }
     }
 }
@@ -188,7 +215,7 @@ void FitTest::textsFitTheirBoxes() {
     QCOMPARE(scale, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
     FitCheck check(scale);
     CheckControls(t.form, check);
-    CheckHeader(t.Grid(), check);
+    CheckHeader(t.Grid(), check, scale);
     // The widest numbers: a slow rate with tolerance, a fast one, negative errors.
     for (const auto& [rate, tolerance] : {std::pair{"10.5", true}, {"1000", true}, {"33.3", true}}) {
         t.SetParameters(rate, "1", tolerance);

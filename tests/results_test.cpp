@@ -36,8 +36,14 @@ QString HoverTooltip(QWidget* widget, QPoint point) {
     if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) return {};
     const QString text = QToolTip::text();
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
     return text;
+}
+
+// The largest difference of the colour channels (the style shades its selection).
+int Distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
 }
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
@@ -253,6 +259,11 @@ void ResultsTest::changedInputsMarkTheRowsOutOfDate() {
     QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
     const QString stale = Utf8(calc::StaleResultsHint());
     QVERIFY(!cell.data(Qt::ToolTipRole).toString().startsWith(stale));
+    // A selected row shows the full highlight while current.
+    ClickCell(Grid(), 5, 3);
+    const QPoint inside = Grid().visualRect(Grid().model()->index(4, 3)).topLeft() + QPoint(2, 2);
+    const QColor highlight = Grid().palette().color(QPalette::Highlight);
+    QVERIFY(Distance(Grid().viewport()->grab().toImage().pixelColor(inside), highlight) < 16);
 
     if (change == "rate" || change == "sjw") {
         QComboBox* box = change == "rate" ? static_cast<QComboBox*>(form.rateBox) : form.sjwBox;
@@ -271,6 +282,9 @@ void ResultsTest::changedInputsMarkTheRowsOutOfDate() {
         QCOMPARE(Grid().model()->index(row, 5).data(Qt::ForegroundRole).value<QBrush>().color(), dimmed);
     }
     QVERIFY(cell.data(Qt::ToolTipRole).toString().startsWith(stale + "\n"));
+    // Out of date, it is dimmed too.
+    QVERIFY(Grid().SelectedRows() == std::vector<int>{5});
+    QVERIFY(Distance(Grid().viewport()->grab().toImage().pixelColor(inside), highlight) > 60);
     ClickCell(Grid(), 3, 3);
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
     QVERIFY(table->text(QAccessible::Description).startsWith(stale));
@@ -327,7 +341,10 @@ void ResultsTest::blankRowsAreNotCopied() {
     FormUnderTest fresh;  // the start-up table: headers and blank rows
     QVERIFY(fresh.ShowActive());
     QGuiApplication::clipboard()->setText("before");
+    SystemClick(fresh.Grid().viewport(), CellPoint(fresh.Grid(), 3, 2));
+    QVERIFY(fresh.Grid().SelectedRows().empty());
     SystemKey(&fresh.Grid(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(fresh.Grid().SelectedRows().empty());
     SystemKey(&fresh.Grid(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
     SystemClick(fresh.Grid().viewport(), CellPoint(fresh.Grid(), 2, 2), Qt::RightButton);
