@@ -280,7 +280,9 @@ bool Soak::Step(int index) {
     QCoreApplication::processEvents();
     if (!CheckInputs() || !CheckHeaders()) return false;
     for (int row : grid_.SelectedRows()) {
-        if (row < 1 || row >= grid_.Rows()) return Fail(QString("row %1 is selected").arg(row));
+        if (row < 1 || row >= grid_.Rows() || grid_.Model()->Setting(row) == nullptr) {
+            return Fail(QString("row %1, which shows no setting, is selected").arg(row));
+        }
     }
     selectedTexts_ = SelectedTexts();
     return true;
@@ -575,10 +577,14 @@ bool Soak::SelectRows() {
         }
         Log("Ctrl+A in the table");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        // Every row that shows a setting; the start-up table's blank rows
+        // cannot be selected.
         std::vector<int> all;
-        for (int row = 1; row < grid_.Rows(); ++row) all.push_back(row);
+        for (int row = 1; row < grid_.Rows(); ++row) {
+            if (grid_.Model()->Setting(row) != nullptr) all.push_back(row);
+        }
         if (grid_.SelectedRows() != all) {
-            return Fail(QString("Ctrl+A selected %1 of %2 data rows")
+            return Fail(QString("Ctrl+A selected %1 of %2 rows with settings")
                             .arg(grid_.SelectedRows().size())
                             .arg(all.size()));
         }
@@ -589,7 +595,8 @@ bool Soak::SelectRows() {
     const Qt::KeyboardModifiers modifier = modifiers[mode];
     const QPoint at(Pick(grid_.viewport()->width()), Pick(grid_.viewport()->height()));
     const int row = grid_.rowAt(at.y()) + 1;  // grid row, 0 for the empty area
-    const bool onRow = row >= 1 && grid_.columnAt(at.x()) >= 0;
+    const bool onRow = row >= 1 && grid_.columnAt(at.x()) >= 0 &&
+                       grid_.Model()->Setting(row) != nullptr;
     const std::vector<int> before = grid_.SelectedRows();
     const bool wasSelected = std::find(before.begin(), before.end(), row) != before.end();
     Log(QString("%1click at (%2, %3), row %4")
@@ -599,9 +606,6 @@ bool Soak::SelectRows() {
             .arg(onRow ? row : 0));
     QTest::mouseClick(grid_.viewport(), Qt::LeftButton, modifier, at);
     const std::vector<int> after = grid_.SelectedRows();
-    for (int r : after) {
-        if (r < 1 || r >= grid_.Rows()) return Fail(QString("row %1 is selected").arg(r));
-    }
     if (onRow) {
         const bool selected = std::find(after.begin(), after.end(), row) != after.end();
         if (mode == 0 && after != std::vector<int>{row}) {
@@ -679,9 +683,6 @@ bool Soak::KeysInTable() {
     const bool shift = Chance(30);
     Log(QString("%1key %2 in the table").arg(shift ? "Shift+" : "").arg(QKeySequence(key).toString()));
     QTest::keyClick(&grid_, key, shift ? Qt::ShiftModifier : Qt::NoModifier);
-    for (int r : grid_.SelectedRows()) {
-        if (r < 1 || r >= grid_.Rows()) return Fail(QString("row %1 is selected").arg(r));
-    }
     if (HasNanOrInf(Own(grid_.accessibleDescription()))) {
         return Fail("the table's description reads " + grid_.accessibleDescription());
     }
