@@ -1,0 +1,1021 @@
+// A long random session with the window, driven through Qt's input path as a
+// user, a keyboard and a screen reader drive it: typing and pasting into the
+// boxes, switching the options, calculating, sorting, scrolling, selecting
+// and copying. After every action the window must agree with a model of what
+// the user has done, and after every calculation the table must hold exactly
+// what calc gives for the texts in the boxes.
+//
+// QUILLON_SOAK_SEED picks the random sequence and QUILLON_SOAK_ACTIONS its
+// length; a failure names the seed, the failing action and the ones before it.
+
+#include "explain.h"
+#include "export.h"
+#include "gridsort.h"
+#include "headersort.h"
+#include "testsupport.h"
+#include "timing.h"
+#include "wheelhook.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <qpa/qwindowsysteminterface.h>
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kDefaultSeed = 20515;
+constexpr int kDefaultActions = 4000;
+constexpr int kHistory = 20;
+
+using Table = std::vector<std::vector<std::string>>;
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool HasNanOrInf(const QString& text) {
+    return text.contains("nan", Qt::CaseInsensitive) || text.contains("inf", Qt::CaseInsensitive);
+}
+
+// How the grid reads a column's cells when it sorts them.
+gridsort::CellReading ReadingOf(int col) {
+    if (col >= 1 && col <= 3) return gridsort::CellReading::Hexadecimal;
+    if (col == 4) return gridsort::CellReading::Text;
+    return gridsort::CellReading::Decimal;
+}
+
+// What the user has set, as far as the window should show it.
+struct Inputs {
+    QString rate = "125";
+    QString oscillator = "16";
+    QString sjw = "1";
+    bool module = true;
+    bool threeSamples = false;
+    bool tolerance = false;
+
+    bool operator==(const Inputs&) const = default;
+};
+
+// Turns the wheel over a point of the window, through the window system.
+void WheelAt(QWidget* window, QPoint local, int deltaY) {
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(local),
+                                             QPointF(window->mapToGlobal(local)), QPoint(),
+                                             QPoint(0, deltaY));
+    QCoreApplication::processEvents();
+}
+
+// Types text into the focused widget, one key per character. Characters
+// beyond ASCII arrive as keys that carry only their text, as a keyboard
+// layout or an input method gives them.
+void Type(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// The offscreen platform says so each time a drop-down list opens; hundreds
+// of such lines would bury whatever else the run reports.
+QtMessageHandler previousHandler = nullptr;
+void QuietOffscreenPopups(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && (text == "This plugin does not support raise()" ||
+                                 text == "This plugin does not support grabbing the keyboard")) {
+        return;
+    }
+    previousHandler(type, context, text);
+}
+
+}  // namespace
+
+class Soak {
+public:
+    Soak(unsigned seed, FormUnderTest& t) : random_(seed), t_(t), form_(t.form), grid_(t.Grid()) {
+        table_ = AllRows(grid_);
+    }
+
+    // Runs one random action and checks the window afterwards; false with
+    // Failure() set when something is wrong.
+    bool Step(int index);
+    QString Failure() const { return failure_; }
+    QString History() const {
+        QStringList lines;
+        for (const QString& line : history_) lines << "  " + line;
+        return lines.join('\n');
+    }
+    int Calculations() const { return calculations_; }
+    int Refusals() const { return refusals_; }
+    int EmptyResults() const { return empty_; }
+
+private:
+    // Actions.
+    bool TypeIntoBox();
+    bool ChooseOption();
+    bool Calculate();
+    bool PressHeaderSection();
+    bool TurnWheel();
+    bool SelectRows();
+    bool CopyRows();
+    bool MoveFocus();
+    bool PressClose();
+    bool KeysInTable();
+    bool StepFocusedBox();
+    bool ChooseFromList();
+
+    // Checks.
+    bool CheckInputs();
+    bool CheckHeaders();
+    bool CheckCalculation(int warningsBefore);
+    bool CheckSortedBy(int col, bool descending, const Table& before);
+    bool CheckTableUnchanged();
+    std::multiset<std::vector<std::string>> SelectedTexts() const {
+        std::multiset<std::vector<std::string>> texts;
+        for (int row : grid_.SelectedRows()) texts.insert(table_[static_cast<std::size_t>(row)]);
+        return texts;
+    }
+
+    // A text of the program's without what the user typed, which hints quote.
+    QString Own(QString text) const {
+        for (const QString* typed : {&inputs_.rate, &inputs_.oscillator, &inputs_.sjw,
+                                     &lastCalculation_.rate, &lastCalculation_.oscillator,
+                                     &lastCalculation_.sjw}) {
+            if (!typed->isEmpty()) text.remove(*typed);
+        }
+        return text;
+    }
+
+    bool Fail(const QString& what) {
+        failure_ = what;
+        return false;
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+    template <class T>
+    const T& PickFrom(const std::vector<T>& items) {
+        return items[static_cast<std::size_t>(Pick(static_cast<int>(items.size())))];
+    }
+    QString RandomText(int length, const QString& alphabet);
+    QString TextFor(const FitComboBox* box);
+    void Log(const QString& line) {
+        history_.push_back(QString("#%1 ").arg(index_) + line);
+        if (history_.size() > kHistory) history_.pop_front();
+    }
+    QString& Text(const FitComboBox* box) {
+        return box == form_.rateBox ? inputs_.rate
+               : box == form_.oscillatorBox ? inputs_.oscillator
+                                            : inputs_.sjw;
+    }
+    std::vector<FitComboBox*> Boxes() const {
+        return {form_.rateBox, form_.oscillatorBox, form_.sjwBox};
+    }
+
+    std::mt19937 random_;
+    FormUnderTest& t_;
+    Form1& form_;
+    ResultsGrid& grid_;
+    Inputs inputs_;
+    // The inputs of the last calculation that produced rows.
+    std::optional<Inputs> calculated_;
+    // The inputs of the last calculation, whatever it gave.
+    Inputs lastCalculation_;
+    // The table after the last action that may change it.
+    Table table_;
+    // The texts of the selected rows and of the recommended row, which a
+    // sort must carry along with their rows.
+    std::multiset<std::vector<std::string>> selectedTexts_;
+    std::vector<std::string> recommendedTexts_;
+    // Wheel turns not yet a whole step, as the table's wheel hook adds them.
+    int pendingWheel_ = 0;
+    std::deque<QString> history_;
+    QString failure_;
+    int index_ = 0;
+    int calculations_ = 0;
+    int refusals_ = 0;
+    int empty_ = 0;
+};
+
+QString Soak::RandomText(int length, const QString& alphabet) {
+    QString text;
+    for (int i = 0; i < length; ++i) text += alphabet[Pick(static_cast<int>(alphabet.size()))];
+    return text;
+}
+
+QString Soak::TextFor(const FitComboBox* box) {
+    const int kind = Pick(100);
+    if (kind < 55) {
+        // An item of the box's own list.
+        return box->itemText(Pick(box->count()));
+    }
+    if (kind < 75) {
+        static const std::vector<QString> rates = {"83.333", "33.3", "10.5", "666", "125.0",
+                                                   "0.5",    "1000", "3",    "1e3", " 1 25"};
+        static const std::vector<QString> oscillators = {"8", "10", "12", "20", "24", "25",
+                                                         "4", "7.3728", "16.0", "40"};
+        static const std::vector<QString> sjws = {"2.5", "0.6", "4.5", "1.5", "3.49", "0", "5",
+                                                  "4.51", "-1"};
+        return PickFrom(box == form_.rateBox       ? rates
+                        : box == form_.oscillatorBox ? oscillators
+                                                    : sjws);
+    }
+    if (kind < 90) {
+        static const std::vector<QString> garbage = {
+            "abc", "1e400", "-5", "", "\u0663", "1,5", "-0", "0", "1e-400", "0x10", "+125", ".5",
+            "5.", "e5", ".e5", "nan", "inf", "-inf", "\u4e00\u4e8c\u4e94", "125kbps", "-", ".",
+            "1e", "\uff11\uff12\uff15", "  ", "9e307", "-1e-3"};
+        return PickFrom(garbage);
+    }
+    if (kind < 95) {
+        // A very long number: beyond the double range or far beyond any rate.
+        return RandomText(1 + Pick(400), "0123456789") + (Chance(30) ? "." : "");
+    }
+    return RandomText(200, "0123456789.,-+eE abcxyz\u4e2d\u0663");
+}
+
+bool Soak::Step(int index) {
+    using Action = bool (Soak::*)();
+    struct Weighted {
+        Action action;
+        int weight;
+    };
+    static const Weighted kActions[] = {
+        {&Soak::TypeIntoBox, 22},  {&Soak::ChooseOption, 16}, {&Soak::Calculate, 16},
+        {&Soak::PressHeaderSection, 10}, {&Soak::TurnWheel, 14}, {&Soak::SelectRows, 8},
+        {&Soak::CopyRows, 4},      {&Soak::MoveFocus, 4},     {&Soak::PressClose, 1},
+        {&Soak::KeysInTable, 3},   {&Soak::StepFocusedBox, 2}, {&Soak::ChooseFromList, 6},
+    };
+    int total = 0;
+    for (const Weighted& w : kActions) total += w.weight;
+    int roll = Pick(total);
+    Action action = nullptr;
+    for (const Weighted& w : kActions) {
+        if (roll < w.weight) {
+            action = w.action;
+            break;
+        }
+        roll -= w.weight;
+    }
+    index_ = index;
+    if (!(this->*action)()) return false;
+    QCoreApplication::processEvents();
+    if (!CheckInputs() || !CheckHeaders()) return false;
+    for (int row : grid_.SelectedRows()) {
+        if (row < 1 || row >= grid_.Rows() || grid_.Model()->Setting(row) == nullptr) {
+            return Fail(QString("row %1, which shows no setting, is selected").arg(row));
+        }
+    }
+    selectedTexts_ = SelectedTexts();
+    return true;
+}
+
+// --- actions -------------------------------------------------------------
+
+bool Soak::TypeIntoBox() {
+    FitComboBox* box = Boxes()[static_cast<std::size_t>(Pick(3))];
+    const QString text = TextFor(box);
+    const bool paste = Chance(25);
+    const int clearKey = Pick(2) == 0 ? Qt::Key_Delete : Qt::Key_Backspace;
+    Log(QString("%1 %2 \"%3\"")
+            .arg(paste ? "paste into" : "type into", box->objectName(),
+                 text.size() > 40 ? text.left(37) + "..." : text));
+    QWidget* focusBefore = QApplication::focusWidget();
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {},
+                      QPoint(box->lineEdit()->width() / 2, box->lineEdit()->height() / 2));
+    if (!box->isEnabled()) {
+        // The module's oscillator box: a click neither focuses nor edits it.
+        Log("  (disabled: no typing)");
+        if (QApplication::focusWidget() != focusBefore) return Fail("a disabled box took the focus");
+        return CheckTableUnchanged();
+    }
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != box) {
+        return Fail("a click on the box's edit field did not focus it; focus is on " +
+                    (focused ? focused->objectName() : QString("nothing")));
+    }
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+    } else if (text.isEmpty()) {
+        QTest::keyClick(focused, Qt::Key(clearKey));
+    } else {
+        Type(focused, text);
+    }
+    Text(box) = text;
+    if (box->currentText() != text) {
+        return Fail(QString("%1 reads \"%2\" after the user entered \"%3\"")
+                        .arg(box->objectName(), box->currentText(), text));
+    }
+    if (calculated_ && inputs_ != *calculated_ && !grid_.Model()->Stale() &&
+        grid_.Model()->HasSettings()) {
+        return Fail("the rows are not marked out of date after an input changed");
+    }
+    return CheckTableUnchanged();
+}
+
+bool Soak::ChooseOption() {
+    QRadioButton* const radios[] = {form_.moduleOption, form_.chipOption, form_.oneSampleOption,
+                                    form_.threeSamplesOption};
+    const int which = Pick(5);
+    QAbstractButton* target = which < 4 ? static_cast<QAbstractButton*>(radios[which])
+                                        : static_cast<QAbstractButton*>(form_.toleranceBox);
+    QRadioButton* partner = which < 4 ? radios[which ^ 1] : nullptr;
+    enum Way { Mouse, Space, Arrow, Accessible };
+    const int way = Pick(4);
+    const bool wasChecked = target->isChecked();
+    bool expectChecked = which < 4 ? true : !wasChecked;
+
+    switch (way) {
+    case Mouse:
+        Log("click " + target->objectName());
+        QTest::mouseClick(target, Qt::LeftButton);
+        break;
+    case Space:
+        Log("Space on " + target->objectName());
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Space);
+        break;
+    case Arrow: {
+        if (partner == nullptr) {
+            // A check box is no member of a group: the arrow keys leave it alone.
+            const Qt::Key key = Chance(50) ? Qt::Key_Left : Qt::Key_Right;
+            Log(QString("%1 on %2").arg(key == Qt::Key_Left ? "Left" : "Right", target->objectName()));
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, key);
+            expectChecked = wasChecked;
+            break;
+        }
+        // From the partner, one step toward the target selects the target.
+        const bool forward = partner->x() < target->x();
+        // The pairs stand side by side: Left and Right move between them.
+        const Qt::Key key = forward ? Qt::Key_Right : Qt::Key_Left;
+        Log(QString("arrow from %1 to %2").arg(partner->objectName(), target->objectName()));
+        partner->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(partner, key);
+        break;
+    }
+    case Accessible: {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
+        if (face == nullptr || face->actionInterface() == nullptr) {
+            return Fail("no accessible actions on " + target->objectName());
+        }
+        const QStringList names = face->actionInterface()->actionNames();
+        if (names.isEmpty()) return Fail("no accessible actions on " + target->objectName());
+        const QString name = names[Pick(static_cast<int>(names.size()))];
+        Log(QString("accessible \"%1\" on %2").arg(name, target->objectName()));
+        face->actionInterface()->doAction(name);
+        if (name != QAccessibleActionInterface::toggleAction() &&
+            name != QAccessibleActionInterface::pressAction()) {
+            expectChecked = wasChecked;
+        }
+        break;
+    }
+    }
+    QCoreApplication::processEvents();
+
+    if (target->isChecked() != expectChecked) {
+        return Fail(QString("%1 is %2 after the action, expected %3")
+                        .arg(target->objectName(), target->isChecked() ? "checked" : "unchecked",
+                             expectChecked ? "checked" : "unchecked"));
+    }
+    const Inputs before = inputs_;
+    if (which < 4 && !expectChecked) return CheckTableUnchanged();
+    switch (which) {
+    case 0: inputs_.module = true; break;
+    case 1: inputs_.module = false; break;
+    case 2: inputs_.threeSamples = false; break;
+    case 3: inputs_.threeSamples = true; break;
+    case 4: inputs_.tolerance = expectChecked; break;
+    }
+    if (inputs_.module && !before.module) inputs_.oscillator = "16";
+    if (calculated_ && inputs_ != before && inputs_ != *calculated_ && !grid_.Model()->Stale() &&
+        grid_.Model()->HasSettings()) {
+        return Fail("the rows are not marked out of date after an option changed");
+    }
+    return CheckTableUnchanged();
+}
+
+bool Soak::Calculate() {
+    const int warningsBefore = static_cast<int>(t_.warnings.size());
+    const int topBefore = grid_.TopRow();
+    const int way = Pick(5);
+    switch (way) {
+    case 0:
+        Log("click Command2");
+        QTest::mouseClick(form_.calculateButton, Qt::LeftButton);
+        break;
+    case 1:
+    case 2: {
+        const Qt::Key key = way == 1 ? Qt::Key_Space : (Chance(50) ? Qt::Key_Return : Qt::Key_Enter);
+        Log(QString("%1 on the focused Command2").arg(way == 1 ? "Space" : "Enter"));
+        form_.calculateButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        break;
+    }
+    default: {
+        std::vector<FitComboBox*> enabled;
+        for (FitComboBox* box : Boxes()) {
+            if (box->isEnabled()) enabled.push_back(box);
+        }
+        FitComboBox* box = PickFrom(enabled);
+        const bool keypad = Chance(50);
+        Log(QString("%1 in %2").arg(keypad ? "keypad Enter" : "Return", box->objectName()));
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        if (QApplication::focusWidget() != box) return Fail("a click did not focus " + box->objectName());
+        QTest::keyClick(QApplication::focusWidget(), keypad ? Qt::Key_Enter : Qt::Key_Return,
+                        keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        break;
+    }
+    }
+    QCoreApplication::processEvents();
+    if (!CheckCalculation(warningsBefore)) return false;
+    if (!grid_.SelectedRows().empty()) return Fail("rows stay selected after a calculation");
+    selectedTexts_.clear();
+    // The view stays where it was, as far as the new rows reach.
+    const int expectedTop = std::clamp(topBefore, 1, grid_.verticalScrollBar()->maximum() + 1);
+    if (grid_.TopRow() != expectedTop) {
+        return Fail(QString("top row %1 after a calculation from row %2, expected %3")
+                        .arg(grid_.TopRow())
+                        .arg(topBefore)
+                        .arg(expectedTop));
+    }
+    return true;
+}
+
+bool Soak::PressHeaderSection() {
+    const int col = Pick(8);
+    const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+    const Qt::MouseButton button = buttons[Pick(3)];
+    Log(QString("press header %1 with the %2 button")
+            .arg(col)
+            .arg(button == Qt::LeftButton ? "left" : button == Qt::RightButton ? "right" : "middle"));
+    const bool wasAscending =
+        std::string_view(grid_.TextMatrix(0, col)).ends_with(headersort::kAscendingMark);
+    const Table before = AllRows(grid_);
+    PressHeader(grid_, col, button);
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() != &grid_) return Fail("a header press did not focus the table");
+    const std::string header = grid_.TextMatrix(0, col);
+    const std::string expected =
+        std::string(calc::ResultHeaders[static_cast<std::size_t>(col)]) +
+        (wasAscending ? headersort::kDescendingMark : headersort::kAscendingMark);
+    if (header != expected) {
+        return Fail(QString("header %1 reads \"%2\", expected \"%3\"")
+                        .arg(col)
+                        .arg(FromUtf8(header), FromUtf8(expected)));
+    }
+    return CheckSortedBy(col, wasAscending, before);
+}
+
+bool Soak::TurnWheel() {
+    std::vector<QWidget*> targets;
+    for (QWidget* widget : form_.findChildren<QWidget*>()) {
+        if (widget->isVisible() && !widget->isWindow() && widget->width() > 0 && widget->height() > 0) {
+            targets.push_back(widget);
+        }
+    }
+    targets.push_back(&form_);
+    QWidget* over = PickFrom(targets);
+    const QRect area = over->rect();
+    const QPoint local(area.left() + Pick(area.width()), area.top() + Pick(area.height()));
+    const QPoint at = over->mapTo(&form_, local);
+    // Whole notches of a standard wheel, and the fractions a high-resolution
+    // wheel or a touchpad sends.
+    static const std::vector<int> deltas = {-120, 120, -120, 120, -240, 240, -30, 30, -40, 90};
+    const int delta = PickFrom(deltas);
+    Log(QString("wheel %1 over %2 (%3, %4)")
+            .arg(delta)
+            .arg(over->objectName().isEmpty() ? over->metaObject()->className() : over->objectName())
+            .arg(at.x())
+            .arg(at.y()));
+
+    // What is really under the pointer, and the combo box it belongs to.
+    QWidget* under = form_.childAt(at);
+    FitComboBox* comboUnder = nullptr;
+    for (QWidget* w = under; w != nullptr; w = w->parentWidget()) {
+        if (auto* box = qobject_cast<FitComboBox*>(w)) {
+            comboUnder = box;
+            break;
+        }
+    }
+    QWidget* focusBefore = QApplication::focusWidget();
+    const bool tableFocused = focusBefore == &grid_;
+    const int topBefore = grid_.TopRow();
+    std::map<FitComboBox*, QString> textsBefore;
+    for (FitComboBox* box : Boxes()) textsBefore[box] = box->currentText();
+
+    WheelAt(&form_, at, delta);
+
+    if (QApplication::focusWidget() != focusBefore) {
+        return Fail(QString("the wheel moved the focus from %1 to %2")
+                        .arg(focusBefore ? focusBefore->objectName() : "nothing",
+                             QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                         : "nothing"));
+    }
+    for (FitComboBox* box : Boxes()) {
+        if (box->currentText() == textsBefore[box]) continue;
+        if (tableFocused || box != comboUnder || !box->hasFocus()) {
+            return Fail(QString("the wheel changed %1 from \"%2\" to \"%3\" (%4, %5)")
+                            .arg(box->objectName(), textsBefore[box], box->currentText(),
+                                 box->hasFocus() ? "focused" : "not focused",
+                                 box == comboUnder ? "under the pointer" : "not under the pointer"));
+        }
+        if (box->findText(box->currentText()) < 0) {
+            return Fail("the wheel put a text that is no list item into " + box->objectName());
+        }
+        // A focused box turns its own list: that is the user's new value.
+        Text(box) = box->currentText();
+    }
+    const int top = grid_.TopRow();
+    if (tableFocused) {
+        // A turn back starts afresh; each whole step moves one row.
+        if ((pendingWheel_ > 0 && delta < 0) || (pendingWheel_ < 0 && delta > 0)) pendingWheel_ = 0;
+        pendingWheel_ += delta;
+        const int steps = pendingWheel_ / wheelhook::kWheelStep;
+        pendingWheel_ -= steps * wheelhook::kWheelStep;
+        const int last = grid_.verticalScrollBar()->maximum() + 1;
+        const int expected = std::clamp(topBefore - steps, 1, std::max(1, last));
+        if (top != expected) {
+            return Fail(QString("top row %1 after the wheel from %2, expected %3")
+                            .arg(top)
+                            .arg(topBefore)
+                            .arg(expected));
+        }
+    } else if (top != topBefore) {
+        return Fail(QString("the unfocused table scrolled from row %1 to %2").arg(topBefore).arg(top));
+    }
+    return CheckTableUnchanged();
+}
+
+bool Soak::SelectRows() {
+    const int mode = Pick(4);
+    if (mode == 3) {
+        if (QApplication::focusWidget() != &grid_) {
+            Log("click the table's first visible row to focus it");
+            QTest::mouseClick(grid_.viewport(), Qt::LeftButton, {}, QPoint(5, 2));
+        }
+        Log("Ctrl+A in the table");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        // Every row that shows a setting; the start-up table's blank rows
+        // cannot be selected.
+        std::vector<int> all;
+        for (int row = 1; row < grid_.Rows(); ++row) {
+            if (grid_.Model()->Setting(row) != nullptr) all.push_back(row);
+        }
+        if (grid_.SelectedRows() != all) {
+            return Fail(QString("Ctrl+A selected %1 of %2 rows with settings")
+                            .arg(grid_.SelectedRows().size())
+                            .arg(all.size()));
+        }
+        return CheckTableUnchanged();
+    }
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                               Qt::ControlModifier};
+    const Qt::KeyboardModifiers modifier = modifiers[mode];
+    const QPoint at(Pick(grid_.viewport()->width()), Pick(grid_.viewport()->height()));
+    const int row = grid_.rowAt(at.y()) + 1;  // grid row, 0 for the empty area
+    const bool onRow = row >= 1 && grid_.columnAt(at.x()) >= 0 &&
+                       grid_.Model()->Setting(row) != nullptr;
+    const std::vector<int> before = grid_.SelectedRows();
+    const bool wasSelected = std::find(before.begin(), before.end(), row) != before.end();
+    Log(QString("%1click at (%2, %3), row %4")
+            .arg(mode == 1 ? "Shift+" : mode == 2 ? "Ctrl+" : "")
+            .arg(at.x())
+            .arg(at.y())
+            .arg(onRow ? row : 0));
+    QTest::mouseClick(grid_.viewport(), Qt::LeftButton, modifier, at);
+    const std::vector<int> after = grid_.SelectedRows();
+    if (onRow) {
+        const bool selected = std::find(after.begin(), after.end(), row) != after.end();
+        if (mode == 0 && after != std::vector<int>{row}) {
+            return Fail(QString("a click on row %1 left %2 rows selected").arg(row).arg(after.size()));
+        }
+        if (mode == 1 && !selected) return Fail(QString("Shift+click left row %1 unselected").arg(row));
+        if (mode == 2 && selected == wasSelected) {
+            return Fail(QString("Ctrl+click did not toggle row %1").arg(row));
+        }
+    }
+    if (QApplication::focusWidget() != &grid_) return Fail("a click on the cells did not focus the table");
+    return CheckTableUnchanged();
+}
+
+bool Soak::CopyRows() {
+    if (QApplication::focusWidget() != &grid_) {
+        Log("Ctrl+click the table's first visible row to focus it");
+        QTest::mouseClick(grid_.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 2));
+    }
+    Log("Ctrl+C in the table");
+    const QString sentinel = QString("soak %1").arg(Pick(1000000));
+    QGuiApplication::clipboard()->setText(sentinel);
+    const std::vector<int> rows = grid_.SelectedRows();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (rows.empty()) {
+        if (clip != sentinel) return Fail("Ctrl+C without a selection changed the clipboard");
+        return CheckTableUnchanged();
+    }
+    std::vector<calc::RowTexts> texts;
+    for (int row : rows) texts.push_back(grid_.RowTexts(row));
+    const QString expected = FromUtf8(calc::RowsAsTsv(texts, calc::Language::Chinese));
+    if (clip != expected) {
+        return Fail(QString("the clipboard after Ctrl+C on %1 row(s) is\n%2\nexpected\n%3")
+                        .arg(rows.size())
+                        .arg(clip.left(400), expected.left(400)));
+    }
+    return CheckTableUnchanged();
+}
+
+bool Soak::MoveFocus() {
+    const int kind = Pick(3);
+    const Qt::Key key = kind == 0 ? Qt::Key_Tab : kind == 1 ? Qt::Key_Backtab : Qt::Key_Escape;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) return Fail("nothing has the focus");
+    Log(QString("%1 on %2").arg(kind == 0 ? "Tab" : kind == 1 ? "Shift+Tab" : "Escape",
+                                focused->objectName()));
+    QTest::keyClick(focused, key, kind == 1 ? Qt::ShiftModifier : Qt::NoModifier);
+    if (!form_.isVisible()) return Fail("the window is gone");
+    return CheckTableUnchanged();
+}
+
+bool Soak::PressClose() {
+    const int endedBefore = t_.ended;
+    const int way = Pick(3);
+    Log(QString("%1 Command1").arg(way == 0 ? "click" : way == 1 ? "Space on" : "Return on"));
+    if (way == 0) {
+        QTest::mouseClick(form_.closeButton, Qt::LeftButton);
+    } else {
+        form_.closeButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), way == 1 ? Qt::Key_Space : Qt::Key_Return);
+    }
+    if (t_.ended != endedBefore + 1) return Fail("关闭 did not end the program exactly once");
+    return CheckTableUnchanged();
+}
+
+bool Soak::KeysInTable() {
+    if (QApplication::focusWidget() != &grid_) {
+        Log("click the table's first visible row to focus it");
+        QTest::mouseClick(grid_.viewport(), Qt::LeftButton, {}, QPoint(5, 2));
+    }
+    const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
+                            Qt::Key_Home, Qt::Key_End, Qt::Key_Right, Qt::Key_Left};
+    const Qt::Key key = keys[Pick(8)];
+    const bool shift = Chance(30);
+    Log(QString("%1key %2 in the table").arg(shift ? "Shift+" : "").arg(QKeySequence(key).toString()));
+    QTest::keyClick(&grid_, key, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    if (HasNanOrInf(Own(grid_.accessibleDescription()))) {
+        return Fail("the table's description reads " + grid_.accessibleDescription());
+    }
+    return CheckTableUnchanged();
+}
+
+bool Soak::StepFocusedBox() {
+    std::vector<FitComboBox*> enabled;
+    for (FitComboBox* box : Boxes()) {
+        if (box->isEnabled()) enabled.push_back(box);
+    }
+    FitComboBox* box = PickFrom(enabled);
+    const bool down = Chance(50);
+    Log(QString("%1 in %2").arg(down ? "Down" : "Up", box->objectName()));
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    if (QApplication::focusWidget() != box) return Fail("a click did not focus " + box->objectName());
+    QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_Down : Qt::Key_Up);
+    if (box->currentText() != Text(box) && box->findText(box->currentText()) < 0) {
+        return Fail(QString("%1 stepped to \"%2\", no list item").arg(box->objectName(), box->currentText()));
+    }
+    Text(box) = box->currentText();
+    return CheckTableUnchanged();
+}
+
+bool Soak::ChooseFromList() {
+    std::vector<FitComboBox*> enabled;
+    for (FitComboBox* box : Boxes()) {
+        if (box->isEnabled()) enabled.push_back(box);
+    }
+    FitComboBox* box = PickFrom(enabled);
+    const int open = Pick(3);
+    if (open == 0) {
+        Log("click the drop-down button of " + box->objectName());
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+    } else {
+        Log(QString("%1 in %2").arg(open == 1 ? "F4" : "Alt+Down", box->objectName()));
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        if (QApplication::focusWidget() != box) return Fail("a click did not focus " + box->objectName());
+        QTest::keyClick(QApplication::focusWidget(), open == 1 ? Qt::Key_F4 : Qt::Key_Down,
+                        open == 1 ? Qt::NoModifier : Qt::AltModifier);
+    }
+    QCoreApplication::processEvents();
+    if (QApplication::activePopupWidget() == nullptr || !box->view()->isVisible()) {
+        return Fail("the list of " + box->objectName() + " did not open");
+    }
+    QAbstractItemView* view = box->view();
+    const int item = Pick(box->count());
+    const int how = Pick(open == 0 ? 2 : 3);
+    if (how == 0) {
+        Log(QString("  Escape"));
+        QTest::keyClick(view, Qt::Key_Escape);
+    } else if (how == 1) {
+        // Up or down the list to the item, then Return.
+        const int from = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        Log(QString("  keys from item %1 to item %2, Return").arg(from).arg(item));
+        for (int i = from; i < item; ++i) QTest::keyClick(view, Qt::Key_Down);
+        for (int i = from; i > item; --i) QTest::keyClick(view, Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        // Pressed, moved onto the item and released there, as a hand does:
+        // the list takes no release too soon after it opened unless the
+        // pointer moved.
+        Log(QString("  click item %1").arg(item));
+        // A long list shows part of its items; it scrolls to the one wanted.
+        view->scrollTo(view->model()->index(item, 0));
+        const QPoint at = view->visualRect(view->model()->index(item, 0)).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(view->viewport(), at + QPoint(1, 0));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
+    }
+    QCoreApplication::processEvents();
+    if (QApplication::activePopupWidget() != nullptr) {
+        QApplication::activePopupWidget()->close();
+        return Fail("the list of " + box->objectName() + " stayed open");
+    }
+    if (how != 0) Text(box) = box->itemText(item);
+    if (box->currentText() != Text(box)) {
+        return Fail(QString("%1 reads \"%2\" after choosing \"%3\" from its list")
+                        .arg(box->objectName(), box->currentText(), Text(box)));
+    }
+    return CheckTableUnchanged();
+}
+
+// --- checks --------------------------------------------------------------
+
+bool Soak::CheckInputs() {
+    for (FitComboBox* box : Boxes()) {
+        if (box->currentText() != Text(box)) {
+            return Fail(QString("%1 reads \"%2\", the user left \"%3\"")
+                            .arg(box->objectName(), box->currentText(), Text(box)));
+        }
+    }
+    if (form_.moduleOption->isChecked() != inputs_.module ||
+        form_.chipOption->isChecked() == inputs_.module) {
+        return Fail("the product options do not show the user's choice");
+    }
+    if (form_.oneSampleOption->isChecked() == inputs_.threeSamples ||
+        form_.threeSamplesOption->isChecked() != inputs_.threeSamples) {
+        return Fail("the samples options do not show the user's choice");
+    }
+    if (form_.toleranceBox->isChecked() != inputs_.tolerance) {
+        return Fail("the tolerance box does not show the user's choice");
+    }
+    if (form_.oscillatorBox->isEnabled() != form_.chipOption->isChecked()) {
+        return Fail(QString("the oscillator box is %1 with %2 chosen")
+                        .arg(form_.oscillatorBox->isEnabled() ? "enabled" : "disabled",
+                             form_.chipOption->isChecked() ? "the chip" : "the module"));
+    }
+    if (inputs_.module && form_.oscillatorBox->currentText() != "16") {
+        return Fail("the module's oscillator box reads " + form_.oscillatorBox->currentText());
+    }
+    return true;
+}
+
+bool Soak::CheckHeaders() {
+    int marks = 0;
+    for (int col = 0; col < 8; ++col) {
+        const std::string& text = grid_.TextMatrix(0, col);
+        const std::string_view base = calc::ResultHeaders[static_cast<std::size_t>(col)];
+        if (text == base) continue;
+        if (text == std::string(base) + headersort::kAscendingMark ||
+            text == std::string(base) + headersort::kDescendingMark) {
+            ++marks;
+            continue;
+        }
+        return Fail(QString("header %1 reads \"%2\"").arg(col).arg(FromUtf8(text)));
+    }
+    if (marks > 1) return Fail(QString("%1 headers carry a sort mark").arg(marks));
+    if (grid_.Cols() != 8) return Fail(QString("the table has %1 columns").arg(grid_.Cols()));
+    return true;
+}
+
+bool Soak::CheckTableUnchanged() {
+    if (AllRows(grid_) != table_) return Fail("the table changed without a calculation or a sort");
+    return true;
+}
+
+bool Soak::CheckCalculation(int warningsBefore) {
+    ++calculations_;
+    lastCalculation_ = inputs_;
+    const std::string rate = inputs_.rate.toStdString();
+    const std::string oscillator = inputs_.oscillator.toStdString();
+    const auto request = calc::MakeTimingRequest(rate, oscillator, inputs_.sjw.toStdString(),
+                                                 inputs_.threeSamples, inputs_.tolerance);
+    const int warnings = static_cast<int>(t_.warnings.size());
+    table_ = AllRows(grid_);
+    for (int col = 0; col < 8; ++col) {
+        if (grid_.TextMatrix(0, col) != calc::ResultHeaders[static_cast<std::size_t>(col)]) {
+            return Fail(QString("header %1 reads \"%2\" after a calculation")
+                            .arg(col)
+                            .arg(FromUtf8(grid_.TextMatrix(0, col))));
+        }
+    }
+    if (!request) {
+        ++refusals_;
+        if (warnings != warningsBefore + 1) {
+            return Fail(QString("a refused request (rate \"%1\", oscillator \"%2\", SJW \"%3\") "
+                                "gave %4 warnings")
+                            .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw)
+                            .arg(warnings - warningsBefore));
+        }
+        const QString message = FromUtf8(calc::RequestErrorMessage(request.error()));
+        if (t_.warnings.back().text != message) {
+            return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" +
+                        message + "\"");
+        }
+        if (grid_.Rows() != 1) {
+            return Fail(QString("a refused request left %1 rows").arg(grid_.Rows()));
+        }
+        calculated_.reset();
+        return true;
+    }
+    if (warnings != warningsBefore) {
+        return Fail("a valid request was refused: " + t_.warnings.back().text);
+    }
+    const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
+    if (grid_.Rows() != static_cast<int>(results.size()) + 1) {
+        return Fail(QString("%1 data rows for rate \"%2\", oscillator \"%3\", SJW \"%4\"%5%6; "
+                            "calc gives %7")
+                        .arg(grid_.Rows() - 1)
+                        .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw,
+                             inputs_.threeSamples ? ", three samples" : "",
+                             inputs_.tolerance ? ", tolerance" : "")
+                        .arg(results.size()));
+    }
+    std::vector<std::vector<std::string>> expected;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto texts = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]);
+        expected.emplace_back(texts.begin() + 1, texts.end());
+    }
+    std::vector<std::vector<std::string>> shown;
+    std::vector<int> numbers;
+    for (int row = 1; row < grid_.Rows(); ++row) {
+        const auto& cells = table_[static_cast<std::size_t>(row)];
+        shown.emplace_back(cells.begin() + 1, cells.end());
+        numbers.push_back(std::atoi(cells[0].c_str()));
+        for (const std::string& cell : cells) {
+            if (HasNanOrInf(FromUtf8(cell))) return Fail("a cell reads " + FromUtf8(cell));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    if (shown != expected) return Fail("the rows differ from calc's for the texts in the boxes");
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] != static_cast<int>(i + 1)) {
+            return Fail(QString("row %1 is numbered \"%2\"")
+                            .arg(i + 1)
+                            .arg(FromUtf8(table_[i + 1][0])));
+        }
+    }
+
+    ResultsModel& model = *grid_.Model();
+    if (model.Stale()) return Fail("fresh rows are marked out of date");
+    if (results.empty()) {
+        ++empty_;
+        if (model.EmptyHint().empty()) return Fail("an empty table does not say why");
+        if (HasNanOrInf(Own(FromUtf8(model.EmptyHint())))) {
+            return Fail("the empty table's hint reads " + FromUtf8(model.EmptyHint()));
+        }
+        calculated_.reset();
+        return true;
+    }
+    const auto recommended = calc::RecommendedIndex(*request, results);
+    int marked = 0;
+    for (int row = 1; row < grid_.Rows(); ++row) {
+        if (!model.IsRecommended(row)) continue;
+        ++marked;
+        if (!recommended || row != static_cast<int>(*recommended) + 1) {
+            return Fail(QString("row %1 is marked recommended").arg(row));
+        }
+    }
+    if (marked != (recommended ? 1 : 0)) return Fail(QString("%1 rows are recommended").arg(marked));
+    recommendedTexts_ = recommended ? table_[*recommended + 1] : std::vector<std::string>();
+    const int probe = 1 + Pick(grid_.Rows() - 1);
+    const QString description = model.RowDescription(probe);
+    if (description.isEmpty() || HasNanOrInf(Own(description))) {
+        return Fail(QString("row %1's description reads \"%2\"").arg(probe).arg(description));
+    }
+    calculated_ = inputs_;
+    return true;
+}
+
+bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
+    table_ = AllRows(grid_);
+    if (table_.size() != before.size()) return Fail("a sort changed the number of rows");
+    // The grid's order: a stable sort of the rows as they were, by the
+    // column as the grid reads it.
+    std::vector<std::string_view> cells;
+    for (std::size_t row = 1; row < before.size(); ++row) {
+        cells.emplace_back(before[row][static_cast<std::size_t>(col)]);
+    }
+    const std::vector<int> order = gridsort::SortedOrder(cells, ReadingOf(col), descending);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (table_[i + 1] != before[static_cast<std::size_t>(order[i]) + 1]) {
+            return Fail(QString("after sorting by column %1 row %2 is \"%3\", expected \"%4\"")
+                            .arg(col)
+                            .arg(i + 1)
+                            .arg(FromUtf8(table_[i + 1][static_cast<std::size_t>(col)]),
+                                 FromUtf8(before[static_cast<std::size_t>(order[i]) + 1]
+                                                [static_cast<std::size_t>(col)])));
+        }
+    }
+    // And the order reads as sorted, whatever the rows were before.
+    for (std::size_t row = 2; row < table_.size(); ++row) {
+        const auto a = gridsort::ReadKey(table_[row - 1][static_cast<std::size_t>(col)], ReadingOf(col));
+        const auto b = gridsort::ReadKey(table_[row][static_cast<std::size_t>(col)], ReadingOf(col));
+        if (descending ? gridsort::KeyLess(a, b) : gridsort::KeyLess(b, a)) {
+            return Fail(QString("rows %1 and %2 are out of order for column %3")
+                            .arg(row - 1)
+                            .arg(row)
+                            .arg(col));
+        }
+    }
+    // The recommendation and the selection go with their rows.
+    if (calculated_) {
+        int marked = 0;
+        for (int row = 1; row < grid_.Rows(); ++row) {
+            if (!grid_.Model()->IsRecommended(row)) continue;
+            ++marked;
+            if (table_[static_cast<std::size_t>(row)] != recommendedTexts_) {
+                return Fail(QString("after a sort the recommended row is row %1, another setting").arg(row));
+            }
+        }
+        if (marked != 1) return Fail(QString("%1 rows are recommended after a sort").arg(marked));
+    }
+    if (SelectedTexts() != selectedTexts_) return Fail("the selection did not follow its rows in a sort");
+    return true;
+}
+
+class SoakTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        QAccessible::setActive(true);
+    }
+    void randomSession();
+};
+
+void SoakTest::randomSession() {
+    bool ok = false;
+    unsigned seed = qEnvironmentVariable("QUILLON_SOAK_SEED").toUInt(&ok);
+    if (!ok) seed = kDefaultSeed;
+    int actions = qEnvironmentVariableIntValue("QUILLON_SOAK_ACTIONS", &ok);
+    if (!ok || actions <= 0) actions = kDefaultActions;
+    qInfo("soak: seed %u, %d actions (QUILLON_SOAK_SEED, QUILLON_SOAK_ACTIONS)", seed, actions);
+
+    previousHandler = qInstallMessageHandler(QuietOffscreenPopups);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    Soak soak(seed, t);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 1; i <= actions; ++i) {
+        const bool passed = soak.Step(i);
+        QVERIFY2(passed, qPrintable(QString("seed %1, action %2 of %3: %4\nlast actions:\n%5")
+                                        .arg(seed)
+                                        .arg(i)
+                                        .arg(actions)
+                                        .arg(soak.Failure(), soak.History())));
+    }
+    qInfo("soak: %d actions in %lld ms: %d calculations, %d refused, %d without results", actions,
+          static_cast<long long>(timer.elapsed()), soak.Calculations(), soak.Refusals(),
+          soak.EmptyResults());
+}
+
+QTEST_MAIN(SoakTest)
+#include "soak_test.moc"
