@@ -63,6 +63,10 @@
         <source>双击进入 </source>
         <translation>Double-click to open </translation>
     </message>
+    <message>
+        <source>Kbps</source>
+        <translation>kbps</translation>
+    </message>
 </context>
 <context>
     <name>ResultsGrid</name>
