@@ -42,7 +42,7 @@ enum class Font { Regular, Bold, Title };
 // One control of the window: what it is, its object name, the object name of
 // its container, its text and its box in twips relative to the container (a
 // separator line gives its x, its top and its length).
-struct ControlSpec {
+struct ControlEntry {
     Kind kind;
     const char* name;
     const char* container;
@@ -53,7 +53,7 @@ struct ControlSpec {
 
 // The window's controls, top of the window first. Containers come before
 // what they hold.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {Kind::Frame, "Frame2", "Form1", "", 120, 0, 7455, 975, Font::Regular},
     {Kind::Label, "Label8", "Frame2", "Quillon", 600, 360, 2800, 450, Font::Title},
     {Kind::Line, "Line4", "Frame2", "", 3720, 240, 0, 600, Font::Regular},
@@ -123,8 +123,8 @@ QFrame* MakeLine(QWidget* parent) {
     return line;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, const QString& text, QWidget* parent) {
-    switch (spec.kind) {
+QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* parent) {
+    switch (entry.kind) {
     case Kind::Frame: return new CaptionFrame(text, parent);
     case Kind::Label: return new QLabel(text, parent);
     case Kind::WrappingLabel: return new TightLabel(text, parent);
@@ -207,24 +207,24 @@ void Form1::CreateControls() {
     compact->setParent(this);
 
     QHash<QByteArray, QWidget*> containers{{"Form1", this}};
-    for (const ControlSpec& spec : kControls) {
-        QWidget* container = containers.value(spec.container);
-        const QString text = tr(spec.text);
-        QWidget* control = MakeControl(spec, text, container);
-        control->setObjectName(QLatin1String(spec.name));
-        if (spec.kind == Kind::Line) {
-            control->setGeometry(units::ToPixels(spec.left), units::ToPixels(spec.top), 1,
-                                 units::ToPixels(spec.top + spec.height) -
-                                     units::ToPixels(spec.top));
+    for (const ControlEntry& entry : kControls) {
+        QWidget* container = containers.value(entry.container);
+        const QString text = tr(entry.text);
+        QWidget* control = MakeControl(entry, text, container);
+        control->setObjectName(QLatin1String(entry.name));
+        if (entry.kind == Kind::Line) {
+            control->setGeometry(units::ToPixels(entry.left), units::ToPixels(entry.top), 1,
+                                 units::ToPixels(entry.top + entry.height) -
+                                     units::ToPixels(entry.top));
         } else {
-            control->setGeometry(units::Rect(spec.left, spec.top, spec.width, spec.height));
+            control->setGeometry(units::Rect(entry.left, entry.top, entry.width, entry.height));
         }
         // Set on every control, so one inside a bold frame stays regular.
-        control->setFont(fonts[static_cast<int>(spec.font)]);
-        if (spec.kind == Kind::Option || spec.kind == Kind::Check || spec.kind == Kind::Combo) {
+        control->setFont(fonts[static_cast<int>(entry.font)]);
+        if (entry.kind == Kind::Option || entry.kind == Kind::Check || entry.kind == Kind::Combo) {
             control->setStyle(compact);
         }
-        if (spec.kind == Kind::Frame) containers.insert(spec.name, control);
+        if (entry.kind == Kind::Frame) containers.insert(entry.name, control);
     }
 
     for (const ComboList& list : kComboLists) {
