@@ -140,8 +140,8 @@ std::string_view RequestErrorMessage(RequestError error, Language language) {
     const bool english = language == Language::English;
     switch (error) {
     case RequestError::SjwOutOfRange:
-        return english ? "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW\u00a0-\u00a01."
-                       : "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0-\u00a01。";
+        return english ? "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW\u00a0\u2212\u00a01."
+                       : "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0\u2212\u00a01。";
     case RequestError::RateOutOfRange:
         return english ? "The bit rate must be a positive number of kbps, for example 125."
                        : "波特率值须为正数 (单位 Kbps，例如 125)。";

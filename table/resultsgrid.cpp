@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QPainter>
 #include <QScrollBar>
@@ -322,6 +323,13 @@ namespace {
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// A wrapped line never ends between a number and its unit ("+0.0004 %",
+// "666.67 kbps"): the blank between them does not break.
+QString KeepUnitsWithNumbers(QString text) {
+    static const QRegularExpression unit(QStringLiteral("(\\d) (%|[Kk]bps|MHz|TQ)"));
+    return text.replace(unit, QStringLiteral("\\1\u00a0\\2"));
+}
 }  // namespace
 
 std::vector<int> ResultsGrid::SelectedRows() const {
@@ -478,7 +486,7 @@ void ResultsGrid::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::Text));
     const QRect box = viewport()->rect().adjusted(8, 8, -8, -8);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     FromUtf8(model_->EmptyHint()));
+                     KeepUnitsWithNumbers(FromUtf8(model_->EmptyHint())));
 }
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
