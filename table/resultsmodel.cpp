@@ -242,7 +242,9 @@ QString ResultsModel::RowDescription(int row) const {
 }
 
 void ResultsModel::EmitDescriptionsChanged() {
-    if (GridRows() > 1) {
+    // Inside a batch the views are between the two halves of a reset and
+    // read everything afresh at its end.
+    if (GridRows() > 1 && batchDepth_ == 0) {
         emit dataChanged(index(0, 0), index(GridRows() - 2, cols_ - 1),
                          {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
                           Qt::AccessibleDescriptionRole});

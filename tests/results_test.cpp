@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "timing.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
@@ -127,6 +128,7 @@ private slots:
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
     void saveDialogSuggestsANameAndAddsTheSuffix();
+    void modelKeepsQtsContract();
     void commandLineAnswersAsTheWindow_data();
     void commandLineAnswersAsTheWindow();
 
@@ -515,6 +517,21 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
     QTRY_VERIFY(QFile::exists(dir.filePath("plain.csv")));
     QVERIFY(answered);
     QCOMPARE(suggested, QString("quillon-125kbps-16MHz.csv"));
+}
+
+void ResultsTest::modelKeepsQtsContract() {
+    // Qt's own checks of a model, through calculations, sorts, out-of-date
+    // rows, refusals and empty results.
+    QAbstractItemModelTester tester(Grid().model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    PressHeader(Grid(), 5);
+    Calculate("10.5", true);
+    PressHeader(Grid(), 7);
+    SystemClick(t_->form.toleranceBox, t_->form.toleranceBox->rect().center());
+    Calculate("666");
+    t_->SetParameters("125", "5");
+    SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+    Calculate("125");
+    QVERIFY(Grid().Rows() > 1);
 }
 
 void ResultsTest::commandLineAnswersAsTheWindow_data() {

@@ -18,6 +18,18 @@ constexpr int kComboFrame = 1;        // combo box frame around the edit field
 constexpr int kEditMarginTrim = 1;
 constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own side margins and cursor
 constexpr int kSmallestFontPixels = 7;  // still readable
+// font at the largest pixel size, from its own down to kSmallestFontPixels,
+// for which fits holds; the smallest size when none does.
+template <class Fits>
+QFont LargestFitting(QFont font, Fits fits) {
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > kSmallestFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (fits(font)) return font;
+    }
+    font.setPixelSize(kSmallestFontPixels);
+    return font;
+}
+
 }  // namespace
 
 CaptionFrame::CaptionFrame(const QString& caption, QWidget* parent)
@@ -62,13 +74,10 @@ QFont InkLabel::InkFont() const {
     // One pixel of room on each side for the rounding of glyph edges at
     // fractional scales.
     const QSizeF room(width() - 2, height() - 2);
-    QFont fitted = font();
-    for (int pixels = QFontInfo(font()).pixelSize(); pixels >= kSmallestFontPixels; --pixels) {
-        fitted.setPixelSize(pixels);
-        const QRectF ink = QFontMetricsF(fitted).tightBoundingRect(text());
-        if (ink.width() <= room.width() && ink.height() <= room.height()) break;
-    }
-    return fitted;
+    return LargestFitting(font(), [&](const QFont& candidate) {
+        const QRectF ink = QFontMetricsF(candidate).tightBoundingRect(text());
+        return ink.width() <= room.width() && ink.height() <= room.height();
+    });
 }
 
 QPointF InkLabel::Baseline(const QFont& font) const {
@@ -115,13 +124,11 @@ void FitComboBox::changeEvent(QEvent* event) {
 void FitComboBox::FitText() {
     QLineEdit* edit = lineEdit();
     if (edit == nullptr) return;
-    QFont fitted = font();
     const int room = TextRoom();
     const QString text = edit->text();
-    for (int pixels = QFontInfo(font()).pixelSize(); pixels >= kSmallestFontPixels; --pixels) {
-        fitted.setPixelSize(pixels);
-        if (QFontMetrics(fitted).horizontalAdvance(text) <= room) break;
-    }
+    const QFont fitted = LargestFitting(font(), [&](const QFont& candidate) {
+        return QFontMetrics(candidate).horizontalAdvance(text) <= room;
+    });
     if (edit->font() != fitted) edit->setFont(fitted);
 }
 
