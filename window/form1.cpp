@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "buildsettings.h"
+#include "choices.h"
 #include "controls.h"
 #include "explain.h"
 #include "headersort.h"
@@ -31,7 +32,7 @@
 namespace {
 
 constexpr char kCaption[] = "Quillon V1.3 by Morvex";
-constexpr char kModuleOscillator[] = "16";
+constexpr std::string_view kModuleOscillator = calc::ModuleOscillatorText;
 constexpr int kPresizedRows = 20000;
 constexpr int kColumns = 8;
 
@@ -97,16 +98,16 @@ constexpr ControlEntry kControls[] = {
     {Kind::Grid, "MSFlexGrid1", "Form1", "", 120, 3120, 7455, 3975, Font::Regular},
 };
 
-// The drop-down lists of the combo boxes, in this order (not sorted).
+// The drop-down lists of the combo boxes and their start-up texts.
 struct ComboList {
     const char* name;
-    std::initializer_list<const char*> items;
+    std::span<const std::string_view> items;
+    std::string_view text;
 };
 const ComboList kComboLists[] = {
-    {"Combo3", {"5", "10", "20", "40", "50", "80", "100", "125", "200", "250", "400", "500", "666",
-                "800", "1000"}},
-    {"Combo2", {"20", "16", "8"}},
-    {"Combo1", {"1", "2", "3", "4"}},
+    {"Combo3", calc::RateChoices, calc::DefaultRateText},
+    {"Combo2", calc::OscillatorChoices, calc::DefaultOscillatorText},
+    {"Combo1", calc::SjwChoices, calc::DefaultSjwText},
 };
 
 // The slogan under the logo when the build names none.
@@ -229,10 +230,10 @@ void Form1::CreateControls() {
 
     for (const ComboList& list : kComboLists) {
         auto* combo = findChild<QComboBox*>(QLatin1String(list.name));
-        const QString text = combo->objectName() == QLatin1String("Combo3")   ? "125"
-                             : combo->objectName() == QLatin1String("Combo2") ? "16"
-                                                                              : "1";
-        for (const char* item : list.items) combo->addItem(QString::fromLatin1(item));
+        const QString text = QString::fromLatin1(list.text.data(), qsizetype(list.text.size()));
+        for (std::string_view item : list.items) {
+            combo->addItem(QString::fromLatin1(item.data(), qsizetype(item.size())));
+        }
         combo->setCurrentIndex(combo->findText(text));
         combo->setEditText(text);
     }
@@ -353,7 +354,7 @@ void Form1::Unload() {
 
 void Form1::OnModuleChosen(bool checked) {
     if (!checked) return;
-    oscillatorBox->setEditText(kModuleOscillator);
+    oscillatorBox->setEditText(QString::fromLatin1(kModuleOscillator.data(), qsizetype(kModuleOscillator.size())));
     oscillatorBox->setEnabled(false);
 }
 

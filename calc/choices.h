@@ -1,0 +1,30 @@
+#pragma once
+// The entries the parameter boxes offer, and the texts they start with. Every
+// front end (the window, the page) offers the same ones, in this order (not
+// sorted). Standard library only.
+
+#include <array>
+#include <string_view>
+
+namespace calc {
+
+// Target bit rates in kbps, the rate box's list.
+// Example: RateChoices[7] == "125".
+inline constexpr std::array<std::string_view, 15> RateChoices = {
+    "5", "10", "20", "40", "50", "80", "100", "125", "200", "250", "400", "500", "666", "800", "1000",
+};
+
+// Oscillators in MHz, the oscillator box's list (the module's is fixed at 16).
+// Example: OscillatorChoices[1] == "16".
+inline constexpr std::array<std::string_view, 3> OscillatorChoices = {"20", "16", "8"};
+
+// Synchronisation jump widths in TQ, the SJW box's list.
+inline constexpr std::array<std::string_view, 4> SjwChoices = {"1", "2", "3", "4"};
+
+// The texts the boxes start with, and the module's fixed oscillator.
+inline constexpr std::string_view DefaultRateText = "125";
+inline constexpr std::string_view DefaultOscillatorText = "16";
+inline constexpr std::string_view ModuleOscillatorText = "16";
+inline constexpr std::string_view DefaultSjwText = "1";
+
+}  // namespace calc
