@@ -61,7 +61,7 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
 // Example: for the first default result, in Chinese, the first line is
 // "TQ = 500.00 ns (BRP 4)" and the CNF1 line "CNF1 0x03: SJW 0 (1 TQ), BRP 3 (4)".
 std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result,
-                                      Language language = Language::Chinese);
+                                      Language language);
 
 // The sample point usually recommended for a bit rate in bit/s: 0.75 above
 // 800 kbps, 0.80 above 500 kbps, otherwise 0.875.
@@ -84,13 +84,20 @@ double RecommendedSamplePoint(double targetRateBps);
 std::optional<std::size_t> RecommendedIndex(const TimingRequest& request,
                                             const std::vector<TimingResult>& results);
 
+// The clauses of RecommendationReason, one per line, for a tooltip.
+// Example: in English for the 125 kbps pick, {"Recommended: smallest error
+// 0.0000 %", "sample point 87.50 % nearest at or below the usual 87.5 % up to
+// 500 kbps", "oscillator tolerance ±0.3125 %"}.
+std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
+                                                   const TimingResult& result, Language language);
+
 // One line saying why a result is the recommended one: its error, its sample
 // point against the recommendation for the rate, its oscillator tolerance.
 // Example: in English for the 125 kbps pick, "Recommended: smallest error
 // 0.0000 %, sample point 87.50 % nearest the usual 87.5 % up to 500 kbps,
 // oscillator tolerance ±0.3125 %".
 std::string RecommendationReason(const TimingRequest& request, const TimingResult& result,
-                                 Language language = Language::Chinese);
+                                 Language language);
 
 // One or two sentences saying why a request found nothing and what would
 // help, from the request and the texts of the rate box (kbps) and the
@@ -108,16 +115,16 @@ std::string RecommendationReason(const TimingRequest& request, const TimingResul
 // and 615.38 kbps (-7.5999 %) and says -1%~1% gives 26 results.
 std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
                              std::string_view oscillatorText,
-                             Language language = Language::Chinese);
+                             Language language);
 
 // The tooltip of results column 0 ... 7 (as ResultHeaders); empty for any
 // other column.
 // Example: ColumnDescription(4, Language::English) explains "NBT:PS:PS1:PS2"
 // as bit time : propagation segment : phase segment 1 : phase segment 2, in TQ.
-std::string_view ColumnDescription(int column, Language language = Language::Chinese);
+std::string_view ColumnDescription(int column, Language language);
 
 // The hint shown while the rows on screen no longer match the inputs.
 // Example: StaleResultsHint() == "参数已更改，按 计算 更新".
-std::string StaleResultsHint(Language language = Language::Chinese);
+std::string StaleResultsHint(Language language);
 
 }  // namespace calc

@@ -2,6 +2,7 @@
 
 #include "explain.h"
 #include "export.h"
+#include "messages.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
@@ -26,6 +27,8 @@ struct Texts {
     const char* row;
     const char* interfaceName;
     const char* version;
+    const char* rowBeyondOne;   // {0} the row, {1} the count
+    const char* rowBeyondMany;
 };
 
 constexpr Texts kEnglish = {
@@ -40,6 +43,8 @@ constexpr Texts kEnglish = {
     "only this row, numbered as in the table (1 = first found)",
     "CAN interface named in the ip link command",
     "print the version and exit",
+    "--row {0} is beyond the {1} result.",
+    "--row {0} is beyond the {1} results.",
 };
 
 constexpr Texts kChinese = {
@@ -54,14 +59,13 @@ constexpr Texts kChinese = {
     "只输出此行，编号与表格相同 (1 = 最先找到的)",
     "ip link 命令中的 CAN 接口名",
     "显示版本并退出",
+    "--row {0} 超出结果数 {1}。",
+    "--row {0} 超出结果数 {1}。",
 };
 
-std::string RowOutOfRange(long long row, std::size_t count, Language language) {
-    if (language == Language::English) {
-        return "--row " + std::to_string(row) + " is beyond the " + std::to_string(count) +
-               (count == 1 ? " result." : " results.");
-    }
-    return "--row " + std::to_string(row) + " 超出结果数 " + std::to_string(count) + "。";
+std::string RowOutOfRange(const Texts& t, long long row, std::size_t count) {
+    return calc::Fill(count == 1 ? t.rowBeyondOne : t.rowBeyondMany,
+                      {std::to_string(row), std::to_string(count)});
 }
 
 std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
@@ -69,7 +73,7 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
     std::vector<calc::RowTexts> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (only && *only != i) continue;
-        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     return rows;
 }
@@ -102,7 +106,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
         ->capture_default_str();
     auto* recommendedFlag = app.add_flag("--recommended", recommended, t.recommended);
-    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, 2560LL))->excludes(recommendedFlag);
+    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
     app.add_option("--interface", interfaceName, t.interfaceName)->capture_default_str();
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
@@ -131,7 +135,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::optional<std::size_t> only;
     if (row > 0) {
         if (static_cast<unsigned long long>(row) > results.size()) {
-            err << RowOutOfRange(row, results.size(), language) << '\n';
+            err << RowOutOfRange(t, row, results.size()) << '\n';
             return kExitUsage;
         }
         only = static_cast<std::size_t>(row - 1);

@@ -228,11 +228,9 @@ QString ResultsModel::RowDescription(int row) const {
     if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
     if (IsRecommended(row)) {
         // One clause per line keeps the tooltip narrow enough for the screen.
-        const QString reason = FromUtf8(calc::RecommendationReason(*request_, *result, language_));
-        for (const QString& clause : reason.split(language_ == calc::Language::English
-                                                      ? QStringLiteral(", ")
-                                                      : QStringLiteral("，"))) {
-            lines << clause;
+        for (const std::string& line :
+             calc::RecommendationReasonLines(*request_, *result, language_)) {
+            lines << FromUtf8(line);
         }
     }
     for (const std::string& line : calc::SettingLines(*request_, *result, language_)) {

@@ -209,7 +209,7 @@ TEST(Cli, CsvHoldsEveryRowAsTheWindowShowsIt) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         const calc::TimingRequest request = *calc::MakeTimingRequest("125", "16", "1", false, false);
-        const auto row = calc::FormatResultRow(static_cast<std::int16_t>(i),
+        const auto row = calc::FormatResultRow(static_cast<int>(i),
                                                calc::FindTimings(request)[i - 1]);
         std::string expected;
         for (const auto& cell : row) expected += (expected.empty() ? "" : ",") + cell;

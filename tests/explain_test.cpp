@@ -150,7 +150,7 @@ TEST(SettingLines, FirstDefaultResultInChinese) {
         "CNF3 0x06: SOF 0, WAKFIL 0, PHSEG2 6 (7 TQ)",
         "振荡器容差 ±0.3125 % (SJW 限制)",
     };
-    EXPECT_EQ(calc::SettingLines(request, results.front()), expected);
+    EXPECT_EQ(calc::SettingLines(request, results.front(), calc::Language::Chinese), expected);
 }
 
 TEST(SettingLines, PhaseLimitedThreeSamplesInEnglish) {
@@ -206,7 +206,7 @@ TEST(SettingLines, RegisterAndToleranceLines) {
         const TimingRequest request = Request(c.params);
         const auto results = FindTimings(request);
         const auto lines = calc::SettingLines(
-            request, Find(results, c.brp, c.propSeg, c.phaseSeg1, c.phaseSeg2));
+            request, Find(results, c.brp, c.propSeg, c.phaseSeg1, c.phaseSeg2), calc::Language::Chinese);
         ASSERT_GT(lines.size(), c.line);
         EXPECT_EQ(lines[c.line], c.text);
     }
@@ -492,7 +492,7 @@ TEST(ExplainNoResults, EmptyWhenTheSearchFindsResults) {
     const Params cases[] = {{"125", "16"}, {"666", "16", "1", false, true}, {"10.5", "16", "1", false, true}};
     for (const auto& p : cases) {
         SCOPED_TRACE(Describe(p));
-        EXPECT_EQ(ExplainNoResults(Request(p), p.rate, p.osc), "");
+        EXPECT_EQ(ExplainNoResults(Request(p), p.rate, p.osc, calc::Language::Chinese), "");
     }
 }
 
@@ -521,14 +521,14 @@ TEST(ColumnDescription, EveryColumnInBothLanguages) {
     EXPECT_EQ(calc::ColumnDescription(4, Language::English),
               "Bit time : propagation segment : phase segment 1 : phase segment 2, in TQ; the bit "
               "time is 1 (sync segment) + propagation + phase 1 + phase 2");
-    EXPECT_TRUE(calc::ColumnDescription(4).starts_with("位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ"));
-    EXPECT_TRUE(calc::ColumnDescription(1).starts_with("CNF1 寄存器"));
-    EXPECT_EQ(calc::ColumnDescription(-1), "");
+    EXPECT_TRUE(calc::ColumnDescription(4, calc::Language::Chinese).starts_with("位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ"));
+    EXPECT_TRUE(calc::ColumnDescription(1, calc::Language::Chinese).starts_with("CNF1 寄存器"));
+    EXPECT_EQ(calc::ColumnDescription(-1, calc::Language::Chinese), "");
     EXPECT_EQ(calc::ColumnDescription(8, Language::English), "");
 }
 
 TEST(StaleResultsHint, BothLanguages) {
-    EXPECT_EQ(calc::StaleResultsHint(), "参数已更改，按 计算 更新");
+    EXPECT_EQ(calc::StaleResultsHint(calc::Language::Chinese), "参数已更改，按 计算 更新");
     EXPECT_EQ(calc::StaleResultsHint(Language::English),
               "Parameters changed: press Calculate to update");
 }

@@ -29,7 +29,7 @@ TimingRequest Request(const char* rate, const char* osc = "16", const char* sjw 
 std::vector<RowTexts> Rows(const std::vector<TimingResult>& results, std::size_t count) {
     std::vector<RowTexts> rows;
     for (std::size_t i = 0; i < count && i < results.size(); ++i) {
-        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     return rows;
 }
@@ -221,7 +221,7 @@ TEST(SettingAsBytes, TwoUpperCaseDigitsEach) {
         TimingResult r{};
         r.Cnf1 = c.cnf1;
         r.Cnf2 = c.cnf2;
-        r.Cnf3 = static_cast<std::int16_t>(c.cnf3);
+        r.Cnf3 = static_cast<int>(c.cnf3);
         EXPECT_EQ(calc::SettingAsBytes(r), c.text);
     }
     EXPECT_EQ(calc::SettingAsBytes(kDefaultResults[0]), "0x03, 0xB0, 0x06");
@@ -442,7 +442,7 @@ TEST(ResultsAsJson, EveryNumberRoundTripsAndMatchesItsText) {
     for (std::size_t i = 0; i < results.size(); ++i) {
         SCOPED_TRACE(i);
         const TimingResult& r = results[i];
-        const RowTexts row = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), r);
+        const RowTexts row = calc::FormatResultRow(static_cast<int>(i + 1), r);
         EXPECT_EQ(json[i]["actual_rate_bps"].get<double>(), r.ActualRate);
         EXPECT_EQ(json[i]["rate_error"].get<double>(), r.RateError);
         EXPECT_EQ(json[i]["sample_point"].get<double>(), r.SamplePoint);

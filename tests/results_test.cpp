@@ -153,7 +153,7 @@ void ResultsTest::rowTooltipDescribesTheSetting() {
     const Calculation expected = Expected(t_->form);
     const QString tooltip = HoverTooltip(Grid().viewport(), CellPoint(Grid(), 1, 2));
     QStringList lines;
-    for (const std::string& line : calc::SettingLines(expected.request, expected.results[0])) {
+    for (const std::string& line : calc::SettingLines(expected.request, expected.results[0], calc::Language::Chinese)) {
         lines << Utf8(line);
     }
     QCOMPARE(tooltip, lines.join('\n'));
@@ -169,7 +169,7 @@ void ResultsTest::rowTooltipDescribesTheSetting() {
 void ResultsTest::headerTooltipsExplainTheColumns() {
     for (int col : {1, 4, 7}) {
         const QString tooltip = HoverTooltip(Grid().horizontalHeader()->viewport(), HeaderPoint(Grid(), col));
-        QCOMPARE(tooltip, Utf8(std::string(calc::ColumnDescription(col))));
+        QCOMPARE(tooltip, Utf8(std::string(calc::ColumnDescription(col, calc::Language::Chinese))));
     }
 }
 
@@ -186,7 +186,7 @@ void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
         }
         const QString tooltip = Grid().model()->index(tinted - 1, 1).data(Qt::ToolTipRole).toString();
         // The reason, one clause per line.
-        const QString reason = Utf8(calc::RecommendationReason(expected.request, expected.results[*index]));
+        const QString reason = Utf8(calc::RecommendationReason(expected.request, expected.results[*index], calc::Language::Chinese));
         QVERIFY(tooltip.startsWith(reason.split("，").join('\n') + '\n'));
         PressHeader(Grid(), press);
     }
@@ -229,7 +229,8 @@ void ResultsTest::emptyTableSaysWhy() {
 
     const Calculation expected = Expected(t_->form);
     const QString hint = Utf8(calc::ExplainNoResults(
-        expected.request, rate.toStdString(), t_->form.oscillatorBox->currentText().toStdString()));
+        expected.request, rate.toStdString(), t_->form.oscillatorBox->currentText().toStdString(),
+        calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     QCOMPARE(Utf8(Grid().Model()->EmptyHint()), hint);
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
@@ -264,7 +265,7 @@ void ResultsTest::changedInputsMarkTheRowsOutOfDate() {
     Form1& form = t_->form;
     const QModelIndex cell = Grid().model()->index(2, 3);
     QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
-    const QString stale = Utf8(calc::StaleResultsHint());
+    const QString stale = Utf8(calc::StaleResultsHint(calc::Language::Chinese));
     QVERIFY(!cell.data(Qt::ToolTipRole).toString().startsWith(stale));
     // A selected row shows the full highlight while current.
     ClickCell(Grid(), 5, 3);

@@ -850,7 +850,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
                             .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw)
                             .arg(warnings - warningsBefore));
         }
-        const QString message = FromUtf8(calc::RequestErrorMessage(request.error()));
+        const QString message = FromUtf8(calc::RequestErrorMessage(request.error(), calc::Language::Chinese));
         if (t_.warnings.back().text != message) {
             return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" +
                         message + "\"");
@@ -876,7 +876,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     }
     std::vector<std::vector<std::string>> expected;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        const auto texts = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]);
+        const auto texts = calc::FormatResultRow(static_cast<int>(i + 1), results[i]);
         expected.emplace_back(texts.begin() + 1, texts.end());
     }
     std::vector<std::vector<std::string>> shown;

@@ -392,7 +392,7 @@ void Form1::FillResults() {
     }
 
     std::vector<calc::TimingResult> results = calc::FindTimings(*request);
-    std::int16_t row = 1;
+    int row = 1;
     for (const calc::TimingResult& result : results) {
         auto texts = calc::FormatResultRow(row, result);
         grid.SetRowTexts(row, texts);

@@ -197,7 +197,7 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
     }
 
     // The texts have their columns' shapes and say the row's values.
-    const auto texts = calc::FormatResultRow(static_cast<std::int16_t>(index + 1), r);
+    const auto texts = calc::FormatResultRow(static_cast<int>(index + 1), r);
     for (std::size_t column = 0; column < texts.size(); ++column) {
         report.CheckText(where + " column " + std::to_string(column + 1), texts[column]);
     }

@@ -353,7 +353,7 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
         report.Add(where, ": not an object");
         return;
     }
-    const RowTexts row = calc::FormatResultRow(static_cast<std::int16_t>(index + 1), r);
+    const RowTexts row = calc::FormatResultRow(static_cast<int>(index + 1), r);
     const auto tq = calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
     const bool same =
         Holds(o, "row", index + 1) && Holds(o, "brp", r.Brp) && Holds(o, "nbt", r.Nbt) &&
@@ -439,7 +439,7 @@ Problems CheckExport(Bytes data) {
     const auto results = calc::FindTimings(*request);
     std::vector<RowTexts> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     CheckRowFormats(report, rows, language, true);
 
