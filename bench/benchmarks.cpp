@@ -231,7 +231,7 @@ void BM_Explanations(benchmark::State& state) {
             }
         }
         if (part == 0 || part == 2) {
-            auto index = calc::RecommendedIndex(request, results);
+            auto index = calc::RecommendedIndex(request, calc::BusRequest{}, results);
             benchmark::DoNotOptimize(index);
         }
         if (part == 0 || part == 3) {
@@ -247,10 +247,13 @@ void BM_Explanations(benchmark::State& state) {
 void BM_RowTooltip(benchmark::State& state) {
     const auto& request = HeavyRequest();
     const auto results = calc::FindTimings(request);
-    const auto& result = results[*calc::RecommendedIndex(request, results)];
+    const calc::BusRequest bus;
+    const auto pick = *calc::Recommend(request, bus, results);
+    const auto& result = results[pick.Index];
     for (auto _ : state) {
         auto lines = calc::SettingLines(request, result, calc::Language::Chinese);
-        auto reason = calc::RecommendationReason(request, result, calc::Language::Chinese);
+        auto reason = calc::RecommendationReason(request, bus, result, pick.DecidedBy,
+                                                 calc::Language::Chinese);
         benchmark::DoNotOptimize(lines.data());
         benchmark::DoNotOptimize(reason.data());
     }

@@ -161,82 +161,152 @@ std::vector<std::string> SettingLines(const TimingRequest& request, const Timing
 
 double RecommendedSamplePoint(double targetRateBps) { return Value(RecommendedRatio(targetRateBps)); }
 
-std::optional<std::size_t> RecommendedIndex(const TimingRequest& request,
-                                            const std::vector<TimingResult>& results) {
-    if (results.empty()) return std::nullopt;
-    const Ratio recommended = RecommendedRatio(request.TargetRate);
+namespace {
 
-    struct Candidate {
-        std::size_t index;
-        std::string error;   // ShownErrorMagnitude
-        Ratio distance;      // |sample point - recommended|, over Nbt x den
-        bool atOrBelow;
-        Ratio tolerance;
-    };
+// One fit row with its keys.
+struct Candidate {
+    std::size_t index;
+    std::string error;  // ShownErrorMagnitude
+    bool atOrBelow;     // the usual point only
+    // |sample point - wanted| as distance / scale, compared by cross products.
+    double distance;
+    double scale;
+    Ratio tolerance;
+    double longestBus;
+};
+
+// The first key on which a and b differ, and whether a is the better there.
+struct Comparison {
+    Decider key;
+    bool aBetter;
+};
+
+Comparison Compare(const Candidate& a, const Candidate& b) {
+    if (a.error != b.error) return {Decider::Error, ShownLess(a.error, b.error)};
+    if (a.atOrBelow != b.atOrBelow) return {Decider::SamplePoint, a.atOrBelow};
+    const double da = a.distance * b.scale;
+    const double db = b.distance * a.scale;
+    if (da != db) return {Decider::SamplePoint, da < db};
+    if (Less(a.tolerance, b.tolerance) || Less(b.tolerance, a.tolerance)) {
+        return {Decider::Tolerance, Less(b.tolerance, a.tolerance)};
+    }
+    if (a.longestBus != b.longestBus) return {Decider::BusLength, a.longestBus > b.longestBus};
+    return {Decider::SearchOrder, a.index < b.index};
+}
+
+}  // namespace
+
+std::optional<Recommendation> Recommend(const TimingRequest& request, const BusRequest& bus,
+                                        const std::vector<TimingResult>& results) {
+    const Ratio usual = RecommendedRatio(request.TargetRate);
+    const std::optional<double> network = bus.NetworkSamplePointPercent;
+
     // Rows of one Brp x Nbt are adjacent in search order and share one error:
     // its text is made once per run.
     std::uint64_t lastErrorBits = 0;
     std::string lastError;
-    const auto candidate = [&](std::size_t i) {
+    bool haveError = false;
+    const auto candidate = [&](std::size_t i, const BusFigures& figures) {
         const TimingResult& r = results[i];
         const auto bits = std::bit_cast<std::uint64_t>(r.RateError);
-        if (i == 0 || bits != lastErrorBits) {
+        if (!haveError || bits != lastErrorBits) {
+            haveError = true;
             lastErrorBits = bits;
             lastError = ShownErrorMagnitude(r.RateError);
         }
-        const long long sampled = (1LL + r.PropSeg + r.PhaseSeg1) * recommended.den;
-        const long long wanted = recommended.num * static_cast<long long>(r.Nbt);
-        return Candidate{
+        const long long before = chip::SyncSeg + r.PropSeg + r.PhaseSeg1;
+        Candidate c{
             .index = i,
             .error = lastError,
-            .distance = {sampled > wanted ? sampled - wanted : wanted - sampled,
-                         static_cast<long long>(r.Nbt) * recommended.den},
-            .atOrBelow = sampled <= wanted,
+            .atOrBelow = true,
+            .distance = 0.0,
+            .scale = 1.0,
             .tolerance = ToleranceOf(request.Sjw, r.PhaseSeg1, r.PhaseSeg2, r.Nbt).allowed(),
+            .longestBus = *figures.LongestBusM,
         };
-    };
-    const auto better = [](const Candidate& a, const Candidate& b) {
-        if (a.error != b.error) return ShownLess(a.error, b.error);
-        // A sample point later than the usual one leaves less of the bit for
-        // the phase after it: one at or below is preferred whenever there is one.
-        if (a.atOrBelow != b.atOrBelow) return a.atOrBelow;
-        if (Less(a.distance, b.distance)) return true;
-        if (Less(b.distance, a.distance)) return false;
-        return Less(b.tolerance, a.tolerance);
+        if (network) {
+            // |100 x before / Nbt - percent| = |100 x before - percent x Nbt| / (100 x Nbt)
+            c.distance = std::fabs(100.0 * static_cast<double>(before) - *network * r.Nbt);
+            c.scale = 100.0 * r.Nbt;
+        } else {
+            const long long sampled = before * usual.den;
+            const long long wanted = usual.num * static_cast<long long>(r.Nbt);
+            c.atOrBelow = sampled <= wanted;
+            c.distance = static_cast<double>(sampled > wanted ? sampled - wanted : wanted - sampled);
+            c.scale = static_cast<double>(static_cast<long long>(r.Nbt) * usual.den);
+        }
+        return c;
     };
 
-    Candidate best = candidate(0);
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        Candidate c = candidate(i);
-        if (better(c, best)) best = std::move(c);
+    std::optional<Candidate> best;
+    std::optional<Candidate> second;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const BusFigures figures = DescribeBus(request, bus, results[i]);
+        if (!figures.Qualifies()) continue;
+        Candidate c = candidate(i, figures);
+        if (!best || Compare(c, *best).aBetter) {
+            second = std::move(best);
+            best = std::move(c);
+        } else if (!second || Compare(c, *second).aBetter) {
+            second = std::move(c);
+        }
     }
-    return best.index;
+    if (!best) return std::nullopt;
+    return Recommendation{
+        .Index = best->index,
+        .DecidedBy = second ? Compare(*best, *second).key : Decider::OnlyRow,
+    };
+}
+
+std::optional<std::size_t> RecommendedIndex(const TimingRequest& request, const BusRequest& bus,
+                                            const std::vector<TimingResult>& results) {
+    const std::optional<Recommendation> pick = Recommend(request, bus, results);
+    if (!pick) return std::nullopt;
+    return pick->Index;
 }
 
 std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
-                                                   const TimingResult& result, Language language) {
+                                                   const BusRequest& bus,
+                                                   const TimingResult& result, Decider decidedBy,
+                                                   Language language) {
     const Ratio recommended = RecommendedRatio(request.TargetRate);
     const std::string samplePoint = FormatFixed(result.SamplePoint * 100.0, 2) + " %";
-    const std::string usual = FormatFixed(Percent(recommended), 1) + " %";
     const std::string tolerance =
         FormatFixed(Percent(ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2,
                                         result.Nbt).allowed()),
                     4) +
         " %";
-    const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
-                           recommended.num * static_cast<long long>(result.Nbt);
-    return {
-        Say(Msg::ReasonError, language, {FormatSignedPercent(result.RateError)}),
-        Say(atOrBelow ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
-            {samplePoint, usual, RateClass(request.TargetRate, language)}),
-        Say(Msg::ReasonTolerance, language, {tolerance}),
+    std::vector<std::string> lines;
+    lines.push_back(Say(Msg::ReasonError, language, {FormatSignedPercent(result.RateError)}));
+    if (bus.NetworkSamplePointPercent) {
+        lines.push_back(Say(Msg::ReasonSampleNetwork, language,
+                            {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"}));
+    } else {
+        const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
+                               recommended.num * static_cast<long long>(result.Nbt);
+        lines.push_back(Say(atOrBelow ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
+                            {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
+                             RateClass(request.TargetRate, language)}));
+    }
+    lines.push_back(Say(Msg::ReasonTolerance, language, {tolerance}));
+    const BusFigures figures = DescribeBus(request, bus, result);
+    lines.push_back(Say(Msg::ReasonBus, language,
+                        {FormatTrimmed(figures.PropagationNs, 2), FormatTrimmed(bus.LengthM, 6),
+                         FormatBusLength(figures.LongestBusM.value_or(0.0))}));
+    static constexpr Msg kDeciders[] = {
+        Msg::DecidedOnlyRow,   Msg::DecidedError, Msg::DecidedSamplePoint,
+        Msg::DecidedTolerance, Msg::DecidedBus,   Msg::DecidedOrder,
     };
+    lines.push_back(Say(Msg::ReasonDecidedBy, language,
+                        {Pattern(kDeciders[static_cast<std::size_t>(decidedBy)], language)}));
+    return lines;
 }
 
-std::string RecommendationReason(const TimingRequest& request, const TimingResult& result,
-                                 Language language) {
+std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
+                                 const TimingResult& result, Decider decidedBy, Language language) {
     std::string out;
-    for (const std::string& line : RecommendationReasonLines(request, result, language)) {
+    for (const std::string& line :
+         RecommendationReasonLines(request, bus, result, decidedBy, language)) {
         if (!out.empty()) out += Pattern(Msg::ClauseBreak, language);
         out += line;
     }

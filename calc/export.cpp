@@ -332,23 +332,35 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
                                       : std::string()}) +
                       "\n";
     if (tq.problem != LinuxTqProblem::None) return out + LinuxProblemText(tq, result.Brp, language);
-
-    if (!chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw)) {
-        out += Say(Msg::LinuxSjwAbovePhase1, language,
-                   {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}) +
+    // The driver does not bind to the chip with another oscillator: there is
+    // no interface to set.
+    if (!(request.OscillatorHz >= LinuxMinOscillatorHz &&
+          request.OscillatorHz <= LinuxMaxOscillatorHz)) {
+        return out + Say(Msg::LinuxNoCommand, language,
+                         {Say(Msg::LinuxOscillatorRange, language, {OscillatorText(request)})}) +
                "\n";
     }
-    out += "ip link set " + ShellWord(interfaceName) + " type can tq " + FormatInt(tq.tqNs) +
-           " prop-seg " + FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
+    if (!chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw)) {
+        return out + Say(Msg::LinuxNoCommand, language,
+                         {Say(Msg::LinuxSjwAbovePhase1, language,
+                              {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)})}) +
+               "\n";
+    }
+
+    const std::string name = ShellWord(interfaceName);
+    out += Say(Msg::LinuxWhileDown, language, {name}) + "\n";
+    out += "ip link set dev " + name + " type can tq " + FormatInt(tq.tqNs) + " prop-seg " +
+           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
            " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
     if (request.ThreeSamples) out += " triple-sampling on";
     out += "\n";
     return out;
 }
 
-std::string ResultsAsJson(const TimingRequest& request, const std::vector<TimingResult>& results,
+std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
+                          const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex) {
-    const std::optional<std::size_t> recommended = RecommendedIndex(request, results);
+    const std::optional<std::size_t> recommended = RecommendedIndex(request, bus, results);
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (onlyIndex && *onlyIndex != i) continue;
@@ -380,6 +392,13 @@ std::string ResultsAsJson(const TimingRequest& request, const std::vector<Timing
         o["cnf1_text"] = row[1];
         o["cnf2_text"] = row[2];
         o["cnf3_text"] = row[3];
+        const BusFigures figures = DescribeBus(request, bus, r);
+        o["prop_ns"] = figures.PropagationNs;
+        o["longest_bus_m"] =
+            figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
+        o["covers_bus"] = figures.CoversBus;
+        o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
+        o["fit_for_bus"] = figures.Qualifies();
         o["recommended"] = recommended == i;
         array.push_back(std::move(o));
     }

@@ -94,6 +94,35 @@ enum class Msg {
     LinuxTqOutOfRange,      // {0} tq
     LinuxOtherBrp,          // {0} tq, {1} the kernel's prescaler, {2} the row's
     LinuxSjwAbovePhase1,    // {0} SJW, {1} phase-seg1
+    LinuxOscillatorRange,   // {0} oscillator MHz
+    LinuxWhileDown,         // {0} interface
+
+    // The bus.
+    BusLengthOutOfRange,
+    LoopDelayOutOfRange,
+    SamplePointOutOfRange,
+    AutoSamplePoint,
+    BusLine,                // {0} propagation ns, {1} longest bus m, {2} loop delay ns
+    BusLineNone,            // {0} propagation ns, {1} loop delay ns
+    FaultBusNotCovered,     // {0} propagation ns, {1} round trip ns, {2} length m, {3} loop delay ns
+    FaultSjwAbovePhase1,    // {0} SJW, {1} phase segment 1
+    ReasonSampleNetwork,    // {0} sample point, {1} the network's
+    ReasonBus,              // {0} propagation ns, {1} length m, {2} longest bus m
+    ReasonDecidedBy,        // {0} one of the Decided* texts
+    DecidedOnlyRow,
+    DecidedError,
+    DecidedSamplePoint,
+    DecidedTolerance,
+    DecidedBus,
+    DecidedOrder,
+    NoRowCoversBus,         // {0} length m, {1} loop delay ns, {2} LongestBusOfRows or NoRowCoversAnyBus
+    LongestBusOfRows,       // {0} m
+    NoRowCoversAnyBus,
+    AllRowsBreakSjw,        // {0} SJW
+    HighestRateCovering,    // {0} oscillator MHz, {1} rate
+    NoRateCovering,         // {0} oscillator MHz
+    OscillatorCovering,     // {0} oscillator MHz
+    NoOscillatorCovering,
 
     Count_
 };

@@ -399,10 +399,11 @@ void Form1::FillResults() {
         ++row;
     }
     grid.SetRows(row);
-    const auto recommended = calc::RecommendedIndex(*request, results);
+    const calc::BusRequest bus;
+    const auto recommended = calc::Recommend(*request, bus, results);
     const bool empty = results.empty();
     ResultsModel& model = *grid.Model();
-    model.SetSettings(*request, std::move(results), recommended);
+    model.SetSettings(*request, bus, std::move(results), recommended);
     if (empty) {
         model.SetEmptyHint(calc::ExplainNoResults(*request, rateText, oscillatorText, language_));
     }
