@@ -76,10 +76,16 @@ bool IsAutoSamplePoint(std::string_view text) {
 std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
                                                    std::string_view loopDelayText,
                                                    std::string_view samplePointText) {
+    // The round trip 2 x (length x line delay + loop delay) must stay finite,
+    // or every figure derived from it reads "inf".
     const std::optional<double> length = ReadNonNegative(lengthText, DefaultBusLengthM);
-    if (!length) return std::unexpected(BusError::LengthOutOfRange);
+    if (!length || !std::isfinite(2.0 * *length * LineDelayNsPerM)) {
+        return std::unexpected(BusError::LengthOutOfRange);
+    }
     const std::optional<double> loop = ReadNonNegative(loopDelayText, DefaultLoopDelayNs);
-    if (!loop) return std::unexpected(BusError::LoopDelayOutOfRange);
+    if (!loop || !std::isfinite(2.0 * (*length * LineDelayNsPerM + *loop))) {
+        return std::unexpected(BusError::LoopDelayOutOfRange);
+    }
     BusRequest bus{.LengthM = *length, .LoopDelayNs = *loop, .NetworkSamplePointPercent = {}};
     if (!IsAutoSamplePoint(samplePointText)) {
         if (!BeginsWithNumber(samplePointText)) return std::unexpected(BusError::SamplePointOutOfRange);
