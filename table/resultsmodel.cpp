@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStyle>
 
 #include <algorithm>
@@ -257,8 +258,13 @@ QString ResultsModel::RowDescription(int row) const {
     for (const std::string& line : calc::BusFaultLines(*request_, bus_, *result, language_)) {
         lines << FromUtf8(line);
     }
-    // Then why no row is (what the table's empty area says when it has room).
-    if (!emptyHint_.empty()) lines << FromUtf8(emptyHint_);
+    // Then why no row is (what the table's empty area says when it has room),
+    // a sentence a line: one long line would make the tooltip wider than the
+    // screen.
+    static const QRegularExpression sentenceEnd(QStringLiteral("(?<=[。：；])|(?<=[.:;]) "));
+    for (const QString& sentence : FromUtf8(emptyHint_).split(sentenceEnd, Qt::SkipEmptyParts)) {
+        lines << sentence;
+    }
     if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
     if (IsRecommended(row)) {
         // One clause per line keeps the tooltip narrow enough for the screen.

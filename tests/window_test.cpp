@@ -593,11 +593,16 @@ void WindowTest::noQualifyingRowSaysWhy() {
         const auto faults = calc::BusFaultLines(request, bus, results[row], calc::Language::Chinese);
         QVERIFY(!faults.empty());
         QCOMPARE(lines[0].toStdString(), faults[0]);
-        QCOMPARE(lines[int(faults.size())], hint);
+        // Then the hint, a sentence a line.
+        const QStringList rest = lines.mid(int(faults.size()));
+        QVERIFY(rest.size() > 1);
+        QVERIFY(rest.join(' ').startsWith(hint) || rest.join("").startsWith(hint));
+        QVERIFY(hint.startsWith(rest[0]) && rest[0].size() < hint.size());
     }
     // A row made current: the table describes it, hint included.
     SystemClick(grid.viewport(), grid.visualRect(grid.model()->index(0, 2)).center());
-    QVERIFY(iface->text(QAccessible::Description).contains(hint));
+    QCOMPARE(iface->text(QAccessible::Description),
+             grid.Model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString());
     QVERIFY(iface->text(QAccessible::Description).startsWith(QString::fromStdString(
         calc::BusFaultLines(request, bus, results[0], calc::Language::Chinese)[0])));
     // A bus some row fits: no hint any more.
