@@ -189,6 +189,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "can1 down first, ip link set dev can1 up after\n"
                    "ip link set dev can1 type can tq 500 prop-seg 8 phase-seg1 5 phase-seg2 2 "
                    "sjw 1 triple-sampling on\n"},
+        // The network's 80 % at 125 kbps: 16:8:4:3 (81.25 %), not 16:8:5:2.
+        OutputCase{"BytesNetworkSamplePoint",
+                   {"--rate", "125", "--sample-point", "80", "--format", "bytes"},
+                   "0x03, 0x9F, 0x02\n"},
+        // A 10 m bus at 1000 kbps: only 08:4:1:2 covers 400 ns.
+        OutputCase{"BytesTenMetresAt1000",
+                   {"--rate", "1000", "--bus-length", "10", "--format", "bytes"},
+                   "0x00, 0x83, 0x01\n"},
+        // Register bytes back to their row, in the row formats.
+        OutputCase{"DecodeBytes", {"--decode", "0x03, 0xBC, 0x01", "--format", "bytes"},
+                   "0x03, 0xBC, 0x01\n"},
+        OutputCase{"DecodeDefinesAsC",
+                   {"--decode",
+                    "#define MCP2515_CNF3 1 // ps2\n#define MCP2515_CNF1 0x03\n"
+                    "#define MCP2515_CNF2 188",
+                    "--rate", "125", "--format", "c"},
+                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, "
+                   "sample point 87.50%, 125.00 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n"
+                   "#define MCP2515_CNF3 0x01\n"},
+        // 03BC01 at 8 MHz: 62.5 kbps.
+        OutputCase{"DecodeCsvAtAnotherOscillator",
+                   {"--decode", "03BC01", "--osc", "8", "--format", "csv"},
+                   "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
+                   "Actual rate kbps,Error\r\n1,3,BC,1,16:5:8:2,87.50%,62.50,0.0000%\r\n"},
         OutputCase{"Version", {"--version"}, "quillon-calc " QUILLON_VERSION "\n"}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
 
@@ -239,6 +264,59 @@ TEST(Cli, JsonParsesBackToTheResults) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0]["row"], 37);
     EXPECT_EQ(one[0]["segments_text"], "16:8:5:2");
+}
+
+TEST(Cli, JsonHasTheBusFigures) {
+    const Outcome run =
+        English({"--rate", "1000", "--bus-length", "5", "--loop-delay", "100", "--format", "json"});
+    EXPECT_EQ(run.code, 0);
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json.size(), 7u);
+    // PropSeg 1 ... 4 of 125 ns: (62.5 - 100) / 5 < 0, (125 - 100) / 5 = 5 m,
+    // (187.5 - 100) / 5 = 17.5 m, (250 - 100) / 5 = 30 m.
+    const double longest[] = {-1, -1, 5, 5, 17.5, 17.5, 30};
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(json[i]["prop_ns"], 125.0 * json[i]["prop_seg"].get<int>());
+        if (longest[i] < 0) {
+            EXPECT_TRUE(json[i]["longest_bus_m"].is_null());
+        } else {
+            EXPECT_EQ(json[i]["longest_bus_m"], longest[i]);
+        }
+        EXPECT_EQ(json[i]["covers_bus"], longest[i] >= 5);
+        EXPECT_EQ(json[i]["sjw_within_phase_seg1"], true);
+        EXPECT_EQ(json[i]["fit_for_bus"], longest[i] >= 5);
+    }
+}
+
+TEST(Cli, DecodeJsonHasTheFieldsAndTheBrokenRules) {
+    const Outcome run = English({"--decode", "83 3C C2", "--rate", "100", "--format", "json"});
+    // SJW 3, BTLMODE 0 (PS2 = PS1 = 8), SOF and WAKFIL on: nothing broken.
+    EXPECT_EQ(run.code, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0]["segments_text"], "22:5:8:8");
+    EXPECT_EQ(json[0]["fields"]["btlmode"], 0);
+    EXPECT_EQ(json[0]["fields"]["sof"], 1);
+    EXPECT_EQ(json[0]["fields"]["wakfil"], 1);
+    EXPECT_EQ(json[0]["phase_seg2_from_phase_seg1"], true);
+    EXPECT_EQ(json[0]["target_given"], true);
+    EXPECT_TRUE(json[0]["broken_rules"].empty());
+    EXPECT_FALSE(json[0].contains("recommended"));
+
+    // Bytes that decode but break a rule: the row on standard output, the
+    // rule on standard error, exit 1.
+    const Outcome sjw = English({"--decode", "C3 80 07", "--format", "bytes"});
+    EXPECT_EQ(sjw.code, 1);
+    EXPECT_EQ(sjw.out, "0xC3, 0x80, 0x07\n");
+    EXPECT_NE(sjw.err.find("SJW 4 is longer than phase segment 1 (1 TQ)"), std::string::npos);
+
+    const Outcome broken = English({"--decode", "03 BC 29", "--format", "json"});
+    EXPECT_EQ(broken.code, 1);
+    const auto rules = nlohmann::json::parse(broken.out)[0]["broken_rules"];
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]["rule"], "unimplemented_bits_set");
+    EXPECT_EQ(broken.err, rules[0]["text"].get<std::string>() + "\n");
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {
@@ -351,6 +429,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NegativeRate", {"--rate", "-125"}, 2, "bit rate"},
         FailureCase{"NegativeOscillator", {"--rate", "125", "--osc=-16"}, 2, "oscillator"},
         FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "both"},
+        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 64,
+                    "bus length"},
+        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 64,
+                    "loop delay"},
+        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 64,
+                    "50 ~ 100 %"},
+        FailureCase{"NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"},
+                    1, "covers a 100 m bus"},
+        FailureCase{"DecodeUnreadable", {"--decode", "03 BG 01"}, 64, "character 5"},
+        FailureCase{"DecodeTwoBytes", {"--decode", "03 BC"}, 64, "Found 2 bytes"},
+        FailureCase{"DecodeBadOscillator", {"--decode", "03 BC 01", "--osc", "x"}, 64,
+                    "oscillator"},
+        FailureCase{"DecodeWithRecommended", {"--decode", "03 BC 01", "--recommended"}, 64,
+                    kSeeHelp},
         FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
         FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},

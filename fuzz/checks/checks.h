@@ -18,10 +18,11 @@ using Problems = std::vector<std::string>;
 using Bytes = std::span<const std::uint8_t>;
 
 // The calculation. Byte 0 holds the choices: bit 0 three samples, bit 1 the
-// tolerance, bit 2 English texts. The rest is the rate text, a NUL, the
-// oscillator text, a NUL and the SJW text (which keeps any further NULs);
-// missing texts are empty.
-// Example: "\x02" "125\0" "16\0" "1" is 125 kbps at 16 MHz, SJW 1, +/-1 %.
+// tolerance, bit 2 English texts. The rest is the rate, oscillator, SJW, bus
+// length, loop delay and network sample point texts, separated by NULs (the
+// last keeps any further NULs); missing texts are empty.
+// Example: "\x02" "125\0" "16\0" "1" is 125 kbps at 16 MHz, SJW 1, +/-1 %,
+// on the default bus; "\x00" "1000\0" "16\0" "1\0" "100" on a 100 m bus.
 Problems CheckCalculation(Bytes data);
 
 // The text formats of the results. Byte 0 holds the choices: bit 0 three
@@ -41,6 +42,14 @@ Problems CheckExport(Bytes data);
 // Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
 Problems CheckCommandLine(Bytes data);
 
+// Reading register text and decoding it. Bit 0 of byte 0 chooses English;
+// the rest is the oscillator text (MHz), a NUL, the target rate text (kbps)
+// and a NUL, then the register text. What reads must read back in the
+// program's own forms, decode to its register fields and, where the search
+// would list it, to its own row.
+// Example: "\x01" "16\0" "125\0" "0x03, 0xBC, 0x01".
+Problems CheckDecode(Bytes data);
+
 // One fuzz target: its name (the folder of its seeds and saved findings) and
 // its check.
 struct Target {
@@ -48,10 +57,11 @@ struct Target {
     Problems (*check)(Bytes data);
 };
 
-inline constexpr std::array<Target, 3> Targets = {{
+inline constexpr std::array<Target, 4> Targets = {{
     {"calc", &CheckCalculation},
     {"export", &CheckExport},
     {"cli", &CheckCommandLine},
+    {"decode", &CheckDecode},
 }};
 
 // Splits bytes at NUL into at most `most` parts, the last keeping the rest.
