@@ -226,6 +226,10 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
         {"1e999", "", "", calc::BusError::LengthOutOfRange},
         {"", "-0.5", "", calc::BusError::LoopDelayOutOfRange},
         {"", "fast", "", calc::BusError::LoopDelayOutOfRange},
+        // Finite, but the round trip 2 x (length x 5 ns/m + loop delay) is not.
+        {"1e308", "", "", calc::BusError::LengthOutOfRange},
+        {"", "9e307", "", calc::BusError::LoopDelayOutOfRange},
+        {"1e307", "8e307", "", calc::BusError::LoopDelayOutOfRange},
         {"", "", "49.99", calc::BusError::SamplePointOutOfRange},
         {"", "", "100.01", calc::BusError::SamplePointOutOfRange},
         {"", "", "auto 80", calc::BusError::SamplePointOutOfRange},
