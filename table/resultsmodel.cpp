@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QStyle>
 
 #include <algorithm>
@@ -200,6 +199,7 @@ void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::B
         recommended && recommended->Index < results_.size() ? recommended : std::nullopt;
     stale_ = false;
     emptyHint_.clear();
+    hintLines_.clear();
     EmitDescriptionsChanged();
 }
 
@@ -210,6 +210,7 @@ void ResultsModel::ClearSettings() {
     recommended_.reset();
     stale_ = false;
     emptyHint_.clear();
+    hintLines_.clear();
     EmitDescriptionsChanged();
 }
 
@@ -244,9 +245,11 @@ void ResultsModel::SetStale(bool stale) {
     EmitDescriptionsChanged();
 }
 
-void ResultsModel::SetEmptyHint(std::string hint) {
-    if (hint == emptyHint_) return;
+void ResultsModel::SetEmptyHint(std::string hint, std::vector<std::string> lines) {
+    if (lines.empty() && !hint.empty()) lines.push_back(hint);
+    if (hint == emptyHint_ && lines == hintLines_) return;
     emptyHint_ = std::move(hint);
+    hintLines_ = std::move(lines);
     EmitDescriptionsChanged();
 }
 
@@ -261,10 +264,7 @@ QString ResultsModel::RowDescription(int row) const {
     // Then why no row is (what the table's empty area says when it has room),
     // a sentence a line: one long line would make the tooltip wider than the
     // screen.
-    static const QRegularExpression sentenceEnd(QStringLiteral("(?<=[。：；])|(?<=[.:;]) "));
-    for (const QString& sentence : FromUtf8(emptyHint_).split(sentenceEnd, Qt::SkipEmptyParts)) {
-        lines << sentence;
-    }
+    for (const std::string& line : hintLines_) lines << FromUtf8(line);
     if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
     if (IsRecommended(row)) {
         // One clause per line keeps the tooltip narrow enough for the screen.

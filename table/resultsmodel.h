@@ -83,8 +83,9 @@ public:
 
     // Why a calculation found nothing, or why no row it found is fit for the
     // bus and what would be (UTF-8); shown in the table's empty area, and in
-    // every row's description after the row's own faults.
-    void SetEmptyHint(std::string hint);
+    // every row's description after the row's own faults, as lines (the
+    // hint itself as one line when none are given).
+    void SetEmptyHint(std::string hint, std::vector<std::string> lines = {});
     const std::string& EmptyHint() const { return emptyHint_; }
 
     // The description of grid row row (its tooltip), or empty.
@@ -118,6 +119,7 @@ private:
     calc::Language language_ = calc::Language::Chinese;
     bool stale_ = false;
     std::string emptyHint_;
+    std::vector<std::string> hintLines_;
     int rowCount_ = 1;
     int cols_ = 1;
     int batchDepth_ = 0;

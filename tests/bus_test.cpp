@@ -195,6 +195,14 @@ TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
         EXPECT_FALSE(calc::ExplainNoQualifyingRow(request, c.bus, results, c.oscillatorFixed,
                                                   Language::Chinese)
                          .empty());
+        // A sentence a line for a tooltip: why, the rate, and the oscillator
+        // unless it is fixed.
+        const auto lines = calc::ExplainNoQualifyingRowLines(request, c.bus, results,
+                                                             c.oscillatorFixed, Language::English);
+        ASSERT_EQ(lines.size(), c.oscillatorFixed ? 2u : 3u);
+        std::string joined;
+        for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_EQ(joined, c.english);
     }
     // Nothing to explain when a row is fit.
     const TimingRequest request = Request("1000", "16");

@@ -448,15 +448,18 @@ void Form1::FillResults() {
     const auto recommended = calc::Recommend(*request, *bus, results);
     // Why nothing was found, or why nothing is fit for the bus and what would be.
     std::string hint;
+    std::vector<std::string> hintLines;
     if (results.empty()) {
         hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
     } else if (!recommended) {
         hint = calc::ExplainNoQualifyingRow(*request, *bus, results, moduleOption->isChecked(),
                                             language_);
+        hintLines = calc::ExplainNoQualifyingRowLines(*request, *bus, results,
+                                                      moduleOption->isChecked(), language_);
     }
     ResultsModel& model = *grid.Model();
     model.SetSettings(*request, *bus, std::move(results), recommended);
-    model.SetEmptyHint(std::move(hint));
+    model.SetEmptyHint(std::move(hint), std::move(hintLines));
     grid.clearSelection();
     grid.SetRedraw(true);
 }
