@@ -16,13 +16,13 @@ _quillon_calc()
         # The help line of the option before the cursor: "  --name TYPE…".
         local line
         line=$(grep -m 1 -E -- "^ +(-[[:alnum:]],)?$prev( |$)" <<<"$help")
-        if [[ $line =~ ^\ +(-[[:alnum:]],)?--[^\ ]+\ +[A-Z]+:\{([^}]*)\} ]]; then
+        if [[ $line =~ ^\ +(-[[:alnum:]],)?--[^\ ]+\ [A-Z]+:\{([^}]*)\} ]]; then
             local IFS=,
             COMPREPLY=($(compgen -W "${BASH_REMATCH[2]}" -- "$cur"))
             return
         fi
         # Any other value (a number, a name) has nothing to offer.
-        [[ $line =~ ^\ +(-[[:alnum:]],)?--[^\ ]+\ +[A-Z] ]] && return
+        [[ $line =~ ^\ +(-[[:alnum:]],)?--[^\ ]+\ [A-Z]+([\ :=]|$) ]] && return
     fi
     $split && return
 

@@ -7,7 +7,7 @@
 complete -c quillon-calc -f
 for line in (LANGUAGE=en quillon-calc --help 2>/dev/null)
     # "  -h,--help   text", "  --format TEXT:{table,csv}=table" …
-    set -l fields (string replace -rf -- '^ +(?:-([[:alnum:]]),)?--([[:alnum:]][-[:alnum:]]*)(?: +([A-Z]+)(?::\{([^}]*)\})?)?.*?(?:  +(\S.*))?$' '$1\t$2\t$3\t$4\t$5' $line | string split \t)
+    set -l fields (string replace -rf -- '^ +(?:-([[:alnum:]]),)?--([[:alnum:]][-[:alnum:]]*)(?: ([A-Z]+)(?::\{([^}]*)\})?(?=[ :=]|$))?.*?(?:  +(\S.*))?$' '$1\t$2\t$3\t$4\t$5' $line | string split \t)
     test (count $fields) -eq 5; or continue
     set -l spec -c quillon-calc -l $fields[2]
     test -n "$fields[1]"; and set -a spec -s $fields[1]
