@@ -117,10 +117,10 @@ const std::string kEnglishHeader =
 const std::string kFirstRow =
     "  1           3          B0           6        16:1:7:7        56.25%  "
     "          125.00  0.0000%";
-// The default request's recommended row: 87.5 % with the smallest error,
-// first in search order.
+// The default request's recommended row: 87.5 % with the smallest error, the
+// longest propagation segment of those (the longest bus).
 const std::string kRecommendedRow =
-    " 20           3          BC           1        16:5:8:2        87.50%  "
+    " 37           3          A7           1        16:8:5:2        87.50%  "
     "          125.00  0.0000%";
 
 // ---------------------------------------------------------------- outputs
@@ -158,14 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xB0\n"
                    "#define MCP2515_CNF3 0x06\n"},
         OutputCase{"CRecommended", {"--rate", "125", "--format", "c"},
-                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, "
+                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:8:5:2, "
                    "sample point 87.50%, 125.00 kbps, error 0.0000% */\n"
-                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n"
+                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xA7\n"
                    "#define MCP2515_CNF3 0x01\n"},
         OutputCase{"BytesRecommended", {"--rate", "125", "--format", "bytes"},
-                   "0x03, 0xBC, 0x01\n"},
+                   "0x03, 0xA7, 0x01\n"},
         OutputCase{"BytesWithRecommendedFlag",
-                   {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xBC, 0x01\n"},
+                   {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xA7, 0x01\n"},
         OutputCase{"BytesFirstRow", {"--rate", "125", "--format", "bytes", "--row", "1"},
                    "0x03, 0xB0, 0x06\n"},
         OutputCase{"BytesThreeSamples",
@@ -176,15 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"IpLinkFirstRow", {"--rate", "125", "--format", "iplink", "--row", "1"},
                    "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
                    "sample point 56.25%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
-                   "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 "
+                   "# The timing can only be set while the interface is down: ip link set dev "
+                   "can0 down first, ip link set dev can0 up after\n"
+                   "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 "
                    "sjw 1\n"},
         OutputCase{"IpLinkThreeSamplesRecommended",
                    {"--rate", "125", "--samples", "3", "--format", "iplink", "--interface",
                     "can1"},
-                   "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:5:8:2, "
+                   "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:8:5:2, "
                    "sample point 87.50%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
-                   "ip link set can1 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 "
+                   "# The timing can only be set while the interface is down: ip link set dev "
+                   "can1 down first, ip link set dev can1 up after\n"
+                   "ip link set dev can1 type can tq 500 prop-seg 8 phase-seg1 5 phase-seg2 2 "
                    "sjw 1 triple-sampling on\n"},
+        // The network's 80 % at 125 kbps: 16:8:4:3 (81.25 %), not 16:8:5:2.
+        OutputCase{"BytesNetworkSamplePoint",
+                   {"--rate", "125", "--sample-point", "80", "--format", "bytes"},
+                   "0x03, 0x9F, 0x02\n"},
+        // A 10 m bus at 1000 kbps: only 08:4:1:2 covers 400 ns.
+        OutputCase{"BytesTenMetresAt1000",
+                   {"--rate", "1000", "--bus-length", "10", "--format", "bytes"},
+                   "0x00, 0x83, 0x01\n"},
         OutputCase{"Version", {"--version"}, "quillon-calc " QUILLON_VERSION "\n"}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
 
@@ -195,7 +207,7 @@ TEST(Cli, DefaultTableListsEveryResult) {
     ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[0], kEnglishHeader);
     EXPECT_EQ(lines[1], kFirstRow);
-    EXPECT_EQ(lines[20], kRecommendedRow);
+    EXPECT_EQ(lines[37], kRecommendedRow);
     EXPECT_EQ(lines[44],
               " 44           7          83           1        08:4:1:2        75.00%  "
               "          125.00  0.0000%");
@@ -209,7 +221,7 @@ TEST(Cli, CsvHoldsEveryRowAsTheWindowShowsIt) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         const calc::TimingRequest request = *calc::MakeTimingRequest("125", "16", "1", false, false);
-        const auto row = calc::FormatResultRow(static_cast<std::int16_t>(i),
+        const auto row = calc::FormatResultRow(static_cast<int>(i),
                                                calc::FindTimings(request)[i - 1]);
         std::string expected;
         for (const auto& cell : row) expected += (expected.empty() ? "" : ",") + cell;
@@ -228,13 +240,36 @@ TEST(Cli, JsonParsesBackToTheResults) {
     int recommended = 0;
     for (const auto& row : json) recommended += row["recommended"].get<bool>() ? 1 : 0;
     EXPECT_EQ(recommended, 1);
-    EXPECT_EQ(json[19]["recommended"], true);
+    EXPECT_EQ(json[36]["recommended"], true);
 
     const auto one = nlohmann::json::parse(English({"--rate", "125", "--format", "json",
                                                     "--recommended"}).out);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0]["row"], 20);
-    EXPECT_EQ(one[0]["segments_text"], "16:5:8:2");
+    EXPECT_EQ(one[0]["row"], 37);
+    EXPECT_EQ(one[0]["segments_text"], "16:8:5:2");
+}
+
+TEST(Cli, JsonHasTheBusFigures) {
+    const Outcome run =
+        English({"--rate", "1000", "--bus-length", "5", "--loop-delay", "100", "--format", "json"});
+    EXPECT_EQ(run.code, 0);
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json.size(), 7u);
+    // PropSeg 1 ... 4 of 125 ns: (62.5 - 100) / 5 < 0, (125 - 100) / 5 = 5 m,
+    // (187.5 - 100) / 5 = 17.5 m, (250 - 100) / 5 = 30 m.
+    const double longest[] = {-1, -1, 5, 5, 17.5, 17.5, 30};
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(json[i]["prop_ns"], 125.0 * json[i]["prop_seg"].get<int>());
+        if (longest[i] < 0) {
+            EXPECT_TRUE(json[i]["longest_bus_m"].is_null());
+        } else {
+            EXPECT_EQ(json[i]["longest_bus_m"], longest[i]);
+        }
+        EXPECT_EQ(json[i]["covers_bus"], longest[i] >= 5);
+        EXPECT_EQ(json[i]["sjw_within_phase_seg1"], true);
+        EXPECT_EQ(json[i]["fit_for_bus"], longest[i] >= 5);
+    }
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {
@@ -347,6 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NegativeRate", {"--rate", "-125"}, 2, "bit rate"},
         FailureCase{"NegativeOscillator", {"--rate", "125", "--osc=-16"}, 2, "oscillator"},
         FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "both"},
+        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 64,
+                    "bus length"},
+        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 64,
+                    "loop delay"},
+        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 64,
+                    "50 ~ 100 %"},
+        FailureCase{"NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"},
+                    1, "covers a 100 m bus"},
         FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
         FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},
