@@ -9,12 +9,15 @@
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
+#include "bus.h"
+#include "controller.h"
 #include "language.h"
 
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FitComboBox;
 class InkLabel;
@@ -51,6 +54,13 @@ public:
 
     void FillResults();
 
+    // The bus the rows are judged for. The window has no bus boxes yet: the
+    // defaults (0 m, 150 ns loop delay, the usual sample point).
+    calc::BusRequest CurrentBus() const;
+    // Opens the register check (检查寄存器值), with bytes in its fields or
+    // with what they held last.
+    void OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes = std::nullopt);
+
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
     QGroupBox* banner = nullptr;            // Frame2
@@ -85,6 +95,8 @@ private:
     void BindControls();
     void ConnectHandlers();
     void SetTabOrder();
+    void ConnectRegisterCheck();
+    void OnTablePaste();
 
     void Load();
     void Unload();
