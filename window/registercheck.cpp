@@ -280,7 +280,8 @@ void RegisterCheck::Refresh() {
         if (allEmpty) {
             summary = tr("请输入 CNF1、CNF2、CNF3 的值。");
         } else if (!wrong.isEmpty()) {
-            summary = tr("%1 应为一个字节：两位十六进制数 00 ~ FF。").arg(wrong.join(QStringLiteral("、")));
+            //: Between the names of fields that hold no byte: "CNF1、CNF3".
+            summary = tr("%1 应为一个字节：两位十六进制数 00 ~ FF。").arg(wrong.join(tr("、")));
         } else {
             summary = tr("晶振频率无法使用，无法解码。");
         }

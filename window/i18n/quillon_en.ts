@@ -104,7 +104,7 @@
     </message>
     <message>
         <source>晶振：%1 MHz (主窗口的晶振频率)</source>
-        <translation>Oscillator: %1 MHz (the main window's)</translation>
+        <translation>Oscillator: %1 MHz (the main window&apos;s)</translation>
     </message>
     <message>
         <source>晶振频率应大于 0 MHz</source>
@@ -112,7 +112,7 @@
     </message>
     <message>
         <source>主窗口的晶振频率“%1”无法使用：%2</source>
-        <translation>The main window's oscillator “%1” cannot be used: %2</translation>
+        <translation>The main window&apos;s oscillator “%1” cannot be used: %2</translation>
     </message>
     <message>
         <source>请输入 CNF1、CNF2、CNF3 的值。</source>
@@ -120,6 +120,7 @@
     </message>
     <message>
         <source>%1 应为一个字节：两位十六进制数 00 ~ FF。</source>
+        <extracomment>Between the names of fields that hold no byte: &quot;CNF1、CNF3&quot;.</extracomment>
         <translation>%1: expected one byte, two hexadecimal digits 00 ~ FF.</translation>
     </message>
     <message>
@@ -153,6 +154,10 @@
     <message>
         <source>已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。</source>
         <translation>Calculated for %1 kbps, SJW %2, samples %3; row %4 of the table is selected.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
