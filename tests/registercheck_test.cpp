@@ -103,6 +103,8 @@ private slots:
     void refusedClipboardChangesNothing();
     void typedBytesGiveCalcsLines_data();
     void typedBytesGiveCalcsLines();
+    void aFieldTakesOneByte_data();
+    void aFieldTakesOneByte();
     void registerTextPastedIntoAFieldFillsAll_data();
     void registerTextPastedIntoAFieldFillsAll();
     void unusableOscillatorSaysSo_data();
@@ -331,6 +333,41 @@ void RegisterCheckTest::typedBytesGiveCalcsLines() {
     Form().oscillatorBox->setEditText("8");
     QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 8e6));
     QVERIFY(dialog->oscillatorLabel->text().contains("8 MHz"));
+}
+
+void RegisterCheckTest::aFieldTakesOneByte_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("byte");  // -1: not a byte
+    QTest::newRow("two digits") << "bc" << 0xBC;
+    QTest::newRow("one digit") << "7" << 7;
+    QTest::newRow("prefixed") << "0XfF" << 0xFF;
+    QTest::newRow("blanks around") << " 5 " << 5;
+    QTest::newRow("three digits") << "100" << -1;
+    QTest::newRow("leading zero too many") << "003" << -1;
+    QTest::newRow("prefix alone") << "0x" << -1;
+    QTest::newRow("blank after the prefix") << "0x 1" << -1;
+    QTest::newRow("sign") << "+5" << -1;
+    QTest::newRow("not hexadecimal") << "g" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void RegisterCheckTest::aFieldTakesOneByte() {
+    QFETCH(QString, typed);
+    QFETCH(int, byte);
+    RegisterCheck* dialog = PasteIntoTable("03 BC 01");
+    QVERIFY(dialog != nullptr);
+    TypeInto(*dialog, 1, typed);
+    QCOMPARE(dialog->fields[1]->text(), typed);
+    if (byte < 0) {
+        QVERIFY(!dialog->Bytes().has_value());
+        QVERIFY(ShownLines(*dialog).isEmpty());
+        QVERIFY(dialog->summaryLabel->text().startsWith("CNF2"));
+        return;
+    }
+    QCOMPARE(ShownLines(*dialog), ExpectedLines({0x03, byte, 0x01}, 16e6));
+    // Enter writes it as two digits.
+    SystemKey(dialog, Qt::Key_Return);
+    QCOMPARE(dialog->fields[1]->text(), QString::asprintf("%02X", byte));
 }
 
 void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {

@@ -940,7 +940,8 @@ bool Soak::CheckRegisterValues() {
 bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
     const int field = Pick(3);
     static const std::vector<QString> typed = {"03", "bc", "0x1", "7", "ff", "0X3c", "zz", "100", "",
-                                               "0x", " 5 ", "C38007", "03 BC 01", "1 2 3"};
+                                               "0x", " 5 ", "0x 1", "+5", "C38007", "03 BC 01",
+                                               "1 2 3"};
     const bool paste = Chance(25);
     const QString text = paste ? RandomRegisterText() : PickFrom(typed);
     Log(QString("  %1 CNF%2: \"%3\"").arg(paste ? "paste into" : "type into").arg(field + 1)
@@ -973,6 +974,14 @@ bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
             enter((first ? QString() : registerFields_[static_cast<std::size_t>(field)]) + c);
             first = false;
         }
+    }
+    if (Chance(20)) {
+        // Enter tidies a byte to two digits and keeps the dialog open.
+        Log("  Return");
+        QTest::keyClick(edit, Qt::Key_Return);
+        const std::size_t i = static_cast<std::size_t>(field);
+        if (const auto value = FieldByte(registerFields_[i])) registerFields_[i] = HexByte(*value);
+        if (!dialog.isVisible()) return Fail("Enter in a register field closed the dialog");
     }
     // The caller compares the fields with the model.
     return true;

@@ -48,10 +48,12 @@ std::optional<int> ReadField(const QString& text) {
     QString digits = text.trimmed();
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits = digits.mid(2);
     if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
-    bool ok = false;
-    const int value = digits.toInt(&ok, 16);
-    // toInt accepts a sign; a register field does not.
-    if (!ok || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+    int value = 0;
+    for (QChar c : digits) {
+        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + digit;
+    }
     return value;
 }
 
