@@ -145,13 +145,7 @@ std::string_view RequestErrorMessage(RequestError error, Language language) {
     return Pattern(Msg::CannotCalculate, language);
 }
 
-std::expected<TimingRequest, RequestError> MakeTimingRequest(
-    std::string_view rateText, std::string_view oscillatorText,
-    std::string_view sjwText, bool threeSamples, bool toleranceChecked) {
-    // A negative rate or oscillator only ever gave negative rates; "-0" is 0.
-    const double rate = ReadNumber(rateText) * RateScale;
-    if (!std::isfinite(rate) || rate < 0.0) return std::unexpected(RequestError::RateOutOfRange);
-
+std::expected<double, RequestError> ReadOscillatorHz(std::string_view oscillatorText) {
     const double oscillator = ReadNumber(oscillatorText) * OscillatorScale;
     if (!std::isfinite(oscillator) || oscillator < 0.0) {
         return std::unexpected(RequestError::OscillatorOutOfRange);
@@ -161,6 +155,19 @@ std::expected<TimingRequest, RequestError> MakeTimingRequest(
     if (oscillator > 0.0 && !std::isfinite(kLongestTimeQuantumNsHz / oscillator)) {
         return std::unexpected(RequestError::OscillatorOutOfRange);
     }
+    return oscillator;
+}
+
+std::expected<TimingRequest, RequestError> MakeTimingRequest(
+    std::string_view rateText, std::string_view oscillatorText,
+    std::string_view sjwText, bool threeSamples, bool toleranceChecked) {
+    // A negative rate or oscillator only ever gave negative rates; "-0" is 0.
+    const double rate = ReadNumber(rateText) * RateScale;
+    if (!std::isfinite(rate) || rate < 0.0) return std::unexpected(RequestError::RateOutOfRange);
+
+    const auto oscillatorHz = ReadOscillatorHz(oscillatorText);
+    if (!oscillatorHz) return std::unexpected(oscillatorHz.error());
+    const double oscillator = *oscillatorHz;
 
     // Any other SJW gives a CNF1 whose SJW field overflows into the prescaler
     // bits or beyond the byte: a register value that cannot be written.

@@ -66,6 +66,12 @@ enum class RequestError {
 // box, the range 1 ~ 4 and the 2-bit register field.
 std::string_view RequestErrorMessage(RequestError error, Language language);
 
+// Reads the oscillator box's text (MHz) as MakeTimingRequest does: the Hz,
+// or OscillatorOutOfRange for a negative or non-finite value or one so small
+// that a time quantum in ns is not finite. 0 is accepted.
+// Example: ReadOscillatorHz("16") == 16000000.0.
+std::expected<double, RequestError> ReadOscillatorHz(std::string_view oscillatorText);
+
 // Builds the request from the texts of the rate box (kbps), the oscillator box
 // (MHz) and the SJW box, the three-samples option and the tolerance check box.
 // SJW is rounded to the nearest integer, an exact half to the even one, and

@@ -99,8 +99,9 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
                     const std::string& format, const std::string& interfaceName,
                     const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
                     Language language) {
-    const double oscillator = calc::ReadNumber(osc) * calc::OscillatorScale;
-    if (!(oscillator > 0.0) || !std::isfinite(oscillator)) {
+    const auto oscillatorHz = calc::ReadOscillatorHz(osc);
+    const double oscillator = oscillatorHz.value_or(0.0);
+    if (!(oscillator > 0.0)) {
         err << calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange, language) << '\n';
         return kExitUsage;
     }

@@ -376,9 +376,22 @@ bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
     return written;
 }
 
+// The last entry of every menu of the table, when the window offers the check.
+void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
+    if (!CheckRegisters) return;
+    if (!menu.isEmpty()) menu.addSeparator();
+    menu.addAction(tr("检查寄存器值…"), this, [this, bytes] { CheckRegisters(bytes); });
+}
+
 QMenu* ResultsGrid::CreateContextMenu(int row) {
+    if (row == 0) return nullptr;
     const calc::TimingResult* setting = model_->Setting(row);
-    if (setting == nullptr || !model_->Request()) return nullptr;
+    if (setting == nullptr || !model_->Request()) {
+        if (!CheckRegisters) return nullptr;
+        auto* menu = new QMenu(this);
+        AddCheckEntry(*menu, std::nullopt);
+        return menu;
+    }
     std::vector<int> rows = SelectedRows();
     if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows = {row};
     const calc::TimingRequest request = *model_->Request();
@@ -421,6 +434,7 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
             ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
         }
     });
+    AddCheckEntry(*menu, calc::mcp2515::Registers{first.Cnf1, first.Cnf2, first.Cnf3});
     return menu;
 }
 
@@ -428,12 +442,18 @@ void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
     QModelIndex index = event->reason() == QContextMenuEvent::Mouse
                             ? indexAt(viewport()->mapFromGlobal(event->globalPos()))
                             : currentIndex();
-    QMenu* menu = index.isValid() ? CreateContextMenu(index.row() + 1) : nullptr;
+    // Off the rows, only a press in the cells' area (an empty table's) has a
+    // menu; the header's presses sort.
+    const bool inCells = event->reason() != QContextMenuEvent::Mouse ||
+                         viewport()->rect().contains(viewport()->mapFromGlobal(event->globalPos()));
+    QMenu* menu = index.isValid() ? CreateContextMenu(index.row() + 1)
+                  : inCells       ? CreateContextMenu(Rows())
+                                  : nullptr;
     if (menu == nullptr) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPoint at = event->globalPos();
     if (event->reason() != QContextMenuEvent::Mouse) {
-        at = viewport()->mapToGlobal(visualRect(index).center());
+        at = viewport()->mapToGlobal(index.isValid() ? visualRect(index).center() : QPoint(8, 8));
     }
     menu->popup(at);
     event->accept();
@@ -442,6 +462,11 @@ void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
 void ResultsGrid::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         CopyRows();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) && Paste) {
+        Paste();
         event->accept();
         return;
     }

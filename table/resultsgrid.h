@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller.h"
 #include "gridsort.h"
 #include "language.h"
 #include "resultsmodel.h"
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +85,18 @@ public:
     QRect HintRect() const;
 
     // Builds the context menu for grid row row (the selection when row is in
-    // it, else that row alone); nullptr for the header row or an empty table.
-    // The caller owns the menu.
+    // it, else that row alone), ending in 检查寄存器值… with the row's bytes
+    // when CheckRegisters is set. A row without a setting (the start-up
+    // table's blank rows, or row Rows() for the empty area) gets only
+    // 检查寄存器值…, or no menu without CheckRegisters; the header row never
+    // has one. The caller owns the menu.
     QMenu* CreateContextMenu(int row);
+
+    // Opens the register check, with a row's bytes or none; unset, the menu
+    // does not offer it.
+    std::function<void(std::optional<calc::mcp2515::Registers> bytes)> CheckRegisters;
+    // Ctrl+V on the table; unset, the key does nothing.
+    std::function<void()> Paste;
 
     // Asks where to export the CSV file ("" cancels); a save dialog by default,
     // replaceable so that tests need not block on it.
@@ -114,6 +125,7 @@ private:
     void UpdateDescription();
     // The model's hint as drawn: numbers and their units kept on one line.
     QString HintText() const;
+    void AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes);
 
     ResultsModel* model_;
     std::vector<Qt::Alignment> alignments_;

@@ -4,6 +4,7 @@
 // rounded differently.
 
 #include "controls.h"
+#include "registercheck.h"
 #include "testsupport.h"
 #include "textfit.h"
 #include "timing.h"
@@ -13,6 +14,10 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -190,9 +195,62 @@ void CheckCells(ResultsGrid& grid, FitCheck& check) {
     check.CentredLine("cell row", "0.0000%", grid.font(), grid.rowHeight(1));
 }
 
+// The register check at its minimum size: one-line labels, wrapped labels,
+// buttons and fields, and the decoded lines, each on one line and all in view.
+void CheckRegisterCheck(RegisterCheck& dialog, FitCheck& check, qreal scale) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QString where = "register check " + label->objectName();
+        const QRect box = label->contentsRect();
+        if (!label->wordWrap()) {
+            check.Width(where, label->text(), label->font(), box.width());
+            check.CentredLine(where, label->text(), label->font(), box.height());
+            continue;
+        }
+        const QRectF needed = QFontMetricsF(check.Device(label->font()))
+                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6),
+                                                Qt::TextWordWrap, label->text());
+        if (needed.height() > box.height() * scale + kSlack) {
+            check.failures << QStringLiteral("%1: \"%2\" needs %3 device px high, has %4")
+                                  .arg(where, label->text())
+                                  .arg(needed.height())
+                                  .arg(box.height() * scale);
+        }
+    }
+    for (QPushButton* button : {dialog.showButton, dialog.closeButton}) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        check.Width("register check " + button->objectName(), button->text(), button->font(), contents.width());
+        check.CentredLine("register check " + button->objectName(), button->text(), button->font(),
+                          button->height());
+    }
+    for (QLineEdit* field : dialog.fields) {
+        // A byte as typed with its prefix, less the edit's own margins.
+        check.Width("register check " + field->objectName(), "0xFF", field->font(),
+                    field->contentsRect().width() - 6);
+    }
+    // Every decoded line on one line, and all of them without scrolling.
+    const QTextDocument* document = dialog.linesView->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        check.Width("register check line", block.text(), dialog.linesView->font(),
+                    dialog.linesView->viewport()->width() - 2 * document->documentMargin());
+        if (block.layout()->lineCount() != 1) {
+            check.failures << "register check line wraps: " + block.text();
+        }
+    }
+    if (document->size().height() > dialog.linesView->viewport()->height()) {
+        check.failures << QStringLiteral("register check lines need %1 px, have %2")
+                              .arg(document->size().height())
+                              .arg(dialog.linesView->viewport()->height());
+    }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(calc::Language)
+Q_DECLARE_METATYPE(calc::mcp2515::Registers)
 
 class FitTest : public QObject {
     Q_OBJECT
@@ -201,6 +259,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void textsFitTheirBoxes_data();
     void textsFitTheirBoxes();
+    void registerCheckFits_data();
+    void registerCheckFits();
 };
 
 void FitTest::textsFitTheirBoxes_data() {
@@ -235,6 +295,49 @@ void FitTest::textsFitTheirBoxes() {
         QVERIFY(!t.Grid().Model()->FitsBus(1));
         CheckCells(t.Grid(), check);
     }
+    QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
+}
+
+void FitTest::registerCheckFits_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<calc::mcp2515::Registers>("bytes");
+    QTest::addColumn<QString>("oscillator");
+    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
+                                         std::pair{"English", calc::Language::English}}) {
+        // The most lines: five broken rules, a bus fault, SOF and WAKFIL.
+        QTest::addRow("%s, every rule broken", name)
+            << language << calc::mcp2515::Registers{0xC0, 0x80, 0xF8} << "16";
+        // BTLMODE 0, SOF and WAKFIL, a slow rate with long numbers.
+        QTest::addRow("%s, BTLMODE 0", name) << language << calc::mcp2515::Registers{0xFF, 0x7F, 0xC0}
+                                             << "7.3728";
+        // An oscillator the dialog cannot use: the longest refusal.
+        QTest::addRow("%s, unusable oscillator", name)
+            << language << calc::mcp2515::Registers{0x03, 0xBC, 0x01} << "-1e400";
+    }
+}
+
+void FitTest::registerCheckFits() {
+    QFETCH(calc::Language, language);
+    QFETCH(calc::mcp2515::Registers, bytes);
+    QFETCH(QString, oscillator);
+    QVERIFY(translations::Install(language));
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters("125", "1", false, oscillator);
+    t.form.OpenRegisterCheck(bytes);
+    auto* dialog = t.form.findChild<RegisterCheck*>();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // The dialog as small as it lets itself be.
+    dialog->resize(dialog->minimumSize());
+    QTRY_COMPARE(dialog->size(), dialog->minimumSize());
+    // A message under the lines, too.
+    dialog->ShowInTable();
+    QCoreApplication::processEvents();
+    dialog->resize(dialog->minimumSize());
+    QTRY_COMPARE(dialog->size(), dialog->minimumSize());
+    const qreal scale = dialog->devicePixelRatioF();
+    FitCheck check(scale);
+    CheckRegisterCheck(*dialog, check, scale);
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }
 

@@ -95,6 +95,24 @@ QAction* Entry(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
+// The menu's entries, without separators.
+QStringList Entries(const QMenu* menu) {
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) entries << action->text();
+    }
+    return entries;
+}
+
+// The open popup, when it is a menu of the register check alone: all a table
+// without settings offers.
+bool OnlyCheckMenuOpen() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || Entries(menu) != QStringList{"检查寄存器值…"}) return false;
+    menu->close();
+    return true;
+}
+
 // Chooses a menu entry as a user does: a click on it.
 void Choose(QMenu* menu, QAction* action) {
     SystemClick(menu, menu->actionGeometry(action).center());
@@ -123,7 +141,7 @@ private slots:
     void contextMenuCopiesOneRow_data();
     void contextMenuCopiesOneRow();
     void contextMenuOnSeveralRows();
-    void noContextMenuOffTheRows();
+    void offTheRowsOnlyTheCheck();
     void menuKeyOpensTheMenuForTheCurrentRow();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
@@ -362,8 +380,9 @@ void ResultsTest::blankRowsAreNotCopied() {
     QVERIFY(fresh.Grid().SelectedRows().empty());
     SystemKey(&fresh.Grid(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+    // Nothing to copy: the menu offers only the register check.
     SystemClick(fresh.Grid().viewport(), CellPoint(fresh.Grid(), 2, 2), Qt::RightButton);
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(OnlyCheckMenuOpen());
 }
 
 void ResultsTest::contextMenuCopiesOneRow_data() {
@@ -391,11 +410,8 @@ void ResultsTest::contextMenuCopiesOneRow() {
 
     QMenu* menu = OpenMenu(grid, row);
     QVERIFY(menu != nullptr);
-    QStringList entries;
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator()) entries << action->text();
-    }
-    QCOMPARE(entries, (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令", "导出 CSV…"}));
+    QCOMPARE(Entries(menu), (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令",
+                                         "导出 CSV…", "检查寄存器值…"}));
     QAction* action = Entry(menu, entry);
     QVERIFY(action && action->isEnabled());
     Choose(menu, action);
@@ -433,18 +449,22 @@ void ResultsTest::contextMenuOnSeveralRows() {
     menu->close();
 }
 
-void ResultsTest::noContextMenuOffTheRows() {
+void ResultsTest::offTheRowsOnlyTheCheck() {
     PressHeader(Grid(), 3, Qt::RightButton);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QVERIFY(QString::fromStdString(Grid().TextMatrix(0, 3)).endsWith("▲"));  // it sorted, as before
+    // A right click on the header through the window system: no menu either.
+    SystemClick(Grid().horizontalHeader()->viewport(), HeaderPoint(Grid(), 4), Qt::RightButton);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 
+    // An empty table offers the register check, by mouse and by key.
     Calculate("666");
     QCOMPARE(Grid().Rows(), 1);
     SystemClick(Grid().viewport(), QPoint(50, 20), Qt::RightButton);
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(OnlyCheckMenuOpen());
     Grid().setFocus();
     SystemKey(&Grid(), Qt::Key_Menu);
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(OnlyCheckMenuOpen());
 }
 
 void ResultsTest::menuKeyOpensTheMenuForTheCurrentRow() {

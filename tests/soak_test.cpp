@@ -10,10 +10,12 @@
 // length; a failure names the seed, the failing action and the ones before it.
 
 #include "bus.h"
+#include "decode.h"
 #include "explain.h"
 #include "export.h"
 #include "gridsort.h"
 #include "headersort.h"
+#include "registercheck.h"
 #include "testsupport.h"
 #include "timing.h"
 #include "wheelhook.h"
@@ -24,6 +26,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QClipboard>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTextEdit>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QGuiApplication>
@@ -146,6 +151,8 @@ private:
     bool KeysInTable();
     bool StepFocusedBox();
     bool ChooseFromList();
+    // The register check, in its own section below.
+    bool CheckRegisterValues();
 
     // Checks.
     bool CheckInputs();
@@ -154,6 +161,19 @@ private:
     bool CheckSortedBy(int col, bool descending, const Table& before);
     bool CheckTableUnchanged();
     bool CheckBusMarks();
+    bool CheckRegisterLines(const RegisterCheck& dialog);
+    // The bus the typed bus boxes describe; the default one while they hold a
+    // value a calculation would refuse (as the register check judges it).
+    calc::BusRequest InputBus() const {
+        return calc::MakeBusRequest(inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
+                                    inputs_.samplePoint.toStdString())
+            .value_or(calc::BusRequest{});
+    }
+    bool PressShowInTable(RegisterCheck& dialog);
+    bool TypeIntoRegisterField(RegisterCheck& dialog);
+    QString RandomRegisterText();
+    std::optional<calc::mcp2515::Registers> FieldBytes() const;
+    std::optional<double> DialogOscillatorHz() const;
     std::multiset<std::vector<std::string>> SelectedTexts() const {
         std::multiset<std::vector<std::string>> texts;
         for (int row : grid_.SelectedRows()) texts.insert(table_[static_cast<std::size_t>(row)]);
@@ -219,6 +239,8 @@ private:
     std::vector<std::string> recommendedTexts_;
     // Wheel turns not yet a whole step, as the table's wheel hook adds them.
     int pendingWheel_ = 0;
+    // What the register check's fields hold, as the user left them.
+    std::array<QString, 3> registerFields_;
     std::deque<QString> history_;
     QString failure_;
     int index_ = 0;
@@ -284,6 +306,7 @@ bool Soak::Step(int index) {
         {&Soak::PressHeaderSection, 10}, {&Soak::TurnWheel, 14}, {&Soak::SelectRows, 8},
         {&Soak::CopyRows, 4},      {&Soak::MoveFocus, 4},     {&Soak::PressClose, 1},
         {&Soak::KeysInTable, 3},   {&Soak::StepFocusedBox, 2}, {&Soak::ChooseFromList, 6},
+        {&Soak::CheckRegisterValues, 3},
     };
     int total = 0;
     for (const Weighted& w : kActions) total += w.weight;
@@ -791,6 +814,300 @@ bool Soak::ChooseFromList() {
                         .arg(box->objectName(), box->currentText(), Text(box)));
     }
     return CheckTableUnchanged();
+}
+
+// --- the register check --------------------------------------------------
+
+namespace {
+
+// One register byte as the dialog's fields take it.
+std::optional<int> FieldByte(const QString& text) {
+    static const QRegularExpression byte(QStringLiteral("^\\s*(?:0[xX])?([0-9A-Fa-f]{1,2})\\s*$"));
+    const QRegularExpressionMatch match = byte.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1).toInt(nullptr, 16);
+}
+
+QString HexByte(int value) { return QString::asprintf("%02X", value); }
+
+}  // namespace
+
+std::optional<calc::mcp2515::Registers> Soak::FieldBytes() const {
+    const auto a = FieldByte(registerFields_[0]);
+    const auto b = FieldByte(registerFields_[1]);
+    const auto c = FieldByte(registerFields_[2]);
+    if (!a || !b || !c) return std::nullopt;
+    return calc::mcp2515::Registers{*a, *b, *c};
+}
+
+// The main window's oscillator as the user left it: the module's 16 MHz,
+// or the chip's box when it reads as a positive frequency.
+std::optional<double> Soak::DialogOscillatorHz() const {
+    const std::string text = inputs_.module ? "16" : inputs_.oscillator.toStdString();
+    const auto request = calc::MakeTimingRequest("125", text, "1", false, false);
+    if (!request || !(request->OscillatorHz > 0.0)) return std::nullopt;
+    return request->OscillatorHz;
+}
+
+// Register texts as engineers have them, and some that are not.
+QString Soak::RandomRegisterText() {
+    std::array<int, 3> bytes{Pick(256), Pick(256), Pick(256)};
+    // Often a row of the table, so that Show in table finds it.
+    std::vector<int> rows;
+    for (int row = 1; row < grid_.Rows(); ++row) {
+        if (grid_.Model()->Setting(row) != nullptr) rows.push_back(row);
+    }
+    if (!rows.empty() && Chance(50)) {
+        const calc::TimingResult& r = *grid_.Model()->Setting(PickFrom(rows));
+        bytes = {r.Cnf1, r.Cnf2, r.Cnf3};
+    }
+    switch (Pick(9)) {
+    case 0: return QString::asprintf("%02X %02X %02X", bytes[0], bytes[1], bytes[2]);
+    case 1: return QString::asprintf("0x%02X, 0x%02X, 0x%02x", bytes[0], bytes[1], bytes[2]);
+    case 2: return QString::asprintf("%02x%02X%02X\n", bytes[0], bytes[1], bytes[2]);
+    case 3: {
+        // Defines in any order, with a prefix, decimal or hexadecimal, comments.
+        QStringList lines;
+        const QString prefix = PickFrom(std::vector<QString>{"MCP2515_", "CAN_", "", "BOARD_CAN_"});
+        for (int reg = 0; reg < 3; ++reg) {
+            const QString value = Chance(50) ? QString::number(bytes[reg]) : "0x" + HexByte(bytes[reg]);
+            lines << QString("#define %1CNF%2 %3%4").arg(prefix).arg(reg + 1).arg(value,
+                                                                                 Chance(30) ? " // set" : "");
+        }
+        std::shuffle(lines.begin(), lines.end(), random_);
+        return "/* bit timing */\n" + lines.join('\n');
+    }
+    case 4: return QString::asprintf("%02X %02X", bytes[0], bytes[1]);           // two bytes
+    case 5: return QString::asprintf("%02X 1%02X %02X", bytes[0], bytes[1], bytes[2]);  // too large
+    case 6: return PickFrom(std::vector<QString>{"", "  ", "hello", "03 BG 01", "0x03,,0xBC,0x01",
+                                                  "#define CNF1 3\n#define CNF2 0xBC", "125"});
+    case 7: return QString::fromStdString(grid_.TextMatrix(std::max(1, grid_.Rows() - 1), 4));
+    default: return RandomText(1 + Pick(12), "0123456789abcdefxX, #\n");
+    }
+}
+
+// Opens the dialog from the table's menu or with Ctrl+V, types into its
+// fields, checks its lines against calc, sometimes presses Show in table,
+// and closes it with Escape.
+bool Soak::CheckRegisterValues() {
+    const int warningsBefore = static_cast<int>(t_.warnings.size());
+    const Inputs inputsBefore = inputs_;
+    if (Chance(50)) {
+        const QPoint at(Pick(grid_.viewport()->width()), Pick(grid_.viewport()->height()));
+        const QModelIndex index = grid_.indexAt(at);
+        const int row = index.isValid() ? index.row() + 1 : 0;
+        const calc::TimingResult* setting = grid_.Model()->Setting(row);
+        Log(QString("menu at (%1, %2), row %3: 检查寄存器值…").arg(at.x()).arg(at.y()).arg(row));
+        SystemClick(grid_.viewport(), at, Qt::RightButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return Fail("no menu on the table");
+        QAction* entry = menu->actions().isEmpty() ? nullptr : menu->actions().back();
+        if (entry == nullptr || entry->text() != "检查寄存器值…") {
+            menu->close();
+            return Fail("the table's menu does not end in 检查寄存器值…");
+        }
+        SystemClick(menu, menu->actionGeometry(entry).center());
+        // The bytes of the row right-clicked fill the fields; elsewhere they
+        // keep what they held.
+        if (setting != nullptr) {
+            registerFields_ = {HexByte(setting->Cnf1), HexByte(setting->Cnf2), HexByte(setting->Cnf3)};
+        }
+    } else {
+        const QString text = RandomRegisterText();
+        Log(QString("Ctrl+V on the table with \"%1\"").arg(QString(text).replace('\n', "\\n")));
+        if (QApplication::focusWidget() != &grid_) {
+            QTest::mouseClick(grid_.viewport(), Qt::LeftButton, {}, QPoint(5, 2));
+        }
+        if (QApplication::focusWidget() != &grid_) return Fail("a click did not focus the table");
+        const Table before = AllRows(grid_);
+        const std::vector<int> selected = grid_.SelectedRows();
+        QGuiApplication::clipboard()->setText(text);
+        SystemKey(&form_, Qt::Key_V, Qt::ControlModifier);
+        const std::string utf8 = text.toStdString();
+        const auto read = calc::ReadRegisterText(utf8);
+        if (!read) {
+            if (static_cast<int>(t_.warnings.size()) != warningsBefore + 1) {
+                return Fail("a refused register text gave no warning");
+            }
+            const QString message =
+                FromUtf8(calc::RegisterTextErrorMessage(read.error(), utf8, calc::Language::Chinese));
+            if (t_.warnings.back().text != message) {
+                return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" + message + "\"");
+            }
+            if (QGuiApplication::clipboard()->text() != text) return Fail("a refused paste changed the clipboard");
+            if (grid_.SelectedRows() != selected) return Fail("a refused paste changed the selection");
+            const RegisterCheck* dialog = form_.findChild<RegisterCheck*>();
+            if (dialog != nullptr && dialog->isVisible()) return Fail("a refused paste opened the dialog");
+            if (AllRows(grid_) != before) return Fail("a refused paste changed the table");
+            return CheckTableUnchanged();
+        }
+        registerFields_ = {HexByte(read->cnf1), HexByte(read->cnf2), HexByte(read->cnf3)};
+    }
+    auto* dialog = form_.findChild<RegisterCheck*>();
+    if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) return Fail("the dialog did not open");
+    if (static_cast<int>(t_.warnings.size()) != warningsBefore) return Fail("opening the dialog warned");
+    if (!CheckRegisterLines(*dialog)) return false;
+
+    for (int edits = Pick(4); edits > 0; --edits) {
+        if (!TypeIntoRegisterField(*dialog) || !CheckRegisterLines(*dialog)) return false;
+    }
+    if (inputs_ != inputsBefore) return Fail("the dialog changed the main window's inputs");
+    if (!CheckTableUnchanged()) return false;
+    if (Chance(40) && !PressShowInTable(*dialog)) return false;
+
+    Log("  Escape");
+    SystemKey(dialog, Qt::Key_Escape);
+    if (dialog->isVisible()) return Fail("Escape did not close the dialog");
+    if (!QTest::qWaitForWindowActive(&form_)) return Fail("the main window is not active after the dialog");
+    return CheckInputs();
+}
+
+// Types one of a few texts, or pastes one, into a field, as the user does;
+// the model fills all three fields whenever the field's text becomes a
+// whole register text.
+bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
+    const int field = Pick(3);
+    static const std::vector<QString> typed = {"03", "bc", "0x1", "7", "ff", "0X3c", "zz", "100", "",
+                                               "0x", " 5 ", "0x 1", "+5", "C38007", "03 BC 01",
+                                               "1 2 3"};
+    const bool paste = Chance(25);
+    const QString text = paste ? RandomRegisterText() : PickFrom(typed);
+    Log(QString("  %1 CNF%2: \"%3\"").arg(paste ? "paste into" : "type into").arg(field + 1)
+            .arg(QString(text).replace('\n', "\\n")));
+    QLineEdit* edit = dialog.fields[static_cast<std::size_t>(field)];
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (QApplication::focusWidget() != edit) return Fail("a click did not focus a register field");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    const auto enter = [&](const QString& now) {
+        if (const auto bytes = calc::ReadRegisterText(now.toStdString())) {
+            registerFields_ = {HexByte(bytes->cnf1), HexByte(bytes->cnf2), HexByte(bytes->cnf3)};
+        } else {
+            registerFields_[static_cast<std::size_t>(field)] = now;
+        }
+    };
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        // An empty clipboard still replaces the selected text.
+        enter(text);
+    } else if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        enter(QString());
+    } else {
+        // The first key replaces the selected text; each further one adds
+        // to the field's text, whatever a fill left there.
+        bool first = true;
+        for (QChar c : text) {
+            QTest::keyClick(edit, c.toLatin1());
+            enter((first ? QString() : registerFields_[static_cast<std::size_t>(field)]) + c);
+            first = false;
+        }
+    }
+    if (Chance(20)) {
+        // Enter tidies a byte to two digits and keeps the dialog open.
+        Log("  Return");
+        QTest::keyClick(edit, Qt::Key_Return);
+        const std::size_t i = static_cast<std::size_t>(field);
+        if (const auto value = FieldByte(registerFields_[i])) registerFields_[i] = HexByte(*value);
+        if (!dialog.isVisible()) return Fail("Enter in a register field closed the dialog");
+    }
+    // The caller compares the fields with the model.
+    return true;
+}
+
+bool Soak::CheckRegisterLines(const RegisterCheck& dialog) {
+    for (int i = 0; i < 3; ++i) {
+        if (dialog.fields[static_cast<std::size_t>(i)]->text() != registerFields_[static_cast<std::size_t>(i)]) {
+            return Fail(QString("CNF%1 reads \"%2\", the user left \"%3\"")
+                            .arg(i + 1)
+                            .arg(dialog.fields[static_cast<std::size_t>(i)]->text(),
+                                 registerFields_[static_cast<std::size_t>(i)]));
+        }
+    }
+    const auto bytes = FieldBytes();
+    const auto hz = DialogOscillatorHz();
+    QString expected;
+    if (bytes && hz) {
+        const calc::BusRequest bus = InputBus();
+        const calc::DecodedSetting d = calc::Decode(*bytes, *hz, std::nullopt, bus);
+        QStringList lines;
+        for (const std::string& line : calc::DecodedLines(d, bus, calc::Language::Chinese)) {
+            lines << FromUtf8(line);
+        }
+        expected = lines.join('\n');
+    }
+    if (dialog.linesView->toPlainText() != expected) {
+        return Fail("the dialog's lines are \"" + dialog.linesView->toPlainText() + "\", calc gives \"" +
+                    expected + "\"");
+    }
+    if (dialog.showButton->isEnabled() != (bytes && hz)) return Fail("Show in table is enabled wrongly");
+    if (HasNanOrInf(Own(dialog.linesView->toPlainText()))) return Fail("a decoded line reads nan or inf");
+    return true;
+}
+
+// Show in table: the achieved rate, SJW and samples in the boxes and a
+// calculation with the bytes' row selected, or, when no row would show them,
+// nothing changed.
+bool Soak::PressShowInTable(RegisterCheck& dialog) {
+    const int warningsBefore = static_cast<int>(t_.warnings.size());
+    const auto bytes = FieldBytes();
+    const auto hz = DialogOscillatorHz();
+    if (!bytes || !hz) return true;  // the button is disabled: checked above
+    const int way = Pick(3);
+    Log(QString("  Show in table (%1)").arg(way == 0 ? "click" : way == 1 ? "Space" : "accessible"));
+    const calc::DecodedSetting d = calc::Decode(*bytes, *hz, std::nullopt, InputBus());
+    const QString rate = FromUtf8(calc::RateText(d.Request));
+    const QString sjw = QString::number(d.Request.Sjw);
+    const auto request = calc::MakeTimingRequest(
+        rate.toStdString(), inputs_.module ? "16" : inputs_.oscillator.toStdString(), sjw.toStdString(),
+        d.Request.ThreeSamples, inputs_.tolerance);
+    std::optional<calc::TimingResult> match;
+    // With a bus the boxes refuse, nothing is shown and nothing changes.
+    const bool busAccepted = calc::MakeBusRequest(inputs_.busLength.toStdString(),
+                                                  inputs_.loopDelay.toStdString(),
+                                                  inputs_.samplePoint.toStdString())
+                                 .has_value();
+    if (busAccepted && request && request->TargetRate == d.Result.ActualRate &&
+        request->OscillatorHz == *hz) {
+        for (const calc::TimingResult& r : calc::FindTimings(*request)) {
+            if (std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2) ==
+                std::tie(d.Result.Brp, d.Result.PropSeg, d.Result.PhaseSeg1, d.Result.PhaseSeg2)) {
+                match = r;
+            }
+        }
+    }
+    if (way == 0) {
+        QTest::mouseClick(dialog.showButton, Qt::LeftButton);
+    } else if (way == 1) {
+        dialog.showButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog.showButton, Qt::Key_Space);
+    } else {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dialog.showButton);
+        if (face == nullptr || face->actionInterface() == nullptr) return Fail("no accessible press on Show in table");
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // The press is animated: the click comes a moment later.
+        if (!QTest::qWaitFor([&] { return !dialog.statusLabel->text().isEmpty(); }, 3000)) {
+            return Fail("the accessible press did nothing");
+        }
+    }
+    QCoreApplication::processEvents();
+    if (!match) {
+        if (dialog.statusLabel->text().isEmpty()) return Fail("Show in table did not say why no row shows the bytes");
+        return CheckInputs() && CheckTableUnchanged();
+    }
+    inputs_.rate = rate;
+    inputs_.sjw = sjw;
+    inputs_.threeSamples = d.Request.ThreeSamples;
+    if (!CheckInputs() || !CheckCalculation(warningsBefore)) return false;
+    const std::vector<int> selected = grid_.SelectedRows();
+    if (selected.size() != 1) return Fail(QString("Show in table selected %1 rows").arg(selected.size()));
+    const calc::TimingResult* shown = grid_.Model()->Setting(selected[0]);
+    if (shown == nullptr || shown->Cnf1 != match->Cnf1 || shown->Cnf2 != match->Cnf2 || shown->Cnf3 != match->Cnf3) {
+        return Fail(QString("Show in table selected row %1, another setting").arg(selected[0]));
+    }
+    const QRect cell = grid_.visualRect(grid_.model()->index(selected[0] - 1, 1));
+    if (!grid_.viewport()->rect().contains(cell)) return Fail("the row Show in table selected is out of view");
+    return CheckRegisterLines(dialog);
 }
 
 // --- checks --------------------------------------------------------------

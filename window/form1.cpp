@@ -3,8 +3,10 @@
 #include "buildsettings.h"
 #include "choices.h"
 #include "controls.h"
+#include "decode.h"
 #include "explain.h"
 #include "headersort.h"
+#include "registercheck.h"
 #include "resultsgrid.h"
 #include "timing.h"
 #include "translations.h"
@@ -12,6 +14,7 @@
 #include "wheelhook.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -199,6 +202,7 @@ Form1::Form1(QWidget* parent)
     CreateControls();
     BindControls();
     ConnectHandlers();
+    ConnectRegisterCheck();
     SetTabOrder();
     Load();
 
@@ -212,6 +216,8 @@ Form1::~Form1() {
     // Hiding and deleting the children below still moves the focus; by then
     // this object is no longer a Form1, so its handlers must not run.
     for (QWidget* child : findChildren<QWidget*>()) child->disconnect(this);
+    // The dialog follows the boxes; it goes before them.
+    delete findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly);
     if (wheelhook::ActiveGrid() == resultsGrid) wheelhook::SetActiveGrid(nullptr);
     if (hooked_) wheelhook::Unhook(this);
 }
@@ -528,4 +534,39 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+calc::BusRequest Form1::CurrentBus() const {
+    // A bus the boxes refuse is the default one here; 计算 says why it is
+    // refused.
+    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
+                                loopDelayBox->currentText().toStdString(),
+                                samplePointBox->currentText().toStdString())
+        .value_or(calc::BusRequest{});
+}
+
+void Form1::ConnectRegisterCheck() {
+    resultsGrid->CheckRegisters = [this](std::optional<calc::mcp2515::Registers> bytes) {
+        OpenRegisterCheck(bytes);
+    };
+    resultsGrid->Paste = [this] { OnTablePaste(); };
+}
+
+void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {
+    auto* dialog = findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) dialog = new RegisterCheck(*this, language_);
+    dialog->Open(bytes);
+}
+
+// Ctrl+V on the table: register text opens the check with its bytes; any
+// other text is refused with where reading stopped, and nothing changes.
+void Form1::OnTablePaste() {
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const auto bytes = calc::ReadRegisterText(text);
+    if (!bytes) {
+        ShowWarning(windowTitle(),
+                    QString::fromStdString(calc::RegisterTextErrorMessage(bytes.error(), text, language_)));
+        return;
+    }
+    OpenRegisterCheck(*bytes);
 }

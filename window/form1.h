@@ -11,12 +11,15 @@
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
+#include "bus.h"
+#include "controller.h"
 #include "language.h"
 
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include <array>
 
@@ -54,6 +57,14 @@ public:
     void SetHomePage(const QUrl& url);
 
     void FillResults();
+
+    // The bus the bus boxes describe, for the register check; the default
+    // bus (0 m, 150 ns loop delay, the usual sample point) while they hold a
+    // value 计算 would refuse.
+    calc::BusRequest CurrentBus() const;
+    // Opens the register check (检查寄存器值), with bytes in its fields or
+    // with what they held last.
+    void OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes = std::nullopt);
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
@@ -98,6 +109,8 @@ private:
     void SetTabOrder();
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
+    void ConnectRegisterCheck();
+    void OnTablePaste();
 
     void Load();
     void Unload();

@@ -79,8 +79,9 @@ Problems CheckDecode(Bytes data) {
         }
     }
 
-    double oscillator = calc::ReadNumber(texts[0]) * calc::OscillatorScale;
-    if (!(oscillator > 0.0) || !std::isfinite(oscillator) || oscillator > 1e12) oscillator = 16e6;
+    // An oscillator the boxes accept, or 16 MHz.
+    double oscillator = calc::ReadOscillatorHz(texts[0]).value_or(0.0);
+    if (!(oscillator > 0.0)) oscillator = 16e6;
     std::optional<double> target;
     const double rate = calc::ReadNumber(texts[1]) * calc::RateScale;
     if (rate > 0.0 && std::isfinite(rate) && rate < 1e12) target = rate;

@@ -85,6 +85,98 @@
     </message>
 </context>
 <context>
+    <name>RegisterCheck</name>
+    <message>
+        <source>检查寄存器值</source>
+        <translation>Check register values</translation>
+    </message>
+    <message>
+        <source>一个字节：两位十六进制数 (00 ~ FF)；也可粘贴整段寄存器文本</source>
+        <translation>One byte: two hexadecimal digits (00 ~ FF); a whole register text can be pasted too</translation>
+    </message>
+    <message>
+        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。</source>
+        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or C #defines.</translation>
+    </message>
+    <message>
+        <source>解码结果</source>
+        <translation>Decoded</translation>
+    </message>
+    <message>
+        <source>在表中显示</source>
+        <translation>Show in table</translation>
+    </message>
+    <message>
+        <source>把实际波特率、SJW 和采样次数填入主窗口并计算，然后在表中选中这一行</source>
+        <translation>Puts the achieved rate, SJW and samples into the main window, calculates and selects this row in the table</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>晶振：%1 MHz (TRIV-358 模块固定)</source>
+        <translation>Oscillator: %1 MHz (fixed on the TRIV-358 module)</translation>
+    </message>
+    <message>
+        <source>晶振：%1 MHz (主窗口的晶振频率)</source>
+        <translation>Oscillator: %1 MHz (the main window&apos;s)</translation>
+    </message>
+    <message>
+        <source>晶振频率应大于 0 MHz</source>
+        <translation>the oscillator must be above 0 MHz</translation>
+    </message>
+    <message>
+        <source>主窗口的晶振频率“%1”无法使用：%2</source>
+        <translation>The main window&apos;s oscillator “%1” cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>请输入 CNF1、CNF2、CNF3 的值。</source>
+        <translation>Enter the values of CNF1, CNF2 and CNF3.</translation>
+    </message>
+    <message>
+        <source>%1 应为一个字节：两位十六进制数 00 ~ FF。</source>
+        <extracomment>Between the names of fields that hold no byte: &quot;CNF1、CNF3&quot;.</extracomment>
+        <translation>%1: expected one byte, two hexadecimal digits 00 ~ FF.</translation>
+    </message>
+    <message>
+        <source>晶振频率无法使用，无法解码。</source>
+        <translation>The oscillator cannot be used, so nothing is decoded.</translation>
+    </message>
+    <message>
+        <source>这组值符合芯片和 CAN 的所有规则。</source>
+        <translation>These bytes obey every rule of the chip and of CAN.</translation>
+    </message>
+    <message>
+        <source>这组值违反 %1 条规则：</source>
+        <translation>Rules these bytes break: %1</translation>
+    </message>
+    <message>
+        <source>先输入三个字节，并在主窗口给出可用的晶振频率。</source>
+        <translation>Enter three bytes first, and a usable oscillator in the main window.</translation>
+    </message>
+    <message>
+        <source>表中没有这组值：它们违反了表中每一行都遵守的规则 (见上)。主窗口未改变。</source>
+        <translation>No row of the table shows these bytes: they break a rule every row keeps (above). The main window is unchanged.</translation>
+    </message>
+    <message>
+        <source>实际波特率 %1 Kbps 无法在波特率框中准确输入，表中不会有这一行。主窗口未改变。</source>
+        <translation>The achieved rate of %1 kbps cannot be typed exactly into the rate box, so no row would show these bytes. The main window is unchanged.</translation>
+    </message>
+    <message>
+        <source>表中没有与这组值相同的行。主窗口未改变。</source>
+        <translation>No row of the table has these segments. The main window is unchanged.</translation>
+    </message>
+    <message>
+        <source>已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。</source>
+        <translation>Calculated for %1 kbps, SJW %2, samples %3; row %4 of the table is selected.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>ResultsGrid</name>
     <message>
         <source>导出 CSV</source>
@@ -117,6 +209,10 @@
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>检查寄存器值…</source>
+        <translation>Check register values…</translation>
     </message>
 </context>
 </TS>

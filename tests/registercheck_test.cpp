@@ -1,0 +1,601 @@
+// The register check (检查寄存器值) on a shown window: opened from the
+// table's menu and by Ctrl+V, typed and pasted into, its decoded lines
+// against calc, its keys, and its button that shows the bytes' row in the
+// table; refused clipboard texts change nothing.
+
+#include "decode.h"
+#include "export.h"
+#include "registercheck.h"
+#include "testsupport.h"
+#include "timing.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+using calc::mcp2515::Registers;
+using Table = std::vector<std::vector<std::string>>;
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+RegisterCheck* Dialog(Form1& form) { return form.findChild<RegisterCheck*>(); }
+
+QStringList ShownLines(const RegisterCheck& dialog) {
+    const QString text = dialog.linesView->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+QStringList ExpectedLines(const Registers& bytes, double oscillatorHz) {
+    const calc::DecodedSetting d = calc::Decode(bytes, oscillatorHz, std::nullopt, calc::BusRequest{});
+    QStringList lines;
+    for (const std::string& line : calc::DecodedLines(d, calc::BusRequest{}, calc::Language::Chinese)) {
+        lines << Utf8(line);
+    }
+    return lines;
+}
+
+QStringList FieldTexts(const RegisterCheck& dialog) {
+    return {dialog.fields[0]->text(), dialog.fields[1]->text(), dialog.fields[2]->text()};
+}
+
+QStringList Hex(const Registers& bytes) {
+    return {QString::asprintf("%02X", bytes.cnf1), QString::asprintf("%02X", bytes.cnf2),
+            QString::asprintf("%02X", bytes.cnf3)};
+}
+
+// Keys typed on the window system, one per character (ASCII only).
+void TypeText(QWidget* window, const QString& text) {
+    for (QChar c : text) QTest::keyClick(window->window()->windowHandle(), c.toLatin1());
+}
+
+QPoint CellPoint(const ResultsGrid& grid, int row, int col) {
+    return grid.visualRect(grid.model()->index(row - 1, col)).center();
+}
+
+QAction* Entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+// What the user set in the main window.
+struct Parameters {
+    QString rate, oscillator, sjw;
+    bool module, threeSamples, tolerance;
+    bool operator==(const Parameters&) const = default;
+};
+Parameters ParametersOf(const Form1& form) {
+    return {form.rateBox->currentText(), form.oscillatorBox->currentText(), form.sjwBox->currentText(),
+            form.moduleOption->isChecked(), form.threeSamplesOption->isChecked(),
+            form.toleranceBox->isChecked()};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Registers)
+
+class RegisterCheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        QAccessible::setActive(true);
+    }
+    void init();
+    void cleanup() { t_.reset(); }
+
+    void opensFromTheTablesMenu_data();
+    void opensFromTheTablesMenu();
+    void ctrlVOpensWithTheClipboardsBytes_data();
+    void ctrlVOpensWithTheClipboardsBytes();
+    void refusedClipboardChangesNothing_data();
+    void refusedClipboardChangesNothing();
+    void typedBytesGiveCalcsLines_data();
+    void typedBytesGiveCalcsLines();
+    void aFieldTakesOneByte_data();
+    void aFieldTakesOneByte();
+    void registerTextPastedIntoAFieldFillsAll_data();
+    void registerTextPastedIntoAFieldFillsAll();
+    void unusableOscillatorSaysSo_data();
+    void unusableOscillatorSaysSo();
+    void keysTabEnterEscape();
+    void showInTableSelectsTheRow_data();
+    void showInTableSelectsTheRow();
+    void showInTableRefusesWhatNoRowShows_data();
+    void showInTableRefusesWhatNoRowShows();
+
+private:
+    Form1& Form() { return t_->form; }
+    ResultsGrid& Grid() { return t_->Grid(); }
+    void Calculate() { SystemClick(Form().calculateButton, Form().calculateButton->rect().center()); }
+    // Opens the dialog with Ctrl+V on the table, after a click on row, with
+    // text on the clipboard.
+    RegisterCheck* PasteIntoTable(const QString& text, int row = 1);
+    // Types a text into a field as a user: a click, Ctrl+A, the keys.
+    void TypeInto(RegisterCheck& dialog, int field, const QString& text);
+
+    std::unique_ptr<FormUnderTest> t_;
+};
+
+void RegisterCheckTest::init() {
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+}
+
+RegisterCheck* RegisterCheckTest::PasteIntoTable(const QString& text, int row) {
+    QGuiApplication::clipboard()->setText(text);
+    SystemClick(Grid().viewport(), CellPoint(Grid(), row, 1));
+    if (QApplication::focusWidget() != &Grid()) return nullptr;
+    SystemKey(&Form(), Qt::Key_V, Qt::ControlModifier);
+    RegisterCheck* dialog = Dialog(Form());
+    if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) return nullptr;
+    return dialog;
+}
+
+void RegisterCheckTest::TypeInto(RegisterCheck& dialog, int field, const QString& text) {
+    QLineEdit* edit = dialog.fields[static_cast<std::size_t>(field)];
+    SystemClick(edit, edit->rect().center());
+    SystemKey(&dialog, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        SystemKey(&dialog, Qt::Key_Backspace);
+    } else {
+        TypeText(&dialog, text);
+    }
+}
+
+void RegisterCheckTest::opensFromTheTablesMenu_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");  // the row right-clicked, 0 for the empty area
+    QTest::newRow("a row") << "125" << 3;
+    QTest::newRow("empty table") << "666" << 0;
+    QTest::newRow("start-up table") << "" << 2;
+}
+
+void RegisterCheckTest::opensFromTheTablesMenu() {
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    if (!table.isEmpty()) {
+        t_->SetParameters(table, "1");
+        Calculate();
+    }
+    const QPoint at = row > 0 ? CellPoint(Grid(), row, 4) : QPoint(40, 30);
+    SystemClick(Grid().viewport(), at, Qt::RightButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QAction* entry = Entry(menu, "检查寄存器值…");
+    QVERIFY(entry && entry->isEnabled());
+    SystemClick(menu, menu->actionGeometry(entry).center());
+
+    RegisterCheck* dialog = Dialog(Form());
+    QVERIFY(dialog != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(dialog->windowTitle(), QString("检查寄存器值"));
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[0]);
+    const calc::TimingResult* setting = Grid().Model()->Setting(row);
+    if (setting != nullptr) {
+        // A row's menu opens it with the row's bytes.
+        const Registers bytes{setting->Cnf1, setting->Cnf2, setting->Cnf3};
+        QCOMPARE(FieldTexts(*dialog), Hex(bytes));
+        QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
+        QVERIFY(dialog->showButton->isEnabled());
+    } else {
+        QCOMPARE(FieldTexts(*dialog), (QStringList{"", "", ""}));
+        QVERIFY(ShownLines(*dialog).isEmpty());
+        QVERIFY(!dialog->showButton->isEnabled());
+        QVERIFY(dialog->summaryLabel->text().contains("CNF1"));
+    }
+}
+
+void RegisterCheckTest::ctrlVOpensWithTheClipboardsBytes_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<Registers>("bytes");
+    QTest::newRow("copied as bytes") << "0x03, 0xBC, 0x01" << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("blanks") << "43 f0 06" << Registers{0x43, 0xF0, 0x06};
+    QTest::newRow("one word") << "C38007\n" << Registers{0xC3, 0x80, 0x07};
+    QTest::newRow("Quillon's C") << "/* MCP2515: 125 kbps */\n#define MCP2515_CNF1 0x03\n"
+                                    "#define MCP2515_CNF2 0xB0\n#define MCP2515_CNF3 0x06\n"
+                                 << Registers{0x03, 0xB0, 0x06};
+    QTest::newRow("firmware defines") << "#ifndef CAN_H\n#define CAN_CNF3 (0x05U) // PS2\n"
+                                         "#define CAN_CNF1 1 /* brp */\n#define CAN_CNF2 0x3C\n#endif"
+                                      << Registers{0x01, 0x3C, 0x05};
+}
+
+void RegisterCheckTest::ctrlVOpensWithTheClipboardsBytes() {
+    QFETCH(QString, clipboard);
+    QFETCH(Registers, bytes);
+    Calculate();
+    const Table before = AllRows(Grid());
+    RegisterCheck* dialog = PasteIntoTable(clipboard);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(t_->warnings.empty());
+    QCOMPARE(FieldTexts(*dialog), Hex(bytes));
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
+    // Opening it changes neither the clipboard nor the table.
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QVERIFY(AllRows(Grid()) == before);
+}
+
+void RegisterCheckTest::refusedClipboardChangesNothing_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("rows");  // after a calculation, or the start-up table
+    QTest::newRow("not hexadecimal") << "03 BG 01" << true;
+    QTest::newRow("two bytes") << "0x03, 0xBC" << true;
+    QTest::newRow("byte too large") << "03 1BC 01" << false;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("a define missing") << "#define CNF1 3\n#define CNF2 0xBC\n" << false;
+    QTest::newRow("a table row") << "1\t3\tB0\t6\t16:1:7:7\t56.25%\t125.00\t0.0000%" << true;
+}
+
+void RegisterCheckTest::refusedClipboardChangesNothing() {
+    QFETCH(QString, clipboard);
+    QFETCH(bool, rows);
+    t_->SetParameters("250", "2", true, "8");
+    if (rows) Calculate();
+    SystemClick(Grid().viewport(), CellPoint(Grid(), 2, 1));
+    const std::vector<int> selected = Grid().SelectedRows();
+    const Table before = AllRows(Grid());
+    const Parameters parameters = ParametersOf(Form());
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    SystemKey(&Form(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(int(t_->warnings.size()), 1);
+    const std::string text = clipboard.toStdString();
+    const auto read = calc::ReadRegisterText(text);
+    QVERIFY(!read.has_value());
+    QCOMPARE(t_->warnings[0].text,
+             Utf8(calc::RegisterTextErrorMessage(read.error(), text, calc::Language::Chinese)));
+    QCOMPARE(t_->warnings[0].title, Form().windowTitle());
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QVERIFY(AllRows(Grid()) == before);
+    QCOMPARE(Grid().SelectedRows(), selected);
+    QVERIFY(ParametersOf(Form()) == parameters);
+    QVERIFY(Dialog(Form()) == nullptr || !Dialog(Form())->isVisible());
+}
+
+void RegisterCheckTest::typedBytesGiveCalcsLines_data() {
+    QTest::addColumn<QStringList>("typed");     // into CNF1, CNF2, CNF3
+    QTest::addColumn<QString>("oscillator");    // "" for the module
+    QTest::addColumn<Registers>("bytes");
+    QTest::addColumn<int>("broken");
+    QTest::newRow("valid, module") << QStringList{"03", "bc", "1"} << "" << Registers{0x03, 0xBC, 0x01} << 0;
+    QTest::newRow("0x prefixes, 8 MHz") << QStringList{"0x01", "0XBC", "0x01"} << "8"
+                                        << Registers{0x01, 0xBC, 0x01} << 0;
+    QTest::newRow("BTLMODE 0, 20 MHz") << QStringList{"3", "3C", "5"} << "20" << Registers{0x03, 0x3C, 0x05}
+                                       << 0;
+    QTest::newRow("SJW above PS1, PS2 too long") << QStringList{"C3", "80", "07"} << ""
+                                                 << Registers{0xC3, 0x80, 0x07} << 2;
+    QTest::newRow("bit time below 8 TQ") << QStringList{"00", "88", "01"} << "" << Registers{0x00, 0x88, 0x01}
+                                         << 1;
+    QTest::newRow("unimplemented bits, SOF, WAKFIL") << QStringList{"03", "BC", "E9"} << "16"
+                                                     << Registers{0x03, 0xBC, 0xE9} << 1;
+    QTest::newRow("oscillator typed leniently") << QStringList{"03", "BC", "01"} << " 1 6.0MHz"
+                                                << Registers{0x03, 0xBC, 0x01} << 0;
+}
+
+void RegisterCheckTest::typedBytesGiveCalcsLines() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, oscillator);
+    QFETCH(Registers, bytes);
+    QFETCH(int, broken);
+    if (!oscillator.isEmpty()) t_->SetParameters("125", "1", false, oscillator);
+    RegisterCheck* dialog = PasteIntoTable("00 00 00");
+    QVERIFY(dialog != nullptr);
+    const Parameters parameters = ParametersOf(Form());
+    // Each key updates the lines: a half-typed byte says which field is wrong.
+    TypeInto(*dialog, 1, "x");
+    QVERIFY(ShownLines(*dialog).isEmpty());
+    QVERIFY(dialog->summaryLabel->text().contains("CNF2"));
+    QVERIFY(!dialog->showButton->isEnabled());
+    for (int field = 0; field < 3; ++field) TypeInto(*dialog, field, typed[field]);
+    QCOMPARE(Hex(*dialog->Bytes()), Hex(bytes));
+
+    const double hz = oscillator.isEmpty() ? 16e6 : calc::ReadNumber(oscillator.toStdString()) * 1e6;
+    const QStringList expected = ExpectedLines(bytes, hz);
+    QCOMPARE(ShownLines(*dialog), expected);
+    const calc::DecodedSetting d = calc::Decode(bytes, hz, std::nullopt, calc::BusRequest{});
+    QCOMPARE(int(d.Broken.size()), broken);
+    // Each broken rule first, then a bus the setting does not cover, in the
+    // warning colour; the rest plain.
+    QStringList warnings;
+    for (calc::BrokenRule rule : d.Broken) warnings << Utf8(calc::BrokenRuleText(d, rule, calc::Language::Chinese));
+    for (const std::string& line :
+         calc::BusFaultLines(d.Request, calc::BusRequest{}, d.Result, calc::Language::Chinese)) {
+        warnings << Utf8(line);
+    }
+    QTextBlock block = dialog->linesView->document()->begin();
+    for (int line = 0; line < expected.size(); ++line, block = block.next()) {
+        const bool warned = warnings.contains(block.text());
+        if (line < broken) QCOMPARE(block.text(), warnings[line]);
+        const QColor colour = block.begin().fragment().charFormat().foreground().color();
+        QVERIFY2((colour.red() > colour.green() + 80) == warned, qPrintable(block.text()));
+    }
+    // A screen reader hears the summary, then the same lines in the same order.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(dialog->linesView);
+    QCOMPARE(view->text(QAccessible::Description),
+             dialog->summaryLabel->text() + '\n' + expected.join('\n'));
+    QCOMPARE(view->text(QAccessible::Name), QString("解码结果"));
+    QCOMPARE(dialog->summaryLabel->text().contains("违反"), broken > 0);
+    QVERIFY(ParametersOf(Form()) == parameters);
+
+    // The lines follow the main window's oscillator.
+    Form().chipOption->click();
+    Form().oscillatorBox->setEditText("8");
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 8e6));
+    QVERIFY(dialog->oscillatorLabel->text().contains("8 MHz"));
+}
+
+void RegisterCheckTest::aFieldTakesOneByte_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("byte");  // -1: not a byte
+    QTest::newRow("two digits") << "bc" << 0xBC;
+    QTest::newRow("one digit") << "7" << 7;
+    QTest::newRow("prefixed") << "0XfF" << 0xFF;
+    QTest::newRow("blanks around") << " 5 " << 5;
+    QTest::newRow("three digits") << "100" << -1;
+    QTest::newRow("leading zero too many") << "003" << -1;
+    QTest::newRow("prefix alone") << "0x" << -1;
+    QTest::newRow("blank after the prefix") << "0x 1" << -1;
+    QTest::newRow("sign") << "+5" << -1;
+    QTest::newRow("not hexadecimal") << "g" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void RegisterCheckTest::aFieldTakesOneByte() {
+    QFETCH(QString, typed);
+    QFETCH(int, byte);
+    RegisterCheck* dialog = PasteIntoTable("03 BC 01");
+    QVERIFY(dialog != nullptr);
+    TypeInto(*dialog, 1, typed);
+    QCOMPARE(dialog->fields[1]->text(), typed);
+    if (byte < 0) {
+        QVERIFY(!dialog->Bytes().has_value());
+        QVERIFY(ShownLines(*dialog).isEmpty());
+        QVERIFY(dialog->summaryLabel->text().startsWith("CNF2"));
+        return;
+    }
+    QCOMPARE(ShownLines(*dialog), ExpectedLines({0x03, byte, 0x01}, 16e6));
+    // Enter writes it as two digits.
+    SystemKey(dialog, Qt::Key_Return);
+    QCOMPARE(dialog->fields[1]->text(), QString::asprintf("%02X", byte));
+}
+
+void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<Registers>("bytes");
+    QTest::newRow("bytes into CNF1") << 0 << "0x03, 0xBC, 0x01" << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("one word into CNF3") << 2 << "43F006" << Registers{0x43, 0xF0, 0x06};
+    QTest::newRow("defines into CNF2") << 1 << "#define X_CNF2 188\n#define X_CNF3 1\n#define X_CNF1 3"
+                                       << Registers{0x03, 0xBC, 0x01};
+}
+
+void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll() {
+    QFETCH(int, field);
+    QFETCH(QString, pasted);
+    QFETCH(Registers, bytes);
+    RegisterCheck* dialog = PasteIntoTable("11 22 33");
+    QVERIFY(dialog != nullptr);
+    QLineEdit* edit = dialog->fields[static_cast<std::size_t>(field)];
+    SystemClick(edit, edit->rect().center());
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    SystemKey(dialog, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(FieldTexts(*dialog), Hex(bytes));
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
+    // Part of a text is one field's input: a wrong byte, all else kept.
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    TypeText(dialog, "03 BC");
+    QCOMPARE(edit->text(), QString("03 BC"));
+    QVERIFY(ShownLines(*dialog).isEmpty());
+    QCOMPARE(edit->palette().color(QPalette::Text).red() > 150, true);
+}
+
+void RegisterCheckTest::unusableOscillatorSaysSo_data() {
+    QTest::addColumn<QString>("oscillator");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("zero") << "0" << "晶振频率应大于 0 MHz";
+    QTest::newRow("unreadable") << "abc" << "晶振频率应大于 0 MHz";
+    QTest::newRow("negative")
+        << "-8" << Utf8(std::string(calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange,
+                                                                calc::Language::Chinese)));
+}
+
+void RegisterCheckTest::unusableOscillatorSaysSo() {
+    QFETCH(QString, oscillator);
+    QFETCH(QString, why);
+    t_->SetParameters("125", "1", false, oscillator);
+    RegisterCheck* dialog = PasteIntoTable("03 BC 01");
+    QVERIFY(dialog != nullptr);
+    QVERIFY(!dialog->OscillatorHz().has_value());
+    QVERIFY(ShownLines(*dialog).isEmpty());
+    QVERIFY2(dialog->oscillatorLabel->text().contains(why), qPrintable(dialog->oscillatorLabel->text()));
+    QVERIFY(dialog->oscillatorLabel->text().contains("“" + oscillator + "”"));
+    QVERIFY(!dialog->showButton->isEnabled());
+    // A usable oscillator decodes at once.
+    Form().oscillatorBox->setEditText("20");
+    QCOMPARE(ShownLines(*dialog), ExpectedLines({0x03, 0xBC, 0x01}, 20e6));
+    QVERIFY(dialog->showButton->isEnabled());
+}
+
+void RegisterCheckTest::keysTabEnterEscape() {
+    RegisterCheck* dialog = PasteIntoTable("03 BC 01");
+    QVERIFY(dialog != nullptr);
+    // Tab visits the fields, the lines, the buttons, and comes round.
+    QWidget* const order[] = {dialog->fields[1], dialog->fields[2], dialog->linesView,
+                              dialog->showButton, dialog->closeButton, dialog->fields[0]};
+    for (QWidget* next : order) {
+        SystemKey(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    SystemKey(dialog, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), dialog->closeButton);
+
+    // The lines are read-only but selectable by keys.
+    dialog->linesView->setFocus(Qt::TabFocusReason);
+    const QString lines = dialog->linesView->toPlainText();
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    SystemKey(dialog, Qt::Key_X);
+    QCOMPARE(dialog->linesView->toPlainText(), lines);
+    QCOMPARE(dialog->linesView->textCursor().selectedText().size(), lines.size());
+
+    // Enter in a field tidies its byte and closes nothing.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        TypeInto(*dialog, 2, "0x2");
+        SystemKey(dialog, key);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->fields[2]->text(), QString("02"));
+    }
+    TypeInto(*dialog, 0, "zz");
+    SystemKey(dialog, Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->fields[0]->text(), QString("zz"));
+
+    // Escape closes it, and the main window is active again; the fields
+    // keep their text for the next time.
+    const Parameters parameters = ParametersOf(Form());
+    SystemKey(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&Form()));
+    QVERIFY(ParametersOf(Form()) == parameters);
+    Form().OpenRegisterCheck();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"zz", "BC", "02"}));
+    // The close button, pressed with Space and with Enter.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        dialog->closeButton->setFocus(Qt::TabFocusReason);
+        SystemKey(dialog, key);
+        QVERIFY(!dialog->isVisible());
+        Form().OpenRegisterCheck();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
+}
+
+void RegisterCheckTest::showInTableSelectsTheRow_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("oscillator");  // "" for the module
+    QTest::addColumn<bool>("tolerance");
+    QTest::addColumn<QString>("rate");  // what the rate box then reads; "" for calc's RateText
+    QTest::addColumn<QString>("sjw");
+    QTest::addColumn<bool>("threeSamples");
+    QTest::addColumn<bool>("accessible");  // pressed through the accessibility action
+    QTest::newRow("125 kbps") << "03 BC 01" << "" << false << "125" << "1" << false << false;
+    // Brp 8, 8 TQ: near the end of a 44-row table, scrolled into view.
+    QTest::newRow("last rows, accessible") << "07 90 02" << "" << false << "125" << "1" << false << true;
+    QTest::newRow("SJW 2, three samples, 8 MHz") << "43 F0 06" << "8" << false << "62.5" << "2" << true
+                                                 << false;
+    // BTLMODE 0: the row with the same segments (its CNF3 says BTLMODE 1).
+    // Its row is row 1, which the click before the paste selected: it stays
+    // selected, whatever modifier the paste left.
+    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05" << "" << true << ""
+                                               << "1" << false << true;
+    // SJW 4 > PS1 is no search rule: its row is listed.
+    QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false;
+}
+
+void RegisterCheckTest::showInTableSelectsTheRow() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, oscillator);
+    QFETCH(bool, tolerance);
+    QFETCH(QString, rate);
+    QFETCH(QString, sjw);
+    QFETCH(bool, threeSamples);
+    QFETCH(bool, accessible);
+    t_->SetParameters("500", "3", tolerance, oscillator);
+    Calculate();
+    RegisterCheck* dialog = PasteIntoTable(clipboard);
+    QVERIFY(dialog != nullptr);
+    const calc::DecodedSetting d = *dialog->Decoded();
+    if (rate.isEmpty()) rate = Utf8(calc::RateText(d.Request));
+    if (accessible) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dialog->showButton);
+        QVERIFY(button && button->actionInterface());
+        QCOMPARE(button->text(QAccessible::Name), QString("在表中显示"));
+        QVERIFY(!button->text(QAccessible::Description).isEmpty());
+        // The press is animated: the click comes a moment later.
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!dialog->statusLabel->text().isEmpty());
+    } else {
+        SystemClick(dialog->showButton, dialog->showButton->rect().center());
+    }
+
+    // The boxes: the rate reads back exactly as the achieved rate.
+    QCOMPARE(Form().rateBox->currentText(), rate);
+    QCOMPARE(Form().sjwBox->currentText(), sjw);
+    QCOMPARE(Form().threeSamplesOption->isChecked(), threeSamples);
+    QCOMPARE(Form().toleranceBox->isChecked(), tolerance);
+    QCOMPARE(Form().moduleOption->isChecked(), oscillator.isEmpty());
+    QCOMPARE(Form().oscillatorBox->currentText(), oscillator.isEmpty() ? QString("16") : oscillator);
+    const auto request = calc::MakeTimingRequest(rate.toStdString(),
+                                                 Form().oscillatorBox->currentText().toStdString(),
+                                                 sjw.toStdString(), threeSamples, tolerance);
+    QCOMPARE(request->TargetRate, d.Result.ActualRate);
+    // Calculated: the table is calc's for those boxes.
+    const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
+    QCOMPARE(Grid().Rows(), int(results.size()) + 1);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const auto texts = calc::FormatResultRow(int(i) + 1, results[i]);
+        QCOMPARE(RowTexts(Grid(), int(i) + 1), std::vector<std::string>(texts.begin(), texts.end()));
+    }
+    QVERIFY(!Grid().Model()->Stale());
+    // The matching row is selected, current and in view.
+    QCOMPARE(int(Grid().SelectedRows().size()), 1);
+    const int row = Grid().SelectedRows()[0];
+    const calc::TimingResult& shown = *Grid().Model()->Setting(row);
+    QCOMPARE(std::tie(shown.Brp, shown.PropSeg, shown.PhaseSeg1, shown.PhaseSeg2),
+             std::tie(d.Result.Brp, d.Result.PropSeg, d.Result.PhaseSeg1, d.Result.PhaseSeg2));
+    QCOMPARE(Grid().currentIndex().row(), row - 1);
+    const QRect cell = Grid().visualRect(Grid().model()->index(row - 1, 1));
+    QVERIFY(Grid().viewport()->rect().contains(cell));
+    QVERIFY(t_->warnings.empty());
+    QVERIFY(dialog->statusLabel->text().contains(QString::number(row)));
+    // The dialog stays, with the same lines.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(*dialog->Bytes(), request->OscillatorHz));
+}
+
+void RegisterCheckTest::showInTableRefusesWhatNoRowShows_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("bit time below 8 TQ") << "00 88 01" << "违反";
+    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00" << "违反";
+    QTest::newRow("PS2 not longer than SJW") << "83 BC 02" << "违反";
+    // Brp 31, 8 TQ at 16 MHz: 32.258064516129032... kbps, which no text in
+    // the rate box reads back as exactly.
+    QTest::newRow("rate not typeable") << "1E 90 02" << "无法在波特率框中准确输入";
+}
+
+void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, why);
+    Calculate();
+    RegisterCheck* dialog = PasteIntoTable(clipboard, 5);
+    QVERIFY(dialog != nullptr);
+    const Table before = AllRows(Grid());
+    const Parameters parameters = ParametersOf(Form());
+    QVERIFY(dialog->showButton->isEnabled());
+    SystemClick(dialog->showButton, dialog->showButton->rect().center());
+    QVERIFY2(dialog->statusLabel->text().contains(why), qPrintable(dialog->statusLabel->text()));
+    QVERIFY(dialog->statusLabel->isVisible());
+    QVERIFY(AllRows(Grid()) == before);
+    QVERIFY(ParametersOf(Form()) == parameters);
+    QCOMPARE(Grid().SelectedRows(), std::vector<int>{5});
+    QVERIFY(!Grid().Model()->Stale());
+    QVERIFY(t_->warnings.empty());
+    // Typing again clears the message.
+    TypeInto(*dialog, 0, "03");
+    QVERIFY(!dialog->statusLabel->isVisible());
+}
+
+QTEST_MAIN(RegisterCheckTest)
+#include "registercheck_test.moc"
