@@ -3,7 +3,7 @@
 
 #include "controls.h"
 #include "form1.h"
-#include "gridsort.h"
+#include "sortorder.h"
 #include "headersort.h"
 #include "resultsgrid.h"
 #include "explain.h"
@@ -170,10 +170,10 @@ void BM_StableSortOfParsedKeys(benchmark::State& state) {
     const int rows = state.range(0) == 0 ? HeavyRows() : 2560;
     ResultsGrid& grid = SortGrid(rows);
     const int col = static_cast<int>(state.range(1));
-    const auto reading = col == 4 ? gridsort::CellReading::Text : gridsort::CellReading::Decimal;
-    std::vector<gridsort::SortKey> keys;
+    const auto reading = col == 4 ? calc::CellReading::Text : calc::CellReading::Decimal;
+    std::vector<calc::SortKey> keys;
     for (int row = 1; row < grid.Rows(); ++row) {
-        keys.push_back(gridsort::ReadKey(grid.TextMatrix(row, col), reading));
+        keys.push_back(calc::ReadKey(grid.TextMatrix(row, col), reading));
     }
     std::vector<int> order(keys.size());
     bool descending = false;
@@ -181,15 +181,15 @@ void BM_StableSortOfParsedKeys(benchmark::State& state) {
         std::iota(order.begin(), order.end(), 0);
         if (descending) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return gridsort::KeyLess(keys[b], keys[a]);
+                return calc::KeyLess(keys[b], keys[a]);
             });
         } else {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return gridsort::KeyLess(keys[a], keys[b]);
+                return calc::KeyLess(keys[a], keys[b]);
             });
         }
         descending = !descending;
-        std::vector<gridsort::SortKey> sorted;
+        std::vector<calc::SortKey> sorted;
         sorted.reserve(keys.size());
         for (int index : order) sorted.push_back(keys[static_cast<std::size_t>(index)]);
         keys.swap(sorted);

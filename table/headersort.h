@@ -1,11 +1,13 @@
 #pragma once
 
+#include "sortorder.h"
+
 class ResultsGrid;
 
 namespace headersort {
 
-inline constexpr char kAscendingMark[] = "▲";
-inline constexpr char kDescendingMark[] = "▼";
+using calc::kAscendingMark;
+using calc::kDescendingMark;
 
 // A mouse press on the grid at x, y (twips from its top-left corner). A
 // press in the header row sorts the data rows by the pressed column,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gridsort.h"
+#include "sortorder.h"
 #include "language.h"
 #include "resultsmodel.h"
 
@@ -50,7 +50,7 @@ public:
     void SetWordWrap(bool on);
     void SetColAlignmentCentre(int col);
     Qt::Alignment ColAlignment(int col) const;
-    void SetColReading(int col, gridsort::CellReading reading);
+    void SetColReading(int col, calc::CellReading reading);
 
     int Col() const { return currentCol_; }
     void SetCol(int col) { currentCol_ = col; }
@@ -110,7 +110,7 @@ private:
 
     ResultsModel* model_;
     std::vector<Qt::Alignment> alignments_;
-    std::vector<gridsort::CellReading> readings_;
+    std::vector<calc::CellReading> readings_;
     int currentCol_ = 0;
     bool redraw_ = true;
     int savedTopRow_ = 1;

@@ -1,0 +1,253 @@
+// The page's JSON entry: the texts it hands the page are calc's and
+// quillon-calc's, refusals and bad requests answer instead of ending the
+// module.
+
+#include "api.h"
+#include "explain.h"
+#include "quillon_calc.h"
+#include "timing.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json Ask(const Json& request) { return Json::parse(web::Answer(request.dump())); }
+
+struct Parameters {
+    std::string rate = "125";
+    std::string oscillator = "16";
+    std::string sjw = "1";
+    bool threeSamples = false;
+    bool tolerance = false;
+};
+
+Json Request(const char* action, const Parameters& p, const char* language = "en") {
+    return {{"action", action},
+            {"language", language},
+            {"parameters",
+             {{"rate", p.rate},
+              {"oscillator", p.oscillator},
+              {"sjw", p.sjw},
+              {"three_samples", p.threeSamples},
+              {"tolerance", p.tolerance}}}};
+}
+
+// What quillon-calc prints for the same parameters and options.
+std::string QuillonCalc(const Parameters& p, std::vector<std::string> options,
+                        calc::Language language) {
+    std::vector<std::string> args = {"--rate", p.rate, "--osc", p.oscillator, "--sjw", p.sjw,
+                                     "--samples", p.threeSamples ? "3" : "1"};
+    if (p.tolerance) args.push_back("--tolerance");
+    args.insert(args.end(), options.begin(), options.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::RunQuillonCalc(args, out, err, language);
+    return out.str();
+}
+
+TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
+    const struct {
+        std::vector<std::string> languages;
+        const char* expected;
+    } cases[] = {
+        {{"en-US", "zh-CN"}, "en"}, {{"en"}, "en"},  {{"zh-CN", "en-US"}, "zh"},
+        {{"de-DE", "en"}, "zh"},    {{}, "zh"},      {{"zh-TW"}, "zh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Json(c.languages).dump());
+        const Json answer = Ask({{"action", "start"}, {"languages", c.languages}});
+        EXPECT_EQ(answer["language"], c.expected);
+        EXPECT_EQ(answer["rate_choices"][7], "125");
+        EXPECT_EQ(answer["defaults"]["module_oscillator"], "16");
+    }
+}
+
+TEST(WebApi, DefaultTableIsTheCalculation) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const calc::Language lang =
+            std::string(language) == "en" ? calc::Language::English : calc::Language::Chinese;
+        const Json answer = Ask(Request("calculate", {}, language));
+        ASSERT_TRUE(answer["ok"]);
+        const auto request = *calc::MakeTimingRequest("125", "16", "1", false, false);
+        const auto results = calc::FindTimings(request);
+        ASSERT_EQ(answer["rows"].size(), results.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(answer["rows"][i]["row"], i + 1);
+            const auto cells = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]);
+            EXPECT_EQ(answer["rows"][i]["cells"], Json(cells));
+        }
+        for (int column = 0; column < 8; ++column) {
+            EXPECT_EQ(answer["headers"][column]["text"], calc::ResultHeadersIn(lang)[column]);
+            EXPECT_EQ(answer["headers"][column]["description"],
+                      calc::ColumnDescription(column, lang));
+            EXPECT_EQ(answer["headers"][column]["mark"], "");
+        }
+        const std::size_t recommended = *calc::RecommendedIndex(request, results);
+        EXPECT_EQ(answer["recommended"]["row"], recommended + 1);
+        EXPECT_EQ(answer["recommended"]["reason"],
+                  calc::RecommendationReason(request, results[recommended], lang));
+        EXPECT_EQ(answer["empty_reason"], "");
+
+        Json details = Request("details", {}, language);
+        details["row"] = recommended + 1;
+        const Json described = Ask(details);
+        EXPECT_EQ(described["lines"], Json(calc::SettingLines(request, results[recommended], lang)));
+        EXPECT_EQ(described["reason"], answer["recommended"]["reason"]);
+        details["row"] = 1;
+        EXPECT_EQ(Ask(details)["reason"], "");
+    }
+}
+
+TEST(WebApi, NothingFoundSaysWhy) {
+    Parameters p;
+    p.rate = "666";
+    const Json answer = Ask(Request("calculate", p));
+    ASSERT_TRUE(answer["ok"]);
+    EXPECT_TRUE(answer["rows"].empty());
+    EXPECT_TRUE(answer["recommended"].is_null());
+    const auto request = *calc::MakeTimingRequest("666", "16", "1", false, false);
+    EXPECT_EQ(answer["empty_reason"],
+              calc::ExplainNoResults(request, "666", "16", calc::Language::English));
+}
+
+TEST(WebApi, RefusalsAreTheWindowsMessages) {
+    const struct {
+        Parameters parameters;
+        const char* refusal;
+        calc::RequestError error;
+    } cases[] = {
+        {{.sjw = "5"}, "sjw", calc::RequestError::SjwOutOfRange},
+        {{.sjw = "x"}, "sjw", calc::RequestError::SjwOutOfRange},
+        {{.rate = "-1"}, "rate", calc::RequestError::RateOutOfRange},
+        {{.oscillator = "1e400"}, "oscillator", calc::RequestError::OscillatorOutOfRange},
+        {{.rate = "0", .oscillator = "0"}, "zero_rate_and_oscillator",
+         calc::RequestError::ZeroRateAndOscillator},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        for (const char* action : {"calculate", "details", "export"}) {
+            Json request = Request(action, c.parameters, "zh");
+            request["row"] = 1;
+            request["format"] = "csv";
+            const Json answer = Ask(request);
+            EXPECT_FALSE(answer["ok"]);
+            EXPECT_EQ(answer["refusal"], c.refusal);
+            EXPECT_EQ(answer["message"], calc::RequestErrorMessage(c.error, calc::Language::Chinese));
+        }
+        EXPECT_EQ(Ask(Request("calculate", c.parameters))["headers"].size(), 8u);
+    }
+}
+
+// Every copy and the CSV file are quillon-calc's texts, byte for byte.
+TEST(WebApi, ExportsAreQuillonCalcsOutput) {
+    const Parameters requests[] = {
+        {},
+        {.rate = "500", .oscillator = "8", .sjw = "2", .threeSamples = true},
+        {.rate = "10.5", .oscillator = "20", .tolerance = true},
+        {.rate = "83.333", .oscillator = "16", .sjw = "4", .tolerance = true},
+    };
+    for (const Parameters& p : requests) {
+        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                             std::pair{"zh", calc::Language::Chinese}}) {
+            SCOPED_TRACE(p.rate + " kbps, " + code);
+            Json request = Request("export", p, code);
+            for (const char* format : {"csv", "json", "c", "bytes", "iplink"}) {
+                SCOPED_TRACE(format);
+                request["format"] = format;
+                request.erase("row");
+                EXPECT_EQ(Ask(request)["text"], QuillonCalc(p, {"--format", format}, language));
+                if (std::string(format) == "csv" || std::string(format) == "json") continue;
+                request["row"] = 2;
+                EXPECT_EQ(Ask(request)["text"],
+                          QuillonCalc(p, {"--format", format, "--row", "2"}, language));
+            }
+            request["format"] = "iplink";
+            request["interface"] = "can1";
+            request["row"] = 1;
+            EXPECT_EQ(Ask(request)["text"],
+                      QuillonCalc(p, {"--format", "iplink", "--row", "1", "--interface", "can1"},
+                                  language));
+        }
+    }
+}
+
+TEST(WebApi, CopiedRowsAreTheRowsAsShown) {
+    Json request = Request("export", {});
+    request["format"] = "tsv";
+    request["rows"] = {20, 1};
+    const std::string tsv = Ask(request)["text"];
+    EXPECT_EQ(tsv,
+              "No.\tCNF1 (Hex)\tCNF2 (Hex)\tCNF3 (Hex)\tNBT:PS:PS1:PS2\tSample point\t"
+              "Actual rate kbps\tError\n"
+              "20\t3\tBC\t1\t16:5:8:2\t87.50%\t125.00\t0.0000%\n"
+              "1\t3\tB0\t6\t16:1:7:7\t56.25%\t125.00\t0.0000%\n");
+
+    // Without a list, every row in the order shown, as in the CSV file.
+    request = Request("export", {});
+    request["format"] = "csv";
+    request["sort"] = {{{"column", 5}, {"descending", true}}};
+    Json calculate = Request("calculate", {});
+    calculate["sort"] = request["sort"];
+    const Json sorted = Ask(calculate);
+    const std::string csv = Ask(request)["text"];
+    const std::string firstRow = sorted["rows"][0]["cells"][0];
+    EXPECT_EQ(csv.substr(csv.find("\r\n") + 2, firstRow.size() + 1), firstRow + ",");
+    EXPECT_EQ(Ask(request)["file_name"], "quillon-125kbps-16MHz.csv");
+}
+
+TEST(WebApi, RequestsThePageNeverSendsAreAnsweredWithAnError) {
+    Json noRow = Request("details", {});
+    Json farRow = Request("details", {});
+    farRow["row"] = 45;
+    Json badFormat = Request("export", {});
+    badFormat["format"] = "xml";
+    Json badSort = Request("calculate", {});
+    badSort["sort"] = {{{"column", 8}, {"descending", false}}};
+    Json badRows = Request("export", {});
+    badRows["format"] = "tsv";
+    badRows["rows"] = {"1"};
+    Json numberRate = Request("calculate", {});
+    numberRate["parameters"]["rate"] = 125;
+    Json noLanguage = Request("calculate", {});
+    noLanguage.erase("language");
+    const std::string cases[] = {
+        "",
+        "not json",
+        "[1, 2]",
+        R"({"action": 1})",
+        R"({"action": "draw"})",
+        R"({"action": "start"})",
+        noRow.dump(),
+        farRow.dump(),
+        badFormat.dump(),
+        badSort.dump(),
+        badRows.dump(),
+        numberRate.dump(),
+        noLanguage.dump(),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const Json answer = Json::parse(web::Answer(text));
+        EXPECT_FALSE(answer["ok"]);
+        EXPECT_TRUE(answer["error"].is_string());
+    }
+}
+
+TEST(WebApi, TypedTextThatIsNotUtf8StillGivesJson) {
+    // The page sends UTF-8; a broken sequence quoted back is replaced.
+    const std::string request = R"({"action":"calculate","language":"en","parameters":)"
+                                R"({"rate":"0)" "\xC3" R"(","oscillator":"16","sjw":"1",)"
+                                R"("three_samples":false,"tolerance":false}})";
+    const std::string answer = web::Answer(request);
+    EXPECT_FALSE(Json::parse(answer, nullptr, false).is_discarded()) << answer;
+}
+
+}  // namespace

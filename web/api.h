@@ -1,0 +1,54 @@
+#pragma once
+// The page's one entry into the calculation: a request as a JSON object in,
+// the answer as a JSON object out, both UTF-8. Every number and text the page
+// shows comes from here, made by calc exactly as for the window and
+// quillon-calc. New fields and actions only ever add to the objects, so an
+// older page keeps working with a newer module.
+//
+// Request fields, by action ("action"):
+// - "start": "languages" (the browser's preferred languages, most preferred
+//   first). Answer: "language" ("en" or "zh", calc::LanguageFor), the boxes'
+//   lists "rate_choices", "oscillator_choices", "sjw_choices", their start
+//   texts in "defaults" ("rate", "oscillator", "module_oscillator", "sjw"),
+//   and the sort "marks" ("ascending", "descending").
+// - "calculate": "language", "parameters" and optionally "sort". Answer:
+//   "headers" (eight objects: "text", "description", "mark"), "rows" in the
+//   order shown (objects: "row", the search-order number, and "cells", the
+//   eight texts), "recommended" ("row" and "reason", or null) and
+//   "empty_reason" (why nothing was found; "" when rows were).
+// - "details": "language", "parameters" and "row". Answer: "reason" (why
+//   it is the recommended row; "" for the others) and "lines", the setting's
+//   description (calc::SettingLines).
+// - "export": "language", "parameters", "sort", "format" and, by format,
+//   "rows" or "row" and "interface". Answer: "text", and "file_name" for
+//   "csv". Formats: "tsv" and "csv" (the rows listed in "rows", in that
+//   order, or else every row in the order shown), "json" (every row),
+//   "c", "bytes", "iplink" (the row "row", or else the recommended one).
+//
+// "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
+// (MHz) and "sjw", and the choices "three_samples" and "tolerance"
+// (booleans). "sort" lists the header presses since the calculation, oldest
+// first, as objects "column" (0 ... 7) and "descending"; each press sorts the
+// rows as they stand, stably, as in the window. "language" is "en" or "zh".
+//
+// Every answer has "ok". When the parameters are refused it is false with
+// "refusal" ("sjw", "rate", "oscillator" or "zero_rate_and_oscillator") and
+// "message" (the window's text), and "calculate" still gives "headers". A
+// request the page should never send (not JSON, a field missing or of the
+// wrong type, an unknown action or format, a row that is not in the table)
+// gives "ok" false and "error", a short English text for the developer.
+
+#include <string>
+#include <string_view>
+
+namespace web {
+
+// Answers one request as described above.
+// Example: Answer(R"({"action":"calculate","language":"en","parameters":
+// {"rate":"125","oscillator":"16","sjw":"1","three_samples":false,
+// "tolerance":false}})") has 44 "rows", the first with "cells"
+// ["1","3","B0","6","16:1:7:7","56.25%","125.00","0.0000%"], and
+// "recommended" {"row": 20, ...}.
+std::string Answer(std::string_view requestJson);
+
+}  // namespace web
