@@ -1,11 +1,12 @@
 // Speed of the calculation, of filling the results grid and of header sorts.
 // Run: build/bench/quillon_bench (see README).
 
+#include "api.h"
 #include "controls.h"
 #include "form1.h"
-#include "sortorder.h"
 #include "headersort.h"
 #include "resultsgrid.h"
+#include "sortorder.h"
 #include "explain.h"
 #include "timing.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -257,10 +259,26 @@ void BM_RowTooltip(benchmark::State& state) {
     }
 }
 
+// The page's calculation as its module answers it, here built natively: the
+// search, the row texts, the recommendation and the JSON answer the page
+// reads. scripts/web --bench measures the same requests in Chromium.
+void BM_PageAnswer(benchmark::State& state) {
+    const std::string parameters = state.range(0) == 0
+        ? R"({"rate":"125","oscillator":"16","sjw":"1","three_samples":false,"tolerance":false})"
+        : R"({"rate":"10.5","oscillator":"16","sjw":"1","three_samples":false,"tolerance":true})";
+    const std::string request =
+        R"({"action":"calculate","language":"en","parameters":)" + parameters + "}";
+    for (auto _ : state) {
+        std::string answer = web::Answer(request);
+        benchmark::DoNotOptimize(answer.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Explanations)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RowTooltip);
+BENCHMARK(BM_PageAnswer)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
