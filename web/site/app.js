@@ -102,9 +102,10 @@ function calculateSoon() {
 
 // ---- the table -----------------------------------------------------------
 
-function buildHeaders() {
+// Header cells for as many columns as the module's answer has.
+function buildHeaders(count) {
   const row = $("header-row");
-  for (let column = 0; column < 8; column++) {
+  for (let column = row.children.length; column < count; column++) {
     const th = document.createElement("th");
     th.scope = "col";
     const button = document.createElement("button");
@@ -128,6 +129,7 @@ function buildHeaders() {
 }
 
 function renderHeaders(headers) {
+  buildHeaders(headers.length);
   const cells = $("header-row").children;
   headers.forEach((header, column) => {
     const th = cells[column];
@@ -455,7 +457,6 @@ async function main() {
   $("rate").value = state.start.defaults.rate;
   $("oscillator").value = state.start.defaults.oscillator;
   $("sjw").value = state.start.defaults.sjw;
-  buildHeaders();
   applyTexts();
   chooseProduct();
 
