@@ -236,7 +236,9 @@ describe("language", () => {
   test("the switch changes every text and is remembered", async () => {
     const { context, page } = await openPage(browser, site, { locale: "en-US" });
     await page.locator("#rows tr").nth(3).click();
-    await page.selectOption("#language", "zh");
+    // The switch lists 中文 first, then English; the arrow keys change it.
+    await page.focus("#language");
+    await page.keyboard.press("ArrowUp");
     assert.equal(await page.textContent("label[for=rate]"), "波特率值");
     assert.equal(await page.locator("#header-row th .label").nth(5).textContent(), "采样点位置 Sampling`Points");
     assert.match(await page.textContent("#recommendation"), /^推荐/);
@@ -247,7 +249,9 @@ describe("language", () => {
     await page.waitForSelector("html[data-state=ready]");
     assert.equal(await page.inputValue("#language"), "zh");
     assert.equal(await page.textContent("label[for=rate]"), "波特率值");
-    await page.selectOption("#language", "en");
+    await page.focus("#language");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.textContent("label[for=rate]"), "Bit rate");
     await page.reload();
     await page.waitForSelector("html[data-state=ready]");
     assert.equal(await page.textContent("label[for=rate]"), "Bit rate");
