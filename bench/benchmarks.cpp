@@ -33,7 +33,7 @@ const calc::TimingRequest& DefaultRequest() {
     return request;
 }
 
-// A few hundred rows: 10.5 kbps at 16 MHz, tolerance on, SJW 0.
+// A few hundred rows: 10.5 kbps at 16 MHz, tolerance on, SJW 1.
 const calc::TimingRequest& HeavyRequest() {
     static const auto request = MakeRequest("10.5", "16", "1", true);
     return request;
@@ -46,20 +46,19 @@ const calc::TimingRequest& RequestFor(const benchmark::State& state) {
 // The floor the search is measured against: a bare loop over the same 28672
 // combinations with the same tests, dividing for each, only counting.
 std::size_t CountAccepted(const calc::TimingRequest& request) {
+    namespace chip = calc::mcp2515;
     const double low = request.TargetRate * static_cast<double>(request.LowFactor);
     const double high = request.TargetRate * static_cast<double>(request.HighFactor);
     const int sjw = request.Sjw;
     std::size_t count = 0;
-    for (int brp = 1; brp <= 64; ++brp) {
-        for (int propSeg = 1; propSeg <= 8; ++propSeg) {
-            for (int phaseSeg1 = 1; phaseSeg1 <= 8; ++phaseSeg1) {
-                for (int phaseSeg2 = 2; phaseSeg2 <= 8; ++phaseSeg2) {
-                    if (!(phaseSeg2 > sjw)) continue;
-                    if (!(propSeg + phaseSeg1 >= phaseSeg2)) continue;
-                    const int nbt = 1 + propSeg + phaseSeg1 + phaseSeg2;
-                    if (!(nbt >= 8)) continue;
-                    const double actual =
-                        request.OscillatorHz / static_cast<double>(nbt * (brp * 2));
+    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
+        for (int propSeg = chip::PropSeg.min; propSeg <= chip::PropSeg.max; ++propSeg) {
+            for (int phaseSeg1 = chip::PhaseSeg1.min; phaseSeg1 <= chip::PhaseSeg1.max; ++phaseSeg1) {
+                for (int phaseSeg2 = chip::PhaseSeg2.min; phaseSeg2 <= chip::PhaseSeg2.max; ++phaseSeg2) {
+                    const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
+                    if (!chip::ObeysSegmentRules(split, sjw)) continue;
+                    const double actual = request.OscillatorHz /
+                                          static_cast<double>(split.Nbt() * (brp * chip::ClocksPerTqPerBrp));
                     count += (low <= actual && high >= actual) ? 1 : 0;
                 }
             }
@@ -88,7 +87,7 @@ void BM_Search(benchmark::State& state) {
 void BM_SearchAndRowTexts(benchmark::State& state) {
     const auto& request = RequestFor(state);
     for (auto _ : state) {
-        std::int16_t n = 1;
+        int n = 1;
         for (const auto& result : calc::FindTimings(request)) {
             auto row = calc::FormatResultRow(n++, result);
             benchmark::DoNotOptimize(row.data());
@@ -129,10 +128,10 @@ void FillSynthetic(ResultsGrid& grid, int rows) {
         calc::TimingResult r = results[static_cast<std::size_t>(row) % results.size()];
         seed = seed * 1664525u + 1013904223u;
         r.Brp = 1 + static_cast<int>(seed >> 26);
-        r.Cnf1 = r.Brp - 1 + static_cast<int>((seed >> 8) % 4) * 64;
+        r.Cnf1 = calc::mcp2515::Encode({.sjw = static_cast<int>((seed >> 8) % 4), .brp = r.Brp - 1}).cnf1;
         r.RateError = (static_cast<double>(seed % 20001) - 10000.0) / 1000000.0;
         r.ActualRate = 1000.0 + static_cast<double>(seed % 999000);
-        auto texts = calc::FormatResultRow(static_cast<std::int16_t>(row), r);
+        auto texts = calc::FormatResultRow(row, r);
         grid.SetRowTexts(row, texts);
     }
 }
@@ -156,7 +155,7 @@ int HeavyRows() { return static_cast<int>(calc::FindTimings(HeavyRequest()).size
 // A header press on column state.range(1); each press flips the direction, so
 // every iteration sorts.
 void BM_HeaderSort(benchmark::State& state) {
-    const int rows = state.range(0) == 0 ? HeavyRows() : 2560;
+    const int rows = state.range(0) == 0 ? HeavyRows() : calc::MaxResults;
     ResultsGrid& grid = SortGrid(rows);
     const int col = static_cast<int>(state.range(1));
     int x = 7;
@@ -169,7 +168,7 @@ void BM_HeaderSort(benchmark::State& state) {
 // on keys parsed in advance. Like the header presses, each iteration sorts
 // the previous result the other way round.
 void BM_StableSortOfParsedKeys(benchmark::State& state) {
-    const int rows = state.range(0) == 0 ? HeavyRows() : 2560;
+    const int rows = state.range(0) == 0 ? HeavyRows() : calc::MaxResults;
     ResultsGrid& grid = SortGrid(rows);
     const int col = static_cast<int>(state.range(1));
     const auto reading = col == 4 ? calc::CellReading::Text : calc::CellReading::Decimal;
@@ -234,11 +233,11 @@ void BM_Explanations(benchmark::State& state) {
             }
         }
         if (part == 0 || part == 2) {
-            auto index = calc::RecommendedIndex(request, results);
+            auto index = calc::RecommendedIndex(request, calc::BusRequest{}, results);
             benchmark::DoNotOptimize(index);
         }
         if (part == 0 || part == 3) {
-            auto text = calc::ExplainNoResults(empty, "666", "16");
+            auto text = calc::ExplainNoResults(empty, "666", "16", calc::Language::Chinese);
             benchmark::DoNotOptimize(text.data());
         }
     }
@@ -250,10 +249,13 @@ void BM_Explanations(benchmark::State& state) {
 void BM_RowTooltip(benchmark::State& state) {
     const auto& request = HeavyRequest();
     const auto results = calc::FindTimings(request);
-    const auto& result = results[*calc::RecommendedIndex(request, results)];
+    const calc::BusRequest bus;
+    const auto pick = *calc::Recommend(request, bus, results);
+    const auto& result = results[pick.Index];
     for (auto _ : state) {
-        auto lines = calc::SettingLines(request, result);
-        auto reason = calc::RecommendationReason(request, result);
+        auto lines = calc::SettingLines(request, result, calc::Language::Chinese);
+        auto reason = calc::RecommendationReason(request, bus, result, pick.DecidedBy,
+                                                 calc::Language::Chinese);
         benchmark::DoNotOptimize(lines.data());
         benchmark::DoNotOptimize(reason.data());
     }

@@ -1,62 +1,25 @@
 #include "explain.h"
 
+#include "controller.h"
+#include "messages.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 namespace calc {
 namespace {
 
-constexpr int kMaxBrp = 64;
-constexpr int kMinNbt = 8;
-constexpr int kMaxNbt = 25;
-// The -1%~1% check box, in the same single-precision arithmetic as the request.
-constexpr float kTolerance = 0.01f;
+namespace chip = mcp2515;
 
-bool English(Language language) { return language == Language::English; }
-
-void AppendInt(std::string& out, long long value) {
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
-
-std::string Int(long long value) {
-    std::string text;
-    AppendInt(text, value);
-    return text;
-}
-
-// A register byte as "0x" and two upper-case digits.
-std::string Hex2(long long value) {
-    std::string text = "0x";
-    if (value >= 0 && value < 16) text.push_back('0');
-    text += FormatHex(value);
-    return text;
-}
-
-// Fixed-point text without trailing fraction zeros: "666", "83.333".
-std::string Trimmed(double value, int decimals) {
-    std::string text = FormatFixed(value, decimals);
-    if (text.find('.') == std::string::npos) return text;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
-// A signed error in percent, "+" before a positive text as in "+0.1001 %".
-std::string SignedPercent(double fraction) {
-    std::string text = FormatFixed(fraction * 100.0, 4);
-    if (text.front() != '-' && text.find_first_of("123456789") != std::string::npos) {
-        text.insert(text.begin(), '+');
-    }
-    return text + " %";
-}
+// A time quantum is 2 x Brp oscillator periods: in ns (us) for each Brp, per Hz.
+constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
+constexpr double kUsPerTqPerBrpHz = 1e6 * chip::ClocksPerTqPerBrp;
 
 std::string Kbps(double bps, Language language) {
-    return FormatFixed(bps / 1000.0, 2) + (English(language) ? " kbps" : " Kbps");
+    return FormatFixed(bps / 1000.0, 2) + std::string(Pattern(Msg::UnitKbps, language));
 }
 
 // A rational with a positive denominator, compared exactly.
@@ -92,11 +55,10 @@ Ratio RecommendedRatio(double targetRateBps) {
     return {7, 8};
 }
 
-std::string RateClass(double targetRateBps, Language language) {
-    const bool english = English(language);
-    if (targetRateBps > 800000.0) return english ? "above 800 kbps" : "800 Kbps 以上";
-    if (targetRateBps > 500000.0) return english ? "above 500 kbps" : "500 Kbps 以上";
-    return english ? "up to 500 kbps" : "500 Kbps 及以下";
+std::string_view RateClass(double targetRateBps, Language language) {
+    if (targetRateBps > 800000.0) return Pattern(Msg::RateClassAbove800, language);
+    if (targetRateBps > 500000.0) return Pattern(Msg::RateClassAbove500, language);
+    return Pattern(Msg::RateClassUpTo500, language);
 }
 
 // The magnitude the error column shows, as a text ordered like its value when
@@ -109,12 +71,10 @@ bool ShownLess(const std::string& a, const std::string& b) {
 }
 
 // Quotes a box's text for a message, cut after 24 characters so that a long
-// paste cannot swamp the table. English quotes are ASCII: curly quotes and
-// the ellipsis are drawn full-width in the window's CJK font.
+// paste cannot swamp the table.
 std::string Quoted(std::string_view text, Language language) {
     constexpr int kMaxChars = 24;
-    const bool english = English(language);
-    std::string out = english ? "\"" : "“";
+    std::string out(Pattern(Msg::QuoteOpen, language));
     int chars = 0;
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
@@ -122,48 +82,15 @@ std::string Quoted(std::string_view text, Language language) {
         if ((byte & 0xC0) != 0x80 && chars++ == kMaxChars) break;  // a character starts
         out.push_back(text[i] == '\n' || text[i] == '\t' ? ' ' : text[i]);
     }
-    if (i < text.size()) out += english ? "..." : "…";
-    return out + (english ? "\"" : "”");
-}
-
-// The bit lengths a request's SJW allows, and how many splits each has (tests
-// a to d of the search).
-std::array<int, kMaxNbt + 1> SplitsPerNbt(int sjw) {
-    std::array<int, kMaxNbt + 1> splits{};
-    for (int propSeg = 1; propSeg <= 8; ++propSeg) {
-        for (int phaseSeg1 = 1; phaseSeg1 <= 8; ++phaseSeg1) {
-            for (int phaseSeg2 = 2; phaseSeg2 <= 8; ++phaseSeg2) {
-                const int nbt = 1 + propSeg + phaseSeg1 + phaseSeg2;
-                if (phaseSeg2 > sjw && propSeg + phaseSeg1 >= phaseSeg2 && nbt >= kMinNbt) {
-                    ++splits[nbt];
-                }
-            }
-        }
-    }
-    return splits;
+    if (i < text.size()) out += Pattern(Msg::Ellipsis, language);
+    return out + std::string(Pattern(Msg::QuoteClose, language));
 }
 
 std::string ZeroBox(bool rate, std::string_view text, Language language) {
-    const bool english = English(language);
     const bool readable = BeginsWithNumber(text);
-    std::string out;
-    if (rate) {
-        out = english ? "The bit rate " : "波特率值 ";
-        out += Quoted(text, language);
-        out += readable ? (english ? " is 0 kbps" : " 为 0 Kbps")
-                        : (english ? " does not begin with a number and reads as 0 kbps"
-                                   : " 不以数字开头，读作 0 Kbps");
-        out += english ? ": enter the target rate, for example 125." : "：请输入目标波特率，例如 125。";
-    } else {
-        out = english ? "The oscillator " : "控制器晶振频率 ";
-        out += Quoted(text, language);
-        out += readable ? (english ? " is 0 MHz" : " 为 0 MHz")
-                        : (english ? " does not begin with a number and reads as 0 MHz"
-                                   : " 不以数字开头，读作 0 MHz");
-        out += english ? ": enter the oscillator frequency, for example 16."
-                       : "：请输入晶振频率，例如 16。";
-    }
-    return out;
+    const Msg id = rate ? (readable ? Msg::ZeroRate : Msg::ZeroRateUnreadable)
+                        : (readable ? Msg::ZeroOscillator : Msg::ZeroOscillatorUnreadable);
+    return Say(id, language, {Quoted(text, language)});
 }
 
 }  // namespace
@@ -172,9 +99,9 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
     const Tolerances t = ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2, result.Nbt);
     return SettingDetails{
         .Brp = result.Brp,
-        .TimeQuantumNs = 2e9 * result.Brp / request.OscillatorHz,
-        .BitTimeUs = 2e6 * (result.Brp * result.Nbt) / request.OscillatorHz,
-        .Sync = 1,
+        .TimeQuantumNs = kNsPerTqPerBrpHz * result.Brp / request.OscillatorHz,
+        .BitTimeUs = kUsPerTqPerBrpHz * (result.Brp * result.Nbt) / request.OscillatorHz,
+        .Sync = chip::SyncSeg,
         .PropSeg = result.PropSeg,
         .PhaseSeg1 = result.PhaseSeg1,
         .PhaseSeg2 = result.PhaseSeg2,
@@ -196,130 +123,198 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
 
 std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result,
                                       Language language) {
-    const bool english = English(language);
     const SettingDetails d = DescribeSetting(request, result);
     std::vector<std::string> lines;
     lines.reserve(8);
 
-    lines.push_back("TQ = " + FormatFixed(d.TimeQuantumNs, 2) + " ns (BRP " + Int(d.Brp) + ")");
-    lines.push_back((english ? "Bit time " : "位时间 ") + FormatFixed(d.BitTimeUs, 3) +
-                    " µs = " + Int(d.Nbt) + " TQ");
-    lines.push_back((english ? "Sync " : "同步 ") + Int(d.Sync) +
-                    (english ? " + Prop " : " + 传播 ") + Int(d.PropSeg) +
-                    (english ? " + Phase1 " : " + 相位1 ") + Int(d.PhaseSeg1) +
-                    (english ? " + Phase2 " : " + 相位2 ") + Int(d.PhaseSeg2) + " = " +
-                    Int(d.Nbt) + " TQ, SJW " + Int(d.Sjw));
-    lines.push_back((english ? "Sample point " : "采样点 ") + FormatFixed(d.SamplePoint * 100.0, 2) +
-                    " %, " +
-                    (d.ThreeSamples ? (english ? "3 samples" : "三次采样")
-                                    : (english ? "1 sample" : "单次采样")));
+    lines.push_back(Say(Msg::LineTimeQuantum, language,
+                        {FormatFixed(d.TimeQuantumNs, 2), FormatInt(d.Brp)}));
+    lines.push_back(
+        Say(Msg::LineBitTime, language, {FormatFixed(d.BitTimeUs, 3), FormatInt(d.Nbt)}));
+    lines.push_back(Say(Msg::LineSegments, language,
+                        {FormatInt(d.Sync), FormatInt(d.PropSeg), FormatInt(d.PhaseSeg1),
+                         FormatInt(d.PhaseSeg2), FormatInt(d.Nbt), FormatInt(d.Sjw)}));
+    lines.push_back(Say(Msg::LineSamplePoint, language,
+                        {FormatFixed(d.SamplePoint * 100.0, 2),
+                         Pattern(d.ThreeSamples ? Msg::SamplesThree : Msg::SamplesOne, language)}));
 
     // The fields are read back from the register bytes, so the lines show what
     // would be written.
-    const int sjwField = (d.Cnf1 >> 6) & 0x3;
-    const int brpField = d.Cnf1 & 0x3F;
-    lines.push_back("CNF1 " + Hex2(d.Cnf1) + ": SJW " + Int(sjwField) + " (" + Int(sjwField + 1) +
-                    " TQ), BRP " + Int(brpField) + " (" + Int(brpField + 1) + ")");
-    const int phseg1 = (d.Cnf2 >> 3) & 0x7;
-    const int prseg = d.Cnf2 & 0x7;
-    lines.push_back("CNF2 " + Hex2(d.Cnf2) + ": BTLMODE " + Int((d.Cnf2 >> 7) & 1) + ", SAM " +
-                    Int((d.Cnf2 >> 6) & 1) + ", PHSEG1 " + Int(phseg1) + " (" + Int(phseg1 + 1) +
-                    " TQ), PRSEG " + Int(prseg) + " (" + Int(prseg + 1) + " TQ)");
-    const int phseg2 = d.Cnf3 & 0x7;
-    lines.push_back("CNF3 " + Hex2(d.Cnf3) + ": SOF " + Int((d.Cnf3 >> 7) & 1) + ", WAKFIL " +
-                    Int((d.Cnf3 >> 6) & 1) + ", PHSEG2 " + Int(phseg2) + " (" + Int(phseg2 + 1) +
-                    " TQ)");
+    const chip::RegisterFields f = chip::Decode({d.Cnf1, d.Cnf2, d.Cnf3});
+    lines.push_back(Say(Msg::LineCnf1, language,
+                        {FormatHexByte(d.Cnf1), FormatInt(f.sjw), FormatInt(f.sjw + 1),
+                         FormatInt(f.brp), FormatInt(f.brp + 1)}));
+    lines.push_back(Say(Msg::LineCnf2, language,
+                        {FormatHexByte(d.Cnf2), FormatInt(f.btlMode), FormatInt(f.sam),
+                         FormatInt(f.phseg1), FormatInt(f.phseg1 + 1), FormatInt(f.prseg),
+                         FormatInt(f.prseg + 1)}));
+    lines.push_back(Say(Msg::LineCnf3, language,
+                        {FormatHexByte(d.Cnf3), FormatInt(f.sof), FormatInt(f.wakfil),
+                         FormatInt(f.phseg2), FormatInt(f.phseg2 + 1)}));
 
     const Tolerances t = ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2, result.Nbt);
-    const std::string limit = t.sjwLimits ? (english ? "SJW limit" : "SJW 限制")
-                                          : (english ? "phase segment limit" : "相位段限制");
-    lines.push_back((english ? "Oscillator tolerance ±" : "振荡器容差 ±") +
-                    FormatFixed(Percent(t.allowed()), 4) + " % (" + limit + ")");
+    lines.push_back(Say(Msg::LineTolerance, language,
+                        {FormatFixed(Percent(t.allowed()), 4),
+                         Pattern(t.sjwLimits ? Msg::LimitSjw : Msg::LimitPhaseSegments, language)}));
     return lines;
 }
 
 double RecommendedSamplePoint(double targetRateBps) { return Value(RecommendedRatio(targetRateBps)); }
 
-std::optional<std::size_t> RecommendedIndex(const TimingRequest& request,
-                                            const std::vector<TimingResult>& results) {
-    if (results.empty()) return std::nullopt;
-    const Ratio recommended = RecommendedRatio(request.TargetRate);
+namespace {
 
-    struct Candidate {
-        std::size_t index;
-        std::string error;   // ShownErrorMagnitude
-        Ratio distance;      // |sample point - recommended|, over Nbt x den
-        bool atOrBelow;
-        Ratio tolerance;
-    };
+// One fit row with its keys.
+struct Candidate {
+    std::size_t index;
+    std::string error;  // ShownErrorMagnitude
+    bool atOrBelow;     // the usual point only
+    // |sample point - wanted| as distance / scale, compared by cross products.
+    double distance;
+    double scale;
+    Ratio tolerance;
+    double longestBus;
+};
+
+// The first key on which a and b differ, and whether a is the better there.
+struct Comparison {
+    Decider key;
+    bool aBetter;
+};
+
+Comparison Compare(const Candidate& a, const Candidate& b) {
+    if (a.error != b.error) return {Decider::Error, ShownLess(a.error, b.error)};
+    if (a.atOrBelow != b.atOrBelow) return {Decider::SamplePoint, a.atOrBelow};
+    const double da = a.distance * b.scale;
+    const double db = b.distance * a.scale;
+    if (da != db) return {Decider::SamplePoint, da < db};
+    if (Less(a.tolerance, b.tolerance) || Less(b.tolerance, a.tolerance)) {
+        return {Decider::Tolerance, Less(b.tolerance, a.tolerance)};
+    }
+    if (a.longestBus != b.longestBus) return {Decider::BusLength, a.longestBus > b.longestBus};
+    return {Decider::SearchOrder, a.index < b.index};
+}
+
+}  // namespace
+
+std::optional<Recommendation> Recommend(const TimingRequest& request, const BusRequest& bus,
+                                        const std::vector<TimingResult>& results) {
+    const Ratio usual = RecommendedRatio(request.TargetRate);
+    const std::optional<double> network = bus.NetworkSamplePointPercent;
+
     // Rows of one Brp x Nbt are adjacent in search order and share one error:
     // its text is made once per run.
     std::uint64_t lastErrorBits = 0;
     std::string lastError;
-    const auto candidate = [&](std::size_t i) {
+    bool haveError = false;
+    const auto candidate = [&](std::size_t i, const BusFigures& figures) {
         const TimingResult& r = results[i];
         const auto bits = std::bit_cast<std::uint64_t>(r.RateError);
-        if (i == 0 || bits != lastErrorBits) {
+        if (!haveError || bits != lastErrorBits) {
+            haveError = true;
             lastErrorBits = bits;
             lastError = ShownErrorMagnitude(r.RateError);
         }
-        const long long sampled = (1LL + r.PropSeg + r.PhaseSeg1) * recommended.den;
-        const long long wanted = recommended.num * static_cast<long long>(r.Nbt);
-        return Candidate{
+        const long long before = chip::SyncSeg + r.PropSeg + r.PhaseSeg1;
+        Candidate c{
             .index = i,
             .error = lastError,
-            .distance = {sampled > wanted ? sampled - wanted : wanted - sampled,
-                         static_cast<long long>(r.Nbt) * recommended.den},
-            .atOrBelow = sampled <= wanted,
+            .atOrBelow = true,
+            .distance = 0.0,
+            .scale = 1.0,
             .tolerance = ToleranceOf(request.Sjw, r.PhaseSeg1, r.PhaseSeg2, r.Nbt).allowed(),
+            .longestBus = *figures.LongestBusM,
         };
-    };
-    const auto better = [](const Candidate& a, const Candidate& b) {
-        if (a.error != b.error) return ShownLess(a.error, b.error);
-        // A sample point later than the usual one leaves less of the bit for
-        // the phase after it: one at or below is preferred whenever there is one.
-        if (a.atOrBelow != b.atOrBelow) return a.atOrBelow;
-        if (Less(a.distance, b.distance)) return true;
-        if (Less(b.distance, a.distance)) return false;
-        return Less(b.tolerance, a.tolerance);
+        if (network) {
+            // |100 x before / Nbt - percent| = |100 x before - percent x Nbt| / (100 x Nbt)
+            c.distance = std::fabs(100.0 * static_cast<double>(before) - *network * r.Nbt);
+            c.scale = 100.0 * r.Nbt;
+        } else {
+            const long long sampled = before * usual.den;
+            const long long wanted = usual.num * static_cast<long long>(r.Nbt);
+            c.atOrBelow = sampled <= wanted;
+            c.distance = static_cast<double>(sampled > wanted ? sampled - wanted : wanted - sampled);
+            c.scale = static_cast<double>(static_cast<long long>(r.Nbt) * usual.den);
+        }
+        return c;
     };
 
-    Candidate best = candidate(0);
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        Candidate c = candidate(i);
-        if (better(c, best)) best = std::move(c);
+    std::optional<Candidate> best;
+    std::optional<Candidate> second;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const BusFigures figures = DescribeBus(request, bus, results[i]);
+        if (!figures.Qualifies()) continue;
+        Candidate c = candidate(i, figures);
+        if (!best || Compare(c, *best).aBetter) {
+            second = std::move(best);
+            best = std::move(c);
+        } else if (!second || Compare(c, *second).aBetter) {
+            second = std::move(c);
+        }
     }
-    return best.index;
+    if (!best) return std::nullopt;
+    return Recommendation{
+        .Index = best->index,
+        .DecidedBy = second ? Compare(*best, *second).key : Decider::OnlyRow,
+    };
 }
 
-std::string RecommendationReason(const TimingRequest& request, const TimingResult& result,
-                                 Language language) {
-    const bool english = English(language);
+std::optional<std::size_t> RecommendedIndex(const TimingRequest& request, const BusRequest& bus,
+                                            const std::vector<TimingResult>& results) {
+    const std::optional<Recommendation> pick = Recommend(request, bus, results);
+    if (!pick) return std::nullopt;
+    return pick->Index;
+}
+
+std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
+                                                   const BusRequest& bus,
+                                                   const TimingResult& result, Decider decidedBy,
+                                                   Language language) {
     const Ratio recommended = RecommendedRatio(request.TargetRate);
     const std::string samplePoint = FormatFixed(result.SamplePoint * 100.0, 2) + " %";
-    const std::string usual = FormatFixed(Percent(recommended), 1) + " %";
     const std::string tolerance =
         FormatFixed(Percent(ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2,
                                         result.Nbt).allowed()),
                     4) +
         " %";
-    const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
-                           recommended.num * static_cast<long long>(result.Nbt);
-    if (english) {
-        return "Recommended: smallest error " + SignedPercent(result.RateError) + ", sample point " +
-               samplePoint + (atOrBelow ? " nearest at or below the usual " : " nearest the usual ") +
-               usual + " " + RateClass(request.TargetRate, language) +
-               (atOrBelow ? "" : " (none at or below)") + ", oscillator tolerance ±" + tolerance;
+    std::vector<std::string> lines;
+    lines.push_back(Say(Msg::ReasonError, language, {FormatSignedPercent(result.RateError)}));
+    if (bus.NetworkSamplePointPercent) {
+        lines.push_back(Say(Msg::ReasonSampleNetwork, language,
+                            {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"}));
+    } else {
+        const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
+                               recommended.num * static_cast<long long>(result.Nbt);
+        lines.push_back(Say(atOrBelow ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
+                            {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
+                             RateClass(request.TargetRate, language)}));
     }
-    return "推荐：误差最小 (" + SignedPercent(result.RateError) + ")，采样点 " + samplePoint +
-           (atOrBelow ? " 不高于且最接近 " : " 最接近 ") + RateClass(request.TargetRate, language) +
-           "的常用值 " + usual + (atOrBelow ? "" : " (没有不高于它的)") + "，振荡器容差 ±" +
-           tolerance;
+    lines.push_back(Say(Msg::ReasonTolerance, language, {tolerance}));
+    const BusFigures figures = DescribeBus(request, bus, result);
+    lines.push_back(Say(Msg::ReasonBus, language,
+                        {FormatTrimmed(figures.PropagationNs, 2), FormatTrimmed(bus.LengthM, 6),
+                         FormatBusLength(figures.LongestBusM.value_or(0.0))}));
+    static constexpr Msg kDeciders[] = {
+        Msg::DecidedOnlyRow,   Msg::DecidedError, Msg::DecidedSamplePoint,
+        Msg::DecidedTolerance, Msg::DecidedBus,   Msg::DecidedOrder,
+    };
+    lines.push_back(Say(Msg::ReasonDecidedBy, language,
+                        {Pattern(kDeciders[static_cast<std::size_t>(decidedBy)], language)}));
+    return lines;
+}
+
+std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
+                                 const TimingResult& result, Decider decidedBy, Language language) {
+    std::string out;
+    for (const std::string& line :
+         RecommendationReasonLines(request, bus, result, decidedBy, language)) {
+        if (!out.empty()) out += Pattern(Msg::ClauseBreak, language);
+        out += line;
+    }
+    return out;
 }
 
 std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
                              std::string_view oscillatorText, Language language) {
-    const bool english = English(language);
     const double target = request.TargetRate;
     const double oscillator = request.OscillatorHz;
 
@@ -327,15 +322,15 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
         std::string out;
         if (target == 0.0) out = ZeroBox(true, rateText, language);
         if (oscillator == 0.0) {
-            if (!out.empty()) out += english ? " " : "";
+            if (!out.empty()) out += Pattern(Msg::SentenceBreak, language);
             out += ZeroBox(false, oscillatorText, language);
         }
         return out;
     }
 
-    const auto splits = SplitsPerNbt(request.Sjw);
+    const auto splits = chip::SplitsPerNbt(request.Sjw);
     int shortestNbt = 0;
-    for (int nbt = kMinNbt; nbt <= kMaxNbt && shortestNbt == 0; ++nbt) {
+    for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max && shortestNbt == 0; ++nbt) {
         if (splits[nbt] > 0) shortestNbt = nbt;
     }
     if (shortestNbt == 0) return std::string(RequestErrorMessage(RequestError::SjwOutOfRange, language));
@@ -344,17 +339,18 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
     // -1%~1% box at the same time, for the count it would give.
     const double low = target * static_cast<double>(request.LowFactor);
     const double high = target * static_cast<double>(request.HighFactor);
-    const double wideLow = target * static_cast<double>(1.0f - kTolerance);
-    const double wideHigh = target * static_cast<double>(1.0f + kTolerance);
+    const double wideLow = target * static_cast<double>(1.0f - ToleranceFraction);
+    const double wideHigh = target * static_cast<double>(1.0f + ToleranceFraction);
     double below = -1.0;  // the highest rate under the band
     double above = -1.0;  // the lowest rate over it
     double highest = -1.0;
     double lowest = -1.0;
     long long withTolerance = 0;
-    for (int brp = 1; brp <= kMaxBrp; ++brp) {
-        for (int nbt = shortestNbt; nbt <= kMaxNbt; ++nbt) {
+    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
+        for (int nbt = shortestNbt; nbt <= chip::Nbt.max; ++nbt) {
             if (splits[nbt] == 0) continue;
-            const double actual = oscillator / static_cast<double>(nbt * (brp * 2));
+            const double actual =
+                oscillator / static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
             if (low <= actual && high >= actual) return {};  // the search finds this one
             if (actual < low && actual > below) below = actual;
             if (actual > high && (above < 0.0 || actual < above)) above = actual;
@@ -365,33 +361,23 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
     }
 
     // Six decimals show what anyone types; a smaller rate gets all it needs.
-    std::string rateNumber = Trimmed(target / 1000.0, 6);
-    if (rateNumber == "0") rateNumber = Trimmed(target / 1000.0, 19);
-    const std::string rate = rateNumber + (english ? " kbps" : " Kbps");
-    const std::string osc = Trimmed(oscillator / 1e6, 6) + " MHz";
+    std::string rateNumber = FormatTrimmed(target / 1000.0, 6);
+    if (rateNumber == "0") rateNumber = FormatTrimmed(target / 1000.0, 19);
+    const std::string rate = rateNumber + std::string(Pattern(Msg::UnitKbps, language));
+    const std::string osc = FormatTrimmed(oscillator / 1e6, 6) + " MHz";
     std::string out;
     if (above < 0.0) {
-        if (english) {
-            out = rate + " is above the highest rate " + osc + " gives, " + Kbps(highest, language) +
-                  " (oscillator / " + Int(2 * shortestNbt) + ")";
-            if (shortestNbt > kMinNbt) {
-                out += ": with SJW " + Int(request.Sjw) + " a bit needs at least " +
-                       Int(shortestNbt) + " TQ";
-            }
-            out += ".";
-        } else {
-            out = rate + " 高于 " + osc + " 晶振可达的最高波特率 " + Kbps(highest, language) +
-                  " (晶振 / " + Int(2 * shortestNbt) + ")";
-            if (shortestNbt > kMinNbt) {
-                out += "：SJW " + Int(request.Sjw) + " 时位时间至少 " + Int(shortestNbt) + " TQ";
-            }
-            out += "。";
-        }
+        const std::string sjwClause =
+            shortestNbt > chip::Nbt.min
+                ? Say(Msg::AboveHighestSjw, language, {FormatInt(request.Sjw), FormatInt(shortestNbt)})
+                : std::string();
+        out = Say(Msg::AboveHighest, language,
+                  {rate, osc, Kbps(highest, language),
+                   FormatInt(chip::ClocksPerTqPerBrp * shortestNbt), sjwClause});
     } else if (below < 0.0) {
-        out = english ? rate + " is below the lowest rate " + osc + " gives, " +
-                            Kbps(lowest, language) + " (oscillator / 3200)."
-                      : rate + " 低于 " + osc + " 晶振可达的最低波特率 " + Kbps(lowest, language) +
-                            " (晶振 / 3200)。";
+        out = Say(Msg::BelowLowest, language,
+                  {rate, osc, Kbps(lowest, language),
+                   FormatInt(chip::ClocksPerTqPerBrp * chip::Brp.max * chip::Nbt.max)});
     } else {
         // The nearer one first: it is the one to try.
         double first = above;
@@ -407,73 +393,41 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
                                        FormatFixed(target / 1000.0, decimals)) {
                 ++decimals;
             }
-            return FormatFixed(actual / 1000.0, decimals) + (english ? " kbps" : " Kbps");
+            return FormatFixed(actual / 1000.0, decimals) + std::string(Pattern(Msg::UnitKbps, language));
         };
         const auto named = [&](double actual) {
             const double error = (actual - target) / target;
-            std::string text = shown(actual) + " (" + SignedPercent(error);
-            if (ShownErrorMagnitude(error) == "1.0000" && !(wideLow <= actual && wideHigh >= actual)) {
-                text += english ? ", just outside ±1 %" : "，略超出 ±1 %";
-            }
-            return text + ")";
+            const bool justOutside = ShownErrorMagnitude(error) == "1.0000" &&
+                                     !(wideLow <= actual && wideHigh >= actual);
+            return Say(Msg::NearestRate, language,
+                       {shown(actual), FormatSignedPercent(error),
+                        justOutside ? Pattern(Msg::JustOutsideTolerance, language) : ""});
         };
         const bool banded = request.Tolerance != 0.0f;
-        if (english) {
-            out = std::string(banded ? "No prescaler and bit time come within ±1 % of "
-                                     : "No prescaler and bit time reach ") +
-                  rate + (banded ? "" : " exactly") + ": the nearest rates are " + named(first) +
-                  " and " + named(second) + ".";
-        } else {
-            out = std::string(banded ? "没有分频与位时间的组合能使波特率落在 " + rate + " 的 ±1 % 之内"
-                                     : "没有分频与位时间的组合能精确得到 " + rate) +
-                  "：最接近的是 " + named(first) + " 和 " + named(second) + "。";
-        }
+        out = Say(banded ? Msg::NoRateWithinTolerance : Msg::NoExactRate, language,
+                  {rate, named(first), named(second)});
     }
 
     if (request.Tolerance == 0.0f) {
-        if (withTolerance > 0) {
-            out += english ? " Ticking -1%~1% gives " + Int(withTolerance) +
-                                 (withTolerance == 1 ? " result." : " results.")
-                           : "勾选 -1%~1% 可得到 " + Int(withTolerance) + " 个结果。";
-        } else {
-            out += english ? " Ticking -1%~1% gives none either." : "勾选 -1%~1% 也没有结果。";
-        }
+        out += Pattern(Msg::SentenceBreak, language);
+        out += withTolerance == 0   ? std::string(Pattern(Msg::ToleranceGivesNone, language))
+               : withTolerance == 1 ? Say(Msg::ToleranceGivesOne, language, {FormatInt(withTolerance)})
+                                    : Say(Msg::ToleranceGivesMany, language, {FormatInt(withTolerance)});
     }
     return out;
 }
 
 std::string_view ColumnDescription(int column, Language language) {
-    static constexpr std::array<std::string_view, 8> kChinese = {
-        "序号：搜索顺序，依次按分频 BRP、传播段、相位段1、相位段2 递增",
-        "CNF1 寄存器：SJW 字段 (位 7–6，SJW − 1) 与 BRP 字段 (位 5–0，分频 − 1)",
-        "CNF2 寄存器：BTLMODE (位 7，固定 1)、SAM (位 6，1 为三次采样)、"
-        "PHSEG1 (位 5–3，相位段1 − 1)、PRSEG (位 2–0，传播段 − 1)",
-        "CNF3 寄存器：SOF (位 7，0)、WAKFIL (位 6，0)、PHSEG2 (位 2–0，相位段2 − 1)",
-        "位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ；位时间 = 1 (同步段) + 传播段 + 相位段1 + "
-        "相位段2",
-        "采样点在位内的位置：(1 + 传播段 + 相位段1) / 位时间",
-        "实际波特率 = 晶振 / (2 × BRP × 位时间)，单位 Kbps",
-        "实际波特率相对目标波特率的偏差",
+    static constexpr std::array<Msg, 8> kColumns = {
+        Msg::Column0, Msg::Column1, Msg::Column2, Msg::Column3,
+        Msg::Column4, Msg::Column5, Msg::Column6, Msg::Column7,
     };
-    static constexpr std::array<std::string_view, 8> kEnglish = {
-        "Number in search order: BRP, then propagation, phase 1, phase 2 ascending",
-        "CNF1 register: SJW (bits 7–6, SJW − 1) and BRP (bits 5–0, prescaler − 1)",
-        "CNF2 register: BTLMODE (bit 7, always 1), SAM (bit 6, 1 for three samples), "
-        "PHSEG1 (bits 5–3, phase segment 1 − 1), PRSEG (bits 2–0, propagation segment − 1)",
-        "CNF3 register: SOF (bit 7, 0), WAKFIL (bit 6, 0), PHSEG2 (bits 2–0, phase segment 2 − 1)",
-        "Bit time : propagation segment : phase segment 1 : phase segment 2, in TQ; the bit time "
-        "is 1 (sync segment) + propagation + phase 1 + phase 2",
-        "Where in the bit the bus is sampled: (1 + propagation + phase 1) / bit time",
-        "Rate achieved: oscillator / (2 × BRP × bit time), in kbps",
-        "Deviation of the achieved rate from the target rate",
-    };
-    if (column < 0 || column >= 8) return {};
-    return (English(language) ? kEnglish : kChinese)[static_cast<std::size_t>(column)];
+    if (column < 0 || column >= static_cast<int>(kColumns.size())) return {};
+    return Pattern(kColumns[static_cast<std::size_t>(column)], language);
 }
 
 std::string StaleResultsHint(Language language) {
-    return English(language) ? "Parameters changed: press Calculate to update"
-                             : "参数已更改，按 计算 更新";
+    return std::string(Pattern(Msg::StaleResults, language));
 }
 
 }  // namespace calc

@@ -3,6 +3,7 @@
 // oscillator tolerance it allows), which result to pick first and why, and
 // why a calculation found nothing. Standard library only; texts are UTF-8.
 
+#include "bus.h"
 #include "language.h"
 #include "timing.h"
 
@@ -61,36 +62,74 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
 // Example: for the first default result, in Chinese, the first line is
 // "TQ = 500.00 ns (BRP 4)" and the CNF1 line "CNF1 0x03: SJW 0 (1 TQ), BRP 3 (4)".
 std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result,
-                                      Language language = Language::Chinese);
+                                      Language language);
 
 // The sample point usually recommended for a bit rate in bit/s: 0.75 above
 // 800 kbps, 0.80 above 500 kbps, otherwise 0.875.
 // Example: RecommendedSamplePoint(800000) == 0.80, RecommendedSamplePoint(1e6) == 0.75.
 double RecommendedSamplePoint(double targetRateBps);
 
-// The result an engineer would pick first, as an index into results (the
-// search's list, in search order), or none for an empty list. Keys, in turn:
+// What settled the choice of the recommended row against the next best.
+enum class Decider {
+    OnlyRow,      // no other row is fit for the bus
+    Error,
+    SamplePoint,
+    Tolerance,
+    BusLength,
+    SearchOrder,  // equal on every key
+};
+
+// The recommended result: an index into the search's list, and what decided.
+struct Recommendation {
+    std::size_t Index;
+    Decider DecidedBy;
+};
+
+// The result an engineer would pick first for a bus, or none when no result
+// is fit for it (BusFigures::Qualifies: its propagation segment covers the
+// bus and SJW <= PhaseSeg1). Among the fit rows, keys in turn:
 // 1. the smallest |RateError| at the resolution the error column shows
 //    (0.0001 %, rounded as that column rounds): errors the user cannot tell
 //    apart are equal, and rows with the same Brp x Nbt share one error;
-// 2. a sample point at or below RecommendedSamplePoint, when any row has one
-//    (a later sample point leaves less of the bit after it);
-// 3. the sample point nearest the recommendation, compared exactly on
-//    (1 + PropSeg + PhaseSeg1) / Nbt, not on rounded doubles;
-// 4. the largest oscillator tolerance (DescribeSetting);
+// 2. the sample point: with the network's sample point given, the nearest to
+//    it; otherwise one at or below RecommendedSamplePoint when any row has
+//    one (a later sample point leaves less of the bit after it), then the
+//    nearest to it, compared exactly on (1 + PropSeg + PhaseSeg1) / Nbt;
+// 3. the largest oscillator tolerance (DescribeSetting);
+// 4. the longest bus (DescribeBus);
 // 5. the first in the list.
-// Example: 125 kbps at 16 MHz, SJW 1, no tolerance: index 19, Brp 4, 16:5:8:2
-// (sample point 87.5 %).
-std::optional<std::size_t> RecommendedIndex(const TimingRequest& request,
+// DecidedBy is the first key on which the pick beats the next best fit row.
+// Example: 125 kbps at 16 MHz, SJW 1, no tolerance, the default bus: index
+// 19, Brp 4, 16:5:8:2 (sample point 87.5 %), decided by the sample point;
+// 1000 kbps at 16 MHz: 08:3:2:2 (PropSeg 375 ns covers 2 x 150 ns).
+std::optional<Recommendation> Recommend(const TimingRequest& request, const BusRequest& bus,
+                                        const std::vector<TimingResult>& results);
+
+// Recommend(...)'s index alone.
+// Example: as for Recommend, 19 for the default request.
+std::optional<std::size_t> RecommendedIndex(const TimingRequest& request, const BusRequest& bus,
                                             const std::vector<TimingResult>& results);
 
-// One line saying why a result is the recommended one: its error, its sample
-// point against the recommendation for the rate, its oscillator tolerance.
+// The clauses of RecommendationReason, one per line, for a tooltip: the
+// error, the sample point against the network's or the usual one, the
+// oscillator tolerance, the bus the propagation segment covers, and what
+// decided.
+// Example: in English for the 125 kbps pick, {"Recommended: smallest error
+// 0.0000 %", "sample point 87.50 % nearest at or below the usual 87.5 % up to
+// 500 kbps", "oscillator tolerance ±0.3125 %", "propagation segment 2500 ns
+// covers the 0 m bus (up to 235 m)", "decided by the sample point"}.
+std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
+                                                   const BusRequest& bus,
+                                                   const TimingResult& result, Decider decidedBy,
+                                                   Language language);
+
+// The same clauses in one line, separated as the language separates clauses.
 // Example: in English for the 125 kbps pick, "Recommended: smallest error
-// 0.0000 %, sample point 87.50 % nearest the usual 87.5 % up to 500 kbps,
-// oscillator tolerance ±0.3125 %".
-std::string RecommendationReason(const TimingRequest& request, const TimingResult& result,
-                                 Language language = Language::Chinese);
+// 0.0000 %, sample point 87.50 % nearest at or below the usual 87.5 % up to
+// 500 kbps, oscillator tolerance ±0.3125 %, propagation segment 2500 ns covers
+// the 0 m bus (up to 235 m), decided by the sample point".
+std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
+                                 const TimingResult& result, Decider decidedBy, Language language);
 
 // One or two sentences saying why a request found nothing and what would
 // help, from the request and the texts of the rate box (kbps) and the
@@ -108,16 +147,16 @@ std::string RecommendationReason(const TimingRequest& request, const TimingResul
 // and 615.38 kbps (-7.5999 %) and says -1%~1% gives 26 results.
 std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
                              std::string_view oscillatorText,
-                             Language language = Language::Chinese);
+                             Language language);
 
 // The tooltip of results column 0 ... 7 (as ResultHeaders); empty for any
 // other column.
 // Example: ColumnDescription(4, Language::English) explains "NBT:PS:PS1:PS2"
 // as bit time : propagation segment : phase segment 1 : phase segment 2, in TQ.
-std::string_view ColumnDescription(int column, Language language = Language::Chinese);
+std::string_view ColumnDescription(int column, Language language);
 
 // The hint shown while the rows on screen no longer match the inputs.
 // Example: StaleResultsHint() == "参数已更改，按 计算 更新".
-std::string StaleResultsHint(Language language = Language::Chinese);
+std::string StaleResultsHint(Language language);
 
 }  // namespace calc

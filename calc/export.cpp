@@ -1,6 +1,8 @@
 #include "export.h"
 
+#include "controller.h"
 #include "explain.h"
+#include "messages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,8 +13,8 @@
 namespace calc {
 namespace {
 
-constexpr double kRateScale = 1000.0;           // kbps, as the rate box reads
-constexpr double kOscillatorScale = 1000000.0;  // MHz, as the oscillator box reads
+namespace chip = mcp2515;
+
 constexpr long long kNsPerSecond = 1000000000;
 constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
 
@@ -124,34 +126,16 @@ std::string ShortestReadingBack(double value, double scale) {
     return text;
 }
 
-void AppendInt(std::string& out, long long value) { out += std::to_string(value); }
-
-std::string TwoHexDigits(int value) {
-    std::string text = "0x";
-    const std::string digits = FormatHex(value);
-    if (digits.size() < 2) text.push_back('0');
-    return text + digits;
-}
-
-std::string SamplesText(const TimingRequest& request, Language language) {
-    if (language == Language::English) {
-        return request.ThreeSamples ? "3 samples" : "1 sample";
-    }
-    return request.ThreeSamples ? "采样 3 次" : "采样 1 次";
+std::string_view SamplesText(const TimingRequest& request, Language language) {
+    return Pattern(request.ThreeSamples ? Msg::ExportSamplesThree : Msg::ExportSamplesOne, language);
 }
 
 // "125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, sample point
 // 56.25%, 125.00 kbps, error 0.0000%": what the C and shell comments say.
 std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
-    const std::string sjw = std::to_string(request.Sjw);
-    if (language == Language::English) {
-        return RateText(request) + " kbps, " + OscillatorText(request) + " MHz oscillator, SJW " +
-               sjw + ", " + SamplesText(request, language) + "; " + row[4] + ", sample point " +
-               row[5] + ", " + row[6] + " kbps, error " + row[7];
-    }
-    return "波特率 " + RateText(request) + " Kbps，晶振 " + OscillatorText(request) + " MHz，SJW " +
-           sjw + "，" + SamplesText(request, language) + "；" + row[4] + "，采样点 " + row[5] +
-           "，实际波特率 " + row[6] + " Kbps，误差 " + row[7];
+    return Say(Msg::ExportSummary, language,
+               {RateText(request), OscillatorText(request), FormatInt(request.Sjw),
+                SamplesText(request, language), row[4], row[5], row[6], row[7]});
 }
 
 // Why a Linux tq cannot be given, or the tq itself.
@@ -179,10 +163,11 @@ std::optional<long long> WholeHz(double oscillatorHz) {
 LinuxTq ComputeLinuxTq(double oscillatorHz, int brp) {
     const std::optional<long long> hz = WholeHz(oscillatorHz);
     if (!hz) return {LinuxTqProblem::OscillatorNotWholeHz, 0, 0, 0};
-    const long long clock = *hz / 2;  // the driver halves the oscillator in integers
+    // The driver divides the oscillator by the clocks per TQ step, in integers.
+    const long long clock = *hz / chip::ClocksPerTqPerBrp;
     if (clock < 1 || clock > kKernelU32Max) return {LinuxTqProblem::ClockOutOfRange, clock, 0, 0};
     // 2 x brp x 10^9 / hz, nearest, an exact half up: at most 1.28e11 / 2.
-    const long long numerator = 2LL * brp * kNsPerSecond;
+    const long long numerator = static_cast<long long>(chip::ClocksPerTqPerBrp) * brp * kNsPerSecond;
     const long long tq = (2 * numerator + *hz) / (2 * *hz);
     if (tq > kKernelU32Max) return {LinuxTqProblem::TqOutOfRange, clock, tq, 0};
     // The kernel's own reading, in 64 bits as it does it.
@@ -217,33 +202,25 @@ std::string ShellWord(std::string_view word) {
 }
 
 std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
-    const bool english = language == Language::English;
-    const std::string prefix =
-        english ? "# No exact ip link command for this row: " : "# 此行无法写成精确的 ip link 命令：";
+    std::string reason;
     switch (tq.problem) {
     case LinuxTqProblem::OscillatorNotWholeHz:
-        return prefix + (english ? "Linux takes the oscillator as a whole number of Hz.\n"
-                                 : "Linux 的晶振频率只能是整数 Hz。\n");
-    case LinuxTqProblem::ClockOutOfRange:
-        return prefix + (english ? "the kernel clock (oscillator / 2) must be 1 ~ 4294967295 Hz.\n"
-                                 : "内核时钟 (晶振 / 2) 须为 1 ~ 4294967295 Hz。\n");
-    case LinuxTqProblem::TqOutOfRange:
-        return prefix + (english ? "tq would be " + std::to_string(tq.tqNs) +
-                                       " ns, beyond the kernel's 32-bit field.\n"
-                                 : "tq 将为 " + std::to_string(tq.tqNs) +
-                                       " ns，超出内核的 32 位字段。\n");
-    case LinuxTqProblem::OtherBrp:
-        return prefix +
-               (english ? "tq " + std::to_string(tq.tqNs) + " ns would set prescaler " +
-                              std::to_string(tq.brpBack) + " instead of " + std::to_string(brp) +
-                              ".\n"
-                        : "tq " + std::to_string(tq.tqNs) + " ns 会使内核设置分频 " +
-                              std::to_string(tq.brpBack) + " 而非 " + std::to_string(brp) +
-                              "。\n");
-    case LinuxTqProblem::None:
+        reason = Pattern(Msg::LinuxOscillatorNotWholeHz, language);
         break;
+    case LinuxTqProblem::ClockOutOfRange:
+        reason = Pattern(Msg::LinuxClockOutOfRange, language);
+        break;
+    case LinuxTqProblem::TqOutOfRange:
+        reason = Say(Msg::LinuxTqOutOfRange, language, {FormatInt(tq.tqNs)});
+        break;
+    case LinuxTqProblem::OtherBrp:
+        reason = Say(Msg::LinuxOtherBrp, language,
+                     {FormatInt(tq.tqNs), FormatInt(tq.brpBack), FormatInt(brp)});
+        break;
+    case LinuxTqProblem::None:
+        return {};
     }
-    return {};
+    return Say(Msg::LinuxNoCommand, language, {reason}) + "\n";
 }
 
 }  // namespace
@@ -302,40 +279,40 @@ std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
 }
 
 std::string RateText(const TimingRequest& request) {
-    return ShortestReadingBack(request.TargetRate, kRateScale);
+    return ShortestReadingBack(request.TargetRate, RateScale);
 }
 
 std::string OscillatorText(const TimingRequest& request) {
-    return ShortestReadingBack(request.OscillatorHz, kOscillatorScale);
+    return ShortestReadingBack(request.OscillatorHz, OscillatorScale);
 }
 
 std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
                        const RowTexts& row, Language language) {
-    std::string out = "/* MCP2515";
-    out += language == Language::English ? ": " : "：";
-    out += Summary(request, row, language);
-    out += " */\n";
-    out += "#define MCP2515_CNF1 " + TwoHexDigits(result.Cnf1) + "\n";
-    out += "#define MCP2515_CNF2 " + TwoHexDigits(result.Cnf2) + "\n";
-    out += "#define MCP2515_CNF3 " + TwoHexDigits(result.Cnf3) + "\n";
+    std::string out = Say(Msg::CComment, language, {Summary(request, row, language)}) + "\n";
+    out += "#define MCP2515_CNF1 " + FormatHexByte(result.Cnf1) + "\n";
+    out += "#define MCP2515_CNF2 " + FormatHexByte(result.Cnf2) + "\n";
+    out += "#define MCP2515_CNF3 " + FormatHexByte(result.Cnf3) + "\n";
     return out;
 }
 
 std::string SettingAsBytes(const TimingResult& result) {
-    return TwoHexDigits(result.Cnf1) + ", " + TwoHexDigits(result.Cnf2) + ", " +
-           TwoHexDigits(result.Cnf3);
+    return FormatHexByte(result.Cnf1) + ", " + FormatHexByte(result.Cnf2) + ", " +
+           FormatHexByte(result.Cnf3);
 }
 
 std::optional<long long> LinuxClockHz(double oscillatorHz) {
     const std::optional<long long> hz = WholeHz(oscillatorHz);
     if (!hz) return std::nullopt;
-    const long long clock = *hz / 2;
-    if (clock < 1 || clock > kKernelU32Max) return std::nullopt;
-    return clock;
+    const LinuxTq tq = ComputeLinuxTq(oscillatorHz, chip::Brp.min);
+    if (tq.problem == LinuxTqProblem::OscillatorNotWholeHz ||
+        tq.problem == LinuxTqProblem::ClockOutOfRange) {
+        return std::nullopt;
+    }
+    return tq.clockHz;
 }
 
 std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp) {
-    if (brp < 1 || brp > 64) return std::nullopt;
+    if (!chip::Brp.Contains(brp)) return std::nullopt;
     const LinuxTq tq = ComputeLinuxTq(oscillatorHz, brp);
     if (tq.problem != LinuxTqProblem::None) return std::nullopt;
     return tq.tqNs;
@@ -343,53 +320,52 @@ std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp) {
 
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
                             Language language, std::string_view interfaceName) {
-    const bool english = language == Language::English;
     const RowTexts row = FormatResultRow(1, result);
     const LinuxTq tq = ComputeLinuxTq(request.OscillatorHz, result.Brp);
 
-    std::string out = "# MCP2515";
-    out += english ? ": " : "：";
-    out += Summary(request, row, language);
-    if (tq.problem == LinuxTqProblem::None || tq.problem == LinuxTqProblem::OtherBrp ||
-        tq.problem == LinuxTqProblem::TqOutOfRange) {
-        out += english ? "; kernel clock " : "；内核时钟 ";
-        AppendInt(out, tq.clockHz);
-        out += " Hz";
-    }
-    out += "\n";
+    const bool clockKnown = tq.problem == LinuxTqProblem::None ||
+                            tq.problem == LinuxTqProblem::OtherBrp ||
+                            tq.problem == LinuxTqProblem::TqOutOfRange;
+    std::string out = Say(Msg::ShellComment, language,
+                          {Summary(request, row, language),
+                           clockKnown ? Say(Msg::KernelClock, language, {FormatInt(tq.clockHz)})
+                                      : std::string()}) +
+                      "\n";
     if (tq.problem != LinuxTqProblem::None) return out + LinuxProblemText(tq, result.Brp, language);
-
-    if (request.Sjw > result.PhaseSeg1) {
-        out += english ? "# Newer kernels refuse an sjw longer than phase-seg1 (" +
-                             std::to_string(request.Sjw) + " > " +
-                             std::to_string(result.PhaseSeg1) + ").\n"
-                       : "# 较新的内核不接受长于 phase-seg1 的 sjw (" +
-                             std::to_string(request.Sjw) + " > " +
-                             std::to_string(result.PhaseSeg1) + ")。\n";
+    // The driver does not bind to the chip with another oscillator: there is
+    // no interface to set.
+    if (!(request.OscillatorHz >= LinuxMinOscillatorHz &&
+          request.OscillatorHz <= LinuxMaxOscillatorHz)) {
+        return out + Say(Msg::LinuxNoCommand, language,
+                         {Say(Msg::LinuxOscillatorRange, language, {OscillatorText(request)})}) +
+               "\n";
     }
-    out += "ip link set " + ShellWord(interfaceName) + " type can tq ";
-    AppendInt(out, tq.tqNs);
-    out += " prop-seg ";
-    AppendInt(out, result.PropSeg);
-    out += " phase-seg1 ";
-    AppendInt(out, result.PhaseSeg1);
-    out += " phase-seg2 ";
-    AppendInt(out, result.PhaseSeg2);
-    out += " sjw ";
-    AppendInt(out, request.Sjw);
+    if (!chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw)) {
+        return out + Say(Msg::LinuxNoCommand, language,
+                         {Say(Msg::LinuxSjwAbovePhase1, language,
+                              {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)})}) +
+               "\n";
+    }
+
+    const std::string name = ShellWord(interfaceName);
+    out += Say(Msg::LinuxWhileDown, language, {name}) + "\n";
+    out += "ip link set dev " + name + " type can tq " + FormatInt(tq.tqNs) + " prop-seg " +
+           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
+           " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
     if (request.ThreeSamples) out += " triple-sampling on";
     out += "\n";
     return out;
 }
 
-std::string ResultsAsJson(const TimingRequest& request, const std::vector<TimingResult>& results,
+std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
+                          const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex) {
-    const std::optional<std::size_t> recommended = RecommendedIndex(request, results);
+    const std::optional<std::size_t> recommended = RecommendedIndex(request, bus, results);
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (onlyIndex && *onlyIndex != i) continue;
         const TimingResult& r = results[i];
-        const RowTexts row = FormatResultRow(static_cast<std::int16_t>(i + 1), r);
+        const RowTexts row = FormatResultRow(static_cast<int>(i + 1), r);
         const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
         nlohmann::ordered_json o;
         o["row"] = i + 1;
@@ -416,6 +392,13 @@ std::string ResultsAsJson(const TimingRequest& request, const std::vector<Timing
         o["cnf1_text"] = row[1];
         o["cnf2_text"] = row[2];
         o["cnf3_text"] = row[3];
+        const BusFigures figures = DescribeBus(request, bus, r);
+        o["prop_ns"] = figures.PropagationNs;
+        o["longest_bus_m"] =
+            figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
+        o["covers_bus"] = figures.CoversBus;
+        o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
+        o["fit_for_bus"] = figures.Qualifies();
         o["recommended"] = recommended == i;
         array.push_back(std::move(o));
     }

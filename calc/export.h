@@ -5,6 +5,7 @@
 // from the cell texts of FormatResultRow, so every copy shows the digits of
 // the table. Standard library only in the interface; all texts are UTF-8.
 
+#include "bus.h"
 #include "language.h"
 #include "timing.h"
 
@@ -98,17 +99,25 @@ std::optional<long long> LinuxClockHz(double oscillatorHz);
 // LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
 std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
 
+// The oscillators the Linux driver for this chip binds to, Hz.
+inline constexpr double LinuxMinOscillatorHz = 1e6;
+inline constexpr double LinuxMaxOscillatorHz = 25e6;
+
 // One row as a shell snippet for a Linux CAN interface on this chip: a "#"
-// comment line with the request, the row and the kernel clock it assumes, then
-// "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1"
-// with " triple-sampling on" for three samples. Where LinuxTimeQuantumNs has
-// no value, a "#" line saying why stands in place of the command, so nothing
-// that sets another timing is ever given. An SJW longer than phase-seg1 adds a
-// "#" line that newer kernels refuse it. Comments are in the language; every
-// line ends in "\n"; the interface is named as given (a name a shell would
-// split or expand is single-quoted).
+// comment line with the request, the row and the kernel clock it assumes, a
+// "#" line saying the timing is set only while the interface is down (with
+// the commands for that), then
+// "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1"
+// with " triple-sampling on" for three samples. The "dev" keyword lets an
+// interface be named like one of ip's keywords. Wherever the kernel would
+// refuse the setting — an oscillator outside LinuxMinOscillatorHz ...
+// LinuxMaxOscillatorHz, no LinuxTimeQuantumNs, an SJW longer than
+// phase-seg1 — a "#" line saying why stands in place of the command, so
+// nothing that sets another timing or fails is ever given. Comments are in
+// the language; every line ends in "\n"; the interface is named as given (a
+// name a shell would split or expand is single-quoted).
 // Example: SettingAsIpLink(defaultRequest, firstDefaultResult,
-// Language::English) ends with "ip link set can0 type can tq 500 prop-seg 1
+// Language::English) ends with "ip link set dev can0 type can tq 500 prop-seg 1
 // phase-seg1 7 phase-seg2 7 sjw 1\n" (one line).
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
                             Language language, std::string_view interfaceName = "can0");
@@ -119,13 +128,16 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 // or null), nbt, prop_seg, phase_seg1, phase_seg2, segments_text, sjw,
 // three_samples, sample_point (fraction) and sample_point_text, actual_rate_bps
 // and actual_rate_text (kbps), rate_error (fraction) and rate_error_text,
-// cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex), and
-// recommended (RecommendedIndex). Keys and texts are the same in every
+// cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex), the
+// bus figures (DescribeBus) prop_ns, longest_bus_m (m, or null), covers_bus,
+// sjw_within_phase_seg1 and fit_for_bus, and recommended (RecommendedIndex
+// for the bus). Keys and texts are the same in every
 // language, so scripts need not care which one the user reads. Indented by
 // two, ending in "\n". An onlyIndex beyond the results gives "[]\n".
 // Example: for the default results, element 0 has "cnf2": 176, "cnf2_text":
 // "B0", "sample_point": 0.5625 and "sample_point_text": "56.25%".
-std::string ResultsAsJson(const TimingRequest& request, const std::vector<TimingResult>& results,
+std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
+                          const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex = std::nullopt);
 
 }  // namespace calc

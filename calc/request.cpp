@@ -1,3 +1,5 @@
+#include "controller.h"
+#include "messages.h"
 #include "timing.h"
 
 #include "decimal.h"
@@ -9,13 +11,10 @@
 namespace calc {
 namespace {
 
-constexpr double kRateScale = 1000.0;          // kbps -> bit/s
-constexpr double kOscillatorScale = 1000000.0; // MHz -> Hz
+namespace chip = mcp2515;
+
 // The longest time quantum, 2 x 64 oscillator periods, in ns per Hz.
-constexpr double kLongestTimeQuantumNsHz = 2e9 * 64;
-constexpr float kTolerance = 0.01f;
-constexpr double kMinSjw = 1;
-constexpr double kMaxSjw = 4;
+constexpr double kLongestTimeQuantumNsHz = 1e9 * chip::ClocksPerTqPerBrp * chip::Brp.max;
 
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -140,33 +139,23 @@ bool BeginsWithNumber(std::string_view text) {
 }
 
 std::string_view RequestErrorMessage(RequestError error, Language language) {
-    const bool english = language == Language::English;
     switch (error) {
-    case RequestError::SjwOutOfRange:
-        return english ? "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW\u00a0\u2212\u00a01."
-                       : "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0\u2212\u00a01。";
-    case RequestError::RateOutOfRange:
-        return english ? "The bit rate must be a positive number of kbps, for example 125."
-                       : "波特率值须为正数 (单位 Kbps，例如 125)。";
-    case RequestError::OscillatorOutOfRange:
-        return english
-                   ? "The oscillator must be a positive number of MHz, for example 16."
-                   : "控制器晶振频率须为正数 (单位 MHz，例如 16)。";
-    case RequestError::ZeroRateAndOscillator:
-        return english ? "The bit rate and the oscillator cannot both be 0."
-                       : "波特率值与控制器晶振频率不能同时为 0。";
+    case RequestError::SjwOutOfRange: return Pattern(Msg::SjwOutOfRange, language);
+    case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
+    case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
+    case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);
     }
-    return english ? "These parameters cannot be calculated." : "参数无法计算。";
+    return Pattern(Msg::CannotCalculate, language);
 }
 
 std::expected<TimingRequest, RequestError> MakeTimingRequest(
     std::string_view rateText, std::string_view oscillatorText,
     std::string_view sjwText, bool threeSamples, bool toleranceChecked) {
     // A negative rate or oscillator only ever gave negative rates; "-0" is 0.
-    const double rate = ReadNumber(rateText) * kRateScale;
+    const double rate = ReadNumber(rateText) * RateScale;
     if (!std::isfinite(rate) || rate < 0.0) return std::unexpected(RequestError::RateOutOfRange);
 
-    const double oscillator = ReadNumber(oscillatorText) * kOscillatorScale;
+    const double oscillator = ReadNumber(oscillatorText) * OscillatorScale;
     if (!std::isfinite(oscillator) || oscillator < 0.0) {
         return std::unexpected(RequestError::OscillatorOutOfRange);
     }
@@ -179,17 +168,17 @@ std::expected<TimingRequest, RequestError> MakeTimingRequest(
     // Any other SJW gives a CNF1 whose SJW field overflows into the prescaler
     // bits or beyond the byte: a register value that cannot be written.
     const double sjw = RoundHalfEven(ReadNumber(sjwText));
-    if (!(sjw >= kMinSjw && sjw <= kMaxSjw)) return std::unexpected(RequestError::SjwOutOfRange);
+    if (!(sjw >= chip::Sjw.min && sjw <= chip::Sjw.max)) return std::unexpected(RequestError::SjwOutOfRange);
 
     if (rate == 0.0 && oscillator == 0.0) {
         return std::unexpected(RequestError::ZeroRateAndOscillator);
     }
 
-    const float tolerance = toleranceChecked ? kTolerance : 0.0f;
+    const float tolerance = toleranceChecked ? ToleranceFraction : 0.0f;
     return TimingRequest{
         .TargetRate = rate,
         .OscillatorHz = oscillator,
-        .Sjw = static_cast<std::int16_t>(sjw),
+        .Sjw = static_cast<int>(sjw),
         .ThreeSamples = threeSamples,
         .Tolerance = tolerance,
         .LowFactor = 1.0f - tolerance,

@@ -119,7 +119,36 @@ std::string FormatHex(long long value) {
     return text;
 }
 
-std::array<std::string, 8> FormatResultRow(std::int16_t n, const TimingResult& r) {
+std::string FormatHexByte(long long value) {
+    std::string text = "0x";
+    if (value >= 0 && value < 16) text.push_back('0');
+    AppendHex(text, value);
+    return text;
+}
+
+std::string FormatInt(long long value) {
+    std::string text;
+    AppendInt(text, value);
+    return text;
+}
+
+std::string FormatTrimmed(double value, int decimals) {
+    std::string text = FormatFixed(value, decimals);
+    if (text.find('.') == std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+std::string FormatSignedPercent(double fraction) {
+    std::string text = FormatFixed(fraction * 100.0, 4);
+    if (text.front() != '-' && text.find_first_of("123456789") != std::string::npos) {
+        text.insert(text.begin(), '+');
+    }
+    return text + " %";
+}
+
+std::array<std::string, 8> FormatResultRow(int n, const TimingResult& r) {
     std::array<std::string, 8> row;
     AppendInt(row[0], n);
     AppendHex(row[1], r.Cnf1);

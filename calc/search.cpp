@@ -1,3 +1,4 @@
+#include "controller.h"
 #include "timing.h"
 
 #include <array>
@@ -5,16 +6,14 @@
 namespace calc {
 namespace {
 
-constexpr int kMaxBrp = 64;
-constexpr int kMinNbt = 8;
-constexpr int kMaxNbt = 25;  // 1 + 8 + 8 + 8
+namespace chip = mcp2515;
 
 // The achieved rate depends on Brp and Nbt alone: OscillatorHz / (Nbt x
 // (Brp x 2)), the integer product formed first. Dividing once per pair gives
 // the same double as dividing for every combination.
 struct RateTable {
-    std::array<std::array<double, kMaxNbt + 1>, kMaxBrp + 1> actual{};
-    std::array<std::array<bool, kMaxNbt + 1>, kMaxBrp + 1> passes{};
+    std::array<std::array<double, chip::Nbt.max + 1>, chip::Brp.max + 1> actual{};
+    std::array<std::array<bool, chip::Nbt.max + 1>, chip::Brp.max + 1> passes{};
 };
 
 }  // namespace
@@ -25,51 +24,42 @@ std::vector<TimingResult> FindTimings(const TimingRequest& request) {
     const double low = request.TargetRate * static_cast<double>(request.LowFactor);
     const double high = request.TargetRate * static_cast<double>(request.HighFactor);
     const int sjw = request.Sjw;
-    const int sam = request.ThreeSamples ? 1 : 0;
 
     RateTable rates;
-    for (int brp = 1; brp <= kMaxBrp; ++brp) {
-        for (int nbt = kMinNbt; nbt <= kMaxNbt; ++nbt) {
-            const double actual = request.OscillatorHz / static_cast<double>(nbt * (brp * 2));
+    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
+        for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max; ++nbt) {
+            const double actual = request.OscillatorHz /
+                                  static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
             rates.actual[brp][nbt] = actual;
-            rates.passes[brp][nbt] = low <= actual && high >= actual;  // test e
+            rates.passes[brp][nbt] = low <= actual && high >= actual;
         }
     }
 
     // Count first so the list is allocated once, at its final size: the
-    // segment rules (tests a to d) depend on the split alone.
-    std::array<std::size_t, kMaxNbt + 1> splitsPerNbt{};
-    for (int propSeg = 1; propSeg <= 8; ++propSeg) {
-        for (int phaseSeg1 = 1; phaseSeg1 <= 8; ++phaseSeg1) {
-            for (int phaseSeg2 = 2; phaseSeg2 <= 8; ++phaseSeg2) {
-                const int nbt = 1 + propSeg + phaseSeg1 + phaseSeg2;
-                if (phaseSeg2 > sjw && propSeg + phaseSeg1 >= 1 &&
-                    propSeg + phaseSeg1 >= phaseSeg2 && nbt >= kMinNbt) {
-                    ++splitsPerNbt[nbt];
-                }
-            }
-        }
-    }
+    // segment rules depend on the split alone.
+    const auto splitsPerNbt = chip::SplitsPerNbt(sjw);
     std::size_t count = 0;
-    for (int brp = 1; brp <= kMaxBrp; ++brp) {
-        for (int nbt = kMinNbt; nbt <= kMaxNbt; ++nbt) {
-            if (rates.passes[brp][nbt]) count += splitsPerNbt[nbt];
+    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
+        for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max; ++nbt) {
+            if (rates.passes[brp][nbt]) count += static_cast<std::size_t>(splitsPerNbt[nbt]);
         }
     }
     std::vector<TimingResult> results;
     results.reserve(count);
 
-    for (int brp = 1; brp <= kMaxBrp; ++brp) {
-        for (int propSeg = 1; propSeg <= 8; ++propSeg) {
-            for (int phaseSeg1 = 1; phaseSeg1 <= 8; ++phaseSeg1) {
-                for (int phaseSeg2 = 2; phaseSeg2 <= 8; ++phaseSeg2) {
-                    if (!(phaseSeg2 > sjw)) continue;                        // a
-                    if (!(propSeg + phaseSeg1 >= 1)) continue;               // b
-                    if (!(propSeg + phaseSeg1 >= phaseSeg2)) continue;       // c
-                    const int nbt = 1 + propSeg + phaseSeg1 + phaseSeg2;
-                    if (!(nbt >= kMinNbt)) continue;                         // d
-                    if (!rates.passes[brp][nbt]) continue;                   // e
+    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
+        for (int propSeg = chip::PropSeg.min; propSeg <= chip::PropSeg.max; ++propSeg) {
+            for (int phaseSeg1 = chip::PhaseSeg1.min; phaseSeg1 <= chip::PhaseSeg1.max;
+                 ++phaseSeg1) {
+                for (int phaseSeg2 = chip::PhaseSeg2.min; phaseSeg2 <= chip::PhaseSeg2.max;
+                     ++phaseSeg2) {
+                    const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
+                    if (!chip::ObeysSegmentRules(split, sjw)) continue;
+                    const int nbt = split.Nbt();
+                    if (!rates.passes[brp][nbt]) continue;  // the rate test
                     const double actual = rates.actual[brp][nbt];
+                    const chip::Registers registers =
+                        chip::EncodeSetting(brp, split, sjw, request.ThreeSamples);
 
                     results.push_back(TimingResult{
                         .Brp = brp,
@@ -78,11 +68,11 @@ std::vector<TimingResult> FindTimings(const TimingRequest& request) {
                         .PhaseSeg2 = phaseSeg2,
                         .Nbt = nbt,
                         .ActualRate = actual,
-                        .SamplePoint = static_cast<double>(1 + propSeg + phaseSeg1) / nbt,
+                        .SamplePoint = static_cast<double>(split.BeforeSample()) / nbt,
                         .RateError = (actual - request.TargetRate) / request.TargetRate,
-                        .Cnf1 = (sjw - 1) * 64 + (brp - 1),
-                        .Cnf2 = 128 * 1 + 64 * sam + 8 * (phaseSeg1 - 1) + (propSeg - 1),
-                        .Cnf3 = static_cast<std::int16_t>(128 * 0 + 64 * 0 + (phaseSeg2 - 1)),
+                        .Cnf1 = registers.cnf1,
+                        .Cnf2 = registers.cnf2,
+                        .Cnf3 = registers.cnf3,
                     });
                 }
             }

@@ -25,10 +25,6 @@ enum class CellReading {
 // ResultColumnReading(4) == CellReading::Text.
 CellReading ResultColumnReading(int column);
 
-// The marks a sorted column's header ends with.
-inline constexpr char kAscendingMark[] = "▲";
-inline constexpr char kDescendingMark[] = "▼";
-
 struct SortKey {
     int rank = 0;        // 0 empty, 1 number, 2 text
     double number = 0;   // the value when rank is 1

@@ -3,6 +3,7 @@
 // the parameter texts, the exhaustive search over prescaler and segment
 // lengths, and the texts of one result row. Standard library only.
 
+#include "controller.h"
 #include "language.h"
 
 #include <array>
@@ -32,11 +33,17 @@ double ReadNumber(std::string_view text);
 // BeginsWithNumber(".e5") == false.
 bool BeginsWithNumber(std::string_view text);
 
+// The units of the parameter boxes: kbps and MHz.
+inline constexpr double RateScale = 1000.0;           // bit/s per kbps
+inline constexpr double OscillatorScale = 1000000.0;  // Hz per MHz
+// The relative deviation the -1%~1% check box allows, in single precision.
+inline constexpr float ToleranceFraction = 0.01f;
+
 // The inputs of one calculation.
 struct TimingRequest {
     double TargetRate;    // bit/s, finite (kbps text x 1000)
     double OscillatorHz;  // Hz, finite (MHz text x 1000000)
-    std::int16_t Sjw;     // synchronisation jump width in TQ, 1 ... 4
+    int Sjw;              // synchronisation jump width in TQ, 1 ... 4
     bool ThreeSamples;    // SAM bit: three samples per bit
     float Tolerance;      // 0.01f with the +/-1 % tolerance, else 0
     float LowFactor;      // 1 - Tolerance in single precision (0x3F7D70A4 or 1)
@@ -57,7 +64,7 @@ enum class RequestError {
 // The message shown to the user for a refusal, UTF-8, naming the valid range.
 // Example: RequestErrorMessage(RequestError::SjwOutOfRange) names the SJW
 // box, the range 1 ~ 4 and the 2-bit register field.
-std::string_view RequestErrorMessage(RequestError error, Language language = Language::Chinese);
+std::string_view RequestErrorMessage(RequestError error, Language language);
 
 // Builds the request from the texts of the rate box (kbps), the oscillator box
 // (MHz) and the SJW box, the three-samples option and the tolerance check box.
@@ -84,11 +91,22 @@ struct TimingResult {
     double RateError;   // signed fraction: (ActualRate - TargetRate) / TargetRate
     int Cnf1;           // (Sjw - 1) x 64 + (Brp - 1), 0x00 ... 0xFF
     int Cnf2;           // 128 + 64 x SAM + 8 x (PhaseSeg1 - 1) + (PropSeg - 1)
-    std::int16_t Cnf3;  // PhaseSeg2 - 1
+    int Cnf3;           // PhaseSeg2 - 1
 };
 
+// The most results one search can give: within +/-1 % at most one bit length
+// per prescaler meets the rate, and no bit length has more splits than the
+// 40 of 17 TQ with SJW 1.
+// Example: MaxResults == 2560.
+inline constexpr int MaxResults = [] {
+    int most = 0;
+    for (int splits : mcp2515::SplitsPerNbt(mcp2515::Sjw.min)) most = splits > most ? splits : most;
+    return mcp2515::Brp.Count() * most;
+}();
+static_assert(MaxResults == 2560);
+
 // Every configuration that obeys the segment rules and meets the rate, in the
-// order Brp, PropSeg, PhaseSeg1, PhaseSeg2, all ascending. At most 2560.
+// order Brp, PropSeg, PhaseSeg1, PhaseSeg2, all ascending. At most MaxResults.
 // Example: 125 kbps at 16 MHz, SJW 1, one sample, no tolerance gives 44
 // results, the first Brp 4, 1:7:7 (CNF1 0x03, CNF2 0xB0, CNF3 0x06).
 std::vector<TimingResult> FindTimings(const TimingRequest& request);
@@ -123,6 +141,10 @@ constexpr const std::array<std::string_view, 8>& ResultHeadersIn(Language langua
     return language == Language::English ? ResultHeadersEnglish : ResultHeaders;
 }
 
+// The marks a sorted column's header ends with.
+inline constexpr char AscendingMark[] = "▲";
+inline constexpr char DescendingMark[] = "▼";
+
 // The eight Chinese headers joined by "|".
 inline constexpr std::string_view ResultHeaderFormat =
     "序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
@@ -135,7 +157,7 @@ inline constexpr std::string_view ResultHeaderFormat =
 // rounds to zero has no minus sign; the point is always ".".
 // Example: the first default result gives
 // {"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}.
-std::array<std::string, 8> FormatResultRow(std::int16_t n, const TimingResult& result);
+std::array<std::string, 8> FormatResultRow(int n, const TimingResult& result);
 
 // Fixed-point text of value with decimals 0 ... 19 (clamped), rounded as
 // above.
@@ -145,5 +167,22 @@ std::string FormatFixed(double value, int decimals);
 // Upper-case hexadecimal of value, "-" and the magnitude when negative.
 // Example: FormatHex(-61) == "-3D", FormatHex(259) == "103".
 std::string FormatHex(long long value);
+
+// A register byte as "0x" and at least two upper-case hexadecimal digits.
+// Example: FormatHexByte(3) == "0x03", FormatHexByte(0xBC) == "0xBC".
+std::string FormatHexByte(long long value);
+
+// Decimal text of an integer. Example: FormatInt(-61) == "-61".
+std::string FormatInt(long long value);
+
+// FormatFixed without trailing fraction zeros (nor a trailing point).
+// Example: FormatTrimmed(83.3330, 6) == "83.333", FormatTrimmed(666.0, 6) == "666".
+std::string FormatTrimmed(double value, int decimals);
+
+// A signed fraction in percent with four decimals, "+" before a positive
+// value that does not round to zero, then " %".
+// Example: FormatSignedPercent(0.001001) == "+0.1001 %",
+// FormatSignedPercent(-0.0) == "0.0000 %".
+std::string FormatSignedPercent(double fraction);
 
 }  // namespace calc

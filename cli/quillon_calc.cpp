@@ -2,6 +2,7 @@
 
 #include "explain.h"
 #include "export.h"
+#include "messages.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
@@ -26,6 +27,11 @@ struct Texts {
     const char* row;
     const char* interfaceName;
     const char* version;
+    const char* busLength;
+    const char* loopDelay;
+    const char* samplePoint;
+    const char* rowBeyondOne;   // {0} the row, {1} the count
+    const char* rowBeyondMany;
 };
 
 constexpr Texts kEnglish = {
@@ -40,6 +46,11 @@ constexpr Texts kEnglish = {
     "only this row, numbered as in the table (1 = first found)",
     "CAN interface named in the ip link command",
     "print the version and exit",
+    "bus length in m, for the propagation segment (default 0)",
+    "one node's loop delay through transceiver and controller in ns (default 150)",
+    "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)",
+    "--row {0} is beyond the {1} result.",
+    "--row {0} is beyond the {1} results.",
 };
 
 constexpr Texts kChinese = {
@@ -54,14 +65,16 @@ constexpr Texts kChinese = {
     "只输出此行，编号与表格相同 (1 = 最先找到的)",
     "ip link 命令中的 CAN 接口名",
     "显示版本并退出",
+    "总线长度 (m)，用于检查传播段 (默认 0)",
+    "节点经收发器与控制器的环路延迟 (ns，默认 150)",
+    "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
+    "--row {0} 超出结果数 {1}。",
+    "--row {0} 超出结果数 {1}。",
 };
 
-std::string RowOutOfRange(long long row, std::size_t count, Language language) {
-    if (language == Language::English) {
-        return "--row " + std::to_string(row) + " is beyond the " + std::to_string(count) +
-               (count == 1 ? " result." : " results.");
-    }
-    return "--row " + std::to_string(row) + " 超出结果数 " + std::to_string(count) + "。";
+std::string RowOutOfRange(const Texts& t, long long row, std::size_t count) {
+    return calc::Fill(count == 1 ? t.rowBeyondOne : t.rowBeyondMany,
+                      {std::to_string(row), std::to_string(count)});
 }
 
 std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
@@ -69,7 +82,7 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
     std::vector<calc::RowTexts> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (only && *only != i) continue;
-        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     return rows;
 }
@@ -90,6 +103,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     bool recommended = false;
     long long row = 0;
     std::string interfaceName = "can0";
+    std::string busLength;
+    std::string loopDelay;
+    std::string samplePoint;
 
     app.add_option("--rate", rate, t.rate)->required();
     app.add_option("--osc", osc, t.osc)->capture_default_str();
@@ -102,8 +118,11 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
         ->capture_default_str();
     auto* recommendedFlag = app.add_flag("--recommended", recommended, t.recommended);
-    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, 2560LL))->excludes(recommendedFlag);
+    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
     app.add_option("--interface", interfaceName, t.interfaceName)->capture_default_str();
+    app.add_option("--bus-length", busLength, t.busLength);
+    app.add_option("--loop-delay", loopDelay, t.loopDelay);
+    app.add_option("--sample-point", samplePoint, t.samplePoint);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
     try {
@@ -114,6 +133,11 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
 
+    const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
+    if (!bus) {
+        err << calc::BusErrorMessage(bus.error(), language) << '\n';
+        return kExitUsage;
+    }
     const auto request = calc::MakeTimingRequest(rate, osc, sjw, samples == 3, tolerance);
     if (!request) {
         err << calc::RequestErrorMessage(request.error(), language) << '\n';
@@ -123,7 +147,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     if (results.empty()) {
         err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
         // A script reading JSON still gets a document: an empty list.
-        if (format == "json") out << calc::ResultsAsJson(*request, results);
+        if (format == "json") out << calc::ResultsAsJson(*request, *bus, results);
         return kExitNoResults;
     }
 
@@ -131,15 +155,18 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::optional<std::size_t> only;
     if (row > 0) {
         if (static_cast<unsigned long long>(row) > results.size()) {
-            err << RowOutOfRange(row, results.size(), language) << '\n';
+            err << RowOutOfRange(t, row, results.size()) << '\n';
             return kExitUsage;
         }
         only = static_cast<std::size_t>(row - 1);
     } else if (recommended || oneRowFormat) {
-        only = calc::RecommendedIndex(*request, results);
-        // Every non-empty list has a recommended row; without one, say nothing
-        // rather than present another row as recommended.
-        if (!only) return kExitNoResults;
+        only = calc::RecommendedIndex(*request, *bus, results);
+        // No row is fit for the bus: say why rather than present another row
+        // as recommended.
+        if (!only) {
+            err << calc::ExplainNoQualifyingRow(*request, *bus, results, false, language) << '\n';
+            return kExitNoResults;
+        }
     }
 
     if (format == "table") {
@@ -147,7 +174,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     } else if (format == "csv") {
         out << calc::RowsAsCsv(RowsOf(results, only), language);
     } else if (format == "json") {
-        out << calc::ResultsAsJson(*request, results, only);
+        out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {
         const calc::TimingResult& chosen = results[*only];
         if (format == "c") {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "sortorder.h"
+#include "timing.h"
 
 class ResultsGrid;
 
 namespace headersort {
 
-using calc::kAscendingMark;
-using calc::kDescendingMark;
+inline constexpr auto& kAscendingMark = calc::AscendingMark;
+inline constexpr auto& kDescendingMark = calc::DescendingMark;
 
 // A mouse press on the grid at x, y (twips from its top-left corner). A
 // press in the header row sorts the data rows by the pressed column,

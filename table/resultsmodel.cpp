@@ -167,14 +167,16 @@ QString FromUtf8(std::string_view text) {
 }
 }  // namespace
 
-void ResultsModel::SetSettings(const calc::TimingRequest& request,
+void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::BusRequest& bus,
                                std::vector<calc::TimingResult> results,
-                               std::optional<std::size_t> recommended) {
+                               std::optional<calc::Recommendation> recommended) {
     request_ = request;
+    bus_ = bus;
     results_ = std::move(results);
     resultOfRow_.resize(results_.size());
     for (std::size_t i = 0; i < results_.size(); ++i) resultOfRow_[i] = static_cast<int>(i);
-    recommended_ = recommended && *recommended < results_.size() ? recommended : std::nullopt;
+    recommended_ =
+        recommended && recommended->Index < results_.size() ? recommended : std::nullopt;
     stale_ = false;
     emptyHint_.clear();
     EmitDescriptionsChanged();
@@ -200,7 +202,13 @@ bool ResultsModel::IsRecommended(int row) const {
     if (!recommended_ || row < 1 || static_cast<std::size_t>(row - 1) >= resultOfRow_.size()) {
         return false;
     }
-    return resultOfRow_[static_cast<std::size_t>(row - 1)] == static_cast<int>(*recommended_);
+    return resultOfRow_[static_cast<std::size_t>(row - 1)] == static_cast<int>(recommended_->Index);
+}
+
+bool ResultsModel::FitsBus(int row) const {
+    const calc::TimingResult* result = Setting(row);
+    if (result == nullptr || !request_) return true;
+    return calc::DescribeBus(*request_, bus_, *result).Qualifies();
 }
 
 void ResultsModel::SetLanguage(calc::Language language) {
@@ -225,19 +233,22 @@ QString ResultsModel::RowDescription(int row) const {
     const calc::TimingResult* result = Setting(row);
     if (result == nullptr || !request_) return {};
     QStringList lines;
+    // What makes the row unfit for the bus comes first.
+    for (const std::string& line : calc::BusFaultLines(*request_, bus_, *result, language_)) {
+        lines << FromUtf8(line);
+    }
     if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
     if (IsRecommended(row)) {
         // One clause per line keeps the tooltip narrow enough for the screen.
-        const QString reason = FromUtf8(calc::RecommendationReason(*request_, *result, language_));
-        for (const QString& clause : reason.split(language_ == calc::Language::English
-                                                      ? QStringLiteral(", ")
-                                                      : QStringLiteral("，"))) {
-            lines << clause;
+        for (const std::string& line : calc::RecommendationReasonLines(
+                 *request_, bus_, *result, recommended_->DecidedBy, language_)) {
+            lines << FromUtf8(line);
         }
     }
     for (const std::string& line : calc::SettingLines(*request_, *result, language_)) {
         lines << FromUtf8(line);
     }
+    lines << FromUtf8(calc::BusLine(*request_, bus_, *result, language_));
     return lines.join(u'\n');
 }
 

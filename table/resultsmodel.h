@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bus.h"
+#include "explain.h"
 #include "language.h"
 #include "timing.h"
 
@@ -49,16 +51,21 @@ public:
     void PermuteDataRows(const std::vector<int>& order);
 
     // What the data rows show: results[i] is in grid row i + 1 until rows are
-    // reordered, and stays with its row afterwards. recommended indexes
-    // results. Also makes the rows current (not out of date) and clears the
-    // empty-table hint.
-    void SetSettings(const calc::TimingRequest& request, std::vector<calc::TimingResult> results,
-                     std::optional<std::size_t> recommended);
+    // reordered, and stays with its row afterwards, on the bus it was
+    // calculated for. recommended indexes results. Also makes the rows current
+    // (not out of date) and clears the empty-table hint.
+    void SetSettings(const calc::TimingRequest& request, const calc::BusRequest& bus,
+                     std::vector<calc::TimingResult> results,
+                     std::optional<calc::Recommendation> recommended);
     // No settings: the rows are plain texts (the start-up table, a refusal).
     void ClearSettings();
     // The setting shown in grid row row, or nullptr.
     const calc::TimingResult* Setting(int row) const;
     const std::optional<calc::TimingRequest>& Request() const { return request_; }
+    const calc::BusRequest& Bus() const { return bus_; }
+    // Whether the setting in grid row row is fit for the bus; true for rows
+    // without a setting.
+    bool FitsBus(int row) const;
     bool IsRecommended(int row) const;
     bool HasSettings() const { return !results_.empty(); }
 
@@ -96,7 +103,8 @@ private:
     std::optional<calc::TimingRequest> request_;
     std::vector<calc::TimingResult> results_;
     std::vector<int> resultOfRow_;  // grid row - 1 -> index into results_, or -1
-    std::optional<std::size_t> recommended_;
+    calc::BusRequest bus_;
+    std::optional<calc::Recommendation> recommended_;
     calc::Language language_ = calc::Language::Chinese;
     bool stale_ = false;
     std::string emptyHint_;

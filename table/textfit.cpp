@@ -1,5 +1,7 @@
 #include "textfit.h"
 
+#include "timing.h"
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,11 +15,11 @@ namespace {
 constexpr int kHeaderPadding = 2;  // pixels left and right of a header text
 
 const QString& AscendingMark() {
-    static const QString mark = QStringLiteral("▲");
+    static const QString mark = QString::fromUtf8(calc::AscendingMark);
     return mark;
 }
 const QString& DescendingMark() {
-    static const QString mark = QStringLiteral("▼");
+    static const QString mark = QString::fromUtf8(calc::DescendingMark);
     return mark;
 }
 

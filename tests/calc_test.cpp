@@ -202,14 +202,14 @@ TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessageInBothLanguages) {
         }
     }
     // Each names the range an engineer can type.
-    EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange).find("1 ~ 4"),
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange, calc::Language::Chinese).find("1 ~ 4"),
               std::string_view::npos);
     EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange, calc::Language::English)
                   .find("1 ~ 4"),
               std::string_view::npos);
-    EXPECT_NE(calc::RequestErrorMessage(RequestError::RateOutOfRange).find("Kbps"),
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::RateOutOfRange, calc::Language::Chinese).find("Kbps"),
               std::string_view::npos);
-    EXPECT_NE(calc::RequestErrorMessage(RequestError::OscillatorOutOfRange).find("MHz"),
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::OscillatorOutOfRange, calc::Language::Chinese).find("MHz"),
               std::string_view::npos);
 }
 
@@ -424,7 +424,7 @@ TEST(FormatResultRow, RendersEachColumn) {
          {1, 1, 7, 7, 16, 125000.0, 0.5625, -4.9e-7, 0, 0xB0, 6},
          {"-1", "0", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}},
     };
-    const std::int16_t numbers[] = {7, 12, 33, 2560, -1};
+    const int numbers[] = {7, 12, 33, 2560, -1};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(FormatResultRow(numbers[i], cases[i].result), cases[i].texts);

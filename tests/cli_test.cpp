@@ -117,10 +117,10 @@ const std::string kEnglishHeader =
 const std::string kFirstRow =
     "  1           3          B0           6        16:1:7:7        56.25%  "
     "          125.00  0.0000%";
-// The default request's recommended row: 87.5 % with the smallest error,
-// first in search order.
+// The default request's recommended row: 87.5 % with the smallest error, the
+// longest propagation segment of those (the longest bus).
 const std::string kRecommendedRow =
-    " 20           3          BC           1        16:5:8:2        87.50%  "
+    " 37           3          A7           1        16:8:5:2        87.50%  "
     "          125.00  0.0000%";
 
 // ---------------------------------------------------------------- outputs
@@ -158,14 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xB0\n"
                    "#define MCP2515_CNF3 0x06\n"},
         OutputCase{"CRecommended", {"--rate", "125", "--format", "c"},
-                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, "
+                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:8:5:2, "
                    "sample point 87.50%, 125.00 kbps, error 0.0000% */\n"
-                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n"
+                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xA7\n"
                    "#define MCP2515_CNF3 0x01\n"},
         OutputCase{"BytesRecommended", {"--rate", "125", "--format", "bytes"},
-                   "0x03, 0xBC, 0x01\n"},
+                   "0x03, 0xA7, 0x01\n"},
         OutputCase{"BytesWithRecommendedFlag",
-                   {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xBC, 0x01\n"},
+                   {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xA7, 0x01\n"},
         OutputCase{"BytesFirstRow", {"--rate", "125", "--format", "bytes", "--row", "1"},
                    "0x03, 0xB0, 0x06\n"},
         OutputCase{"BytesThreeSamples",
@@ -176,14 +176,18 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"IpLinkFirstRow", {"--rate", "125", "--format", "iplink", "--row", "1"},
                    "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
                    "sample point 56.25%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
-                   "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 "
+                   "# The timing can only be set while the interface is down: ip link set dev "
+                   "can0 down first, ip link set dev can0 up after\n"
+                   "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 "
                    "sjw 1\n"},
         OutputCase{"IpLinkThreeSamplesRecommended",
                    {"--rate", "125", "--samples", "3", "--format", "iplink", "--interface",
                     "can1"},
-                   "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:5:8:2, "
+                   "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:8:5:2, "
                    "sample point 87.50%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
-                   "ip link set can1 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 "
+                   "# The timing can only be set while the interface is down: ip link set dev "
+                   "can1 down first, ip link set dev can1 up after\n"
+                   "ip link set dev can1 type can tq 500 prop-seg 8 phase-seg1 5 phase-seg2 2 "
                    "sjw 1 triple-sampling on\n"},
         OutputCase{"Version", {"--version"}, "quillon-calc " QUILLON_VERSION "\n"}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
@@ -195,7 +199,7 @@ TEST(Cli, DefaultTableListsEveryResult) {
     ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[0], kEnglishHeader);
     EXPECT_EQ(lines[1], kFirstRow);
-    EXPECT_EQ(lines[20], kRecommendedRow);
+    EXPECT_EQ(lines[37], kRecommendedRow);
     EXPECT_EQ(lines[44],
               " 44           7          83           1        08:4:1:2        75.00%  "
               "          125.00  0.0000%");
@@ -209,7 +213,7 @@ TEST(Cli, CsvHoldsEveryRowAsTheWindowShowsIt) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         const calc::TimingRequest request = *calc::MakeTimingRequest("125", "16", "1", false, false);
-        const auto row = calc::FormatResultRow(static_cast<std::int16_t>(i),
+        const auto row = calc::FormatResultRow(static_cast<int>(i),
                                                calc::FindTimings(request)[i - 1]);
         std::string expected;
         for (const auto& cell : row) expected += (expected.empty() ? "" : ",") + cell;
@@ -228,13 +232,13 @@ TEST(Cli, JsonParsesBackToTheResults) {
     int recommended = 0;
     for (const auto& row : json) recommended += row["recommended"].get<bool>() ? 1 : 0;
     EXPECT_EQ(recommended, 1);
-    EXPECT_EQ(json[19]["recommended"], true);
+    EXPECT_EQ(json[36]["recommended"], true);
 
     const auto one = nlohmann::json::parse(English({"--rate", "125", "--format", "json",
                                                     "--recommended"}).out);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0]["row"], 20);
-    EXPECT_EQ(one[0]["segments_text"], "16:5:8:2");
+    EXPECT_EQ(one[0]["row"], 37);
+    EXPECT_EQ(one[0]["segments_text"], "16:8:5:2");
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {

@@ -8,6 +8,11 @@
 #include <vector>
 
 namespace {
+// The bus the window assumes with its boxes empty: 0 m, 150 ns, usual sample point.
+const calc::BusRequest kBus{};
+}  // namespace
+
+namespace {
 
 using calc::DescribeSetting;
 using calc::ExplainNoResults;
@@ -150,7 +155,7 @@ TEST(SettingLines, FirstDefaultResultInChinese) {
         "CNF3 0x06: SOF 0, WAKFIL 0, PHSEG2 6 (7 TQ)",
         "振荡器容差 ±0.3125 % (SJW 限制)",
     };
-    EXPECT_EQ(calc::SettingLines(request, results.front()), expected);
+    EXPECT_EQ(calc::SettingLines(request, results.front(), calc::Language::Chinese), expected);
 }
 
 TEST(SettingLines, PhaseLimitedThreeSamplesInEnglish) {
@@ -206,7 +211,7 @@ TEST(SettingLines, RegisterAndToleranceLines) {
         const TimingRequest request = Request(c.params);
         const auto results = FindTimings(request);
         const auto lines = calc::SettingLines(
-            request, Find(results, c.brp, c.propSeg, c.phaseSeg1, c.phaseSeg2));
+            request, Find(results, c.brp, c.propSeg, c.phaseSeg1, c.phaseSeg2), calc::Language::Chinese);
         ASSERT_GT(lines.size(), c.line);
         EXPECT_EQ(lines[c.line], c.text);
     }
@@ -231,33 +236,38 @@ struct PickCase {
     int brp, propSeg, phaseSeg1, phaseSeg2;
 };
 
-// Expected rows worked out from the rule by hand (indexes from 0, search order).
+// Expected rows worked out from the rule by hand (indexes from 0, search
+// order), on the default bus: 0 m and a loop delay of 150 ns, so the
+// propagation segment needs 300 ns.
 TEST(RecommendedIndex, PicksTheRowAnEngineerWould) {
     const PickCase cases[] = {
-        // All errors 0. 87.5 % = 14/16 at Brp 4 needs PS2 2 and PS + PS1 13:
-        // 5:8, 6:7, 7:6, 8:5, all SJW-limited at 1/320; the first, after the
-        // 2 + 3 + 4 + 5 rows with PropSeg 1 to 4 and 5 of PropSeg 5.
-        {{"125", "16"}, 19, 4, 5, 8, 2},
-        {{"250", "16"}, 19, 2, 5, 8, 2},
-        {{"500", "16"}, 19, 1, 5, 8, 2},
-        // 80 % = 8/10 at Brp 1: PS2 2, PS + PS1 7. PS1 1 is phase-limited
-        // (1/256 < 1/200); 1:6:2 is the first of the rest, after 1:4:4, 1:5:3.
-        {{"800", "16"}, 2, 1, 1, 6, 2},
-        // 75 % = 6/8: 1:4:2 (0.625 %) before 4:1:2 (phase-limited).
-        {{"1000", "16"}, 1, 1, 1, 4, 2},
-        // 75 % both at 12/16 (Brp 1, 0.3125 %) and 6/8 (Brp 2, 0.625 %): the
-        // shorter bit allows the larger tolerance and wins over search order.
-        {{"1000", "32"}, 38, 2, 1, 4, 2},
-        // 75 % of 10 TQ falls between 7/10 and 8/10, equally far: the one below,
-        // 1:5:3 (0.5 %), after 1:4:4.
-        {{"1000", "20"}, 1, 1, 1, 5, 3},
-        // SJW 2 at 500 kbps: PS2 >= 3, so 13/16 (81.25 %) at best: 4:8:3 first,
-        // after 2 + 3 + 4 rows with PropSeg 1 to 3 and 4 of PropSeg 4.
-        {{"500", "16", "2"}, 13, 1, 4, 8, 3},
+        // All errors 0. 87.5 % = 14/16 at Brp 4 (TQ 500 ns) needs PS2 2 and
+        // PS + PS1 13: 5:8, 6:7, 7:6, 8:5, all SJW-limited at 1/320; the longest
+        // propagation segment, 8 x 500 ns, allows the longest bus (370 m): the
+        // last row of Brp 4.
+        {{"125", "16"}, 36, 4, 8, 5, 2},
+        {{"250", "16"}, 36, 2, 8, 5, 2},
+        {{"500", "16"}, 36, 1, 8, 5, 2},
+        // 80 % = 8/10 at Brp 1 (TQ 125 ns): PS2 2, PS + PS1 7, PS >= 3 to cover
+        // 300 ns. PS1 1 is phase-limited (1/256 < 1/200); of 3:4, 4:3, 5:2 the
+        // longest bus: 5:2:2 (625 ns, 32.5 m).
+        {{"800", "16"}, 13, 1, 5, 2, 2},
+        // 75 % = 6/8, PS >= 3: 3:2:2 (1/160) before 4:1:2 (phase-limited 1/204).
+        // 1:4:2 (125 ns) and 2:3:2 (250 ns) do not cover the round trip.
+        {{"1000", "16"}, 5, 1, 3, 2, 2},
+        // 75 % both at 12/16 (Brp 1, 1/320) and 6/8 (Brp 2, 1/160): the shorter
+        // bit allows the larger tolerance and wins over search order.
+        {{"1000", "32"}, 42, 2, 3, 2, 2},
+        // 75 % of 10 TQ (TQ 100 ns, PS >= 3) falls between 7/10 and 8/10: the one
+        // below, PS2 3; 3:3:3 and 4:2:3 tie at 1/200, 4:2:3 covers 10 m.
+        {{"1000", "20"}, 10, 1, 4, 2, 3},
+        // SJW 2 at 500 kbps: PS2 >= 3, so 13/16 (81.25 %) at best: 4:8 ... 8:4,
+        // all SJW-limited at 1/160; 8:4:3 allows the longest bus.
+        {{"500", "16", "2"}, 32, 1, 8, 4, 3},
         // -1%~1% at 666 kbps: 26 rows, all Brp 1 x 12; 80 % of 12 TQ is 9.6:
-        // 10/12 is nearer but later; the latest at or below is 9/12 (75 %,
-        // PS2 3, PS + PS1 8): 1:7:3 after 1:5:5, 1:6:4.
-        {{"666", "16", "1", false, true}, 2, 1, 1, 7, 3},
+        // the latest at or below is 9/12 (PS2 3, PS + PS1 8); 7:1:3 is
+        // phase-limited; of 3:5, 4:4, 5:3, 6:2 the longest bus, 6:2:3.
+        {{"666", "16", "1", false, true}, 21, 1, 6, 2, 3},
         // -1%~1% at 10.5 kbps: Brp x Nbt 760 has the smallest error +0.2506 %
         // (762 has no Brp <= 64 with Nbt 8 ~ 25). Of 38 x 20 and 40 x 19,
         // 17/19 (89.47 %) is nearer 87.5 % but later; 17/20 (85 %) is the
@@ -268,7 +278,7 @@ TEST(RecommendedIndex, PicksTheRowAnEngineerWould) {
         SCOPED_TRACE(Describe(c.params));
         const TimingRequest request = Request(c.params);
         const auto results = FindTimings(request);
-        const auto index = RecommendedIndex(request, results);
+        const auto index = RecommendedIndex(request, kBus, results);
         ASSERT_TRUE(index.has_value());
         EXPECT_EQ(*index, c.index);
         ASSERT_LT(*index, results.size());
@@ -282,7 +292,7 @@ TEST(RecommendedIndex, PicksTheRowAnEngineerWould) {
 
 TEST(RecommendedIndex, NoneForNoResults) {
     const TimingRequest request = Request({"666", "16"});
-    EXPECT_EQ(RecommendedIndex(request, FindTimings(request)), std::nullopt);
+    EXPECT_EQ(RecommendedIndex(request, kBus, FindTimings(request)), std::nullopt);
 }
 
 // Made-up rows at 125 kbps (87.5 % recommended): errors compare as the error
@@ -317,9 +327,11 @@ TEST(RecommendedIndex, ErrorsCompareAtTheShownResolution) {
         {"equal in every key: the first",
          {row(0.0, 5, 8, 2), row(0.0, 5, 8, 2)}, 0},
     };
+    // Every made-up row covers a 0 m bus once the loop delay is 0.
+    const calc::BusRequest bus{.LengthM = 0.0, .LoopDelayNs = 0.0, .NetworkSamplePointPercent = {}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(RecommendedIndex(request, c.rows), c.index);
+        EXPECT_EQ(RecommendedIndex(request, bus, c.rows), c.index);
     }
 }
 
@@ -333,27 +345,32 @@ TEST(RecommendationReason, SaysWhyInBothLanguages) {
     const ReasonCase cases[] = {
         {{"125", "16"}, Language::Chinese,
          "推荐：误差最小 (0.0000 %)，采样点 87.50 % 不高于且最接近 500 Kbps 及以下的常用值 87.5 %，"
-         "振荡器容差 ±0.3125 %"},
+         "振荡器容差 ±0.3125 %，传播段 4000 ns 覆盖 0 m 总线 (最长 370 m)，决定因素：总线长度"},
         {{"125", "16"}, Language::English,
          "Recommended: smallest error 0.0000 %, sample point 87.50 % nearest at or below the usual "
-         "87.5 % up to 500 kbps, oscillator tolerance ±0.3125 %"},
+         "87.5 % up to 500 kbps, oscillator tolerance ±0.3125 %, propagation segment 4000 ns covers "
+         "the 0 m bus (up to 370 m), decided by the longest bus"},
         {{"800", "16"}, Language::English,
          "Recommended: smallest error 0.0000 %, sample point 80.00 % nearest at or below the usual "
-         "80.0 % above 500 kbps, oscillator tolerance ±0.5000 %"},
+         "80.0 % above 500 kbps, oscillator tolerance ±0.5000 %, propagation segment 625 ns covers "
+         "the 0 m bus (up to 32.5 m), decided by the longest bus"},
         {{"1000", "16"}, Language::Chinese,
          "推荐：误差最小 (0.0000 %)，采样点 75.00 % 不高于且最接近 800 Kbps 以上的常用值 75.0 %，"
-         "振荡器容差 ±0.6250 %"},
+         "振荡器容差 ±0.6250 %，传播段 375 ns 覆盖 0 m 总线 (最长 7.5 m)，决定因素：振荡器容差"},
         {{"10.5", "16", "1", false, true}, Language::English,
          "Recommended: smallest error +0.2506 %, sample point 85.00 % nearest at or below the usual "
-         "87.5 % up to 500 kbps, oscillator tolerance ±0.2500 %"},
+         "87.5 % up to 500 kbps, oscillator tolerance ±0.2500 %, propagation segment 38000 ns "
+         "covers the 0 m bus (up to 3770 m), decided by the sample point"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.params));
         const TimingRequest request = Request(c.params);
         const auto results = FindTimings(request);
-        const auto index = RecommendedIndex(request, results);
-        ASSERT_TRUE(index.has_value());
-        EXPECT_EQ(calc::RecommendationReason(request, results[*index], c.language), c.text);
+        const auto pick = calc::Recommend(request, kBus, results);
+        ASSERT_TRUE(pick.has_value());
+        EXPECT_EQ(calc::RecommendationReason(request, kBus, results[pick->Index], pick->DecidedBy,
+                                             c.language),
+                  c.text);
     }
 }
 
@@ -492,7 +509,7 @@ TEST(ExplainNoResults, EmptyWhenTheSearchFindsResults) {
     const Params cases[] = {{"125", "16"}, {"666", "16", "1", false, true}, {"10.5", "16", "1", false, true}};
     for (const auto& p : cases) {
         SCOPED_TRACE(Describe(p));
-        EXPECT_EQ(ExplainNoResults(Request(p), p.rate, p.osc), "");
+        EXPECT_EQ(ExplainNoResults(Request(p), p.rate, p.osc, calc::Language::Chinese), "");
     }
 }
 
@@ -521,14 +538,14 @@ TEST(ColumnDescription, EveryColumnInBothLanguages) {
     EXPECT_EQ(calc::ColumnDescription(4, Language::English),
               "Bit time : propagation segment : phase segment 1 : phase segment 2, in TQ; the bit "
               "time is 1 (sync segment) + propagation + phase 1 + phase 2");
-    EXPECT_TRUE(calc::ColumnDescription(4).starts_with("位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ"));
-    EXPECT_TRUE(calc::ColumnDescription(1).starts_with("CNF1 寄存器"));
-    EXPECT_EQ(calc::ColumnDescription(-1), "");
+    EXPECT_TRUE(calc::ColumnDescription(4, calc::Language::Chinese).starts_with("位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ"));
+    EXPECT_TRUE(calc::ColumnDescription(1, calc::Language::Chinese).starts_with("CNF1 寄存器"));
+    EXPECT_EQ(calc::ColumnDescription(-1, calc::Language::Chinese), "");
     EXPECT_EQ(calc::ColumnDescription(8, Language::English), "");
 }
 
 TEST(StaleResultsHint, BothLanguages) {
-    EXPECT_EQ(calc::StaleResultsHint(), "参数已更改，按 计算 更新");
+    EXPECT_EQ(calc::StaleResultsHint(calc::Language::Chinese), "参数已更改，按 计算 更新");
     EXPECT_EQ(calc::StaleResultsHint(Language::English),
               "Parameters changed: press Calculate to update");
 }

@@ -13,6 +13,11 @@
 #include <vector>
 
 namespace {
+// The bus the window assumes with its boxes empty: 0 m, 150 ns, usual sample point.
+const calc::BusRequest kBus{};
+}  // namespace
+
+namespace {
 
 using calc::Language;
 using calc::RowTexts;
@@ -29,7 +34,7 @@ TimingRequest Request(const char* rate, const char* osc = "16", const char* sjw 
 std::vector<RowTexts> Rows(const std::vector<TimingResult>& results, std::size_t count) {
     std::vector<RowTexts> rows;
     for (std::size_t i = 0; i < count && i < results.size(); ++i) {
-        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     return rows;
 }
@@ -221,7 +226,7 @@ TEST(SettingAsBytes, TwoUpperCaseDigitsEach) {
         TimingResult r{};
         r.Cnf1 = c.cnf1;
         r.Cnf2 = c.cnf2;
-        r.Cnf3 = static_cast<std::int16_t>(c.cnf3);
+        r.Cnf3 = static_cast<int>(c.cnf3);
         EXPECT_EQ(calc::SettingAsBytes(r), c.text);
     }
     EXPECT_EQ(calc::SettingAsBytes(kDefaultResults[0]), "0x03, 0xB0, 0x06");
@@ -294,11 +299,15 @@ TEST(SettingAsIpLink, CommandForTheDefaultRow) {
     EXPECT_EQ(calc::SettingAsIpLink(kDefault, kDefaultResults[0], Language::English),
               "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
               "sample point 56.25%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
-              "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n");
+              "# The timing can only be set while the interface is down: ip link set dev can0 "
+              "down first, ip link set dev can0 up after\n"
+              "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n");
     EXPECT_EQ(calc::SettingAsIpLink(kDefault, kDefaultResults[0], Language::Chinese),
               "# MCP2515：波特率 125 Kbps，晶振 16 MHz，SJW 1，采样 1 次；16:1:7:7，"
               "采样点 56.25%，实际波特率 125.00 Kbps，误差 0.0000%；内核时钟 8000000 Hz\n"
-              "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n");
+              "# 位时序只能在接口关闭时设置：先 ip link set dev can0 down，设置后 ip link set dev "
+              "can0 up\n"
+              "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n");
 }
 
 // The last line of a text that ends in "\n".
@@ -317,14 +326,17 @@ TEST(SettingAsIpLink, SamplesSjwAndInterfaceName) {
     };
     const Case cases[] = {
         {"1", true, "can0", 0,
-         "ip link set can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1 "
+         "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1 "
          "triple-sampling on\n"},
         {"2", false, "can1", 0,
-         "ip link set can1 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 2\n"},
+         "ip link set dev can1 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 2\n"},
         {"1", false, "my can", 0,
-         "ip link set 'my can' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
+         "ip link set dev 'my can' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
         {"1", false, "it's$x", 0,
-         "ip link set 'it'\\''s$x' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
+         "ip link set dev 'it'\\''s$x' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
+        // An interface named like one of ip's keywords is still the interface.
+        {"1", false, "type", 0,
+         "ip link set dev type type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interfaceName);
@@ -333,24 +345,56 @@ TEST(SettingAsIpLink, SamplesSjwAndInterfaceName) {
         const std::string text =
             calc::SettingAsIpLink(request, results[c.row], Language::English, c.interfaceName);
         EXPECT_EQ(LastLine(text), c.command);
-        EXPECT_EQ(text.find("# Newer kernels"), std::string::npos);
+        EXPECT_EQ(text.find("refuses"), std::string::npos);
     }
 }
 
-TEST(SettingAsIpLink, WarnsOfAnSjwLongerThanPhaseSeg1) {
-    // SJW 3 at 125 kbps: 16:7:1:7 has phase-seg1 1.
-    const TimingRequest request = Request("125", "16", "3");
+// Where the kernel would refuse the setting, a comment says why instead of a
+// command that fails.
+TEST(SettingAsIpLink, ACommentWhereTheKernelRefuses) {
+    struct Case {
+        const char* what;
+        const char* rate;
+        const char* osc;
+        const char* sjw;
+        calc::mcp2515::Split split;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {"SJW 2 above phase-seg1 1", "5", "4", "2", {7, 1, 7},
+         "# No exact ip link command for this row: the kernel refuses an sjw longer than "
+         "phase-seg1 (2 > 1), as CAN does.\n",
+         "# 此行无法写成精确的 ip link 命令：内核不接受长于 phase-seg1 的 sjw (2 > 1)，CAN 也不允许。\n"},
+        {"32 MHz, beyond the driver's 25 MHz", "1000", "32", "1", {3, 2, 2},
+         "# No exact ip link command for this row: Linux's MCP2515 driver takes only oscillators "
+         "of 1 ~ 25 MHz, not 32 MHz.\n",
+         "# 此行无法写成精确的 ip link 命令：Linux 的 MCP2515 驱动只接受 1 ~ 25 MHz 的晶振，而非 32 MHz。\n"},
+        {"40 MHz", "500", "40", "1", {3, 2, 2},
+         "# No exact ip link command for this row: Linux's MCP2515 driver takes only oscillators "
+         "of 1 ~ 25 MHz, not 40 MHz.\n",
+         "# 此行无法写成精确的 ip link 命令：Linux 的 MCP2515 驱动只接受 1 ~ 25 MHz 的晶振，而非 40 MHz。\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TimingRequest request = Request(c.rate, c.osc, c.sjw);
+        const auto results = calc::FindTimings(request);
+        const auto it = std::find_if(results.begin(), results.end(), [&](const TimingResult& r) {
+            return r.PropSeg == c.split.propSeg && r.PhaseSeg1 == c.split.phaseSeg1 &&
+                   r.PhaseSeg2 == c.split.phaseSeg2;
+        });
+        ASSERT_NE(it, results.end());
+        const std::string english = calc::SettingAsIpLink(request, *it, Language::English);
+        EXPECT_EQ(english.find("ip link set dev can0 type"), std::string::npos);
+        EXPECT_EQ(LastLine(english), c.english);
+        EXPECT_EQ(LastLine(calc::SettingAsIpLink(request, *it, Language::Chinese)), c.chinese);
+    }
+    // 25 MHz is still a command.
+    const TimingRequest request = Request("500", "25", "1");
     const auto results = calc::FindTimings(request);
-    const auto it = std::find_if(results.begin(), results.end(), [](const TimingResult& r) {
-        return r.PropSeg == 7 && r.PhaseSeg1 == 1 && r.PhaseSeg2 == 7;
-    });
-    ASSERT_NE(it, results.end());
-    const std::string text = calc::SettingAsIpLink(request, *it, Language::English);
-    EXPECT_NE(text.find("\n# Newer kernels refuse an sjw longer than phase-seg1 (3 > 1).\n"
-                        "ip link set can0 type can tq 500 prop-seg 7 phase-seg1 1 phase-seg2 7 "
-                        "sjw 3\n"),
-              std::string::npos)
-        << text;
+    ASSERT_FALSE(results.empty());
+    EXPECT_TRUE(LastLine(calc::SettingAsIpLink(request, results[0], Language::English))
+                    .starts_with("ip link set dev can0 type can tq 80 "));
 }
 
 TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
@@ -394,7 +438,7 @@ TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
 // ---------------------------------------------------------------- JSON
 
 TEST(ResultsAsJson, NamedFieldsWithNumbersAndTheShownTexts) {
-    const auto json = nlohmann::json::parse(calc::ResultsAsJson(kDefault, kDefaultResults));
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(kDefault, kBus, kDefaultResults));
     ASSERT_TRUE(json.is_array());
     ASSERT_EQ(json.size(), 44u);
     const auto& first = json[0];
@@ -424,7 +468,7 @@ TEST(ResultsAsJson, NamedFieldsWithNumbersAndTheShownTexts) {
     EXPECT_TRUE(first["cnf2"].is_number_integer());
     EXPECT_TRUE(first["recommended"].is_boolean());
 
-    const std::optional<std::size_t> recommended = calc::RecommendedIndex(kDefault, kDefaultResults);
+    const std::optional<std::size_t> recommended = calc::RecommendedIndex(kDefault, kBus, kDefaultResults);
     ASSERT_TRUE(recommended.has_value());
     for (std::size_t i = 0; i < json.size(); ++i) {
         SCOPED_TRACE(i);
@@ -437,12 +481,12 @@ TEST(ResultsAsJson, EveryNumberRoundTripsAndMatchesItsText) {
     // The heavy request: hundreds of rows with inexact rates and errors.
     const TimingRequest request = Request("10.5", "16", "1", false, true);
     const auto results = calc::FindTimings(request);
-    const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, results));
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, kBus, results));
     ASSERT_EQ(json.size(), results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
         SCOPED_TRACE(i);
         const TimingResult& r = results[i];
-        const RowTexts row = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), r);
+        const RowTexts row = calc::FormatResultRow(static_cast<int>(i + 1), r);
         EXPECT_EQ(json[i]["actual_rate_bps"].get<double>(), r.ActualRate);
         EXPECT_EQ(json[i]["rate_error"].get<double>(), r.RateError);
         EXPECT_EQ(json[i]["sample_point"].get<double>(), r.SamplePoint);
@@ -454,19 +498,19 @@ TEST(ResultsAsJson, EveryNumberRoundTripsAndMatchesItsText) {
 }
 
 TEST(ResultsAsJson, OneRowKeepsItsNumberAndMark) {
-    const auto json = nlohmann::json::parse(calc::ResultsAsJson(kDefault, kDefaultResults, 43));
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(kDefault, kBus, kDefaultResults, 43));
     ASSERT_EQ(json.size(), 1u);
     EXPECT_EQ(json[0]["row"], 44);
     EXPECT_EQ(json[0]["segments_text"], "08:4:1:2");
-    EXPECT_EQ(calc::ResultsAsJson(kDefault, kDefaultResults, 44), "[]\n");
-    EXPECT_EQ(calc::ResultsAsJson(kDefault, {}), "[]\n");
+    EXPECT_EQ(calc::ResultsAsJson(kDefault, kBus, kDefaultResults, 44), "[]\n");
+    EXPECT_EQ(calc::ResultsAsJson(kDefault, kBus, {}), "[]\n");
 }
 
 TEST(ResultsAsJson, LinuxTqIsNullWhereNoCommandIsGiven) {
     const TimingRequest request = Request("125", "16.0000005", "1", false, true);
     const auto results = calc::FindTimings(request);
     ASSERT_FALSE(results.empty());
-    const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, results));
+    const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, kBus, results));
     EXPECT_TRUE(json[0]["linux_tq_ns"].is_null());
 }
 

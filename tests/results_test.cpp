@@ -153,10 +153,14 @@ void ResultsTest::rowTooltipDescribesTheSetting() {
     const Calculation expected = Expected(t_->form);
     const QString tooltip = HoverTooltip(Grid().viewport(), CellPoint(Grid(), 1, 2));
     QStringList lines;
-    for (const std::string& line : calc::SettingLines(expected.request, expected.results[0])) {
+    for (const std::string& line : calc::SettingLines(expected.request, expected.results[0], calc::Language::Chinese)) {
         lines << Utf8(line);
     }
+    // Then the bus it covers: 500 ns of propagation segment.
+    lines << Utf8(calc::BusLine(expected.request, calc::BusRequest{}, expected.results[0],
+                                calc::Language::Chinese));
     QCOMPARE(tooltip, lines.join('\n'));
+    QVERIFY(tooltip.endsWith("传播段 500 ns：总线最长 20 m（环路延迟 150 ns）"));
     QVERIFY(tooltip.contains("TQ = 500.00 ns (BRP 4)"));
     QVERIFY(tooltip.contains("CNF2 0xB0: BTLMODE 1, SAM 0, PHSEG1 6 (7 TQ), PRSEG 0 (1 TQ)"));
     QVERIFY(tooltip.contains("振荡器容差 ±0.3125 % (SJW 限制)"));
@@ -169,14 +173,15 @@ void ResultsTest::rowTooltipDescribesTheSetting() {
 void ResultsTest::headerTooltipsExplainTheColumns() {
     for (int col : {1, 4, 7}) {
         const QString tooltip = HoverTooltip(Grid().horizontalHeader()->viewport(), HeaderPoint(Grid(), col));
-        QCOMPARE(tooltip, Utf8(std::string(calc::ColumnDescription(col))));
+        QCOMPARE(tooltip, Utf8(std::string(calc::ColumnDescription(col, calc::Language::Chinese))));
     }
 }
 
 void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
     Calculation expected = Expected(t_->form);
-    auto index = calc::RecommendedIndex(expected.request, expected.results);
-    QVERIFY(index.has_value());
+    auto pick = calc::Recommend(expected.request, calc::BusRequest{}, expected.results);
+    QVERIFY(pick.has_value());
+    auto index = std::optional<std::size_t>(pick->Index);
     for (int press : {5, 5, 7}) {  // sorted up, down, then by another column
         const int tinted = RowOf(Grid(), expected.results[*index]);
         QVERIFY(tinted > 0);
@@ -186,14 +191,16 @@ void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
         }
         const QString tooltip = Grid().model()->index(tinted - 1, 1).data(Qt::ToolTipRole).toString();
         // The reason, one clause per line.
-        const QString reason = Utf8(calc::RecommendationReason(expected.request, expected.results[*index]));
+        const QString reason = Utf8(calc::RecommendationReason(
+            expected.request, calc::BusRequest{}, expected.results[*index], pick->DecidedBy,
+            calc::Language::Chinese));
         QVERIFY(tooltip.startsWith(reason.split("，").join('\n') + '\n'));
         PressHeader(Grid(), press);
     }
     // The next calculation marks its own pick.
     Calculate("1000");
     expected = Expected(t_->form);
-    index = calc::RecommendedIndex(expected.request, expected.results);
+    index = calc::RecommendedIndex(expected.request, calc::BusRequest{}, expected.results);
     const int tinted = RowOf(Grid(), expected.results[*index]);
     int count = 0;
     for (int row = 1; row < Grid().Rows(); ++row) {
@@ -229,7 +236,8 @@ void ResultsTest::emptyTableSaysWhy() {
 
     const Calculation expected = Expected(t_->form);
     const QString hint = Utf8(calc::ExplainNoResults(
-        expected.request, rate.toStdString(), t_->form.oscillatorBox->currentText().toStdString()));
+        expected.request, rate.toStdString(), t_->form.oscillatorBox->currentText().toStdString(),
+        calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     QCOMPARE(Utf8(Grid().Model()->EmptyHint()), hint);
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
@@ -264,7 +272,7 @@ void ResultsTest::changedInputsMarkTheRowsOutOfDate() {
     Form1& form = t_->form;
     const QModelIndex cell = Grid().model()->index(2, 3);
     QVERIFY(!cell.data(Qt::ForegroundRole).isValid());
-    const QString stale = Utf8(calc::StaleResultsHint());
+    const QString stale = Utf8(calc::StaleResultsHint(calc::Language::Chinese));
     QVERIFY(!cell.data(Qt::ToolTipRole).toString().startsWith(stale));
     // A selected row shows the full highlight while current.
     ClickCell(Grid(), 5, 3);
@@ -401,7 +409,7 @@ void ResultsTest::contextMenuCopiesOneRow() {
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied, Utf8(wanted));
     if (entry == "复制为 Linux 命令") {
-        QVERIFY(copied.contains("ip link set can0 type can tq "));
+        QVERIFY(copied.contains("ip link set dev can0 type can tq "));
         QCOMPARE(copied.contains(" triple-sampling on"), threeSamples);
     }
 }

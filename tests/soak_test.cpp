@@ -850,7 +850,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
                             .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw)
                             .arg(warnings - warningsBefore));
         }
-        const QString message = FromUtf8(calc::RequestErrorMessage(request.error()));
+        const QString message = FromUtf8(calc::RequestErrorMessage(request.error(), calc::Language::Chinese));
         if (t_.warnings.back().text != message) {
             return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" +
                         message + "\"");
@@ -876,7 +876,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     }
     std::vector<std::vector<std::string>> expected;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        const auto texts = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]);
+        const auto texts = calc::FormatResultRow(static_cast<int>(i + 1), results[i]);
         expected.emplace_back(texts.begin() + 1, texts.end());
     }
     std::vector<std::vector<std::string>> shown;
@@ -911,7 +911,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
         calculated_.reset();
         return true;
     }
-    const auto recommended = calc::RecommendedIndex(*request, results);
+    const auto recommended = calc::RecommendedIndex(*request, calc::BusRequest{}, results);
     int marked = 0;
     for (int row = 1; row < grid_.Rows(); ++row) {
         if (!model.IsRecommended(row)) continue;
@@ -972,7 +972,10 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
                 return Fail(QString("after a sort the recommended row is row %1, another setting").arg(row));
             }
         }
-        if (marked != 1) return Fail(QString("%1 rows are recommended after a sort").arg(marked));
+        // No row is recommended when none is fit for the bus.
+        if (marked != (recommendedTexts_.empty() ? 0 : 1)) {
+            return Fail(QString("%1 rows are recommended after a sort").arg(marked));
+        }
     }
     if (SelectedTexts() != selectedTexts_) return Fail("the selection did not follow its rows in a sort");
     return true;

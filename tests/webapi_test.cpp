@@ -3,6 +3,7 @@
 // module.
 
 #include "api.h"
+#include "bus.h"
 #include "explain.h"
 #include "quillon_calc.h"
 #include "timing.h"
@@ -26,6 +27,9 @@ struct Parameters {
     std::string sjw = "1";
     bool threeSamples = false;
     bool tolerance = false;
+    std::string busLength;  // empty: the box left empty
+    std::string loopDelay;
+    std::string samplePoint;
 };
 
 Json Request(const char* action, const Parameters& p, const char* language = "en") {
@@ -36,7 +40,11 @@ Json Request(const char* action, const Parameters& p, const char* language = "en
               {"oscillator", p.oscillator},
               {"sjw", p.sjw},
               {"three_samples", p.threeSamples},
-              {"tolerance", p.tolerance}}}};
+              {"tolerance", p.tolerance},
+              {"bus",
+               {{"length", p.busLength},
+                {"loop_delay", p.loopDelay},
+                {"sample_point", p.samplePoint}}}}}};
 }
 
 // What quillon-calc prints for the same parameters and options.
@@ -45,6 +53,11 @@ std::string QuillonCalc(const Parameters& p, std::vector<std::string> options,
     std::vector<std::string> args = {"--rate", p.rate, "--osc", p.oscillator, "--sjw", p.sjw,
                                      "--samples", p.threeSamples ? "3" : "1"};
     if (p.tolerance) args.push_back("--tolerance");
+    for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength},
+                                       std::pair{"--loop-delay", p.loopDelay},
+                                       std::pair{"--sample-point", p.samplePoint}}) {
+        if (!text.empty()) args.insert(args.end(), {option, text});
+    }
     args.insert(args.end(), options.begin(), options.end());
     std::ostringstream out;
     std::ostringstream err;
@@ -90,19 +103,27 @@ TEST(WebApi, DefaultTableIsTheCalculation) {
                       calc::ColumnDescription(column, lang));
             EXPECT_EQ(answer["headers"][column]["mark"], "");
         }
-        const std::size_t recommended = *calc::RecommendedIndex(request, results);
-        EXPECT_EQ(answer["recommended"]["row"], recommended + 1);
+        const calc::BusRequest bus;
+        const calc::Recommendation recommended = *calc::Recommend(request, bus, results);
+        const calc::TimingResult& pick = results[recommended.Index];
+        EXPECT_EQ(answer["recommended"]["row"], recommended.Index + 1);
         EXPECT_EQ(answer["recommended"]["reason"],
-                  calc::RecommendationReason(request, results[recommended], lang));
+                  calc::RecommendationReason(request, bus, pick, recommended.DecidedBy, lang));
         EXPECT_EQ(answer["empty_reason"], "");
+        EXPECT_TRUE(answer["rows"][0]["fits_bus"]);
 
+        // The details in the window's order: the setting, then its bus.
         Json details = Request("details", {}, language);
-        details["row"] = recommended + 1;
+        details["row"] = recommended.Index + 1;
         const Json described = Ask(details);
-        EXPECT_EQ(described["lines"], Json(calc::SettingLines(request, results[recommended], lang)));
-        EXPECT_EQ(described["reason"], answer["recommended"]["reason"]);
+        auto lines = calc::SettingLines(request, pick, lang);
+        lines.push_back(calc::BusLine(request, bus, pick, lang));
+        EXPECT_EQ(described["lines"], Json(lines));
+        EXPECT_EQ(described["reason"],
+                  Json(calc::RecommendationReasonLines(request, bus, pick, recommended.DecidedBy, lang)));
+        EXPECT_TRUE(described["faults"].empty());
         details["row"] = 1;
-        EXPECT_EQ(Ask(details)["reason"], "");
+        EXPECT_TRUE(Ask(details)["reason"].empty());
     }
 }
 
@@ -118,18 +139,52 @@ TEST(WebApi, NothingFoundSaysWhy) {
               calc::ExplainNoResults(request, "666", "16", calc::Language::English));
 }
 
+std::string Message(calc::RequestError error) {
+    return std::string(calc::RequestErrorMessage(error, calc::Language::Chinese));
+}
+std::string Message(calc::BusError error) {
+    return std::string(calc::BusErrorMessage(error, calc::Language::Chinese));
+}
+
+TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
+    Parameters p{.rate = "1000", .busLength = "100"};
+    const auto request = *calc::MakeTimingRequest("1000", "16", "1", false, false);
+    const auto bus = *calc::MakeBusRequest("100", "", "");
+    const auto results = calc::FindTimings(request);
+    for (bool fixed : {false, true}) {
+        Json ask = Request("calculate", p);
+        ask["parameters"]["oscillator_fixed"] = fixed;
+        const Json answer = Ask(ask);
+        ASSERT_EQ(answer["rows"].size(), results.size());
+        EXPECT_TRUE(answer["recommended"].is_null());
+        EXPECT_EQ(answer["empty_reason"],
+                  calc::ExplainNoQualifyingRow(request, bus, results, fixed, calc::Language::English));
+        for (const Json& row : answer["rows"]) EXPECT_FALSE(row["fits_bus"]);
+    }
+    Json details = Request("details", p);
+    details["row"] = 1;
+    EXPECT_EQ(Ask(details)["faults"],
+              Json(calc::BusFaultLines(request, bus, results[0], calc::Language::English)));
+    EXPECT_FALSE(Ask(details)["faults"].empty());
+}
+
 TEST(WebApi, RefusalsAreTheWindowsMessages) {
     const struct {
         Parameters parameters;
         const char* refusal;
-        calc::RequestError error;
+        std::string message;
     } cases[] = {
-        {{.sjw = "5"}, "sjw", calc::RequestError::SjwOutOfRange},
-        {{.sjw = "x"}, "sjw", calc::RequestError::SjwOutOfRange},
-        {{.rate = "-1"}, "rate", calc::RequestError::RateOutOfRange},
-        {{.oscillator = "1e400"}, "oscillator", calc::RequestError::OscillatorOutOfRange},
+        {{.sjw = "5"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
+        {{.sjw = "x"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
+        {{.rate = "-1"}, "rate", Message(calc::RequestError::RateOutOfRange)},
+        {{.oscillator = "1e400"}, "oscillator", Message(calc::RequestError::OscillatorOutOfRange)},
         {{.rate = "0", .oscillator = "0"}, "zero_rate_and_oscillator",
-         calc::RequestError::ZeroRateAndOscillator},
+         Message(calc::RequestError::ZeroRateAndOscillator)},
+        {{.busLength = "-1"}, "bus_length", Message(calc::BusError::LengthOutOfRange)},
+        {{.loopDelay = "ns"}, "loop_delay", Message(calc::BusError::LoopDelayOutOfRange)},
+        {{.samplePoint = "40"}, "sample_point", Message(calc::BusError::SamplePointOutOfRange)},
+        // The timing boxes are read first.
+        {{.sjw = "0", .busLength = "-1"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);
@@ -140,7 +195,7 @@ TEST(WebApi, RefusalsAreTheWindowsMessages) {
             const Json answer = Ask(request);
             EXPECT_FALSE(answer["ok"]);
             EXPECT_EQ(answer["refusal"], c.refusal);
-            EXPECT_EQ(answer["message"], calc::RequestErrorMessage(c.error, calc::Language::Chinese));
+            EXPECT_EQ(answer["message"], c.message);
         }
         EXPECT_EQ(Ask(Request("calculate", c.parameters))["headers"].size(), 8u);
     }
@@ -153,6 +208,8 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
         {.rate = "500", .oscillator = "8", .sjw = "2", .threeSamples = true},
         {.rate = "10.5", .oscillator = "20", .tolerance = true},
         {.rate = "83.333", .oscillator = "16", .sjw = "4", .tolerance = true},
+        {.rate = "1000", .busLength = "12", .loopDelay = "120", .samplePoint = "80"},
+        {.rate = "250", .sjw = "3", .busLength = "40", .samplePoint = "auto"},
     };
     for (const Parameters& p : requests) {
         for (const auto& [code, language] : {std::pair{"en", calc::Language::English},

@@ -52,7 +52,7 @@ void WebSortTest::sameOrderAsTheWindow() {
     nlohmann::json allPresses = nlohmann::json::array();
     nlohmann::json lastPresses = nlohmann::json::array();
     for (int column : presses) {
-        const bool descending = grid.TextMatrix(0, column).ends_with(calc::kAscendingMark);
+        const bool descending = grid.TextMatrix(0, column).ends_with(calc::AscendingMark);
         PressHeader(grid, column);
         allPresses.push_back({{"column", column}, {"descending", descending}});
         // The page sends only each column's last press.

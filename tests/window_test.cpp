@@ -353,7 +353,7 @@ void WindowTest::refusals() {
     QCOMPARE(int(t.warnings.size()), 1);
     QCOMPARE(t.warnings[0].title, QString(kCaption));
     const std::string_view message =
-        calc::RequestErrorMessage(static_cast<calc::RequestError>(error));
+        calc::RequestErrorMessage(static_cast<calc::RequestError>(error), calc::Language::Chinese);
     QCOMPARE(t.warnings[0].text.toStdString(), std::string(message));
     // The texts stay as typed.
     QCOMPARE(t.form.rateBox->currentText(), rate);

@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include "bus.h"
 #include "choices.h"
 #include "explain.h"
 #include "export.h"
@@ -12,6 +13,7 @@
 #include <expected>
 #include <numeric>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace web {
@@ -61,23 +63,45 @@ std::string_view LanguageCode(calc::Language language) {
     return language == calc::Language::English ? "en" : "zh";
 }
 
-std::string_view RefusalCode(calc::RequestError error) {
-    switch (error) {
-    case calc::RequestError::SjwOutOfRange: return "sjw";
-    case calc::RequestError::RateOutOfRange: return "rate";
-    case calc::RequestError::OscillatorOutOfRange: return "oscillator";
-    case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
+// Why parameters are refused: the timing boxes' or the bus boxes' texts.
+using Refusal = std::variant<calc::RequestError, calc::BusError>;
+
+std::string_view RefusalCode(const Refusal& refusal) {
+    if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
+        switch (*error) {
+        case calc::RequestError::SjwOutOfRange: return "sjw";
+        case calc::RequestError::RateOutOfRange: return "rate";
+        case calc::RequestError::OscillatorOutOfRange: return "oscillator";
+        case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
+        }
+    } else {
+        switch (std::get<calc::BusError>(refusal)) {
+        case calc::BusError::LengthOutOfRange: return "bus_length";
+        case calc::BusError::LoopDelayOutOfRange: return "loop_delay";
+        case calc::BusError::SamplePointOutOfRange: return "sample_point";
+        }
     }
     return "parameters";
 }
 
-// The boxes' texts and choices, as typed.
+std::string_view RefusalMessage(const Refusal& refusal, calc::Language language) {
+    if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
+        return calc::RequestErrorMessage(*error, language);
+    }
+    return calc::BusErrorMessage(std::get<calc::BusError>(refusal), language);
+}
+
+// The boxes' texts and choices, as typed. An empty bus box means its default.
 struct Parameters {
     std::string rate;
     std::string oscillator;
     std::string sjw;
     bool threeSamples = false;
     bool tolerance = false;
+    bool oscillatorFixed = false;  // the module: the oscillator box cannot change
+    std::string busLength;
+    std::string loopDelay;
+    std::string samplePoint;
 };
 
 Result<Parameters> ParametersField(const Json& request) {
@@ -96,6 +120,22 @@ Result<Parameters> ParametersField(const Json& request) {
         const auto value = BoolField(p, name);
         if (!value) return Fail(value.error());
         *field = *value;
+    }
+    if (p.contains("oscillator_fixed")) {
+        const auto value = BoolField(p, "oscillator_fixed");
+        if (!value) return Fail(value.error());
+        out.oscillatorFixed = *value;
+    }
+    if (const auto bus = p.find("bus"); bus != p.end()) {
+        if (!bus->is_object()) return Fail("\"bus\" must be an object");
+        for (auto [name, field] : {std::pair{"length", &out.busLength},
+                                   std::pair{"loop_delay", &out.loopDelay},
+                                   std::pair{"sample_point", &out.samplePoint}}) {
+            if (!bus->contains(name)) continue;
+            auto text = StringField(*bus, name);
+            if (!text) return Fail(text.error());
+            *field = std::move(*text);
+        }
     }
     return out;
 }
@@ -128,30 +168,37 @@ Result<std::vector<Press>> SortField(const Json& request) {
 struct Table {
     Parameters parameters;
     calc::TimingRequest request;
+    calc::BusRequest bus;
     std::vector<calc::TimingResult> results;
     std::vector<calc::RowTexts> texts;  // search order
     std::vector<std::size_t> order;     // search indexes in the order shown
-    std::optional<std::size_t> recommended;
+    std::optional<calc::Recommendation> recommendation;
+    std::optional<std::size_t> recommended;  // recommendation's index
     std::optional<Press> lastPress;
 };
 
 // A table, or the refusal of its parameters.
-using Calculation = std::expected<Table, calc::RequestError>;
+using Calculation = std::expected<Table, Refusal>;
 
 Calculation Calculate(Parameters parameters, const std::vector<Press>& presses) {
     const auto request = calc::MakeTimingRequest(parameters.rate, parameters.oscillator,
                                                  parameters.sjw, parameters.threeSamples,
                                                  parameters.tolerance);
     if (!request) return std::unexpected(request.error());
+    const auto bus =
+        calc::MakeBusRequest(parameters.busLength, parameters.loopDelay, parameters.samplePoint);
+    if (!bus) return std::unexpected(bus.error());
     Table table;
     table.parameters = std::move(parameters);
     table.request = *request;
+    table.bus = *bus;
     table.results = calc::FindTimings(*request);
     table.texts.reserve(table.results.size());
     for (std::size_t i = 0; i < table.results.size(); ++i) {
-        table.texts.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), table.results[i]));
+        table.texts.push_back(calc::FormatResultRow(static_cast<int>(i + 1), table.results[i]));
     }
-    table.recommended = calc::RecommendedIndex(*request, table.results);
+    table.recommendation = calc::Recommend(*request, *bus, table.results);
+    if (table.recommendation) table.recommended = table.recommendation->Index;
 
     table.order.resize(table.results.size());
     std::iota(table.order.begin(), table.order.end(), std::size_t{0});
@@ -177,7 +224,7 @@ Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
     for (int column = 0; column < static_cast<int>(calc::ResultHeaders.size()); ++column) {
         std::string_view mark;
         if (lastPress && lastPress->column == column) {
-            mark = lastPress->descending ? calc::kDescendingMark : calc::kAscendingMark;
+            mark = lastPress->descending ? calc::DescendingMark : calc::AscendingMark;
         }
         headers.push_back({
             {"text", calc::ResultHeadersIn(language)[static_cast<std::size_t>(column)]},
@@ -188,10 +235,10 @@ Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
     return headers;
 }
 
-Json Refusal(calc::RequestError error, calc::Language language) {
+Json RefusalAnswer(const Refusal& refusal, calc::Language language) {
     return {{"ok", false},
-            {"refusal", RefusalCode(error)},
-            {"message", calc::RequestErrorMessage(error, language)}};
+            {"refusal", RefusalCode(refusal)},
+            {"message", RefusalMessage(refusal, language)}};
 }
 
 // The table's index of a row number as shown in the first column.
@@ -238,7 +285,7 @@ Result<Json> Start(const Json& request) {
           {"oscillator", calc::DefaultOscillatorText},
           {"module_oscillator", calc::ModuleOscillatorText},
           {"sjw", calc::DefaultSjwText}}},
-        {"marks", {{"ascending", calc::kAscendingMark}, {"descending", calc::kDescendingMark}}},
+        {"marks", {{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}}},
     };
 }
 
@@ -247,25 +294,32 @@ Result<Json> CalculateAction(const Json& request) {
     if (!context) return Fail(context.error());
     const calc::Language language = context->language;
     if (!context->calculation) {
-        Json answer = Refusal(context->calculation.error(), language);
+        Json answer = RefusalAnswer(context->calculation.error(), language);
         answer["headers"] = Headers(std::nullopt, language);
         return answer;
     }
     const Table& table = *context->calculation;
     Json rows = Json::array();
     for (std::size_t index : table.order) {
-        rows.push_back({{"row", index + 1}, {"cells", table.texts[index]}});
+        const calc::BusFigures bus = calc::DescribeBus(table.request, table.bus, table.results[index]);
+        rows.push_back({{"row", index + 1}, {"cells", table.texts[index]}, {"fits_bus", bus.Qualifies()}});
     }
     Json recommended = nullptr;
-    if (table.recommended) {
-        recommended = {{"row", *table.recommended + 1},
-                       {"reason", calc::RecommendationReason(
-                                      table.request, table.results[*table.recommended], language)}};
+    if (table.recommendation) {
+        const calc::TimingResult& result = table.results[table.recommendation->Index];
+        const calc::Decider decider = table.recommendation->DecidedBy;
+        recommended = {
+            {"row", table.recommendation->Index + 1},
+            {"reason", calc::RecommendationReason(table.request, table.bus, result, decider, language)},
+        };
     }
     std::string emptyReason;
     if (table.results.empty()) {
         emptyReason = calc::ExplainNoResults(table.request, table.parameters.rate,
                                              table.parameters.oscillator, language);
+    } else if (!table.recommendation) {
+        emptyReason = calc::ExplainNoQualifyingRow(table.request, table.bus, table.results,
+                                                   table.parameters.oscillatorFixed, language);
     }
     return Json{
         {"ok", true},
@@ -279,21 +333,26 @@ Result<Json> CalculateAction(const Json& request) {
 Result<Json> DetailsAction(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
-    if (!context->calculation) return Refusal(context->calculation.error(), context->language);
+    if (!context->calculation) return RefusalAnswer(context->calculation.error(), context->language);
     const Table& table = *context->calculation;
     const auto row = OptionalIntField(request, "row");
     if (!row) return Fail(row.error());
     if (!*row) return Fail("\"row\" must be given");
     const auto index = RowIndex(table, **row);
     if (!index) return Fail(index.error());
+    const calc::Language language = context->language;
     const calc::TimingResult& result = table.results[*index];
-    std::string reason;
+    std::vector<std::string> reason;
     if (table.recommended == *index) {
-        reason = calc::RecommendationReason(table.request, result, context->language);
+        reason = calc::RecommendationReasonLines(table.request, table.bus, result,
+                                                 table.recommendation->DecidedBy, language);
     }
+    std::vector<std::string> lines = calc::SettingLines(table.request, result, language);
+    lines.push_back(calc::BusLine(table.request, table.bus, result, language));
     return Json{{"ok", true},
+                {"faults", calc::BusFaultLines(table.request, table.bus, result, language)},
                 {"reason", std::move(reason)},
-                {"lines", calc::SettingLines(table.request, result, context->language)}};
+                {"lines", std::move(lines)}};
 }
 
 // The rows a copy or an export holds: those listed in "rows", in that order,
@@ -328,7 +387,7 @@ Result<Json> ExportAction(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
     const calc::Language language = context->language;
-    if (!context->calculation) return Refusal(context->calculation.error(), language);
+    if (!context->calculation) return RefusalAnswer(context->calculation.error(), language);
     const Table& table = *context->calculation;
     const auto format = StringField(request, "format");
     if (!format) return Fail(format.error());
@@ -343,7 +402,7 @@ Result<Json> ExportAction(const Json& request) {
                                       calc::OscillatorText(table.request) + "MHz.csv"}};
     }
     if (*format == "json") {
-        return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.results)}};
+        return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}};
     }
     if (*format != "c" && *format != "bytes" && *format != "iplink") {
         return Fail("unknown \"format\" \"" + *format + "\"");

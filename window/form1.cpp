@@ -392,17 +392,18 @@ void Form1::FillResults() {
     }
 
     std::vector<calc::TimingResult> results = calc::FindTimings(*request);
-    std::int16_t row = 1;
+    int row = 1;
     for (const calc::TimingResult& result : results) {
         auto texts = calc::FormatResultRow(row, result);
         grid.SetRowTexts(row, texts);
         ++row;
     }
     grid.SetRows(row);
-    const auto recommended = calc::RecommendedIndex(*request, results);
+    const calc::BusRequest bus;
+    const auto recommended = calc::Recommend(*request, bus, results);
     const bool empty = results.empty();
     ResultsModel& model = *grid.Model();
-    model.SetSettings(*request, std::move(results), recommended);
+    model.SetSettings(*request, bus, std::move(results), recommended);
     if (empty) {
         model.SetEmptyHint(calc::ExplainNoResults(*request, rateText, oscillatorText, language_));
     }

@@ -197,7 +197,7 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
     }
 
     // The texts have their columns' shapes and say the row's values.
-    const auto texts = calc::FormatResultRow(static_cast<std::int16_t>(index + 1), r);
+    const auto texts = calc::FormatResultRow(static_cast<int>(index + 1), r);
     for (std::size_t column = 0; column < texts.size(); ++column) {
         report.CheckText(where + " column " + std::to_string(column + 1), texts[column]);
     }
@@ -338,7 +338,8 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
         report.CheckText("explanation", why);
     }
 
-    const auto recommended = calc::RecommendedIndex(request, results);
+    const auto pick = calc::Recommend(request, calc::BusRequest{}, results);
+    const auto recommended = pick ? std::optional<std::size_t>(pick->Index) : std::nullopt;
     const auto expected = ExpectedRecommendation(request, results);
     if (recommended != expected) {
         report.Add("recommended row ", recommended ? std::to_string(*recommended + 1) : "none",
@@ -346,7 +347,8 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
     }
     if (recommended && *recommended < results.size()) {
         const std::string reason =
-            calc::RecommendationReason(request, results[*recommended], language);
+            calc::RecommendationReason(request, calc::BusRequest{}, results[*recommended],
+                                       pick->DecidedBy, language);
         if (reason.empty()) report.Add("the recommended row has no reason");
         report.CheckText("recommendation reason", reason);
     }

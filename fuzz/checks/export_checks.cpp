@@ -353,7 +353,7 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
         report.Add(where, ": not an object");
         return;
     }
-    const RowTexts row = calc::FormatResultRow(static_cast<std::int16_t>(index + 1), r);
+    const RowTexts row = calc::FormatResultRow(static_cast<int>(index + 1), r);
     const auto tq = calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
     const bool same =
         Holds(o, "row", index + 1) && Holds(o, "brp", r.Brp) && Holds(o, "nbt", r.Nbt) &&
@@ -378,7 +378,7 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
 
 void CheckJson(Report& report, const calc::TimingRequest& request,
                const std::vector<calc::TimingResult>& results, std::size_t pick) {
-    const auto recommended = calc::RecommendedIndex(request, results);
+    const auto recommended = calc::RecommendedIndex(request, calc::BusRequest{}, results);
     const auto parse = [&](const std::string& text) -> std::optional<nlohmann::json> {
         if (!text.ends_with("\n")) report.Add("JSON: no line end at the end");
         report.CheckText("JSON", text);
@@ -389,7 +389,7 @@ void CheckJson(Report& report, const calc::TimingRequest& request,
             return std::nullopt;
         }
     };
-    const auto all = parse(calc::ResultsAsJson(request, results));
+    const auto all = parse(calc::ResultsAsJson(request, calc::BusRequest{}, results));
     if (all && (!all->is_array() || all->size() != results.size())) {
         report.Add("JSON: not an array of ", results.size(), " rows");
     } else if (all) {
@@ -397,7 +397,7 @@ void CheckJson(Report& report, const calc::TimingRequest& request,
             CheckJsonRow(report, (*all)[i], i, request, results[i], recommended == i);
         }
     }
-    const auto one = parse(calc::ResultsAsJson(request, results, pick));
+    const auto one = parse(calc::ResultsAsJson(request, calc::BusRequest{}, results, pick));
     const std::size_t count = pick < results.size() ? 1 : 0;
     if (one && (!one->is_array() || one->size() != count)) {
         report.Add("JSON of index ", pick, ": not an array of ", count);
@@ -439,7 +439,7 @@ Problems CheckExport(Bytes data) {
     const auto results = calc::FindTimings(*request);
     std::vector<RowTexts> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        rows.push_back(calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]));
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     CheckRowFormats(report, rows, language, true);
 

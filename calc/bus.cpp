@@ -1,0 +1,210 @@
+#include "bus.h"
+
+#include "choices.h"
+#include "controller.h"
+#include "explain.h"
+#include "messages.h"
+
+#include <cmath>
+
+namespace calc {
+namespace {
+
+namespace chip = mcp2515;
+
+constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
+
+bool IsBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\n") == std::string_view::npos;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\n");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// A box's value: its default when blank, else a finite number of 0 or more
+// that the text begins with.
+std::optional<double> ReadNonNegative(std::string_view text, double fallback) {
+    if (IsBlank(text)) return fallback;
+    if (!BeginsWithNumber(text)) return std::nullopt;
+    const double value = ReadNumber(text);
+    if (!std::isfinite(value) || value < 0.0) return std::nullopt;
+    return value + 0.0;  // "-0" is 0
+}
+
+std::string Nanoseconds(double ns) { return FormatTrimmed(ns, 2); }
+std::string Entered(double value) { return FormatTrimmed(value, 6); }
+
+}  // namespace
+
+std::string FormatBusLength(double metres) {
+    return FormatTrimmed(std::floor(metres * 10.0) / 10.0, 1);
+}
+
+std::string_view BusErrorMessage(BusError error, Language language) {
+    switch (error) {
+    case BusError::LengthOutOfRange: return Pattern(Msg::BusLengthOutOfRange, language);
+    case BusError::LoopDelayOutOfRange: return Pattern(Msg::LoopDelayOutOfRange, language);
+    case BusError::SamplePointOutOfRange: return Pattern(Msg::SamplePointOutOfRange, language);
+    }
+    return Pattern(Msg::CannotCalculate, language);
+}
+
+std::string_view AutoSamplePointText(Language language) {
+    return Pattern(Msg::AutoSamplePoint, language);
+}
+
+bool IsAutoSamplePoint(std::string_view text) {
+    const std::string_view trimmed = TrimBlanks(text);
+    return trimmed.empty() ||
+           EqualsIgnoringAsciiCase(trimmed, AutoSamplePointText(Language::English)) ||
+           trimmed == AutoSamplePointText(Language::Chinese);
+}
+
+std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
+                                                   std::string_view loopDelayText,
+                                                   std::string_view samplePointText) {
+    const std::optional<double> length = ReadNonNegative(lengthText, DefaultBusLengthM);
+    if (!length) return std::unexpected(BusError::LengthOutOfRange);
+    const std::optional<double> loop = ReadNonNegative(loopDelayText, DefaultLoopDelayNs);
+    if (!loop) return std::unexpected(BusError::LoopDelayOutOfRange);
+    BusRequest bus{.LengthM = *length, .LoopDelayNs = *loop, .NetworkSamplePointPercent = {}};
+    if (!IsAutoSamplePoint(samplePointText)) {
+        if (!BeginsWithNumber(samplePointText)) return std::unexpected(BusError::SamplePointOutOfRange);
+        const double percent = ReadNumber(samplePointText);
+        if (!(percent >= MinNetworkSamplePointPercent && percent <= MaxNetworkSamplePointPercent)) {
+            return std::unexpected(BusError::SamplePointOutOfRange);
+        }
+        bus.NetworkSamplePointPercent = percent;
+    }
+    return bus;
+}
+
+BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
+                       const TimingResult& result) {
+    // One division of exact integers, as for the time quantum: rows with the
+    // same PropSeg x Brp get the same double.
+    const double propagation =
+        kNsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
+    const double longest = (propagation / 2.0 - bus.LoopDelayNs) / LineDelayNsPerM;
+    const bool any = longest >= 0.0;
+    return BusFigures{
+        .PropagationNs = propagation,
+        .LongestBusM = any ? std::optional<double>(longest + 0.0) : std::nullopt,
+        .CoversBus = any && longest >= bus.LengthM,
+        .SjwWithinPhase1 =
+            chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw),
+    };
+}
+
+std::string BusLine(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                    Language language) {
+    const BusFigures f = DescribeBus(request, bus, result);
+    if (!f.LongestBusM) {
+        return Say(Msg::BusLineNone, language,
+                   {Nanoseconds(f.PropagationNs), Entered(bus.LoopDelayNs)});
+    }
+    return Say(Msg::BusLine, language,
+               {Nanoseconds(f.PropagationNs), FormatBusLength(*f.LongestBusM), Entered(bus.LoopDelayNs)});
+}
+
+std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRequest& bus,
+                                       const TimingResult& result, Language language) {
+    const BusFigures f = DescribeBus(request, bus, result);
+    std::vector<std::string> lines;
+    if (!f.CoversBus) {
+        const double roundTrip = 2.0 * (bus.LengthM * LineDelayNsPerM + bus.LoopDelayNs);
+        lines.push_back(Say(Msg::FaultBusNotCovered, language,
+                            {Nanoseconds(f.PropagationNs), Nanoseconds(roundTrip),
+                             Entered(bus.LengthM), Entered(bus.LoopDelayNs)}));
+    }
+    if (!f.SjwWithinPhase1) {
+        lines.push_back(Say(Msg::FaultSjwAbovePhase1, language,
+                            {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
+    }
+    return lines;
+}
+
+namespace {
+
+bool AnyQualifies(const TimingRequest& request, const BusRequest& bus) {
+    for (const TimingResult& r : FindTimings(request)) {
+        if (DescribeBus(request, bus, r).Qualifies()) return true;
+    }
+    return false;
+}
+
+std::string RateKbps(double bps, Language language) {
+    return FormatTrimmed(bps / RateScale, 6) + std::string(Pattern(Msg::UnitKbps, language));
+}
+
+std::string OscillatorMhz(double hz) { return FormatTrimmed(hz / OscillatorScale, 6) + " MHz"; }
+
+}  // namespace
+
+std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
+                                   const std::vector<TimingResult>& results,
+                                   bool oscillatorFixed, Language language) {
+    if (results.empty()) return {};
+    bool anySjwWithin = false;
+    std::optional<double> longest;
+    for (const TimingResult& r : results) {
+        const BusFigures f = DescribeBus(request, bus, r);
+        if (f.Qualifies()) return {};
+        if (!f.SjwWithinPhase1) continue;
+        anySjwWithin = true;
+        if (f.LongestBusM && (!longest || *f.LongestBusM > *longest)) longest = f.LongestBusM;
+    }
+
+    std::string out;
+    if (!anySjwWithin) {
+        out = Say(Msg::AllRowsBreakSjw, language, {FormatInt(request.Sjw)});
+    } else {
+        out = Say(Msg::NoRowCoversBus, language,
+                  {Entered(bus.LengthM), Entered(bus.LoopDelayNs),
+                   longest ? Say(Msg::LongestBusOfRows, language, {FormatBusLength(*longest)})
+                           : std::string(Pattern(Msg::NoRowCoversAnyBus, language))});
+    }
+
+    // The listed rates from the highest down, at this oscillator.
+    std::optional<double> rate;
+    for (auto it = RateChoices.rbegin(); it != RateChoices.rend() && !rate; ++it) {
+        TimingRequest other = request;
+        other.TargetRate = ReadNumber(*it) * RateScale;
+        if (AnyQualifies(other, bus)) rate = other.TargetRate;
+    }
+    out += Pattern(Msg::SentenceBreak, language);
+    out += rate ? Say(Msg::HighestRateCovering, language,
+                      {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
+                : Say(Msg::NoRateCovering, language, {OscillatorMhz(request.OscillatorHz)});
+
+    if (!oscillatorFixed) {
+        std::optional<double> oscillator;
+        for (std::string_view text : OscillatorChoices) {
+            TimingRequest other = request;
+            other.OscillatorHz = ReadNumber(text) * OscillatorScale;
+            if (other.OscillatorHz != request.OscillatorHz && AnyQualifies(other, bus)) {
+                oscillator = other.OscillatorHz;
+                break;
+            }
+        }
+        out += Pattern(Msg::SentenceBreak, language);
+        out += oscillator ? Say(Msg::OscillatorCovering, language, {OscillatorMhz(*oscillator)})
+                          : std::string(Pattern(Msg::NoOscillatorCovering, language));
+    }
+    return out;
+}
+
+}  // namespace calc

@@ -1,0 +1,227 @@
+#include "messages.h"
+
+#include <array>
+#include <cstddef>
+
+namespace calc {
+namespace {
+
+struct Entry {
+    Msg id;
+    std::string_view chinese;
+    std::string_view english;
+};
+
+// U+00A0 keeps "SJW - 1" and a number with its unit on one line when a
+// message wraps.
+constexpr Entry kCatalogue[] = {
+    {Msg::SjwOutOfRange,
+     "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0\u2212\u00a01。",
+     "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW\u00a0\u2212\u00a01."},
+    {Msg::RateOutOfRange, "波特率值须为正数 (单位 Kbps，例如 125)。",
+     "The bit rate must be a positive number of kbps, for example 125."},
+    {Msg::OscillatorOutOfRange, "控制器晶振频率须为正数 (单位 MHz，例如 16)。",
+     "The oscillator must be a positive number of MHz, for example 16."},
+    {Msg::ZeroRateAndOscillator, "波特率值与控制器晶振频率不能同时为 0。",
+     "The bit rate and the oscillator cannot both be 0."},
+    {Msg::CannotCalculate, "参数无法计算。", "These parameters cannot be calculated."},
+
+    {Msg::UnitKbps, " Kbps", " kbps"},
+    // English quotes are ASCII: curly quotes and the ellipsis are drawn
+    // full-width in the window's CJK font.
+    {Msg::QuoteOpen, "“", "\""},
+    {Msg::QuoteClose, "”", "\""},
+    {Msg::Ellipsis, "…", "..."},
+    {Msg::SentenceBreak, "", " "},
+    {Msg::ClauseBreak, "，", ", "},
+
+    {Msg::RateClassAbove800, "800 Kbps 以上", "above 800 kbps"},
+    {Msg::RateClassAbove500, "500 Kbps 以上", "above 500 kbps"},
+    {Msg::RateClassUpTo500, "500 Kbps 及以下", "up to 500 kbps"},
+
+    {Msg::LineTimeQuantum, "TQ = {0} ns (BRP {1})", "TQ = {0} ns (BRP {1})"},
+    {Msg::LineBitTime, "位时间 {0} µs = {1} TQ", "Bit time {0} µs = {1} TQ"},
+    {Msg::LineSegments, "同步 {0} + 传播 {1} + 相位1 {2} + 相位2 {3} = {4} TQ, SJW {5}",
+     "Sync {0} + Prop {1} + Phase1 {2} + Phase2 {3} = {4} TQ, SJW {5}"},
+    {Msg::LineSamplePoint, "采样点 {0} %, {1}", "Sample point {0} %, {1}"},
+    {Msg::SamplesOne, "单次采样", "1 sample"},
+    {Msg::SamplesThree, "三次采样", "3 samples"},
+    {Msg::LineCnf1, "CNF1 {0}: SJW {1} ({2} TQ), BRP {3} ({4})",
+     "CNF1 {0}: SJW {1} ({2} TQ), BRP {3} ({4})"},
+    {Msg::LineCnf2, "CNF2 {0}: BTLMODE {1}, SAM {2}, PHSEG1 {3} ({4} TQ), PRSEG {5} ({6} TQ)",
+     "CNF2 {0}: BTLMODE {1}, SAM {2}, PHSEG1 {3} ({4} TQ), PRSEG {5} ({6} TQ)"},
+    {Msg::LineCnf3, "CNF3 {0}: SOF {1}, WAKFIL {2}, PHSEG2 {3} ({4} TQ)",
+     "CNF3 {0}: SOF {1}, WAKFIL {2}, PHSEG2 {3} ({4} TQ)"},
+    {Msg::LineTolerance, "振荡器容差 ±{0} % ({1})", "Oscillator tolerance ±{0} % ({1})"},
+    {Msg::LimitSjw, "SJW 限制", "SJW limit"},
+    {Msg::LimitPhaseSegments, "相位段限制", "phase segment limit"},
+
+    {Msg::ReasonError, "推荐：误差最小 ({0})", "Recommended: smallest error {0}"},
+    {Msg::ReasonSampleAtOrBelow, "采样点 {0} 不高于且最接近 {2}的常用值 {1}",
+     "sample point {0} nearest at or below the usual {1} {2}"},
+    {Msg::ReasonSampleNearest, "采样点 {0} 最接近 {2}的常用值 {1} (没有不高于它的)",
+     "sample point {0} nearest the usual {1} {2} (none at or below)"},
+    {Msg::ReasonTolerance, "振荡器容差 ±{0}", "oscillator tolerance ±{0}"},
+
+    {Msg::ZeroRate, "波特率值 {0} 为 0 Kbps：请输入目标波特率，例如 125。",
+     "The bit rate {0} is 0 kbps: enter the target rate, for example 125."},
+    {Msg::ZeroRateUnreadable, "波特率值 {0} 不以数字开头，读作 0 Kbps：请输入目标波特率，例如 125。",
+     "The bit rate {0} does not begin with a number and reads as 0 kbps: enter the target rate, "
+     "for example 125."},
+    {Msg::ZeroOscillator, "控制器晶振频率 {0} 为 0 MHz：请输入晶振频率，例如 16。",
+     "The oscillator {0} is 0 MHz: enter the oscillator frequency, for example 16."},
+    {Msg::ZeroOscillatorUnreadable,
+     "控制器晶振频率 {0} 不以数字开头，读作 0 MHz：请输入晶振频率，例如 16。",
+     "The oscillator {0} does not begin with a number and reads as 0 MHz: enter the oscillator "
+     "frequency, for example 16."},
+    {Msg::AboveHighest, "{0} 高于 {1} 晶振可达的最高波特率 {2} (晶振 / {3}){4}。",
+     "{0} is above the highest rate {1} gives, {2} (oscillator / {3}){4}."},
+    {Msg::AboveHighestSjw, "：SJW {0} 时位时间至少 {1} TQ", ": with SJW {0} a bit needs at least {1} TQ"},
+    {Msg::BelowLowest, "{0} 低于 {1} 晶振可达的最低波特率 {2} (晶振 / {3})。",
+     "{0} is below the lowest rate {1} gives, {2} (oscillator / {3})."},
+    {Msg::NoExactRate, "没有分频与位时间的组合能精确得到 {0}：最接近的是 {1} 和 {2}。",
+     "No prescaler and bit time reach {0} exactly: the nearest rates are {1} and {2}."},
+    {Msg::NoRateWithinTolerance,
+     "没有分频与位时间的组合能使波特率落在 {0} 的 ±1 % 之内：最接近的是 {1} 和 {2}。",
+     "No prescaler and bit time come within ±1 % of {0}: the nearest rates are {1} and {2}."},
+    {Msg::NearestRate, "{0} ({1}{2})", "{0} ({1}{2})"},
+    {Msg::JustOutsideTolerance, "，略超出 ±1 %", ", just outside ±1 %"},
+    {Msg::ToleranceGivesOne, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} result."},
+    {Msg::ToleranceGivesMany, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} results."},
+    {Msg::ToleranceGivesNone, "勾选 -1%~1% 也没有结果。", "Ticking -1%~1% gives none either."},
+
+    {Msg::Column0, "序号：搜索顺序，依次按分频 BRP、传播段、相位段1、相位段2 递增",
+     "Number in search order: BRP, then propagation, phase 1, phase 2 ascending"},
+    {Msg::Column1, "CNF1 寄存器：SJW 字段 (位 7–6，SJW − 1) 与 BRP 字段 (位 5–0，分频 − 1)",
+     "CNF1 register: SJW (bits 7–6, SJW − 1) and BRP (bits 5–0, prescaler − 1)"},
+    {Msg::Column2,
+     "CNF2 寄存器：BTLMODE (位 7，固定 1)、SAM (位 6，1 为三次采样)、"
+     "PHSEG1 (位 5–3，相位段1 − 1)、PRSEG (位 2–0，传播段 − 1)",
+     "CNF2 register: BTLMODE (bit 7, always 1), SAM (bit 6, 1 for three samples), "
+     "PHSEG1 (bits 5–3, phase segment 1 − 1), PRSEG (bits 2–0, propagation segment − 1)"},
+    {Msg::Column3, "CNF3 寄存器：SOF (位 7，0)、WAKFIL (位 6，0)、PHSEG2 (位 2–0，相位段2 − 1)",
+     "CNF3 register: SOF (bit 7, 0), WAKFIL (bit 6, 0), PHSEG2 (bits 2–0, phase segment 2 − 1)"},
+    {Msg::Column4,
+     "位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ；位时间 = 1 (同步段) + 传播段 + 相位段1 + "
+     "相位段2",
+     "Bit time : propagation segment : phase segment 1 : phase segment 2, in TQ; the bit time "
+     "is 1 (sync segment) + propagation + phase 1 + phase 2"},
+    {Msg::Column5, "采样点在位内的位置：(1 + 传播段 + 相位段1) / 位时间",
+     "Where in the bit the bus is sampled: (1 + propagation + phase 1) / bit time"},
+    {Msg::Column6, "实际波特率 = 晶振 / (2 × BRP × 位时间)，单位 Kbps",
+     "Rate achieved: oscillator / (2 × BRP × bit time), in kbps"},
+    {Msg::Column7, "实际波特率相对目标波特率的偏差", "Deviation of the achieved rate from the target rate"},
+
+    {Msg::StaleResults, "参数已更改，按 计算 更新", "Parameters changed: press Calculate to update"},
+
+    {Msg::ExportSamplesOne, "采样 1 次", "1 sample"},
+    {Msg::ExportSamplesThree, "采样 3 次", "3 samples"},
+    {Msg::ExportSummary,
+     "波特率 {0} Kbps，晶振 {1} MHz，SJW {2}，{3}；{4}，采样点 {5}，实际波特率 {6} Kbps，误差 {7}",
+     "{0} kbps, {1} MHz oscillator, SJW {2}, {3}; {4}, sample point {5}, {6} kbps, error {7}"},
+    {Msg::CComment, "/* MCP2515：{0} */", "/* MCP2515: {0} */"},
+    {Msg::ShellComment, "# MCP2515：{0}{1}", "# MCP2515: {0}{1}"},
+    {Msg::KernelClock, "；内核时钟 {0} Hz", "; kernel clock {0} Hz"},
+    {Msg::LinuxNoCommand, "# 此行无法写成精确的 ip link 命令：{0}",
+     "# No exact ip link command for this row: {0}"},
+    {Msg::LinuxOscillatorNotWholeHz, "Linux 的晶振频率只能是整数 Hz。",
+     "Linux takes the oscillator as a whole number of Hz."},
+    {Msg::LinuxClockOutOfRange, "内核时钟 (晶振 / 2) 须为 1 ~ 4294967295 Hz。",
+     "the kernel clock (oscillator / 2) must be 1 ~ 4294967295 Hz."},
+    {Msg::LinuxTqOutOfRange, "tq 将为 {0} ns，超出内核的 32 位字段。",
+     "tq would be {0} ns, beyond the kernel's 32-bit field."},
+    {Msg::LinuxOtherBrp, "tq {0} ns 会使内核设置分频 {1} 而非 {2}。",
+     "tq {0} ns would set prescaler {1} instead of {2}."},
+    {Msg::LinuxSjwAbovePhase1, "内核不接受长于 phase-seg1 的 sjw ({0} > {1})，CAN 也不允许。",
+     "the kernel refuses an sjw longer than phase-seg1 ({0} > {1}), as CAN does."},
+    {Msg::LinuxOscillatorRange, "Linux 的 MCP2515 驱动只接受 1 ~ 25 MHz 的晶振，而非 {0} MHz。",
+     "Linux's MCP2515 driver takes only oscillators of 1 ~ 25 MHz, not {0} MHz."},
+    {Msg::LinuxWhileDown, "# 位时序只能在接口关闭时设置：先 ip link set dev {0} down，设置后 ip link set dev {0} up",
+     "# The timing can only be set while the interface is down: ip link set dev {0} down first, "
+     "ip link set dev {0} up after"},
+
+    {Msg::BusLengthOutOfRange, "总线长度须为 0 或正数 (单位 m，例如 40)；留空为 0 m。",
+     "The bus length must be 0 or a positive number of metres, for example 40; empty means 0 m."},
+    {Msg::LoopDelayOutOfRange, "节点环路延迟须为 0 或正数 (单位 ns，例如 150)；留空为 150 ns。",
+     "The node loop delay must be 0 or a positive number of ns, for example 150; empty means "
+     "150 ns."},
+    {Msg::SamplePointOutOfRange, "网络采样点须为 50 ~ 100 % 或 自动。",
+     "The network's sample point must be 50 ~ 100 % or Auto."},
+    {Msg::AutoSamplePoint, "自动", "Auto"},
+    {Msg::BusLine, "传播段 {0} ns：总线最长 {1} m（环路延迟 {2} ns）",
+     "Propagation segment {0} ns: bus up to {1} m (loop delay {2} ns)"},
+    {Msg::BusLineNone, "传播段 {0} ns：短于环路延迟 {1} ns 的往返，不能覆盖任何总线",
+     "Propagation segment {0} ns: shorter than the round trip of the {1} ns loop delay, covers "
+     "no bus"},
+    {Msg::FaultBusNotCovered, "传播段 {0} ns 短于往返时间 {1} ns (2 × ({2} m × 5 ns/m + {3} ns))",
+     "Propagation segment {0} ns is shorter than the round trip {1} ns (2 × ({2} m × 5 ns/m + "
+     "{3} ns))"},
+    {Msg::FaultSjwAbovePhase1, "SJW {0} 长于相位段1 ({1} TQ)：CAN 要求 SJW ≤ 相位段1",
+     "SJW {0} is longer than phase segment 1 ({1} TQ): CAN requires SJW ≤ phase segment 1"},
+    {Msg::ReasonSampleNetwork, "采样点 {0} 最接近网络的 {1}", "sample point {0} nearest the network's {1}"},
+    {Msg::ReasonBus, "传播段 {0} ns 覆盖 {1} m 总线 (最长 {2} m)",
+     "propagation segment {0} ns covers the {1} m bus (up to {2} m)"},
+    {Msg::ReasonDecidedBy, "决定因素：{0}", "decided by {0}"},
+    {Msg::DecidedOnlyRow, "唯一适合总线的一行", "the only row fit for the bus"},
+    {Msg::DecidedError, "误差", "the error"},
+    {Msg::DecidedSamplePoint, "采样点", "the sample point"},
+    {Msg::DecidedTolerance, "振荡器容差", "the oscillator tolerance"},
+    {Msg::DecidedBus, "总线长度", "the longest bus"},
+    {Msg::DecidedOrder, "搜索顺序", "the search order"},
+    {Msg::NoRowCoversBus, "没有一行的传播段能覆盖 {0} m 总线 (环路延迟 {1} ns)：{2}",
+     "No row's propagation segment covers a {0} m bus (loop delay {1} ns): {2}"},
+    {Msg::LongestBusOfRows, "这些行的总线最长 {0} m。", "the longest bus of these rows is {0} m."},
+    {Msg::NoRowCoversAnyBus, "这些行都不能覆盖任何总线。", "none of these rows covers any bus."},
+    {Msg::AllRowsBreakSjw, "每一行的相位段1 都短于 SJW {0}：CAN 要求 SJW ≤ 相位段1，请减小 SJW。",
+     "Every row's phase segment 1 is shorter than SJW {0}: CAN requires SJW ≤ phase segment 1, so "
+     "lower SJW."},
+    {Msg::HighestRateCovering, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
+     "At {0} the highest listed rate with a row fit for this bus is {1}."},
+    {Msg::NoRateCovering, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
+     "At {0} no listed rate has a row fit for this bus."},
+    {Msg::OscillatorCovering, "改用 {0} 晶振，此波特率下有适合该总线的行。",
+     "A {0} oscillator gives one at this rate."},
+    {Msg::NoOscillatorCovering, "列表中也没有晶振能在此波特率下做到。",
+     "No listed oscillator gives one at this rate either."},
+};
+
+constexpr bool InIdOrder() {
+    if (std::size(kCatalogue) != static_cast<std::size_t>(Msg::Count_)) return false;
+    for (std::size_t i = 0; i < std::size(kCatalogue); ++i) {
+        if (kCatalogue[i].id != static_cast<Msg>(i)) return false;
+    }
+    return true;
+}
+static_assert(InIdOrder(), "one catalogue entry per message, in the order of Msg");
+
+}  // namespace
+
+std::string_view Pattern(Msg id, Language language) {
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= std::size(kCatalogue)) return {};
+    const Entry& e = kCatalogue[index];
+    return language == Language::English ? e.english : e.chinese;
+}
+
+std::string Say(Msg id, Language language, std::initializer_list<std::string_view> args) {
+    return Fill(Pattern(id, language), args);
+}
+
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size() + 16 * args.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '{' && i + 2 < pattern.size() && pattern[i + 1] >= '0' && pattern[i + 1] <= '9' &&
+            pattern[i + 2] == '}') {
+            const auto n = static_cast<std::size_t>(pattern[i + 1] - '0');
+            if (n < args.size()) out += *(args.begin() + n);
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace calc

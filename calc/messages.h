@@ -1,0 +1,145 @@
+#pragma once
+// Every text calc shows to a person, once per language, in one catalogue:
+// each message is a pattern with numbered placeholders {0} ... {9}. The
+// functions that build sentences only choose messages and fill them in.
+// Standard library only; texts are UTF-8.
+
+#include "language.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace calc {
+
+enum class Msg {
+    // Refused parameters.
+    SjwOutOfRange,
+    RateOutOfRange,
+    OscillatorOutOfRange,
+    ZeroRateAndOscillator,
+    CannotCalculate,
+
+    // Units and punctuation.
+    UnitKbps,         // " Kbps": the unit after a rate, with its blank
+    QuoteOpen,
+    QuoteClose,
+    Ellipsis,
+    SentenceBreak,    // what stands between two sentences
+    ClauseBreak,      // what stands between the clauses of one sentence
+
+    // Sample points usual for a rate class.
+    RateClassAbove800,
+    RateClassAbove500,
+    RateClassUpTo500,
+
+    // A setting's lines.
+    LineTimeQuantum,  // {0} ns, {1} Brp
+    LineBitTime,      // {0} us, {1} TQ
+    LineSegments,     // {0} sync, {1} prop, {2} phase 1, {3} phase 2, {4} Nbt, {5} SJW
+    LineSamplePoint,  // {0} percent, {1} Samples* text
+    SamplesOne,
+    SamplesThree,
+    LineCnf1,         // {0} byte, {1} SJW field, {2} SJW, {3} BRP field, {4} Brp
+    LineCnf2,         // {0} byte, {1} BTLMODE, {2} SAM, {3} PHSEG1, {4} PhaseSeg1, {5} PRSEG, {6} PropSeg
+    LineCnf3,         // {0} byte, {1} SOF, {2} WAKFIL, {3} PHSEG2, {4} PhaseSeg2
+    LineTolerance,    // {0} percent, {1} Limit* text
+    LimitSjw,
+    LimitPhaseSegments,
+
+    // The recommendation's reason, one clause each.
+    ReasonError,            // {0} signed error
+    ReasonSampleAtOrBelow,  // {0} sample point, {1} usual point, {2} RateClass* text
+    ReasonSampleNearest,    // the same, when no row lies at or below
+    ReasonTolerance,        // {0} percent
+
+    // Why a calculation found nothing.
+    ZeroRate,               // {0} quoted text
+    ZeroRateUnreadable,
+    ZeroOscillator,
+    ZeroOscillatorUnreadable,
+    AboveHighest,           // {0} rate, {1} oscillator, {2} highest rate, {3} divisor, {4} AboveHighestSjw or ""
+    AboveHighestSjw,        // {0} SJW, {1} shortest bit in TQ
+    BelowLowest,            // {0} rate, {1} oscillator, {2} lowest rate, {3} divisor
+    NoExactRate,            // {0} rate, {1} and {2} the nearest rates
+    NoRateWithinTolerance,  // the same, with the tolerance on
+    NearestRate,            // {0} rate, {1} signed error, {2} JustOutsideTolerance or ""
+    JustOutsideTolerance,
+    ToleranceGivesOne,      // {0} count
+    ToleranceGivesMany,     // {0} count
+    ToleranceGivesNone,
+
+    // Column tooltips, in column order.
+    Column0,
+    Column1,
+    Column2,
+    Column3,
+    Column4,
+    Column5,
+    Column6,
+    Column7,
+
+    StaleResults,
+
+    // Exports.
+    ExportSamplesOne,
+    ExportSamplesThree,
+    ExportSummary,          // {0} rate, {1} oscillator, {2} SJW, {3} samples, {4} split, {5} sample point, {6} rate, {7} error
+    CComment,               // {0} ExportSummary
+    ShellComment,           // {0} ExportSummary, {1} KernelClock or ""
+    KernelClock,            // {0} Hz
+    LinuxNoCommand,         // {0} one of the Linux* reasons
+    LinuxOscillatorNotWholeHz,
+    LinuxClockOutOfRange,
+    LinuxTqOutOfRange,      // {0} tq
+    LinuxOtherBrp,          // {0} tq, {1} the kernel's prescaler, {2} the row's
+    LinuxSjwAbovePhase1,    // {0} SJW, {1} phase-seg1
+    LinuxOscillatorRange,   // {0} oscillator MHz
+    LinuxWhileDown,         // {0} interface
+
+    // The bus.
+    BusLengthOutOfRange,
+    LoopDelayOutOfRange,
+    SamplePointOutOfRange,
+    AutoSamplePoint,
+    BusLine,                // {0} propagation ns, {1} longest bus m, {2} loop delay ns
+    BusLineNone,            // {0} propagation ns, {1} loop delay ns
+    FaultBusNotCovered,     // {0} propagation ns, {1} round trip ns, {2} length m, {3} loop delay ns
+    FaultSjwAbovePhase1,    // {0} SJW, {1} phase segment 1
+    ReasonSampleNetwork,    // {0} sample point, {1} the network's
+    ReasonBus,              // {0} propagation ns, {1} length m, {2} longest bus m
+    ReasonDecidedBy,        // {0} one of the Decided* texts
+    DecidedOnlyRow,
+    DecidedError,
+    DecidedSamplePoint,
+    DecidedTolerance,
+    DecidedBus,
+    DecidedOrder,
+    NoRowCoversBus,         // {0} length m, {1} loop delay ns, {2} LongestBusOfRows or NoRowCoversAnyBus
+    LongestBusOfRows,       // {0} m
+    NoRowCoversAnyBus,
+    AllRowsBreakSjw,        // {0} SJW
+    HighestRateCovering,    // {0} oscillator MHz, {1} rate
+    NoRateCovering,         // {0} oscillator MHz
+    OscillatorCovering,     // {0} oscillator MHz
+    NoOscillatorCovering,
+
+    Count_
+};
+
+// The pattern of a message in a language, placeholders unfilled.
+// Example: Pattern(Msg::StaleResults, Language::English) ==
+// "Parameters changed: press Calculate to update".
+std::string_view Pattern(Msg id, Language language);
+
+// A pattern with {0} ... {9} replaced by args in turn; a placeholder beyond
+// args becomes empty. "{" not followed by a digit and "}" stay as they are.
+// Example: Fill("--row {0} is beyond {1}", {"9", "7"}) == "--row 9 is beyond 7".
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Fill(Pattern(id, language), args).
+// Example: Say(Msg::LineTimeQuantum, Language::English, {"500.00", "4"}) ==
+// "TQ = 500.00 ns (BRP 4)".
+std::string Say(Msg id, Language language, std::initializer_list<std::string_view> args = {});
+
+}  // namespace calc

@@ -1,0 +1,100 @@
+// The controller's description and the message catalogue, checked against the
+// register layout and the rules written out by hand.
+#include "controller.h"
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace chip = calc::mcp2515;
+
+TEST(Registers, EncodeAndDecodeAgreeWithTheBitLayout) {
+    struct Case {
+        const char* name;
+        chip::RegisterFields fields;
+        chip::Registers bytes;
+    };
+    const Case cases[] = {
+        {"default first row", {.brp = 3, .btlMode = 1, .phseg1 = 6, .phseg2 = 6}, {0x03, 0xB0, 0x06}},
+        {"three samples, SJW 4, BRP 64",
+         {.sjw = 3, .brp = 63, .btlMode = 1, .sam = 1, .phseg1 = 7, .prseg = 7, .phseg2 = 7},
+         {0xFF, 0xFF, 0x07}},
+        {"SOF and WAKFIL, BTLMODE 0", {.sof = 1, .wakfil = 1, .phseg2 = 1}, {0x00, 0x00, 0xC1}},
+        {"unimplemented CNF3 bits", {.phseg2 = 2, .cnf3Unimplemented = 5}, {0x00, 0x00, 0x2A}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const chip::Registers r = chip::Encode(c.fields);
+        EXPECT_EQ(r.cnf1, c.bytes.cnf1);
+        EXPECT_EQ(r.cnf2, c.bytes.cnf2);
+        EXPECT_EQ(r.cnf3, c.bytes.cnf3);
+        const chip::Registers back = chip::Encode(chip::Decode(c.bytes));
+        EXPECT_EQ(back.cnf1, c.bytes.cnf1);
+        EXPECT_EQ(back.cnf2, c.bytes.cnf2);
+        EXPECT_EQ(back.cnf3, c.bytes.cnf3);
+    }
+    // Every byte value survives a decode and an encode.
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const chip::Registers r = chip::Encode(chip::Decode({byte, byte, byte}));
+        ASSERT_EQ(r.cnf1, byte);
+        ASSERT_EQ(r.cnf2, byte);
+        ASSERT_EQ(r.cnf3, byte);
+    }
+}
+
+TEST(SegmentRules, EachRuleRefusesWhatItNames) {
+    struct Case {
+        const char* name;
+        chip::Split split;
+        int sjw;
+        bool phase2LongerThanSjw, phase2WithinFirstPart, bitTimeInRange, sjwWithinPhase1;
+    };
+    const Case cases[] = {
+        {"16:1:7:7, SJW 1", {1, 7, 7}, 1, true, true, true, true},
+        {"PS2 equal to SJW", {4, 4, 2}, 2, false, true, true, true},
+        {"PS2 beyond PropSeg + PS1", {1, 1, 3}, 1, true, false, false, true},
+        {"7 TQ", {2, 2, 2}, 1, true, true, false, true},
+        {"25 TQ", {8, 8, 8}, 4, true, true, true, true},
+        {"SJW above PS1", {7, 1, 7}, 2, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chip::Phase2LongerThanSjw(c.split, c.sjw), c.phase2LongerThanSjw);
+        EXPECT_EQ(chip::Phase2WithinFirstPart(c.split), c.phase2WithinFirstPart);
+        EXPECT_EQ(chip::BitTimeInRange(c.split), c.bitTimeInRange);
+        EXPECT_EQ(chip::SjwWithinPhase1(c.split, c.sjw), c.sjwWithinPhase1);
+        EXPECT_EQ(chip::ObeysSegmentRules(c.split, c.sjw),
+                  c.phase2LongerThanSjw && c.phase2WithinFirstPart && c.bitTimeInRange);
+    }
+}
+
+// The placeholders a message has, as a set of digits.
+std::set<char> Placeholders(std::string_view pattern) {
+    std::set<char> found;
+    for (std::size_t i = 0; i + 2 < pattern.size(); ++i) {
+        if (pattern[i] == '{' && pattern[i + 2] == '}') found.insert(pattern[i + 1]);
+    }
+    return found;
+}
+
+TEST(Messages, BothLanguagesFillTheSamePlaceholders) {
+    for (int id = 0; id < static_cast<int>(calc::Msg::Count_); ++id) {
+        SCOPED_TRACE("message " + std::to_string(id));
+        const auto msg = static_cast<calc::Msg>(id);
+        const std::string_view chinese = calc::Pattern(msg, calc::Language::Chinese);
+        const std::string_view english = calc::Pattern(msg, calc::Language::English);
+        EXPECT_EQ(Placeholders(chinese), Placeholders(english));
+        if (msg != calc::Msg::SentenceBreak) {
+            EXPECT_FALSE(chinese.empty());
+        }
+        EXPECT_FALSE(english.empty());
+    }
+}
+
+TEST(Messages, FillReplacesNumberedPlaceholdersOnly) {
+    EXPECT_EQ(calc::Fill("{1} before {0}", {"a", "b"}), "b before a");
+    EXPECT_EQ(calc::Fill("{2} missing, {x} and {} kept", {"a"}), " missing, {x} and {} kept");
+    EXPECT_EQ(calc::Fill("ends with {", {}), "ends with {");
+}
