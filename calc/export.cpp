@@ -348,7 +348,11 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
     }
 
     const std::string name = ShellWord(interfaceName);
-    out += Say(Msg::LinuxWhileDown, language, {name}) + "\n";
+    // A line break in the name would end the comment line and leave the rest
+    // for the shell to run.
+    std::string commentName = name;
+    for (char& c : commentName) c = c == '\n' || c == '\r' ? ' ' : c;
+    out += Say(Msg::LinuxWhileDown, language, {commentName}) + "\n";
     out += "ip link set dev " + name + " type can tq " + FormatInt(tq.tqNs) + " prop-seg " +
            FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
            " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);

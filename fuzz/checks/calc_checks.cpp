@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "bus.h"
 #include "explain.h"
 #include "timing.h"
 
@@ -66,7 +67,7 @@ void CheckFixed(Report& report, std::string_view where, std::string_view text, d
 
 // The number a text begins with, as the C library reads it: the text without
 // blanks, tabs and line feeds, cut where the number's grammar ends.
-double ReferenceNumber(std::string_view text) {
+double ReferenceNumber(std::string_view text, bool* hasDigits = nullptr) {
     std::string s;
     for (char c : text) {
         if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
@@ -80,6 +81,7 @@ double ReferenceNumber(std::string_view text) {
         literal.push_back(s[i++]);
         for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) literal.push_back(s[i]);
     }
+    if (hasDigits != nullptr) *hasDigits = digits > 0;
     if (digits == 0) return 0.0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
@@ -279,54 +281,172 @@ void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& 
     }
 }
 
-// The recommended row, by the keys in turn, each compared exactly: the error
-// as the error column rounds it, a sample point at or below the
-// recommendation, the distance of the sample point from it as fractions, the
-// larger oscillator tolerance, the first found.
-std::optional<std::size_t> ExpectedRecommendation(const calc::TimingRequest& request,
-                                                  const std::vector<calc::TimingResult>& results) {
-    if (results.empty()) return std::nullopt;
+// The bus boxes as the window should read them: blank means the default; a
+// length or loop delay is a finite number of 0 or more at the text's start; the
+// sample point is blank or "auto" (any case) or "自动", or 50 ... 100.
+struct ExpectedBus {
+    bool accepted;
+    double length;
+    double loop;
+    std::optional<double> samplePoint;
+};
+
+ExpectedBus ReferenceBus(std::string_view length, std::string_view loop, std::string_view sample) {
+    const auto blank = [](std::string_view t) {
+        for (char c : t) {
+            if (c != ' ' && c != '\t' && c != '\n') return false;
+        }
+        return true;
+    };
+    const auto nonNegative = [&](std::string_view t, double fallback) -> std::optional<double> {
+        if (blank(t)) return fallback;
+        bool digits = false;
+        const double v = ReferenceNumber(t, &digits);
+        if (!digits || !std::isfinite(v) || v < 0) return std::nullopt;
+        return v;
+    };
+    ExpectedBus bus{false, 0, 0, std::nullopt};
+    const auto l = nonNegative(length, 0.0);
+    const auto d = nonNegative(loop, 150.0);
+    if (!l || !d) return bus;
+    bus.length = *l;
+    bus.loop = *d;
+    // Blanks inside the entry count: only the trimmed text is compared.
+    const std::size_t first = sample.find_first_not_of(" \t\n");
+    const std::size_t last = sample.find_last_not_of(" \t\n");
+    const std::string_view trimmed =
+        first == std::string_view::npos ? std::string_view() : sample.substr(first, last - first + 1);
+    std::string lowered(trimmed);
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    if (trimmed.empty() || lowered == "auto" || trimmed == "自动") {
+        bus.accepted = true;
+        return bus;
+    }
+    bool digits = false;
+    const double p = ReferenceNumber(sample, &digits);
+    if (!digits || !(p >= 50.0 && p <= 100.0)) return bus;
+    bus.accepted = true;
+    bus.samplePoint = p;
+    return bus;
+}
+
+// The bus figures of one row, from the round trip 2 x (5 ns/m x length +
+// loop delay) against PropSeg time quanta of 2 x Brp oscillator periods.
+void CheckBusFigures(Report& report, std::size_t index, const calc::TimingRequest& request,
+                     const calc::BusRequest& bus, const calc::TimingResult& r,
+                     calc::Language language) {
+    const std::string where = "row " + std::to_string(index + 1) + " bus";
+    const calc::BusFigures f = calc::DescribeBus(request, bus, r);
+    const double prop = double(r.PropSeg) * (2.0 * double(r.Brp) / request.OscillatorHz) * 1e9;
+    const double longest = (prop / 2.0 - bus.LoopDelayNs) / 5.0;
+    const double slack = 1e-12 * (prop + bus.LoopDelayNs + bus.LengthM * 5.0) + 1e-300;
+    if (!(std::fabs(f.PropagationNs - prop) <= 1e-12 * prop)) {
+        report.Add(where, ": propagation ", f.PropagationNs, " ns, not ", prop);
+    }
+    if (std::fabs(longest) > slack) {
+        if (f.LongestBusM.has_value() != (longest > 0)) {
+            report.Add(where, ": longest bus ", f.LongestBusM ? std::to_string(*f.LongestBusM) : "none",
+                       " where the round trip gives ", longest, " m");
+        } else if (f.LongestBusM && !(std::fabs(*f.LongestBusM - longest) <= slack)) {
+            report.Add(where, ": longest bus ", *f.LongestBusM, " m, not ", longest);
+        }
+    }
+    if (std::fabs(longest - bus.LengthM) > slack && f.CoversBus != (longest >= bus.LengthM)) {
+        report.Add(where, ": covers the ", bus.LengthM, " m bus: ", f.CoversBus, ", longest ", longest);
+    }
+    if (f.SjwWithinPhase1 != (request.Sjw <= r.PhaseSeg1)) {
+        report.Add(where, ": SJW ", request.Sjw, " within phase segment 1 ", r.PhaseSeg1, ": ",
+                   f.SjwWithinPhase1);
+    }
+    if (f.Qualifies() != (f.CoversBus && f.SjwWithinPhase1)) report.Add(where, ": fit flag");
+    const auto faults = calc::BusFaultLines(request, bus, r, language);
+    if (faults.size() != std::size_t(!f.CoversBus) + std::size_t(!f.SjwWithinPhase1)) {
+        report.Add(where, ": ", faults.size(), " fault lines");
+    }
+    for (const std::string& line : faults) report.CheckText(where, line);
+    report.CheckText(where, calc::BusLine(request, bus, r, language));
+}
+
+// The recommended row among the rows fit for the bus, by the keys in turn,
+// each compared exactly: the error as the error column rounds it; the sample
+// point (the network's: nearest; otherwise one at or below the usual point
+// first, then the nearest, as fractions); the larger oscillator tolerance; the
+// longer bus; the first found. Also what decided against the next best.
+struct ExpectedPick {
+    std::size_t index;
+    calc::Decider decidedBy;
+};
+
+std::optional<ExpectedPick> ExpectedRecommendation(const calc::TimingRequest& request,
+                                                   const calc::BusRequest& bus,
+                                                   const std::vector<calc::TimingResult>& results) {
     // The recommended sample point as num / den.
     const long long num = request.TargetRate > 800000 ? 3 : request.TargetRate > 500000 ? 4 : 7;
     const long long den = request.TargetRate > 800000 ? 4 : request.TargetRate > 500000 ? 5 : 8;
     struct Key {
-        double error;        // |error| as shown
-        long long distance;  // |sample point - recommendation| x Nbt x den
-        long long nbt;
+        std::size_t index;
+        double error;       // |error| as shown
+        double distance;    // |sample point - wanted| x scale
+        double scale;
         bool above;
         double tolerance;
+        double bus;
     };
-    const auto keyOf = [&](const calc::TimingResult& r) {
+    const auto keyOf = [&](std::size_t i) {
+        const calc::TimingResult& r = results[i];
         const auto text = calc::FormatResultRow(1, r)[7];
         const auto shown = ParseFixed(text, 4, true, "%");
-        const long long diff = (1 + r.PropSeg + r.PhaseSeg1) * den - num * r.Nbt;
-        return Key{shown ? std::fabs(*shown) : INFINITY, diff < 0 ? -diff : diff, r.Nbt, diff > 0,
-                   calc::DescribeSetting(request, r).ToleranceFraction};
-    };
-    const auto better = [](const Key& a, const Key& b) {
-        if (a.error != b.error) return a.error < b.error;
-        if (a.above != b.above) return !a.above;
-        // a.distance / a.nbt against b.distance / b.nbt
-        const long long left = a.distance * b.nbt;
-        const long long right = b.distance * a.nbt;
-        if (left != right) return left < right;
-        return a.tolerance > b.tolerance;
-    };
-    std::size_t best = 0;
-    Key bestKey = keyOf(results[0]);
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        const Key key = keyOf(results[i]);
-        if (better(key, bestKey)) {
-            best = i;
-            bestKey = key;
+        const long long before = 1 + r.PropSeg + r.PhaseSeg1;
+        Key k{i, shown ? std::fabs(*shown) : INFINITY, 0, 1, false,
+              calc::DescribeSetting(request, r).ToleranceFraction,
+              *calc::DescribeBus(request, bus, r).LongestBusM};
+        if (bus.NetworkSamplePointPercent) {
+            k.distance = std::fabs(100.0 * double(before) - *bus.NetworkSamplePointPercent * r.Nbt);
+            k.scale = 100.0 * r.Nbt;
+        } else {
+            const long long diff = before * den - num * r.Nbt;
+            k.distance = double(diff < 0 ? -diff : diff);
+            k.scale = double(r.Nbt * den);
+            k.above = diff > 0;
         }
+        return k;
+    };
+    // The deciding key, or none when a is not better than b.
+    const auto decides = [](const Key& a, const Key& b) -> std::optional<calc::Decider> {
+        if (a.error != b.error) {
+            return a.error < b.error ? std::optional(calc::Decider::Error) : std::nullopt;
+        }
+        if (a.above != b.above) return !a.above ? std::optional(calc::Decider::SamplePoint) : std::nullopt;
+        const double left = a.distance * b.scale;
+        const double right = b.distance * a.scale;
+        if (left != right) return left < right ? std::optional(calc::Decider::SamplePoint) : std::nullopt;
+        if (a.tolerance != b.tolerance) {
+            return a.tolerance > b.tolerance ? std::optional(calc::Decider::Tolerance) : std::nullopt;
+        }
+        if (a.bus != b.bus) return a.bus > b.bus ? std::optional(calc::Decider::BusLength) : std::nullopt;
+        return a.index < b.index ? std::optional(calc::Decider::SearchOrder) : std::nullopt;
+    };
+    std::vector<Key> fit;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (calc::DescribeBus(request, bus, results[i]).Qualifies()) fit.push_back(keyOf(i));
     }
-    return best;
+    if (fit.empty()) return std::nullopt;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < fit.size(); ++i) {
+        if (decides(fit[i], fit[best])) best = i;
+    }
+    std::optional<std::size_t> second;
+    for (std::size_t i = 0; i < fit.size(); ++i) {
+        if (i != best && (!second || decides(fit[i], fit[*second]))) second = i;
+    }
+    return ExpectedPick{fit[best].index,
+                        second ? *decides(fit[best], fit[*second]) : calc::Decider::OnlyRow};
 }
 
 void CheckExplanations(Report& report, const calc::TimingRequest& request,
-                       const std::vector<calc::TimingResult>& results, std::string_view rateText,
-                       std::string_view oscillatorText, calc::Language language) {
+                       const calc::BusRequest& bus, const std::vector<calc::TimingResult>& results,
+                       std::string_view rateText, std::string_view oscillatorText,
+                       calc::Language language) {
     const std::string why = calc::ExplainNoResults(request, rateText, oscillatorText, language);
     if (results.empty() && why.empty()) report.Add("no results and no explanation");
     if (!results.empty() && !why.empty()) {
@@ -338,17 +458,24 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
         report.CheckText("explanation", why);
     }
 
-    const auto pick = calc::Recommend(request, calc::BusRequest{}, results);
-    const auto recommended = pick ? std::optional<std::size_t>(pick->Index) : std::nullopt;
-    const auto expected = ExpectedRecommendation(request, results);
-    if (recommended != expected) {
-        report.Add("recommended row ", recommended ? std::to_string(*recommended + 1) : "none",
-                   ", by the keys ", expected ? std::to_string(*expected + 1) : "none");
+    const auto pick = calc::Recommend(request, bus, results);
+    const auto expected = ExpectedRecommendation(request, bus, results);
+    if (pick.has_value() != expected.has_value() ||
+        (pick && (pick->Index != expected->index || pick->DecidedBy != expected->decidedBy))) {
+        report.Add("recommended row ", pick ? std::to_string(pick->Index + 1) : "none",
+                   " decided by ", pick ? int(pick->DecidedBy) : -1, ", by the keys ",
+                   expected ? std::to_string(expected->index + 1) : "none", " decided by ",
+                   expected ? int(expected->decidedBy) : -1);
     }
-    if (recommended && *recommended < results.size()) {
-        const std::string reason =
-            calc::RecommendationReason(request, calc::BusRequest{}, results[*recommended],
-                                       pick->DecidedBy, language);
+    const std::string unfit = calc::ExplainNoQualifyingRow(request, bus, results, false, language);
+    if (unfit.empty() != (results.empty() || pick.has_value())) {
+        report.Add("no row fit for the bus explained: \"", unfit, "\" with ", results.size(),
+                   " results and ", pick ? "a" : "no", " recommendation");
+    }
+    report.CheckText("no row fit for the bus", unfit);
+    if (pick && pick->Index < results.size()) {
+        const std::string reason = calc::RecommendationReason(request, bus, results[pick->Index],
+                                                              pick->DecidedBy, language);
         if (reason.empty()) report.Add("the recommended row has no reason");
         report.CheckText("recommendation reason", reason);
     }
@@ -358,7 +485,7 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
 
 Problems CheckCalculation(Bytes data) {
     Report report;
-    const auto [choices, texts] = SplitInput(data, 3);
+    const auto [choices, texts] = SplitInput(data, 6);
     const bool three = choices & 1;
     const bool tolerance = choices & 2;
     const auto language = choices & 4 ? calc::Language::English : calc::Language::Chinese;
@@ -376,6 +503,24 @@ Problems CheckCalculation(Bytes data) {
     }
     CheckRequest(report, *request, three, tolerance);
 
+    const auto bus = calc::MakeBusRequest(texts[3], texts[4], texts[5]);
+    const ExpectedBus expectedBus = ReferenceBus(texts[3], texts[4], texts[5]);
+    if (bus.has_value() != expectedBus.accepted) {
+        report.Add("bus boxes \"", texts[3], "\", \"", texts[4], "\", \"", texts[5], "\" ",
+                   bus ? "accepted" : "refused");
+    }
+    if (bus && (!SameDouble(bus->LengthM, expectedBus.length) ||
+                !SameDouble(bus->LoopDelayNs, expectedBus.loop) ||
+                bus->NetworkSamplePointPercent != expectedBus.samplePoint)) {
+        report.Add("bus read as ", bus->LengthM, " m, ", bus->LoopDelayNs, " ns");
+    }
+    if (!bus) {
+        for (calc::Language each : {calc::Language::Chinese, calc::Language::English}) {
+            report.CheckText("bus refusal", calc::BusErrorMessage(bus.error(), each));
+        }
+    }
+    const calc::BusRequest busRequest = bus.value_or(calc::BusRequest{});
+
     const auto results = calc::FindTimings(*request);
     if (results.size() > kMaxRows) report.Add(results.size(), " rows, more than ", kMaxRows);
     const auto expected = ExpectedConfigurations(*request);
@@ -392,8 +537,9 @@ Problems CheckCalculation(Bytes data) {
         }
         CheckRow(report, i, *request, r);
         CheckDetails(report, i, *request, r, language);
+        CheckBusFigures(report, i, *request, busRequest, r, language);
     }
-    CheckExplanations(report, *request, results, texts[0], texts[1], language);
+    CheckExplanations(report, *request, busRequest, results, texts[0], texts[1], language);
     return report.Take();
 }
 

@@ -18,10 +18,11 @@ using Problems = std::vector<std::string>;
 using Bytes = std::span<const std::uint8_t>;
 
 // The calculation. Byte 0 holds the choices: bit 0 three samples, bit 1 the
-// tolerance, bit 2 English texts. The rest is the rate text, a NUL, the
-// oscillator text, a NUL and the SJW text (which keeps any further NULs);
-// missing texts are empty.
-// Example: "\x02" "125\0" "16\0" "1" is 125 kbps at 16 MHz, SJW 1, +/-1 %.
+// tolerance, bit 2 English texts. The rest is the rate, oscillator, SJW, bus
+// length, loop delay and network sample point texts, separated by NULs (the
+// last keeps any further NULs); missing texts are empty.
+// Example: "\x02" "125\0" "16\0" "1" is 125 kbps at 16 MHz, SJW 1, +/-1 %,
+// on the default bus; "\x00" "1000\0" "16\0" "1\0" "100" on a 100 m bus.
 Problems CheckCalculation(Bytes data);
 
 // The text formats of the results. Byte 0 holds the choices: bit 0 three

@@ -288,23 +288,33 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
     }
     CheckSummary(report, where, (*lines)[0], request, row);
     const auto tq = calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
-    // With a command, the comment lines are the request's and, for an SJW
-    // longer than phase segment 1, the kernel's refusal; the command follows
-    // (a line break in the interface name stays inside its quotes).
-    const std::size_t comments = tq ? (request.Sjw > r.PhaseSeg1 ? 2 : 1) : lines->size();
-    if (tq && lines->size() < comments + 1) {
+    // The kernel takes the command only with an exact tq, an oscillator the
+    // driver binds to (1 ~ 25 MHz) and an SJW no longer than phase segment 1.
+    const bool command = tq && request.OscillatorHz >= 1e6 && request.OscillatorHz <= 25e6 &&
+                         request.Sjw <= r.PhaseSeg1;
+    // With a command, the comment lines are the request's and the one saying
+    // the interface must be down; the command follows (a line break in the
+    // interface name stays inside its quotes).
+    const std::size_t comments = command ? 2 : lines->size();
+    if (command && lines->size() < comments + 1) {
         report.Add(where, ": ", lines->size(), " lines, not ", comments, " and the command");
         return;
     }
     for (std::size_t n = 0; n < comments; ++n) {
-        report.CheckText(where, (*lines)[n]);
+        // The line about the interface being down names the interface, which
+        // may be anything.
+        if (!(command && n == 1)) report.CheckText(where, (*lines)[n]);
         if (!(*lines)[n].starts_with("# ")) {
             report.Add(where, ": line ", n + 1, " \"", (*lines)[n], "\" is not a comment");
         }
     }
-    if (!tq) {
+    if (!command) {
         if (lines->size() < 2) report.Add(where, ": no line says why there is no command");
         return;
+    }
+    if ((*lines)[1].find(" down") == std::string_view::npos ||
+        (*lines)[1].find(" up") == std::string_view::npos) {
+        report.Add(where, ": \"", (*lines)[1], "\" does not say to set the interface down");
     }
 
     // The kernel turns tq back into this Brp with its clock, and tq is the
@@ -319,13 +329,13 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
         report.Add(where, ": tq ", *tq, " ns for a time quantum of ", exactNs, " ns");
     }
 
-    std::string_view command(text);
-    for (std::size_t n = 0; n < comments; ++n) command.remove_prefix((*lines)[n].size() + 1);
-    command.remove_suffix(1);
-    const auto afterSet = After(command, "ip link set ");
+    std::string_view commandLine(text);
+    for (std::size_t n = 0; n < comments; ++n) commandLine.remove_prefix((*lines)[n].size() + 1);
+    commandLine.remove_suffix(1);
+    const auto afterSet = After(commandLine, "ip link set dev ");
     const auto word = afterSet ? ReadShellWord(*afterSet) : std::nullopt;
     if (!word || word->first != interfaceName) {
-        report.Add(where, ": \"", command, "\" does not name the interface \"", interfaceName,
+        report.Add(where, ": \"", commandLine, "\" does not name the interface \"", interfaceName,
                    "\" as one shell word");
         return;
     }
@@ -335,7 +345,7 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
                            std::to_string(r.PhaseSeg2) + " sjw " + std::to_string(request.Sjw);
     if (request.ThreeSamples) expected += " triple-sampling on";
     if (word->second != expected) {
-        report.Add(where, ": \"", command, "\" does not set ", expected);
+        report.Add(where, ": \"", commandLine, "\" does not set ", expected);
     }
 }
 
@@ -369,6 +379,21 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
         o.contains("linux_tq_ns") &&
         (tq ? Holds(o, "linux_tq_ns", *tq) : o["linux_tq_ns"].is_null());
     if (!same) report.Add(where, ": does not hold the row's values: ", o.dump());
+    // The default bus: 0 m, a loop delay of 150 ns.
+    const double prop = double(r.PropSeg) * (2.0 * double(r.Brp) / request.OscillatorHz) * 1e9;
+    const double longest = (prop / 2.0 - 150.0) / 5.0;
+    const bool busFields =
+        o.contains("prop_ns") && o["prop_ns"].is_number() &&
+        std::fabs(o["prop_ns"].get<double>() - prop) <= 1e-12 * prop && o.contains("longest_bus_m") &&
+        (o["longest_bus_m"].is_null()
+             ? longest < 1e-9
+             : o["longest_bus_m"].is_number() &&
+                   std::fabs(o["longest_bus_m"].get<double>() - longest) <= 1e-9 * (1 + prop)) &&
+        Holds(o, "sjw_within_phase_seg1", request.Sjw <= r.PhaseSeg1) && o.contains("covers_bus") &&
+        o["covers_bus"] == !o["longest_bus_m"].is_null() &&
+        Holds(o, "fit_for_bus",
+              o["covers_bus"].get<bool>() && request.Sjw <= r.PhaseSeg1);
+    if (!busFields) report.Add(where, ": bus fields are not the row's: ", o.dump());
     const double exactNs = 2.0 * r.Brp / request.OscillatorHz * 1e9;
     if (!o.contains("tq_ns") || !o["tq_ns"].is_number() ||
         !(std::fabs(o["tq_ns"].get<double>() - exactNs) <= 1e-12 * exactNs)) {
