@@ -14,10 +14,11 @@ QUILLON_BUILD_PACKAGES=(
 QUILLON_FUZZ_PACKAGES=(clang-19 libclang-rt-19-dev libfuzzer-19-dev)
 QUILLON_DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 # The page: the calculation as WebAssembly (clang 19 with the wasm32 libc++ and
-# wasi-libc), served by Python's web server; its browser tests drive Debian's
-# Chromium from Node (playwright-core from npm, no browser download).
+# wasi-libc, llvm-19's archiver for link-time optimisation), served by
+# Python's web server; its browser tests drive Debian's Chromium from Node
+# (playwright-core from npm, no browser download).
 QUILLON_WEB_PACKAGES=(
-    clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc
+    clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc
     cmake ninja-build nlohmann-json3-dev python3
 )
 QUILLON_WEB_TEST_PACKAGES=(chromium fonts-noto-cjk fonts-dejavu-core)

@@ -285,6 +285,12 @@ Result<Json> Start(const Json& request) {
           {"oscillator", calc::DefaultOscillatorText},
           {"module_oscillator", calc::ModuleOscillatorText},
           {"sjw", calc::DefaultSjwText}}},
+        {"bus_defaults",
+         {{"length", calc::FormatBusLength(calc::DefaultBusLengthM)},
+          {"loop_delay", calc::FormatFixed(calc::DefaultLoopDelayNs, 0)},
+          {"sample_point",
+           {{"en", calc::AutoSamplePointText(calc::Language::English)},
+            {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}}}}},
         {"marks", {{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}}},
     };
 }

@@ -9,16 +9,20 @@
 // - "start": "languages" (the browser's preferred languages, most preferred
 //   first). Answer: "language" ("en" or "zh", calc::LanguageFor), the boxes'
 //   lists "rate_choices", "oscillator_choices", "sjw_choices", their start
-//   texts in "defaults" ("rate", "oscillator", "module_oscillator", "sjw"),
-//   and the sort "marks" ("ascending", "descending").
+//   texts in "defaults" ("rate", "oscillator", "module_oscillator", "sjw")
+//   and "bus_defaults" ("length" in m, "loop_delay" in ns, and
+//   "sample_point", the automatic entry's text by language code), and the
+//   sort "marks" ("ascending", "descending").
 // - "calculate": "language", "parameters" and optionally "sort". Answer:
-//   "headers" (eight objects: "text", "description", "mark"), "rows" in the
-//   order shown (objects: "row", the search-order number, and "cells", the
-//   eight texts), "recommended" ("row" and "reason", or null) and
-//   "empty_reason" (why nothing was found; "" when rows were).
-// - "details": "language", "parameters" and "row". Answer: "reason" (why
-//   it is the recommended row; "" for the others) and "lines", the setting's
-//   description (calc::SettingLines).
+//   "headers" (one object per column: "text", "description", "mark"), "rows"
+//   in the order shown (objects: "row", the search-order number, "cells",
+//   the texts, and "fits_bus"), "recommended" ("row" and "reason", or null
+//   when no row is fit for the bus) and "empty_reason" (why nothing was
+//   found, or why no row found is fit for the bus; "" otherwise).
+// - "details": "language", "parameters" and "row". Answer, for a tooltip in
+//   the window's order: "faults" (why the row is not fit for the bus),
+//   "reason" (why it is the recommended row, one clause per line; empty for
+//   the others) and "lines" (calc::SettingLines, then calc::BusLine).
 // - "export": "language", "parameters", "sort", "format" and, by format,
 //   "rows" or "row" and "interface". Answer: "text", and "file_name" for
 //   "csv". Formats: "tsv" and "csv" (the rows listed in "rows", in that
@@ -26,13 +30,17 @@
 //   "c", "bytes", "iplink" (the row "row", or else the recommended one).
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
-// (MHz) and "sjw", and the choices "three_samples" and "tolerance"
-// (booleans). "sort" lists the header presses since the calculation, oldest
+// (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),
+// optionally "oscillator_fixed" (true for the module, whose oscillator
+// cannot change; default false) and optionally "bus", the bus boxes' texts
+// "length" (m), "loop_delay" (ns) and "sample_point" (%, or the automatic
+// entry), each optional, an absent or empty one meaning its default. "sort" lists the header presses since the calculation, oldest
 // first, as objects "column" (0 ... 7) and "descending"; each press sorts the
 // rows as they stand, stably, as in the window. "language" is "en" or "zh".
 //
 // Every answer has "ok". When the parameters are refused it is false with
-// "refusal" ("sjw", "rate", "oscillator" or "zero_rate_and_oscillator") and
+// "refusal" ("sjw", "rate", "oscillator", "zero_rate_and_oscillator",
+// "bus_length", "loop_delay" or "sample_point"; the timing boxes first) and
 // "message" (the window's text), and "calculate" still gives "headers". A
 // request the page should never send (not JSON, a field missing or of the
 // wrong type, an unknown action or format, a row that is not in the table)

@@ -31,6 +31,7 @@ function texts() {
   return STRINGS[state.language];
 }
 
+// The boxes' texts as typed; the module reads them as the window does.
 function parameters() {
   return {
     rate: $("rate").value,
@@ -38,7 +39,18 @@ function parameters() {
     sjw: $("sjw").value,
     three_samples: $("samples-3").checked,
     tolerance: $("tolerance").checked,
+    oscillator_fixed: $("product-module").checked,
+    bus: {
+      length: $("bus-length").value,
+      loop_delay: $("loop-delay").value,
+      sample_point: $("sample-point").value,
+    },
   };
+}
+
+// Texts compared to see whether the table on screen still matches the boxes.
+function sameParameters(a, b) {
+  return a && b && JSON.stringify(a) === JSON.stringify(b);
 }
 
 function ask(action, extra = {}) {
@@ -75,10 +87,6 @@ function fillChoices(id, choices) {
 }
 
 // ---- calculation ---------------------------------------------------------
-
-function sameParameters(a, b) {
-  return a && b && Object.keys(a).every((key) => a[key] === b[key]);
-}
 
 function calculate() {
   clearTimeout(state.timer);
@@ -158,7 +166,8 @@ function render() {
   const recommended = answer.ok && answer.recommended ? answer.recommended.row : null;
   renderRecommendation(recommended ? answer.recommended : null);
   $("empty").textContent = answer.ok ? answer.empty_reason : "";
-  $("count").textContent = answer.ok ? t.count(rows.length) : "";
+  const fit = rows.filter((row) => row.fits_bus).length;
+  $("count").textContent = !answer.ok ? "" : fit === rows.length ? t.count(rows.length) : t.fitCount(rows.length, fit);
   $("table-wrap").hidden = rows.length === 0;
 
   if (state.current !== null && !rows.some((row) => row.row === state.current)) state.current = null;
@@ -170,6 +179,7 @@ function render() {
     tr.dataset.row = String(row.row);
     tr.tabIndex = row.row === state.current ? 0 : -1;
     if (row.row === recommended) tr.classList.add("recommended");
+    if (!row.fits_bus) tr.classList.add("unfit");
     for (const cell of row.cells) {
       const td = document.createElement("td");
       td.textContent = cell;
@@ -320,17 +330,20 @@ function showRowDetails(tr) {
   const details = ask("details", { row: Number(tr.dataset.row) });
   if (!details.ok) return;
   const tip = $("tooltip");
+  // In the window's order: what makes the row unfit for the bus, why it is
+  // recommended, then what it is.
   const parts = [];
-  if (details.reason) {
-    const reason = document.createElement("p");
-    reason.className = "reason";
-    reason.textContent = details.reason;
-    parts.push(reason);
-  }
-  for (const line of details.lines) {
-    const p = document.createElement("p");
-    p.textContent = line;
-    parts.push(p);
+  for (const [lines, className] of [
+    [details.faults, "fault"],
+    [details.reason, "reason"],
+    [details.lines, ""],
+  ]) {
+    for (const line of lines) {
+      const p = document.createElement("p");
+      if (className) p.className = className;
+      p.textContent = line;
+      parts.push(p);
+    }
   }
   tip.replaceChildren(...parts);
   tip.dataset.row = tr.dataset.row;
@@ -393,7 +406,15 @@ function copyRows() {
 function copyOne(format) {
   const chosen = selectedInOrder();
   const extra = { format };
-  if (chosen.length > 0) extra.row = state.selected.has(state.current) ? state.current : chosen[0];
+  if (chosen.length > 0) {
+    extra.row = state.selected.has(state.current) ? state.current : chosen[0];
+  } else if (!state.answer.recommended) {
+    // No row is fit for the bus, so none is recommended in its place.
+    $("copy-output").hidden = false;
+    $("copy-text").value = "";
+    $("copy-status").textContent = texts().noRow;
+    return;
+  }
   const answer = ask("export", extra);
   if (answer.ok) deliver(answer.text);
 }
@@ -433,6 +454,10 @@ function storedLanguage() {
 }
 
 function setLanguage(language) {
+  // The automatic sample point's entry follows the language.
+  const automatic = state.start.bus_defaults.sample_point;
+  if ($("sample-point").value === automatic[state.language]) $("sample-point").value = automatic[language];
+  fillChoices("sample-point-choices", [automatic[language]]);
   state.language = language;
   try {
     localStorage.setItem(LANGUAGE_KEY, language);
@@ -457,10 +482,16 @@ async function main() {
   $("rate").value = state.start.defaults.rate;
   $("oscillator").value = state.start.defaults.oscillator;
   $("sjw").value = state.start.defaults.sjw;
+  $("bus-length").value = state.start.bus_defaults.length;
+  $("loop-delay").value = state.start.bus_defaults.loop_delay;
+  $("sample-point").value = state.start.bus_defaults.sample_point[state.language];
+  fillChoices("sample-point-choices", [state.start.bus_defaults.sample_point[state.language]]);
   applyTexts();
   chooseProduct();
 
-  for (const id of ["rate", "oscillator", "sjw"]) $(id).addEventListener("input", calculateSoon);
+  for (const id of ["rate", "oscillator", "sjw", "bus-length", "loop-delay", "sample-point"]) {
+    $(id).addEventListener("input", calculateSoon);
+  }
   for (const id of ["samples-1", "samples-3", "tolerance"]) $(id).addEventListener("change", calculate);
   for (const id of ["product-module", "product-chip"]) {
     $(id).addEventListener("change", () => {

@@ -89,15 +89,19 @@ export function quillonCalc(args, language) {
 }
 
 // The page's parameters as quillon-calc arguments.
-export function calcArgs({ rate = "125", oscillator = "16", sjw = "1", samples = 1, tolerance = false }) {
+export function calcArgs({ rate = "125", oscillator = "16", sjw = "1", samples = 1, tolerance = false, bus = {} }) {
   const args = ["--rate", rate, "--osc", oscillator, "--sjw", sjw, "--samples", String(samples)];
   if (tolerance) args.push("--tolerance");
+  if (bus.length !== undefined) args.push("--bus-length", bus.length);
+  if (bus.loopDelay !== undefined) args.push("--loop-delay", bus.loopDelay);
+  if (bus.samplePoint !== undefined) args.push("--sample-point", bus.samplePoint);
   return args;
 }
 
 // Types the parameters into the page with the keyboard and the mouse, as a
 // user does, and waits for the table they give.
-export async function enterParameters(page, { rate = "125", oscillator, sjw = "1", samples = 1, tolerance = false }) {
+// The bus boxes get their defaults back unless the request names them.
+export async function enterParameters(page, { rate = "125", oscillator, sjw = "1", samples = 1, tolerance = false, bus = {} }) {
   if (oscillator !== undefined) {
     await page.click("#product-chip");
     await retype(page, "#oscillator", oscillator);
@@ -107,6 +111,9 @@ export async function enterParameters(page, { rate = "125", oscillator, sjw = "1
   await retype(page, "#sjw", sjw);
   await page.click(samples === 3 ? "#samples-3" : "#samples-1");
   if ((await page.isChecked("#tolerance")) !== tolerance) await page.click("#tolerance");
+  await retype(page, "#bus-length", bus.length ?? "0");
+  await retype(page, "#loop-delay", bus.loopDelay ?? "150");
+  await retype(page, "#sample-point", bus.samplePoint ?? "auto");
   await retype(page, "#rate", rate);
   await settled(page);
 }

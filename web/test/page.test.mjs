@@ -44,6 +44,7 @@ const REQUESTS = [
   { rate: "1 25k" },
   { rate: "0.125000000000000000000000001e3", sjw: "2.5" },
   { rate: "33.3333333333333333333", oscillator: "24", tolerance: true },
+  { rate: "1000", bus: { length: "12", loopDelay: "120", samplePoint: "80" } },
 ];
 
 const LANGUAGES = [
@@ -168,7 +169,7 @@ describe("explanations", () => {
     await tinted.hover();
     const tip = page.locator("#tooltip");
     assert.ok(await tip.isVisible());
-    assert.match(await tip.locator("p.reason").textContent(), /^Recommended: /);
+    assert.match(await tip.locator("p.reason").first().textContent(), /^Recommended: /);
     assert.ok((await tip.textContent()).includes("TQ = 500.00 ns (BRP 4)"));
 
     // The button beside the reason takes the keyboard to the row.
@@ -214,6 +215,61 @@ describe("explanations", () => {
       await context.close();
     });
   }
+});
+
+describe("the bus", () => {
+  test("rows unfit for the bus are marked, say why, and the table says what would help", async () => {
+    const { context, page } = await openPage(browser, site, { locale: "en-US" });
+    const request = { rate: "1000", oscillator: "16", bus: { length: "100" } };
+    await enterParameters(page, request);
+    const expected = quillonCalc([...calcArgs(request), "--format", "bytes"], "en");
+    assert.equal(expected.status, 1);
+    assert.equal(await page.textContent("#empty"), expected.err.trimEnd());
+    const rows = page.locator("#rows tr");
+    assert.ok((await rows.count()) > 0);
+    assert.equal(await page.locator("#rows tr.unfit").count(), await rows.count());
+    assert.equal(await page.locator("#rows tr.recommended").count(), 0);
+    assert.equal(await page.textContent("#recommendation"), "");
+    assert.match(await page.textContent("#count"), /, 0 fit for the bus$/);
+
+    await rows.first().hover();
+    assert.match(await page.locator("#tooltip p.fault").first().textContent(), /^Propagation segment \d+ ns is shorter than the round trip/);
+    // One row to copy, but none recommended: the page asks for a choice.
+    await page.click("#copy-c");
+    assert.equal(await page.textContent("#copy-status"), "Select a row in the table first.");
+
+    // A bus the settings cover: the recommendation returns.
+    await retype(page, "#bus-length", "5");
+    await settled(page);
+    assert.equal(await page.locator("#rows tr.recommended").count(), 1);
+    assert.equal(await page.textContent("#empty"), "");
+    await context.close();
+  });
+
+  test("bus boxes are refused with quillon-calc's messages", async () => {
+    const { context, page } = await openPage(browser, site, { locale: "zh-CN" });
+    for (const [box, text, option] of [
+      ["#sample-point", "40", "--sample-point"],
+      ["#bus-length", "-3", "--bus-length"],
+      ["#loop-delay", "ns", "--loop-delay"],
+    ]) {
+      const before = await page.inputValue(box);
+      await retype(page, box, text);
+      await settled(page);
+      const expected = quillonCalc(["--rate", "125", option, text], "zh");
+      assert.equal(expected.status, 64);
+      assert.equal(await page.textContent("#refusal"), expected.err.trimEnd(), box);
+      await retype(page, box, before);
+      await settled(page);
+      assert.equal(await page.textContent("#refusal"), "");
+    }
+    // The automatic entry follows the language.
+    assert.equal(await page.inputValue("#sample-point"), "自动");
+    await page.focus("#language");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.inputValue("#sample-point"), "Auto");
+    await context.close();
+  });
 });
 
 describe("language", () => {
@@ -268,27 +324,31 @@ describe("copies", () => {
     test(`C, bytes and ip link equal quillon-calc's (${code})`, async () => {
       const { context, page } = await openPage(browser, site, { locale });
       await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
-      const request = { rate: "500", oscillator: "8", sjw: "2", samples: 3 };
-      await enterParameters(page, request);
-      const formats = [
-        ["#copy-c", "c"],
-        ["#copy-bytes", "bytes"],
-        ["#copy-iplink", "iplink"],
-      ];
-      // Nothing chosen: the recommended row.
-      for (const [button, format] of formats) {
-        await page.click(button);
-        const expected = quillonCalc([...calcArgs(request), "--format", format], code).out.toString("utf8");
-        assert.equal(await clipboard(page), expected, format);
-        assert.equal(await page.inputValue("#copy-text"), expected);
-      }
-      // A chosen row.
-      await page.locator("#rows tr").nth(2).click();
-      const row = await page.locator("#rows tr").nth(2).locator("td").first().textContent();
-      for (const [button, format] of formats) {
-        await page.click(button);
-        const expected = quillonCalc([...calcArgs(request), "--format", format, "--row", row], code);
-        assert.equal(await clipboard(page), expected.out.toString("utf8"), format);
+      for (const request of [
+        { rate: "500", oscillator: "8", sjw: "2", samples: 3 },
+        { rate: "1000", bus: { length: "12", loopDelay: "120", samplePoint: "80" } },
+      ]) {
+        await enterParameters(page, request);
+        const formats = [
+          ["#copy-c", "c"],
+          ["#copy-bytes", "bytes"],
+          ["#copy-iplink", "iplink"],
+        ];
+        // Nothing chosen: the recommended row.
+        for (const [button, format] of formats) {
+          await page.click(button);
+          const expected = quillonCalc([...calcArgs(request), "--format", format], code).out.toString("utf8");
+          assert.equal(await clipboard(page), expected, format);
+          assert.equal(await page.inputValue("#copy-text"), expected);
+        }
+        // A chosen row.
+        await page.locator("#rows tr").nth(2).click();
+        const row = await page.locator("#rows tr").nth(2).locator("td").first().textContent();
+        for (const [button, format] of formats) {
+          await page.click(button);
+          const expected = quillonCalc([...calcArgs(request), "--format", format, "--row", row], code);
+          assert.equal(await clipboard(page), expected.out.toString("utf8"), format);
+        }
       }
       await context.close();
     });

@@ -1,6 +1,6 @@
 // Writes the README's pictures of the page into the folder given (docs/):
-// the start-up table on a desktop in Chinese, and the top of the page on a
-// phone in English.
+// the start-up table on a desktop in Chinese, and the results on a phone in
+// English.
 
 import path from "node:path";
 
@@ -19,6 +19,7 @@ try {
   await desktop.context.close();
 
   const phone = await openPage(browser, site, { locale: "en-US", width: 375, height: 760, scale: 2 });
+  await phone.page.evaluate(() => document.getElementById("results-title").scrollIntoView());
   await phone.page.screenshot({ path: path.join(dir, "screenshot-web-phone.png") });
   await phone.context.close();
 } finally {
