@@ -79,6 +79,18 @@ TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
         EXPECT_EQ(answer["language"], c.expected);
         EXPECT_EQ(answer["rate_choices"][7], "125");
         EXPECT_EQ(answer["defaults"]["module_oscillator"], "16");
+        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["en"],
+                  calc::AutoSamplePointText(calc::Language::English));
+        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["zh"],
+                  calc::AutoSamplePointText(calc::Language::Chinese));
+        // The start texts read as the defaults.
+        const auto bus = calc::MakeBusRequest(answer["bus_defaults"]["length"].get<std::string>(),
+                                              answer["bus_defaults"]["loop_delay"].get<std::string>(),
+                                              answer["bus_defaults"]["sample_point"]["zh"].get<std::string>());
+        ASSERT_TRUE(bus);
+        EXPECT_EQ(bus->LengthM, calc::DefaultBusLengthM);
+        EXPECT_EQ(bus->LoopDelayNs, calc::DefaultLoopDelayNs);
+        EXPECT_FALSE(bus->NetworkSamplePointPercent);
     }
 }
 

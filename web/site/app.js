@@ -535,4 +535,8 @@ async function main() {
   performance.mark("quillon-first-table");
 }
 
-main();
+main().catch((error) => {
+  // Without the module there is nothing to show but why, in both languages.
+  document.documentElement.dataset.state = "failed";
+  $("refusal").textContent = `${STRINGS.zh.loadFailed} ${STRINGS.en.loadFailed} (${error})`;
+});

@@ -42,6 +42,7 @@ export const STRINGS = {
     noRow: "先在表中选择一行。",
     downloaded: (name) => `已下载 ${name}`,
     tableHelp: "方向键选择行，Shift 扩展选择，Ctrl+A 全选，Ctrl+C 复制。",
+    loadFailed: "无法载入计算模块。",
   },
   en: {
     htmlLang: "en",
@@ -82,5 +83,6 @@ export const STRINGS = {
     noRow: "Select a row in the table first.",
     downloaded: (name) => `Downloaded ${name}`,
     tableHelp: "Arrow keys choose a row, Shift extends the choice, Ctrl+A chooses all, Ctrl+C copies.",
+    loadFailed: "The calculation module could not be loaded.",
   },
 };
