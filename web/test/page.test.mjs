@@ -400,6 +400,17 @@ describe("safety and layout", () => {
     await context.close();
   });
 
+  test("a module that cannot load is reported, in both languages", async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.route("**/quillon.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+    await page.goto(site.url);
+    await page.waitForSelector("html[data-state=failed]");
+    const text = await page.textContent("#refusal");
+    assert.ok(text.startsWith("无法载入计算模块。 The calculation module could not be loaded."), text);
+    await context.close();
+  });
+
   // Elements whose text overflows their box (or would be cut by it).
   function clippedTexts(page) {
     return page.evaluate(() => {
