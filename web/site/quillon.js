@@ -40,6 +40,7 @@ export async function loadQuillon(url = new URL("quillon.wasm", import.meta.url)
   let memory = null;
   const imports = { wasi_snapshot_preview1: wasiImports(() => memory) };
   const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
   let instance;
   try {
     ({ instance } = await WebAssembly.instantiateStreaming(response.clone(), imports));
