@@ -276,11 +276,33 @@ void BM_PageAnswer(benchmark::State& state) {
     }
 }
 
+// What fitting the rows to the bus adds to a calculation: the bus figures of
+// every row of the heavy request and the recommendation among the fit rows,
+// on the default bus (argument 0) and on a 40 m bus with the network's 80 %
+// (argument 1). Measured against BM_Search/1.
+void BM_BusFit(benchmark::State& state) {
+    const auto& request = HeavyRequest();
+    const auto results = calc::FindTimings(request);
+    const calc::BusRequest bus =
+        state.range(0) == 0 ? calc::BusRequest{} : *calc::MakeBusRequest("40", "150", "80");
+    for (auto _ : state) {
+        int fit = 0;
+        for (const auto& result : results) {
+            fit += calc::DescribeBus(request, bus, result).Qualifies() ? 1 : 0;
+        }
+        auto pick = calc::Recommend(request, bus, results);
+        benchmark::DoNotOptimize(fit);
+        benchmark::DoNotOptimize(pick);
+    }
+    state.counters["rows"] = static_cast<double>(results.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Explanations)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RowTooltip);
 BENCHMARK(BM_PageAnswer)->Arg(0)->Arg(1);
+BENCHMARK(BM_BusFit)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -122,7 +122,7 @@ std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRe
 // oscillator box's list that gives one at this rate. Empty when a row
 // qualifies or there are no results.
 // Example: 1000 kbps at 16 MHz on a 100 m bus says the longest bus is 20 m,
-// that 250 kbps is the highest listed rate that covers 100 m, and (for the
+// that 400 kbps is the highest listed rate that covers 100 m, and (for the
 // chip) that no listed oscillator would.
 std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
                                    const std::vector<TimingResult>& results,

@@ -189,6 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "can1 down first, ip link set dev can1 up after\n"
                    "ip link set dev can1 type can tq 500 prop-seg 8 phase-seg1 5 phase-seg2 2 "
                    "sjw 1 triple-sampling on\n"},
+        // The network's 80 % at 125 kbps: 16:8:4:3 (81.25 %), not 16:8:5:2.
+        OutputCase{"BytesNetworkSamplePoint",
+                   {"--rate", "125", "--sample-point", "80", "--format", "bytes"},
+                   "0x03, 0x9F, 0x02\n"},
+        // A 10 m bus at 1000 kbps: only 08:4:1:2 covers 400 ns.
+        OutputCase{"BytesTenMetresAt1000",
+                   {"--rate", "1000", "--bus-length", "10", "--format", "bytes"},
+                   "0x00, 0x83, 0x01\n"},
         OutputCase{"Version", {"--version"}, "quillon-calc " QUILLON_VERSION "\n"}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
 
@@ -239,6 +247,29 @@ TEST(Cli, JsonParsesBackToTheResults) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0]["row"], 37);
     EXPECT_EQ(one[0]["segments_text"], "16:8:5:2");
+}
+
+TEST(Cli, JsonHasTheBusFigures) {
+    const Outcome run =
+        English({"--rate", "1000", "--bus-length", "5", "--loop-delay", "100", "--format", "json"});
+    EXPECT_EQ(run.code, 0);
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json.size(), 7u);
+    // PropSeg 1 ... 4 of 125 ns: (62.5 - 100) / 5 < 0, (125 - 100) / 5 = 5 m,
+    // (187.5 - 100) / 5 = 17.5 m, (250 - 100) / 5 = 30 m.
+    const double longest[] = {-1, -1, 5, 5, 17.5, 17.5, 30};
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(json[i]["prop_ns"], 125.0 * json[i]["prop_seg"].get<int>());
+        if (longest[i] < 0) {
+            EXPECT_TRUE(json[i]["longest_bus_m"].is_null());
+        } else {
+            EXPECT_EQ(json[i]["longest_bus_m"], longest[i]);
+        }
+        EXPECT_EQ(json[i]["covers_bus"], longest[i] >= 5);
+        EXPECT_EQ(json[i]["sjw_within_phase_seg1"], true);
+        EXPECT_EQ(json[i]["fit_for_bus"], longest[i] >= 5);
+    }
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {
@@ -351,6 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NegativeRate", {"--rate", "-125"}, 2, "bit rate"},
         FailureCase{"NegativeOscillator", {"--rate", "125", "--osc=-16"}, 2, "oscillator"},
         FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "both"},
+        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 64,
+                    "bus length"},
+        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 64,
+                    "loop delay"},
+        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 64,
+                    "50 ~ 100 %"},
+        FailureCase{"NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"},
+                    1, "covers a 100 m bus"},
         FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
         FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},

@@ -303,7 +303,7 @@ ExpectedBus ReferenceBus(std::string_view length, std::string_view loop, std::st
         bool digits = false;
         const double v = ReferenceNumber(t, &digits);
         if (!digits || !std::isfinite(v) || v < 0) return std::nullopt;
-        return v;
+        return v + 0.0;  // a length of "-0" is 0 m
     };
     ExpectedBus bus{false, 0, 0, std::nullopt};
     const auto l = nonNegative(length, 0.0);
