@@ -1,7 +1,8 @@
 // The page's speed and size against its goals: page load to the first table
 // in headless Chromium, one calculation in the page against the same answer
-// built natively (build/bench/quillon_bench, BM_PageAnswer), and the module's
-// size. Prints the figures; the goals are for a person to judge, not a test.
+// built natively (build/bench/quillon_bench, BM_PageAnswer; the native search
+// alone, BM_Search, beside it), and the module's size. Prints the figures; the
+// goals are for a person to judge, not a test.
 
 import { execFileSync } from "node:child_process";
 import { statSync } from "node:fs";
@@ -45,15 +46,20 @@ try {
   }, CALLS);
   await context.close();
 
-  const native = {};
+  const native = {}; // the same answer, built natively
+  const search = {}; // the native search alone
   if (benchPath) {
     const report = JSON.parse(
-      execFileSync(benchPath, ["--benchmark_filter=BM_PageAnswer", "--benchmark_format=json"], {
+      execFileSync(benchPath, ["--benchmark_filter=BM_PageAnswer|BM_Search/", "--benchmark_format=json"], {
         encoding: "utf8",
         env: { ...process.env, QT_QPA_PLATFORM: "offscreen" },
       }),
     );
-    for (const b of report.benchmarks) native[b.name.endsWith("/0") ? "default" : "heavy"] = b.real_time / 1000;
+    for (const b of report.benchmarks) {
+      const name = b.name.endsWith("/0") ? "default" : "heavy";
+      if (b.name.startsWith("BM_PageAnswer")) native[name] = b.real_time / 1000;
+      else search[name] = b.real_time / 1000;
+    }
   }
 
   const size = statSync(path.join(siteDir, "quillon.wasm")).size;
@@ -61,6 +67,9 @@ try {
   for (const name of ["default", "heavy"]) {
     const ratio = native[name] ? ` = ${(perCall[name] / native[name]).toFixed(2)} x native ${native[name].toFixed(1)} us` : "";
     console.log(`one calculation in the page, ${name} request: ${perCall[name].toFixed(1)} us${ratio} (goal: 3 x)`);
+    if (search[name]) {
+      console.log(`  (the native search alone: ${search[name].toFixed(1)} us, ${(perCall[name] / search[name]).toFixed(1)} x)`);
+    }
   }
   console.log(`module: ${size} bytes = ${(size / 1024).toFixed(1)} KiB, stripped (goal: 300 KiB)`);
 } finally {
