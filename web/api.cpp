@@ -27,6 +27,15 @@ using Result = std::expected<T, std::string>;
 
 std::unexpected<std::string> Fail(std::string what) { return std::unexpected(std::move(what)); }
 
+// An empty object with room for its members. An ordered object is a vector
+// of (const key, value) pairs, which it copies, values and all, whenever it
+// grows: the rows would be copied twice over without the room.
+Json ObjectFor(std::size_t members) {
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
+
 Result<std::string> StringField(const Json& object, const char* name) {
     const auto it = object.find(name);
     if (it == object.end() || !it->is_string()) {
@@ -305,10 +314,17 @@ Result<Json> CalculateAction(const Json& request) {
         return answer;
     }
     const Table& table = *context->calculation;
+    // Built member by member into objects with room, as the whole answer
+    // below: the rows are most of the answer.
     Json rows = Json::array();
+    rows.get_ref<Json::array_t&>().reserve(table.order.size());
     for (std::size_t index : table.order) {
-        const calc::BusFigures bus = calc::DescribeBus(table.request, table.bus, table.results[index]);
-        rows.push_back({{"row", index + 1}, {"cells", table.texts[index]}, {"fits_bus", bus.Qualifies()}});
+        Json cells = Json::array();
+        for (const std::string& cell : table.texts[index]) cells.emplace_back(cell);
+        Json& row = rows.emplace_back(ObjectFor(3));
+        row["row"] = index + 1;
+        row["cells"] = std::move(cells);
+        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).Qualifies();
     }
     Json recommended = nullptr;
     if (table.recommendation) {
@@ -327,13 +343,13 @@ Result<Json> CalculateAction(const Json& request) {
         emptyReason = calc::ExplainNoQualifyingRow(table.request, table.bus, table.results,
                                                    table.parameters.oscillatorFixed, language);
     }
-    return Json{
-        {"ok", true},
-        {"headers", Headers(table.lastPress, language)},
-        {"rows", std::move(rows)},
-        {"recommended", std::move(recommended)},
-        {"empty_reason", std::move(emptyReason)},
-    };
+    Json answer = ObjectFor(5);
+    answer["ok"] = true;
+    answer["headers"] = Headers(table.lastPress, language);
+    answer["rows"] = std::move(rows);
+    answer["recommended"] = std::move(recommended);
+    answer["empty_reason"] = std::move(emptyReason);
+    return answer;
 }
 
 Result<Json> DetailsAction(const Json& request) {
