@@ -49,16 +49,29 @@ Tolerances ToleranceOf(int sjw, int phaseSeg1, int phaseSeg2, int nbt) {
     return t;
 }
 
-Ratio RecommendedRatio(double targetRateBps) {
-    if (targetRateBps > 800000.0) return {3, 4};
-    if (targetRateBps > 500000.0) return {4, 5};
-    return {7, 8};
+// The usual sample point of a rate class, and the class's name.
+struct RateClassPoint {
+    double aboveBps;  // the class holds rates above this
+    Ratio point;
+    Msg name;
+};
+constexpr RateClassPoint kRateClasses[] = {
+    {800000.0, {3, 4}, Msg::RateClassAbove800},
+    {500000.0, {4, 5}, Msg::RateClassAbove500},
+    {-INFINITY, {7, 8}, Msg::RateClassUpTo500},
+};
+
+const RateClassPoint& ClassOf(double targetRateBps) {
+    for (const RateClassPoint& c : kRateClasses) {
+        if (targetRateBps > c.aboveBps) return c;
+    }
+    return kRateClasses[std::size(kRateClasses) - 1];  // a NaN rate
 }
 
+Ratio RecommendedRatio(double targetRateBps) { return ClassOf(targetRateBps).point; }
+
 std::string_view RateClass(double targetRateBps, Language language) {
-    if (targetRateBps > 800000.0) return Pattern(Msg::RateClassAbove800, language);
-    if (targetRateBps > 500000.0) return Pattern(Msg::RateClassAbove500, language);
-    return Pattern(Msg::RateClassUpTo500, language);
+    return Pattern(ClassOf(targetRateBps).name, language);
 }
 
 // The magnitude the error column shows, as a text ordered like its value when

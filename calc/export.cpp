@@ -361,6 +361,50 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
     return out;
 }
 
+namespace {
+
+// One row as ResultsAsJson writes it.
+nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus,
+                               const TimingResult& r, std::size_t index, bool recommended) {
+    const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
+    const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
+    nlohmann::ordered_json o;
+    o["row"] = index + 1;
+    o["brp"] = r.Brp;
+    // The same value the tooltip shows.
+    o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
+    o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
+    o["nbt"] = r.Nbt;
+    o["prop_seg"] = r.PropSeg;
+    o["phase_seg1"] = r.PhaseSeg1;
+    o["phase_seg2"] = r.PhaseSeg2;
+    o["segments_text"] = row[4];
+    o["sjw"] = request.Sjw;
+    o["three_samples"] = request.ThreeSamples;
+    o["sample_point"] = r.SamplePoint;
+    o["sample_point_text"] = row[5];
+    o["actual_rate_bps"] = r.ActualRate;
+    o["actual_rate_text"] = row[6];
+    o["rate_error"] = r.RateError;
+    o["rate_error_text"] = row[7];
+    o["cnf1"] = r.Cnf1;
+    o["cnf2"] = r.Cnf2;
+    o["cnf3"] = r.Cnf3;
+    o["cnf1_text"] = row[1];
+    o["cnf2_text"] = row[2];
+    o["cnf3_text"] = row[3];
+    const BusFigures figures = DescribeBus(request, bus, r);
+    o["prop_ns"] = figures.PropagationNs;
+    o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
+    o["covers_bus"] = figures.CoversBus;
+    o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
+    o["fit_for_bus"] = figures.Qualifies();
+    o["recommended"] = recommended;
+    return o;
+}
+
+}  // namespace
+
 std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
                           const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex) {
@@ -368,45 +412,36 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (onlyIndex && *onlyIndex != i) continue;
-        const TimingResult& r = results[i];
-        const RowTexts row = FormatResultRow(static_cast<int>(i + 1), r);
-        const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
-        nlohmann::ordered_json o;
-        o["row"] = i + 1;
-        o["brp"] = r.Brp;
-        // The same value the tooltip shows.
-        o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
-        o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
-        o["nbt"] = r.Nbt;
-        o["prop_seg"] = r.PropSeg;
-        o["phase_seg1"] = r.PhaseSeg1;
-        o["phase_seg2"] = r.PhaseSeg2;
-        o["segments_text"] = row[4];
-        o["sjw"] = request.Sjw;
-        o["three_samples"] = request.ThreeSamples;
-        o["sample_point"] = r.SamplePoint;
-        o["sample_point_text"] = row[5];
-        o["actual_rate_bps"] = r.ActualRate;
-        o["actual_rate_text"] = row[6];
-        o["rate_error"] = r.RateError;
-        o["rate_error_text"] = row[7];
-        o["cnf1"] = r.Cnf1;
-        o["cnf2"] = r.Cnf2;
-        o["cnf3"] = r.Cnf3;
-        o["cnf1_text"] = row[1];
-        o["cnf2_text"] = row[2];
-        o["cnf3_text"] = row[3];
-        const BusFigures figures = DescribeBus(request, bus, r);
-        o["prop_ns"] = figures.PropagationNs;
-        o["longest_bus_m"] =
-            figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
-        o["covers_bus"] = figures.CoversBus;
-        o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
-        o["fit_for_bus"] = figures.Qualifies();
-        o["recommended"] = recommended == i;
-        array.push_back(std::move(o));
+        array.push_back(RowJson(request, bus, results[i], i, recommended == i));
     }
     return array.dump(2) + "\n";
+}
+
+std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
+    static constexpr std::string_view kRuleIds[] = {
+        "phase_seg2_too_short",          "phase_seg2_not_longer_than_sjw",
+        "phase_seg2_beyond_first_part",  "bit_time_too_short",
+        "sjw_above_phase_seg1",          "unimplemented_bits_set",
+    };
+    nlohmann::ordered_json o = RowJson(setting.Request, bus, setting.Result, 0, false);
+    o.erase("recommended");
+    o["target_given"] = setting.HasTarget;
+    const mcp2515::RegisterFields& f = setting.Fields;
+    o["fields"] = {
+        {"sjw", f.sjw},       {"brp", f.brp},       {"btlmode", f.btlMode},
+        {"sam", f.sam},       {"phseg1", f.phseg1}, {"prseg", f.prseg},
+        {"sof", f.sof},       {"wakfil", f.wakfil}, {"phseg2", f.phseg2},
+        {"cnf3_unimplemented", f.cnf3Unimplemented},
+    };
+    o["phase_seg2_from_phase_seg1"] = setting.Phase2FromPhase1;
+    nlohmann::ordered_json broken = nlohmann::ordered_json::array();
+    for (BrokenRule rule : setting.Broken) {
+        broken.push_back({{"rule", kRuleIds[static_cast<std::size_t>(rule)]},
+                          {"text", BrokenRuleText(setting, rule, language)}});
+    }
+    o["broken_rules"] = std::move(broken);
+    o["lines"] = DecodedLines(setting, bus, language);
+    return nlohmann::ordered_json::array({o}).dump(2) + "\n";
 }
 
 }  // namespace calc

@@ -6,6 +6,7 @@
 // the table. Standard library only in the interface; all texts are UTF-8.
 
 #include "bus.h"
+#include "decode.h"
 #include "language.h"
 #include "timing.h"
 
@@ -139,5 +140,16 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
                           const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex = std::nullopt);
+
+// Decoded register bytes as JSON: an array of one object with the fields of
+// a ResultsAsJson row (row 1, the decoded timing; no "recommended"), then
+// target_given, fields (the raw register fields: sjw, brp, btlmode, sam,
+// phseg1, prseg, sof, wakfil, phseg2, cnf3_unimplemented),
+// phase_seg2_from_phase_seg1 (BTLMODE 0), broken_rules (objects with a rule
+// id such as "sjw_above_phase_seg1" and its text in the language) and lines
+// (DecodedLines). Indented by two, ending in "\n".
+// Example: for 03 BC 01 at 16 MHz, element 0 has "segments_text": "16:5:8:2"
+// and "broken_rules": [].
+std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language);
 
 }  // namespace calc

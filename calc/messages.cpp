@@ -183,6 +183,49 @@ constexpr Entry kCatalogue[] = {
      "A {0} oscillator gives one at this rate."},
     {Msg::NoOscillatorCovering, "列表中也没有晶振能在此波特率下做到。",
      "No listed oscillator gives one at this rate either."},
+
+    {Msg::RegisterTextEmpty,
+     "请输入三个寄存器字节，例如 03 BC 01、0x03, 0xBC, 0x01，或 #define MCP2515_CNF1 0x03 这样的定义。",
+     "Enter the three register bytes, for example 03 BC 01, 0x03, 0xBC, 0x01, or defines such "
+     "as #define MCP2515_CNF1 0x03."},
+    {Msg::RegisterTextUnexpected,
+     "在第 {0} 个字符 {1} 处停止读取：应为十六进制字节 (如 03 或 0xBC)，以空格或逗号分隔。",
+     "Reading stopped at character {0} ({1}): expected a byte in hexadecimal (03 or 0xBC), "
+     "separated by blanks or commas."},
+    {Msg::RegisterTextTooLarge, "在第 {0} 个字符处停止读取：{1} 超过一个字节 (最大 0xFF)。",
+     "Reading stopped at character {0}: {1} is more than one byte (at most 0xFF)."},
+    {Msg::RegisterTextWrongCount, "读到 {0} 个字节，应为三个：CNF1、CNF2、CNF3。",
+     "Found {0} bytes; expected three: CNF1, CNF2, CNF3."},
+    {Msg::RegisterTextMissing, "没有 CNF{0} 的定义：应有名字以 CNF1、CNF2、CNF3 结尾的 #define。",
+     "CNF{0} is not defined: expected #define lines whose names end in CNF1, CNF2 and CNF3."},
+    {Msg::RegisterTextRepeated, "第 {0} 行再次定义了 CNF{1}。", "Line {0} defines CNF{1} a second time."},
+    {Msg::RegisterTextBadValue, "第 {0} 行：CNF{1} 的值应为 0 ~ 255 的十进制数或 0x 十六进制数。",
+     "Line {0}: the value of CNF{1} must be 0 ~ 255, in decimal or 0x hexadecimal."},
+    {Msg::RegisterTextUnexpectedLine, "在第 {0} 行 (第 {1} 个字符) 处停止读取：应为 #define 行或注释。",
+     "Reading stopped at line {0} (character {1}): expected #define lines or comments."},
+
+    {Msg::RulePhase2TooShort, "PHSEG2 为 0：相位段2 只有 1 TQ，芯片要求 2 ~ 8 TQ",
+     "PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ"},
+    {Msg::RulePhase2NotLongerThanSjw, "相位段2 ({0} TQ) 不长于 SJW {1}：重同步可能把它缩短为零",
+     "Phase segment 2 ({0} TQ) is not longer than SJW {1}: a resynchronisation could shorten it "
+     "to nothing"},
+    {Msg::RulePhase2BeyondFirstPart,
+     "传播段 + 相位段1 ({0} TQ) 短于相位段2 ({1} TQ)：芯片要求 传播段 + 相位段1 ≥ 相位段2",
+     "Propagation + phase segment 1 ({0} TQ) is shorter than phase segment 2 ({1} TQ): the chip "
+     "needs PropSeg + PS1 ≥ PS2"},
+    {Msg::RuleBitTimeTooShort, "位时间 {0} TQ 短于 8 TQ：芯片要求 8 ~ 25 TQ",
+     "The bit time of {0} TQ is shorter than 8 TQ: the chip needs 8 ~ 25 TQ"},
+    {Msg::RuleUnimplementedBits, "CNF3 的位 5–3 未实现，应为 0，这里是 {0}",
+     "CNF3 bits 5–3 are not implemented and must be 0; here they are {0}"},
+    {Msg::DecodedRate, "实际波特率 {0} Kbps", "Rate {0} kbps"},
+    {Msg::DecodedRateAndError, "实际波特率 {0} Kbps，误差 {1} (目标 {2} Kbps)",
+     "Rate {0} kbps, error {1} (target {2} kbps)"},
+    {Msg::InfoBtlMode0, "BTLMODE 0：相位段2 取相位段1 与 2 TQ 中较大者 = {0} TQ，PHSEG2 不起作用",
+     "BTLMODE 0: phase segment 2 is the larger of phase segment 1 and 2 TQ = {0} TQ; PHSEG2 is "
+     "not used"},
+    {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
+     "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
+    {Msg::InfoWakfil, "WAKFIL 1：唤醒滤波器开启", "WAKFIL 1: the wake-up filter is on"},
 };
 
 constexpr bool InIdOrder() {

@@ -124,6 +124,28 @@ enum class Msg {
     OscillatorCovering,     // {0} oscillator MHz
     NoOscillatorCovering,
 
+    // Reading register text.
+    RegisterTextEmpty,
+    RegisterTextUnexpected,      // {0} character position, {1} the quoted character
+    RegisterTextTooLarge,        // {0} character position, {1} the value as written
+    RegisterTextWrongCount,      // {0} bytes found
+    RegisterTextMissing,         // {0} 1 ... 3
+    RegisterTextRepeated,        // {0} line, {1} 1 ... 3
+    RegisterTextBadValue,        // {0} line, {1} 1 ... 3
+    RegisterTextUnexpectedLine,  // {0} line, {1} character position
+
+    // Decoded registers.
+    RulePhase2TooShort,
+    RulePhase2NotLongerThanSjw,  // {0} PhaseSeg2, {1} SJW
+    RulePhase2BeyondFirstPart,   // {0} PropSeg + PhaseSeg1, {1} PhaseSeg2
+    RuleBitTimeTooShort,         // {0} Nbt
+    RuleUnimplementedBits,       // {0} the three bits
+    DecodedRate,                 // {0} kbps
+    DecodedRateAndError,         // {0} kbps, {1} signed error, {2} target kbps
+    InfoBtlMode0,                // {0} PhaseSeg2
+    InfoSof,
+    InfoWakfil,
+
     Count_
 };
 

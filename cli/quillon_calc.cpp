@@ -1,5 +1,6 @@
 #include "quillon_calc.h"
 
+#include "decode.h"
 #include "explain.h"
 #include "export.h"
 #include "messages.h"
@@ -8,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace cli {
@@ -30,6 +32,7 @@ struct Texts {
     const char* busLength;
     const char* loopDelay;
     const char* samplePoint;
+    const char* decode;
     const char* rowBeyondOne;   // {0} the row, {1} the count
     const char* rowBeyondMany;
 };
@@ -49,6 +52,8 @@ constexpr Texts kEnglish = {
     "bus length in m, for the propagation segment (default 0)",
     "one node's loop delay through transceiver and controller in ns (default 150)",
     "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)",
+    "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
+    "--osc is their oscillator, --rate the optional target",
     "--row {0} is beyond the {1} result.",
     "--row {0} is beyond the {1} results.",
 };
@@ -68,6 +73,8 @@ constexpr Texts kChinese = {
     "总线长度 (m)，用于检查传播段 (默认 0)",
     "节点经收发器与控制器的环路延迟 (ns，默认 150)",
     "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
+    "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
+    "--rate 为可选的目标波特率",
     "--row {0} 超出结果数 {1}。",
     "--row {0} 超出结果数 {1}。",
 };
@@ -85,6 +92,51 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
         rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     return rows;
+}
+
+// --decode: the bytes' row in the chosen format; the rules they break on err.
+int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
+                    const std::string& format, const std::string& interfaceName,
+                    const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
+                    Language language) {
+    const double oscillator = calc::ReadNumber(osc) * calc::OscillatorScale;
+    if (!(oscillator > 0.0) || !std::isfinite(oscillator)) {
+        err << calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange, language) << '\n';
+        return kExitUsage;
+    }
+    std::optional<double> target;
+    if (!rate.empty()) {
+        target = calc::ReadNumber(rate) * calc::RateScale;
+        if (!(*target > 0.0) || !std::isfinite(*target)) {
+            err << calc::RequestErrorMessage(calc::RequestError::RateOutOfRange, language) << '\n';
+            return kExitUsage;
+        }
+    }
+    const auto bytes = calc::ReadRegisterText(text);
+    if (!bytes) {
+        err << calc::RegisterTextErrorMessage(bytes.error(), text, language) << '\n';
+        return kExitUsage;
+    }
+    const calc::DecodedSetting setting = calc::Decode(*bytes, oscillator, target, bus);
+    const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
+    if (format == "table") {
+        out << calc::RowsAsTable(rows, language) << '\n';
+        for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
+    } else if (format == "csv") {
+        out << calc::RowsAsCsv(rows, language);
+    } else if (format == "json") {
+        out << calc::DecodedAsJson(setting, bus, language);
+    } else if (format == "c") {
+        out << calc::SettingAsC(setting.Request, setting.Result, rows.front(), language);
+    } else if (format == "bytes") {
+        out << calc::SettingAsBytes(setting.Result) << '\n';
+    } else {
+        out << calc::SettingAsIpLink(setting.Request, setting.Result, language, interfaceName);
+    }
+    for (calc::BrokenRule rule : setting.Broken) {
+        err << calc::BrokenRuleText(setting, rule, language) << '\n';
+    }
+    return setting.Broken.empty() ? 0 : kExitNoResults;
 }
 
 }  // namespace
@@ -107,7 +159,8 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::string loopDelay;
     std::string samplePoint;
 
-    app.add_option("--rate", rate, t.rate)->required();
+    // Required unless register bytes are decoded (checked after parsing).
+    auto* rateOption = app.add_option("--rate", rate, t.rate);
     app.add_option("--osc", osc, t.osc)->capture_default_str();
     app.add_option("--sjw", sjw, t.sjw)->capture_default_str();
     app.add_option("--samples", samples, t.samples)
@@ -123,12 +176,18 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     app.add_option("--bus-length", busLength, t.busLength);
     app.add_option("--loop-delay", loopDelay, t.loopDelay);
     app.add_option("--sample-point", samplePoint, t.samplePoint);
+    std::string decode;
+    auto* decodeOption = app.add_option("--decode", decode, t.decode);
+    decodeOption->excludes(recommendedFlag);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
     try {
         // CLI11 takes a vector with the last argument first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
+        if (rateOption->count() == 0 && decodeOption->count() == 0) {
+            throw CLI::RequiredError(rateOption->get_name());
+        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
@@ -137,6 +196,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitUsage;
+    }
+    if (decodeOption->count() > 0) {
+        return DecodeRegisters(decode, rate, osc, format, interfaceName, *bus, out, err, language);
     }
     const auto request = calc::MakeTimingRequest(rate, osc, sjw, samples == 3, tolerance);
     if (!request) {

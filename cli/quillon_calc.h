@@ -11,9 +11,11 @@
 namespace cli {
 
 // Exit codes besides 0.
-inline constexpr int kExitNoResults = 1;  // the calculation found nothing
+inline constexpr int kExitNoResults = 1;  // the calculation found nothing, no row is fit for
+                                          // the bus, or decoded bytes break a rule
 inline constexpr int kExitRefused = 2;    // the parameters cannot be calculated
-inline constexpr int kExitUsage = 64;     // bad arguments, or --row beyond the results
+inline constexpr int kExitUsage = 64;     // bad arguments, --row beyond the results, or a
+                                          // --decode text that cannot be read
 
 // Runs quillon-calc on its arguments (without the program name): the results
 // on out, messages on err, both UTF-8, the texts in the language (CLI11's own

@@ -197,6 +197,23 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"BytesTenMetresAt1000",
                    {"--rate", "1000", "--bus-length", "10", "--format", "bytes"},
                    "0x00, 0x83, 0x01\n"},
+        // Register bytes back to their row, in the row formats.
+        OutputCase{"DecodeBytes", {"--decode", "0x03, 0xBC, 0x01", "--format", "bytes"},
+                   "0x03, 0xBC, 0x01\n"},
+        OutputCase{"DecodeDefinesAsC",
+                   {"--decode",
+                    "#define MCP2515_CNF3 1 // ps2\n#define MCP2515_CNF1 0x03\n"
+                    "#define MCP2515_CNF2 188",
+                    "--rate", "125", "--format", "c"},
+                   "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, "
+                   "sample point 87.50%, 125.00 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n"
+                   "#define MCP2515_CNF3 0x01\n"},
+        // 03BC01 at 8 MHz: 62.5 kbps.
+        OutputCase{"DecodeCsvAtAnotherOscillator",
+                   {"--decode", "03BC01", "--osc", "8", "--format", "csv"},
+                   "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
+                   "Actual rate kbps,Error\r\n1,3,BC,1,16:5:8:2,87.50%,62.50,0.0000%\r\n"},
         OutputCase{"Version", {"--version"}, "quillon-calc " QUILLON_VERSION "\n"}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
 
@@ -270,6 +287,36 @@ TEST(Cli, JsonHasTheBusFigures) {
         EXPECT_EQ(json[i]["sjw_within_phase_seg1"], true);
         EXPECT_EQ(json[i]["fit_for_bus"], longest[i] >= 5);
     }
+}
+
+TEST(Cli, DecodeJsonHasTheFieldsAndTheBrokenRules) {
+    const Outcome run = English({"--decode", "83 3C C2", "--rate", "100", "--format", "json"});
+    // SJW 3, BTLMODE 0 (PS2 = PS1 = 8), SOF and WAKFIL on: nothing broken.
+    EXPECT_EQ(run.code, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0]["segments_text"], "22:5:8:8");
+    EXPECT_EQ(json[0]["fields"]["btlmode"], 0);
+    EXPECT_EQ(json[0]["fields"]["sof"], 1);
+    EXPECT_EQ(json[0]["fields"]["wakfil"], 1);
+    EXPECT_EQ(json[0]["phase_seg2_from_phase_seg1"], true);
+    EXPECT_EQ(json[0]["target_given"], true);
+    EXPECT_TRUE(json[0]["broken_rules"].empty());
+    EXPECT_FALSE(json[0].contains("recommended"));
+
+    // Bytes that decode but break a rule: the row on standard output, the
+    // rule on standard error, exit 1.
+    const Outcome sjw = English({"--decode", "C3 80 07", "--format", "bytes"});
+    EXPECT_EQ(sjw.code, 1);
+    EXPECT_EQ(sjw.out, "0xC3, 0x80, 0x07\n");
+    EXPECT_NE(sjw.err.find("SJW 4 is longer than phase segment 1 (1 TQ)"), std::string::npos);
+
+    const Outcome broken = English({"--decode", "03 BC 29", "--format", "json"});
+    EXPECT_EQ(broken.code, 1);
+    const auto rules = nlohmann::json::parse(broken.out)[0]["broken_rules"];
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]["rule"], "unimplemented_bits_set");
+    EXPECT_EQ(broken.err, rules[0]["text"].get<std::string>() + "\n");
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {
@@ -390,6 +437,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "50 ~ 100 %"},
         FailureCase{"NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"},
                     1, "covers a 100 m bus"},
+        FailureCase{"DecodeUnreadable", {"--decode", "03 BG 01"}, 64, "character 5"},
+        FailureCase{"DecodeTwoBytes", {"--decode", "03 BC"}, 64, "Found 2 bytes"},
+        FailureCase{"DecodeBadOscillator", {"--decode", "03 BC 01", "--osc", "x"}, 64,
+                    "oscillator"},
+        FailureCase{"DecodeWithRecommended", {"--decode", "03 BC 01", "--recommended"}, 64,
+                    kSeeHelp},
         FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
         FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},

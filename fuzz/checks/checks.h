@@ -42,6 +42,14 @@ Problems CheckExport(Bytes data);
 // Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
 Problems CheckCommandLine(Bytes data);
 
+// Reading register text and decoding it. Bit 0 of byte 0 chooses English;
+// the rest is the oscillator text (MHz), a NUL, the target rate text (kbps)
+// and a NUL, then the register text. What reads must read back in the
+// program's own forms, decode to its register fields and, where the search
+// would list it, to its own row.
+// Example: "\x01" "16\0" "125\0" "0x03, 0xBC, 0x01".
+Problems CheckDecode(Bytes data);
+
 // One fuzz target: its name (the folder of its seeds and saved findings) and
 // its check.
 struct Target {
@@ -49,10 +57,11 @@ struct Target {
     Problems (*check)(Bytes data);
 };
 
-inline constexpr std::array<Target, 3> Targets = {{
+inline constexpr std::array<Target, 4> Targets = {{
     {"calc", &CheckCalculation},
     {"export", &CheckExport},
     {"cli", &CheckCommandLine},
+    {"decode", &CheckDecode},
 }};
 
 // Splits bytes at NUL into at most `most` parts, the last keeping the rest.

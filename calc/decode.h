@@ -1,0 +1,114 @@
+#pragma once
+// The way back from register bytes to their timing: reading CNF1, CNF2 and
+// CNF3 from the texts engineers have them in, and what those bytes do at an
+// oscillator — rate, sample point, segments, tolerance, bus — and which of
+// the chip's and the protocol's rules they break. Standard library only.
+
+#include "bus.h"
+#include "controller.h"
+#include "explain.h"
+#include "language.h"
+#include "timing.h"
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+// Why a text could not be read as three register bytes.
+enum class RegisterTextProblem {
+    Empty,             // nothing but blanks
+    UnexpectedText,    // at Position: not a byte, a separator or a define
+    ByteTooLarge,      // at Position: a value beyond 0xFF (255)
+    WrongCount,        // Count bytes, not three
+    MissingRegister,   // C defines: CNF Register is not defined
+    RepeatedRegister,  // C defines: CNF Register defined twice, at Line
+    BadValue,          // C defines: at Line, a define of CNF Register without a value 0 ... 255
+    UnexpectedLine,    // C defines: at Line and Position, a line that is no define nor comment
+};
+
+struct RegisterTextError {
+    RegisterTextProblem Problem;
+    std::size_t Position = 0;  // 1-based character (code point) where reading stopped
+    std::size_t Line = 0;      // 1-based line, for C defines
+    int Register = 0;          // 1 ... 3
+    std::size_t Count = 0;     // bytes found
+};
+
+// Reads CNF1, CNF2 and CNF3 from a text, in one of these forms:
+// - three bytes in hexadecimal, with or without "0x", separated by blanks,
+//   commas or line breaks, optionally in braces: "03 BC 01", "0x03, 0xBC, 0x01",
+//   "{0x03, 0xbc, 0x01}";
+// - six hexadecimal digits in one word: "03BC01";
+// - C defines, one per line, in any order, whose names end in CNF1, CNF2 and
+//   CNF3 (any prefix: MCP2515_CNF1, CAN_CNF1, CNF1), each with a decimal or
+//   "0x" hexadecimal value (a U suffix and parentheses allowed) and an
+//   optional // or /* */ comment; other defines and comment lines are
+//   skipped, as Quillon's own comment line is.
+// Nothing is guessed: anything else is refused with where reading stopped.
+// Example: ReadRegisterText("0x03, 0xBC, 0x01") == Registers{0x03, 0xBC, 0x01};
+// ReadRegisterText("#define MCP2515_CNF3 1\n#define MCP2515_CNF1 0x03\n"
+// "#define MCP2515_CNF2 0xBC // 16:5:8:2") gives the same.
+std::expected<mcp2515::Registers, RegisterTextError> ReadRegisterText(std::string_view text);
+
+// The message for a text that could not be read: what was expected and where
+// reading stopped.
+// Example: for "03 BG 01" in English, "Reading stopped at character 4 ("G"):
+// expected a byte in hexadecimal ..." .
+std::string RegisterTextErrorMessage(const RegisterTextError& error, std::string_view text,
+                                     Language language);
+
+// A rule of the chip or of CAN that a setting can break.
+enum class BrokenRule {
+    Phase2TooShort,          // PHSEG2 field 0 with BTLMODE 1: phase segment 2 of 1 TQ (2 ~ 8)
+    Phase2NotLongerThanSjw,  // PhaseSeg2 <= SJW
+    Phase2BeyondFirstPart,   // PropSeg + PhaseSeg1 < PhaseSeg2
+    BitTimeTooShort,         // Nbt < 8 TQ
+    SjwAbovePhase1,          // SJW > PhaseSeg1
+    UnimplementedBitsSet,    // CNF3 bits 5 ... 3 not 0
+};
+
+// What three register bytes do at an oscillator.
+struct DecodedSetting {
+    mcp2515::Registers Bytes;
+    mcp2515::RegisterFields Fields;
+    // BTLMODE 0: phase segment 2 is the larger of phase segment 1 and the
+    // information processing time (2 TQ), as the chip takes it; PHSEG2 is
+    // not used.
+    bool Phase2FromPhase1;
+    // The timing as a request and a result, so that every row text, tooltip
+    // line and export applies: Result.PhaseSeg2 is the phase segment 2 the
+    // chip uses; Request.TargetRate is the target given, or the achieved rate.
+    TimingRequest Request;
+    TimingResult Result;
+    bool HasTarget;
+    std::vector<BrokenRule> Broken;  // in the order of BrokenRule
+    BusFigures Bus;
+};
+
+// Decodes the bytes (each 0x00 ... 0xFF) at an oscillator (Hz, positive and
+// finite) against an optional target rate (bit/s, positive) for a bus.
+// Example: Decode({0x03, 0xBC, 0x01}, 16e6, 125000, BusRequest{}) has Brp 4,
+// 16:5:8:2, ActualRate 125000, SamplePoint 0.875 and nothing broken; for every
+// row FindTimings lists, Decode of its bytes at its oscillator and target
+// gives back that row exactly.
+DecodedSetting Decode(const mcp2515::Registers& bytes, double oscillatorHz,
+                      std::optional<double> targetRate, const BusRequest& bus);
+
+// The sentence for a broken rule, naming the values.
+// Example: for SjwAbovePhase1 with SJW 2 and PHSEG1 0, in English, "SJW 2 is
+// longer than phase segment 1 (1 TQ): CAN requires SJW ≤ phase segment 1".
+std::string BrokenRuleText(const DecodedSetting& setting, BrokenRule rule, Language language);
+
+// The lines describing decoded bytes, as a row's tooltip shows them (its
+// setting lines and its bus line), each broken rule first, then what BTLMODE
+// 0, SOF and WAKFIL switch on, said as information.
+// Example: for 0x03 0xBC 0x01 at 16 MHz, the first line is "TQ = 500.00 ns (BRP 4)".
+std::vector<std::string> DecodedLines(const DecodedSetting& setting, const BusRequest& bus,
+                                      Language language);
+
+}  // namespace calc

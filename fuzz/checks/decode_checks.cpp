@@ -1,0 +1,131 @@
+#include "support.h"
+
+#include "decode.h"
+#include "export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace fuzzcheck {
+namespace {
+
+// The register layout written out on its own: SJW in CNF1 bits 7-6, BRP in
+// 5-0; BTLMODE, SAM, PHSEG1, PRSEG in CNF2 7, 6, 5-3, 2-0; SOF, WAKFIL,
+// unimplemented 5-3 and PHSEG2 2-0 in CNF3.
+void CheckFields(Report& report, const calc::DecodedSetting& d) {
+    const auto& b = d.Bytes;
+    const auto& f = d.Fields;
+    if (f.sjw != b.cnf1 / 64 || f.brp != b.cnf1 % 64 || f.btlMode != b.cnf2 / 128 ||
+        f.sam != b.cnf2 / 64 % 2 || f.phseg1 != b.cnf2 / 8 % 8 || f.prseg != b.cnf2 % 8 ||
+        f.sof != b.cnf3 / 128 || f.wakfil != b.cnf3 / 64 % 2 ||
+        f.cnf3Unimplemented != b.cnf3 / 8 % 8 || f.phseg2 != b.cnf3 % 8) {
+        report.Add("fields of ", b.cnf1, " ", b.cnf2, " ", b.cnf3, " are not the register layout");
+    }
+    const calc::TimingResult& r = d.Result;
+    const int ps2 = f.btlMode ? f.phseg2 + 1 : std::max(f.phseg1 + 1, 2);
+    if (r.Brp != f.brp + 1 || r.PropSeg != f.prseg + 1 || r.PhaseSeg1 != f.phseg1 + 1 ||
+        r.PhaseSeg2 != ps2 || r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 ||
+        d.Request.Sjw != f.sjw + 1 || d.Request.ThreeSamples != (f.sam == 1) ||
+        r.Cnf1 != b.cnf1 || r.Cnf2 != b.cnf2 || r.Cnf3 != b.cnf3) {
+        report.Add("decoded timing of ", b.cnf1, " ", b.cnf2, " ", b.cnf3, " is not its fields");
+    }
+    // The rules, each from its definition.
+    std::vector<calc::BrokenRule> broken;
+    if (f.btlMode == 1 && f.phseg2 == 0) broken.push_back(calc::BrokenRule::Phase2TooShort);
+    if (ps2 <= d.Request.Sjw) broken.push_back(calc::BrokenRule::Phase2NotLongerThanSjw);
+    if (r.PropSeg + r.PhaseSeg1 < ps2) broken.push_back(calc::BrokenRule::Phase2BeyondFirstPart);
+    if (r.Nbt < 8) broken.push_back(calc::BrokenRule::BitTimeTooShort);
+    if (d.Request.Sjw > r.PhaseSeg1) broken.push_back(calc::BrokenRule::SjwAbovePhase1);
+    if (f.cnf3Unimplemented != 0) broken.push_back(calc::BrokenRule::UnimplementedBitsSet);
+    if (broken != d.Broken) report.Add("broken rules of ", b.cnf1, " ", b.cnf2, " ", b.cnf3);
+}
+
+}  // namespace
+
+Problems CheckDecode(Bytes data) {
+    Report report;
+    const auto [choices, texts] = SplitInput(data, 3);
+    const calc::Language language = choices & 1 ? calc::Language::English : calc::Language::Chinese;
+    const std::string_view text = texts[2];
+
+    const auto bytes = calc::ReadRegisterText(text);
+    if (!bytes) {
+        const std::string message = calc::RegisterTextErrorMessage(bytes.error(), text, language);
+        if (message.empty()) report.Add("a refused text has no message");
+        if (IsValidUtf8(text) && !ShowsNonFinite(text)) report.CheckText("refusal", message);
+        return report.Take();
+    }
+    for (int value : {bytes->cnf1, bytes->cnf2, bytes->cnf3}) {
+        if (value < 0 || value > 0xFF) report.Add("read a byte of ", value);
+    }
+    if (!report.Empty()) return report.Take();
+
+    // The way the program writes bytes reads back to them, in every form.
+    calc::TimingResult asRow{};
+    asRow.Cnf1 = bytes->cnf1;
+    asRow.Cnf2 = bytes->cnf2;
+    asRow.Cnf3 = bytes->cnf3;
+    const std::string written = calc::SettingAsBytes(asRow);
+    char spaced[16];
+    std::snprintf(spaced, sizeof spaced, "%02X %02X %02X", bytes->cnf1, bytes->cnf2, bytes->cnf3);
+    char packed[16];
+    std::snprintf(packed, sizeof packed, "%02x%02x%02x", bytes->cnf1, bytes->cnf2, bytes->cnf3);
+    for (const std::string& form : {written, std::string(spaced), std::string(packed)}) {
+        const auto back = calc::ReadRegisterText(form);
+        if (!back || back->cnf1 != bytes->cnf1 || back->cnf2 != bytes->cnf2 ||
+            back->cnf3 != bytes->cnf3) {
+            report.Add("\"", form, "\" does not read back to the bytes");
+        }
+    }
+
+    double oscillator = calc::ReadNumber(texts[0]) * calc::OscillatorScale;
+    if (!(oscillator > 0.0) || !std::isfinite(oscillator) || oscillator > 1e12) oscillator = 16e6;
+    std::optional<double> target;
+    const double rate = calc::ReadNumber(texts[1]) * calc::RateScale;
+    if (rate > 0.0 && std::isfinite(rate) && rate < 1e12) target = rate;
+    const calc::BusRequest bus;
+    const calc::DecodedSetting d = calc::Decode(*bytes, oscillator, target, bus);
+    CheckFields(report, d);
+
+    // C defines as the program writes them read back too, and so does a
+    // setting the search would list: it decodes to its own row.
+    const auto row = calc::FormatResultRow(1, d.Result);
+    const std::string c = calc::SettingAsC(d.Request, d.Result, row, language);
+    const auto fromC = calc::ReadRegisterText(c);
+    if (!fromC || fromC->cnf1 != bytes->cnf1 || fromC->cnf2 != bytes->cnf2 ||
+        fromC->cnf3 != bytes->cnf3) {
+        report.Add("the C defines \"", c, "\" do not read back to the bytes");
+    }
+    if (d.Result.ActualRate != oscillator / double(d.Result.Nbt * d.Result.Brp * 2)) {
+        report.Add("rate ", d.Result.ActualRate, " is not the oscillator over Nbt x Brp x 2");
+    }
+    const auto request = calc::MakeTimingRequest(calc::RateText(d.Request), calc::OscillatorText(d.Request),
+                                                 std::to_string(d.Request.Sjw), d.Request.ThreeSamples,
+                                                 false);
+    if (request && d.Fields.btlMode == 1 && d.Fields.sof == 0 && d.Fields.wakfil == 0 &&
+        d.Fields.cnf3Unimplemented == 0 && d.Broken.empty()) {
+        bool found = false;
+        for (const calc::TimingResult& r : calc::FindTimings(*request)) {
+            if (r.Cnf1 != bytes->cnf1 || r.Cnf2 != bytes->cnf2 || r.Cnf3 != bytes->cnf3) continue;
+            found = true;
+            const calc::DecodedSetting again = calc::Decode(*bytes, request->OscillatorHz,
+                                                            request->TargetRate, bus);
+            if (calc::FormatResultRow(1, again.Result) != calc::FormatResultRow(1, r) ||
+                again.Result.ActualRate != r.ActualRate || again.Result.RateError != r.RateError) {
+                report.Add("the search's row ", row[4], " does not decode back to itself");
+            }
+        }
+        if (!found && request->TargetRate == d.Result.ActualRate) {
+            report.Add("the search does not list ", row[4], " at its own rate");
+        }
+    }
+
+    for (const std::string& line : calc::DecodedLines(d, bus, language)) {
+        report.CheckText("decoded line", line);
+    }
+    report.CheckText("decoded JSON", calc::DecodedAsJson(d, bus, language));
+    return report.Take();
+}
+
+}  // namespace fuzzcheck
