@@ -1,13 +1,18 @@
 // The one decimal-to-double conversion: nearest double, the range's ends and
-// the literals it refuses, whichever C++ library provides the conversion.
+// the literals it refuses, whichever C++ library provides the conversion; and
+// the fixed-point texts of the doubles beyond the exact scaling, which the
+// program writes without the library's floating-point to_chars.
 
 #include "decimal.h"
+#include "timing.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -46,5 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1e", std::nullopt}, Case{"+1", std::nullopt}, Case{" 1", std::nullopt},
         Case{"1 ", std::nullopt}, Case{"0x10", std::nullopt}, Case{"inf", std::nullopt},
         Case{"nan", std::nullopt}, Case{"1,5", std::nullopt}, Case{"1e+-5", std::nullopt}));
+
+// Whole numbers of 2^53 and more, infinities and NaN: every digit, as the
+// library's fixed to_chars writes them.
+TEST(FormatFixed, BeyondTheScalingAsToChars) {
+    const double values[] = {
+        9007199254740992.0, -9007199254740994.0, 18446744073709551616.0, 1e22, 1e23,
+        123456789012345678901234567890.0, 1.7976931348623157e308, -1e300,
+        std::ldexp(1.0, 1023), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::quiet_NaN(),
+    };
+    for (double value : values) {
+        for (int decimals : {0, 2, 19}) {
+            char buf[400];
+            const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr;
+            SCOPED_TRACE(std::string(buf, end));
+            EXPECT_EQ(calc::FormatFixed(value, decimals), std::string(buf, end));
+        }
+    }
+}
 
 }  // namespace

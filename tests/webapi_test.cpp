@@ -5,6 +5,7 @@
 #include "api.h"
 #include "bus.h"
 #include "explain.h"
+#include "export.h"
 #include "quillon_calc.h"
 #include "timing.h"
 
@@ -246,6 +247,78 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
                                   language));
         }
     }
+}
+
+// The register check reads bytes as quillon-calc --decode does and says the
+// same: the row, its lines, the rules broken, every export.
+TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
+    const struct {
+        const char* registers;
+        Parameters parameters;
+    } cases[] = {
+        {"03 BC 01", {}},
+        {"0x03 0x80 0x00", {.rate = ""}},
+        {"#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01",
+         {.rate = "250", .oscillator = "8", .busLength = "300"}},
+        {"{0x00, 0x90, 0x02}", {.rate = "1000", .busLength = "40", .samplePoint = "80"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                             std::pair{"zh", calc::Language::Chinese}}) {
+            SCOPED_TRACE(std::string(c.registers) + ", " + code);
+            std::vector<std::string> args = {"--decode", c.registers, "--osc", c.parameters.oscillator};
+            if (!c.parameters.rate.empty()) args.insert(args.end(), {"--rate", c.parameters.rate});
+            const Parameters& p = c.parameters;
+            for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength},
+                                               std::pair{"--sample-point", p.samplePoint}}) {
+                if (!text.empty()) args.insert(args.end(), {option, text});
+            }
+            Json request = Request("decode", p, code);
+            request["registers"] = c.registers;
+            const Json answer = Ask(request);
+            ASSERT_TRUE(answer["ok"]) << answer.dump();
+
+            std::ostringstream out, err;
+            cli::RunQuillonCalc(args, out, err, language);
+            std::string broken;
+            for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
+            EXPECT_EQ(broken, err.str());
+            std::string lines;
+            for (const auto& line : answer["lines"]) lines += line.get<std::string>() + "\n";
+            EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();
+            const calc::RowTexts cells = answer["cells"].get<calc::RowTexts>();
+            EXPECT_TRUE(out.str().starts_with(calc::RowsAsTable(std::vector{cells}, language)));
+            for (const char* format : {"c", "bytes", "iplink", "json"}) {
+                std::vector<std::string> withFormat = args;
+                withFormat.insert(withFormat.end(), {"--format", format});
+                std::ostringstream formatted, ignored;
+                cli::RunQuillonCalc(withFormat, formatted, ignored, language);
+                EXPECT_EQ(answer["exports"][format], formatted.str()) << format;
+            }
+        }
+    }
+}
+
+TEST(WebApi, RegisterTextsThatAreNotBytesAreRefused) {
+    for (const char* text : {"", "03 BG 01", "03 BC", "03 1BC 01", "#define CNF1 3\n#define CNF2 0xBC"}) {
+        SCOPED_TRACE(text);
+        Json request = Request("decode", {});
+        request["registers"] = text;
+        const Json answer = Ask(request);
+        EXPECT_FALSE(answer["ok"]);
+        EXPECT_EQ(answer["refusal"], "registers");
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::RunQuillonCalc({"--decode", text}, out, err, calc::Language::English),
+                  cli::kExitUsage);
+        EXPECT_EQ(answer["message"].get<std::string>() + "\n", err.str());
+    }
+    // The oscillator and rate boxes are read first, as quillon-calc reads them.
+    Json request = Request("decode", {.rate = "-5"});
+    request["registers"] = "03 BC 01";
+    EXPECT_EQ(Ask(request)["refusal"], "rate");
+    request = Request("decode", {.oscillator = "0"});
+    request["registers"] = "03 BC 01";
+    EXPECT_EQ(Ask(request)["refusal"], "oscillator");
 }
 
 TEST(WebApi, CopiedRowsAreTheRowsAsShown) {

@@ -2,6 +2,7 @@
 
 #include "bus.h"
 #include "choices.h"
+#include "decode.h"
 #include "explain.h"
 #include "export.h"
 #include "language.h"
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <expected>
 #include <numeric>
 #include <optional>
@@ -72,8 +74,13 @@ std::string_view LanguageCode(calc::Language language) {
     return language == calc::Language::English ? "en" : "zh";
 }
 
-// Why parameters are refused: the timing boxes' or the bus boxes' texts.
-using Refusal = std::variant<calc::RequestError, calc::BusError>;
+// Why parameters are refused: the timing boxes' or the bus boxes' texts, or
+// (for a register check) the register text.
+struct RegisterRefusal {
+    calc::RegisterTextError error;
+    std::string text;
+};
+using Refusal = std::variant<calc::RequestError, calc::BusError, RegisterRefusal>;
 
 std::string_view RefusalCode(const Refusal& refusal) {
     if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
@@ -83,21 +90,27 @@ std::string_view RefusalCode(const Refusal& refusal) {
         case calc::RequestError::OscillatorOutOfRange: return "oscillator";
         case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
         }
-    } else {
-        switch (std::get<calc::BusError>(refusal)) {
+    } else if (const auto* error = std::get_if<calc::BusError>(&refusal)) {
+        switch (*error) {
         case calc::BusError::LengthOutOfRange: return "bus_length";
         case calc::BusError::LoopDelayOutOfRange: return "loop_delay";
         case calc::BusError::SamplePointOutOfRange: return "sample_point";
         }
+    } else {
+        return "registers";
     }
     return "parameters";
 }
 
-std::string_view RefusalMessage(const Refusal& refusal, calc::Language language) {
+std::string RefusalMessage(const Refusal& refusal, calc::Language language) {
     if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
-        return calc::RequestErrorMessage(*error, language);
+        return std::string(calc::RequestErrorMessage(*error, language));
     }
-    return calc::BusErrorMessage(std::get<calc::BusError>(refusal), language);
+    if (const auto* error = std::get_if<calc::BusError>(&refusal)) {
+        return std::string(calc::BusErrorMessage(*error, language));
+    }
+    const auto& registers = std::get<RegisterRefusal>(refusal);
+    return calc::RegisterTextErrorMessage(registers.error, registers.text, language);
 }
 
 // The boxes' texts and choices, as typed. An empty bus box means its default.
@@ -405,6 +418,71 @@ Result<std::size_t> ChosenRow(const Json& request, const Table& table) {
     return *table.recommended;
 }
 
+// Register bytes read back at the oscillator and target rate of the timing
+// boxes, on the bus of the bus boxes, as quillon-calc --decode reads them: a
+// positive oscillator, and a positive rate or none (an empty rate box).
+struct Decoded {
+    calc::DecodedSetting setting;
+    calc::BusRequest bus;
+};
+
+std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, const Parameters& p) {
+    const double oscillator = calc::ReadNumber(p.oscillator) * calc::OscillatorScale;
+    if (!(oscillator > 0.0) || !std::isfinite(oscillator)) {
+        return std::unexpected(calc::RequestError::OscillatorOutOfRange);
+    }
+    std::optional<double> target;
+    if (!p.rate.empty()) {
+        target = calc::ReadNumber(p.rate) * calc::RateScale;
+        if (!(*target > 0.0) || !std::isfinite(*target)) {
+            return std::unexpected(calc::RequestError::RateOutOfRange);
+        }
+    }
+    const auto bus = calc::MakeBusRequest(p.busLength, p.loopDelay, p.samplePoint);
+    if (!bus) return std::unexpected(bus.error());
+    const auto bytes = calc::ReadRegisterText(registers);
+    if (!bytes) return std::unexpected(RegisterRefusal{bytes.error(), registers});
+    return Decoded{calc::Decode(*bytes, oscillator, target, *bus), *bus};
+}
+
+Result<Json> DecodeAction(const Json& request) {
+    const auto language = LanguageField(request);
+    if (!language) return Fail(language.error());
+    const auto parameters = ParametersField(request);
+    if (!parameters) return Fail(parameters.error());
+    const auto registers = StringField(request, "registers");
+    if (!registers) return Fail(registers.error());
+    const auto decoded = DecodeRegisters(*registers, *parameters);
+    if (!decoded) {
+        Json answer = RefusalAnswer(decoded.error(), *language);
+        answer["headers"] = Headers(std::nullopt, *language);
+        return answer;
+    }
+    const auto& [setting, bus] = *decoded;
+    const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
+    std::vector<std::string> broken;
+    for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
+    std::string interfaceName = "can0";
+    if (request.contains("interface")) {
+        auto name = StringField(request, "interface");
+        if (!name) return Fail(name.error());
+        interfaceName = std::move(*name);
+    }
+    return Json{
+        {"ok", true},
+        {"headers", Headers(std::nullopt, *language)},
+        {"cells", cells},
+        {"fits_bus", setting.Bus.Qualifies()},
+        {"broken", std::move(broken)},
+        {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"exports",
+         {{"c", calc::SettingAsC(setting.Request, setting.Result, cells, *language)},
+          {"bytes", calc::SettingAsBytes(setting.Result) + "\n"},
+          {"iplink", calc::SettingAsIpLink(setting.Request, setting.Result, *language, interfaceName)},
+          {"json", calc::DecodedAsJson(setting, bus, *language)}}},
+    };
+}
+
 Result<Json> ExportAction(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
@@ -466,6 +544,8 @@ std::string Answer(std::string_view requestJson) {
             answer = DetailsAction(request);
         } else if (*action == "export") {
             answer = ExportAction(request);
+        } else if (*action == "decode") {
+            answer = DecodeAction(request);
         } else {
             answer = Fail("unknown \"action\" \"" + *action + "\"");
         }

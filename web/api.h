@@ -28,6 +28,14 @@
 //   "csv". Formats: "tsv" and "csv" (the rows listed in "rows", in that
 //   order, or else every row in the order shown), "json" (every row),
 //   "c", "bytes", "iplink" (the row "row", or else the recommended one).
+// - "decode": "language", "parameters" (the bus boxes, and the oscillator
+//   and rate boxes, whose bytes are read at that oscillator against that
+//   target; an empty rate box: no target), "registers" (the register check's
+//   text: three bytes or C defines, calc::ReadRegisterText) and optionally
+//   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
+//   "broken" (the rules the bytes break, one sentence each), "lines"
+//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
+//   A text that is not register bytes is refused as "registers".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
 // (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),
@@ -40,7 +48,8 @@
 //
 // Every answer has "ok". When the parameters are refused it is false with
 // "refusal" ("sjw", "rate", "oscillator", "zero_rate_and_oscillator",
-// "bus_length", "loop_delay" or "sample_point"; the timing boxes first) and
+// "bus_length", "loop_delay", "sample_point" or "registers"; the timing
+// boxes first) and
 // "message" (the window's text), and "calculate" still gives "headers". A
 // request the page should never send (not JSON, a field missing or of the
 // wrong type, an unknown action or format, a row that is not in the table)

@@ -25,6 +25,8 @@ const state = {
   anchor: null, // row number a Shift selection extends from
   current: null, // row number that has (or gets) the keyboard focus
   timer: 0,
+  decoded: null, // the register check's last answer
+  decodeTimer: 0,
 };
 
 function texts() {
@@ -101,6 +103,7 @@ function calculate() {
   state.shown = { parameters: now, sort: state.presses.slice() };
   state.answer = ask("calculate");
   render();
+  decode();
 }
 
 function calculateSoon() {
@@ -435,6 +438,45 @@ function exportCsv() {
   $("copy-status").textContent = texts().downloaded(answer.file_name);
 }
 
+// ---- register check ------------------------------------------------------
+
+// The register check's bytes read at the boxes' oscillator, rate and bus;
+// nothing is said while its box is empty.
+function decode() {
+  clearTimeout(state.decodeTimer);
+  const text = $("registers").value;
+  const shown = text.trim() !== "";
+  state.decoded = shown
+    ? state.quillon.answer({ action: "decode", language: state.language, parameters: parameters(), registers: text })
+    : null;
+  const decoded = state.decoded;
+  $("decode-refusal").textContent = decoded && !decoded.ok ? decoded.message : "";
+  $("decoded").hidden = !decoded?.ok;
+  if (!decoded?.ok) return;
+  const cell = (tag, text) => {
+    const element = document.createElement(tag);
+    if (tag === "th") element.scope = "col";
+    element.textContent = text;
+    return element;
+  };
+  $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
+  $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
+  $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
+  // The lines begin with the rules the bytes break.
+  $("decode-lines").replaceChildren(
+    ...decoded.lines.map((line, index) => {
+      const p = cell("p", line);
+      if (index < decoded.broken.length) p.className = "fault";
+      return p;
+    }),
+  );
+}
+
+function decodeSoon() {
+  clearTimeout(state.decodeTimer);
+  state.decodeTimer = setTimeout(decode, TYPING_PAUSE_MS);
+}
+
 // ---- start ---------------------------------------------------------------
 
 function chooseProduct() {
@@ -468,6 +510,7 @@ function setLanguage(language) {
   if (state.shown) {
     state.answer = ask("calculate");
     render();
+    decode();
   }
 }
 
@@ -530,6 +573,12 @@ async function main() {
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
   $("export-csv").addEventListener("click", exportCsv);
+  $("registers").addEventListener("input", decodeSoon);
+  for (const format of ["c", "bytes", "iplink"]) {
+    $(`decode-${format}`).addEventListener("click", () => {
+      if (state.decoded?.ok) deliver(state.decoded.exports[format]);
+    });
+  }
 
   calculate();
   performance.mark("quillon-first-table");

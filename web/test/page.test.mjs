@@ -272,6 +272,45 @@ describe("the bus", () => {
   });
 });
 
+describe("register check", () => {
+  test("typed register bytes read back as quillon-calc --decode reads them", async () => {
+    const { context, page } = await openPage(browser, site, { locale: "en-US" });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    await page.click("#product-chip");
+    await retype(page, "#oscillator", "8");
+    await retype(page, "#rate", "250");
+    await settled(page);
+    for (const text of ["03 BC 01", "0x01, 0x80, 0x00", "#define MCP2515_CNF1 0x00\n#define MCP2515_CNF2 0x9A\n#define MCP2515_CNF3 0x07"]) {
+      await retype(page, "#registers", text);
+      await settled(page);
+      const table = quillonCalc(["--decode", text, "--osc", "8", "--rate", "250"], "en");
+      const [, , ...lines] = table.out.toString("utf8").trimEnd().split("\n").slice(1);
+      const csv = csvLines(quillonCalc(["--decode", text, "--osc", "8", "--rate", "250", "--format", "csv"], "en").out);
+      const cells = await page.$$eval("#decode-row td", (tds) => tds.map((td) => td.textContent));
+      assert.equal(cells.join(","), csv[1], text);
+      const shown = await page.$$eval("#decode-lines p", (ps) => ps.map((p) => p.textContent));
+      assert.deepEqual(shown, lines, text);
+      // The rules broken are the first lines, marked.
+      const broken = table.err.trimEnd().split("\n").filter((line) => line !== "");
+      assert.deepEqual(await page.$$eval("#decode-lines p.fault", (ps) => ps.map((p) => p.textContent)), broken);
+      await page.click("#decode-c");
+      const c = quillonCalc(["--decode", text, "--osc", "8", "--rate", "250", "--format", "c"], "en");
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.out.toString("utf8"));
+    }
+    // Not register bytes: where reading stopped.
+    await retype(page, "#registers", "03 BG 01");
+    await settled(page);
+    const refused = quillonCalc(["--decode", "03 BG 01"], "en");
+    assert.equal(await page.textContent("#decode-refusal"), refused.err.trimEnd());
+    assert.ok(!(await page.isVisible("#decoded")));
+    // An empty box says nothing.
+    await retype(page, "#registers", "");
+    await settled(page);
+    assert.equal(await page.textContent("#decode-refusal"), "");
+    await context.close();
+  });
+});
+
 describe("language", () => {
   const cases = [
     { locale: "en-US", expected: "en", header: "Error" },
