@@ -487,6 +487,11 @@ describe("safety and layout", () => {
         await retype(page, "#sjw", "5");
         await settled(page);
         assert.deepEqual(await clippedTexts(page), []);
+        await retype(page, "#sjw", "1");
+        await retype(page, "#registers", "0x01, 0x80, 0x00");
+        await settled(page);
+        assert.ok(await page.isVisible("#decode-lines"));
+        assert.deepEqual(await clippedTexts(page), []);
         await context.close();
       });
     }
