@@ -76,10 +76,16 @@ bool IsAutoSamplePoint(std::string_view text) {
 std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
                                                    std::string_view loopDelayText,
                                                    std::string_view samplePointText) {
+    // The round trip 2 x (length x line delay + loop delay) must stay finite,
+    // or every figure derived from it reads "inf".
     const std::optional<double> length = ReadNonNegative(lengthText, DefaultBusLengthM);
-    if (!length) return std::unexpected(BusError::LengthOutOfRange);
+    if (!length || !std::isfinite(2.0 * *length * LineDelayNsPerM)) {
+        return std::unexpected(BusError::LengthOutOfRange);
+    }
     const std::optional<double> loop = ReadNonNegative(loopDelayText, DefaultLoopDelayNs);
-    if (!loop) return std::unexpected(BusError::LoopDelayOutOfRange);
+    if (!loop || !std::isfinite(2.0 * (*length * LineDelayNsPerM + *loop))) {
+        return std::unexpected(BusError::LoopDelayOutOfRange);
+    }
     BusRequest bus{.LengthM = *length, .LoopDelayNs = *loop, .NetworkSamplePointPercent = {}};
     if (!IsAutoSamplePoint(samplePointText)) {
         if (!BeginsWithNumber(samplePointText)) return std::unexpected(BusError::SamplePointOutOfRange);
@@ -154,9 +160,10 @@ std::string OscillatorMhz(double hz) { return FormatTrimmed(hz / OscillatorScale
 
 }  // namespace
 
-std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
-                                   const std::vector<TimingResult>& results,
-                                   bool oscillatorFixed, Language language) {
+std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& request,
+                                                     const BusRequest& bus,
+                                                     const std::vector<TimingResult>& results,
+                                                     bool oscillatorFixed, Language language) {
     if (results.empty()) return {};
     bool anySjwWithin = false;
     std::optional<double> longest;
@@ -168,14 +175,14 @@ std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusReques
         if (f.LongestBusM && (!longest || *f.LongestBusM > *longest)) longest = f.LongestBusM;
     }
 
-    std::string out;
+    std::vector<std::string> lines;
     if (!anySjwWithin) {
-        out = Say(Msg::AllRowsBreakSjw, language, {FormatInt(request.Sjw)});
+        lines.push_back(Say(Msg::AllRowsBreakSjw, language, {FormatInt(request.Sjw)}));
     } else {
-        out = Say(Msg::NoRowCoversBus, language,
+        lines.push_back(Say(Msg::NoRowCoversBus, language,
                   {Entered(bus.LengthM), Entered(bus.LoopDelayNs),
                    longest ? Say(Msg::LongestBusOfRows, language, {FormatBusLength(*longest)})
-                           : std::string(Pattern(Msg::NoRowCoversAnyBus, language))});
+                           : std::string(Pattern(Msg::NoRowCoversAnyBus, language))}));
     }
 
     // The listed rates from the highest down, at this oscillator.
@@ -185,10 +192,9 @@ std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusReques
         other.TargetRate = ReadNumber(*it) * RateScale;
         if (AnyQualifies(other, bus)) rate = other.TargetRate;
     }
-    out += Pattern(Msg::SentenceBreak, language);
-    out += rate ? Say(Msg::HighestRateCovering, language,
-                      {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
-                : Say(Msg::NoRateCovering, language, {OscillatorMhz(request.OscillatorHz)});
+    lines.push_back(rate ? Say(Msg::HighestRateCovering, language,
+                               {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
+                         : Say(Msg::NoRateCovering, language, {OscillatorMhz(request.OscillatorHz)}));
 
     if (!oscillatorFixed) {
         std::optional<double> oscillator;
@@ -200,9 +206,21 @@ std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusReques
                 break;
             }
         }
-        out += Pattern(Msg::SentenceBreak, language);
-        out += oscillator ? Say(Msg::OscillatorCovering, language, {OscillatorMhz(*oscillator)})
-                          : std::string(Pattern(Msg::NoOscillatorCovering, language));
+        lines.push_back(oscillator
+                            ? Say(Msg::OscillatorCovering, language, {OscillatorMhz(*oscillator)})
+                            : std::string(Pattern(Msg::NoOscillatorCovering, language)));
+    }
+    return lines;
+}
+
+std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
+                                   const std::vector<TimingResult>& results,
+                                   bool oscillatorFixed, Language language) {
+    std::string out;
+    for (const std::string& line :
+         ExplainNoQualifyingRowLines(request, bus, results, oscillatorFixed, language)) {
+        if (!out.empty()) out += Pattern(Msg::SentenceBreak, language);
+        out += line;
     }
     return out;
 }

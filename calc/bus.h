@@ -128,4 +128,13 @@ std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusReques
                                    const std::vector<TimingResult>& results,
                                    bool oscillatorFixed, Language language);
 
+// The same sentences one per line, for a tooltip: why, the listed rate, the
+// listed oscillator (unless fixed). Empty when ExplainNoQualifyingRow is.
+// Example: 1000 kbps at 16 MHz on a 100 m bus, for the module, gives two
+// lines, the second naming 400 kbps.
+std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& request,
+                                                     const BusRequest& bus,
+                                                     const std::vector<TimingResult>& results,
+                                                     bool oscillatorFixed, Language language);
+
 }  // namespace calc

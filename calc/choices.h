@@ -27,4 +27,24 @@ inline constexpr std::string_view DefaultOscillatorText = "16";
 inline constexpr std::string_view ModuleOscillatorText = "16";
 inline constexpr std::string_view DefaultSjwText = "1";
 
+// Bus lengths in m, the bus length box's list, and its start-up text (bus.h's
+// DefaultBusLengthM).
+// Example: BusLengthChoices[3] == "100".
+inline constexpr std::array<std::string_view, 7> BusLengthChoices = {
+    "0", "10", "40", "100", "250", "500", "1000",
+};
+inline constexpr std::string_view DefaultBusLengthText = "0";
+
+// Node loop delays in ns, the loop delay box's list, and its start-up text
+// (bus.h's DefaultLoopDelayNs).
+// Example: LoopDelayChoices[1] == "150".
+inline constexpr std::array<std::string_view, 4> LoopDelayChoices = {"100", "150", "210", "250"};
+inline constexpr std::string_view DefaultLoopDelayText = "150";
+
+// Network sample points in percent, the sample point box's list after its
+// first entry, AutoSamplePointText(language) (bus.h), which is also the text
+// the box starts with.
+// Example: SamplePointChoices[2] == "87.5".
+inline constexpr std::array<std::string_view, 3> SamplePointChoices = {"75", "80", "87.5"};
+
 }  // namespace calc

@@ -327,7 +327,7 @@ QString FromUtf8(const std::string& text) {
 // A wrapped line never ends between a number and its unit ("+0.0004 %",
 // "666.67 kbps"): the blank between them does not break.
 QString KeepUnitsWithNumbers(QString text) {
-    static const QRegularExpression unit(QStringLiteral("(\\d) (%|[Kk]bps|MHz|TQ)"));
+    static const QRegularExpression unit(QStringLiteral("(\\d) (%|[Kk]bps|MHz|TQ|ns|m)(?![A-Za-z])"));
     return text.replace(unit, QStringLiteral("\\1\u00a0\\2"));
 }
 }  // namespace
@@ -464,29 +464,51 @@ void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 }
 
 // A screen reader reads the table's description: the current row's details,
-// or why the table is empty.
+// or, with no current row, why the table is empty or has no row fit for the
+// bus (else the first row's details).
 void ResultsGrid::UpdateDescription() {
     QString description;
-    if (Rows() > 1) {
-        const QModelIndex current = currentIndex();
-        description = model_->RowDescription(current.isValid() ? current.row() + 1 : 1);
-    } else {
+    const QModelIndex current = currentIndex();
+    if (Rows() > 1 && current.isValid()) {
+        description = model_->RowDescription(current.row() + 1);
+    } else if (Rows() <= 1 || !model_->EmptyHint().empty()) {
         description = FromUtf8(model_->EmptyHint());
+    } else {
+        description = model_->RowDescription(1);
     }
     if (description != accessibleDescription()) setAccessibleDescription(description);
     viewport()->update();
 }
 
-// The empty area of a table without data rows says why, in the grid's font.
+QString ResultsGrid::HintText() const {
+    return KeepUnitsWithNumbers(FromUtf8(model_->EmptyHint()));
+}
+
+QRect ResultsGrid::HintRect() const {
+    const QString hint = HintText();
+    if (hint.isEmpty()) return {};
+    const int lastRow = Rows() - 2;  // Qt's row of the last grid row
+    const int top = lastRow < 0 ? 0 : rowViewportPosition(lastRow) + rowHeight(lastRow);
+    if (lastRow >= 0 && rowViewportPosition(lastRow) < 0) return {};  // scrolled off
+    const QRect room = viewport()->rect().adjusted(8, top + 8, -8, -8);
+    const QRect needed =
+        fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)),
+                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint);
+    // Half a hint says less than none: then the rows' tooltips carry it.
+    if (lastRow >= 0 && needed.bottom() > room.bottom()) return {};
+    return room;
+}
+
+// The empty area of the table says why it has no rows, or, below the last
+// row when there is room, why none is fit for the bus; in the grid's font.
 void ResultsGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
-    if (Rows() > 1 || model_->EmptyHint().empty()) return;
+    const QRect box = HintRect();
+    if (box.isEmpty()) return;
     QPainter painter(viewport());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    const QRect box = viewport()->rect().adjusted(8, 8, -8, -8);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     KeepUnitsWithNumbers(FromUtf8(model_->EmptyHint())));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, HintText());
 }
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {

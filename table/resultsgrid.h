@@ -77,6 +77,11 @@ public:
     // leaves no partial file. Returns false and says why in error.
     bool ExportCsv(const QString& path, QString* error = nullptr) const;
 
+    // Where the empty area shows the model's hint, in viewport pixels: below
+    // the last row (the whole area for no rows); empty when there is no hint
+    // or it does not fit whole below the rows shown.
+    QRect HintRect() const;
+
     // Builds the context menu for grid row row (the selection when row is in
     // it, else that row alone); nullptr for the header row or an empty table.
     // The caller owns the menu.
@@ -107,6 +112,8 @@ protected:
 
 private:
     void UpdateDescription();
+    // The model's hint as drawn: numbers and their units kept on one line.
+    QString HintText() const;
 
     ResultsModel* model_;
     std::vector<Qt::Alignment> alignments_;

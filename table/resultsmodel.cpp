@@ -2,16 +2,31 @@
 
 #include "explain.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 
 namespace {
 const std::string kEmpty;
+
+// Red-brown, apart from the grey of out-of-date rows and the highlight tint
+// of the recommended one; lighter on a dark base so that it stays readable.
+QColor UnfitColour() {
+    const bool dark = QGuiApplication::palette().color(QPalette::Base).lightness() < 128;
+    return dark ? QColor(0xE0, 0x8A, 0x60) : QColor(0xA0, 0x3C, 0x14);
 }
+
+// The style's warning sign, as message boxes show it.
+QVariant UnfitIcon() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return {};
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+}
+}  // namespace
 
 ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), rows_(1) {}
 
@@ -152,9 +167,14 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::ForegroundRole:
-        if (stale_ && Setting(row) != nullptr) {
+        if (Setting(row) == nullptr) return {};
+        if (stale_) {
             return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
         }
+        if (!FitsBus(row)) return QBrush(UnfitColour());
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() == kBusMarkColumn && !FitsBus(row)) return UnfitIcon();
         return {};
     default:
         return {};
@@ -179,6 +199,7 @@ void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::B
         recommended && recommended->Index < results_.size() ? recommended : std::nullopt;
     stale_ = false;
     emptyHint_.clear();
+    hintLines_.clear();
     EmitDescriptionsChanged();
 }
 
@@ -189,6 +210,7 @@ void ResultsModel::ClearSettings() {
     recommended_.reset();
     stale_ = false;
     emptyHint_.clear();
+    hintLines_.clear();
     EmitDescriptionsChanged();
 }
 
@@ -223,9 +245,11 @@ void ResultsModel::SetStale(bool stale) {
     EmitDescriptionsChanged();
 }
 
-void ResultsModel::SetEmptyHint(std::string hint) {
-    if (hint == emptyHint_) return;
+void ResultsModel::SetEmptyHint(std::string hint, std::vector<std::string> lines) {
+    if (lines.empty() && !hint.empty()) lines.push_back(hint);
+    if (hint == emptyHint_ && lines == hintLines_) return;
     emptyHint_ = std::move(hint);
+    hintLines_ = std::move(lines);
     EmitDescriptionsChanged();
 }
 
@@ -237,6 +261,10 @@ QString ResultsModel::RowDescription(int row) const {
     for (const std::string& line : calc::BusFaultLines(*request_, bus_, *result, language_)) {
         lines << FromUtf8(line);
     }
+    // Then why no row is (what the table's empty area says when it has room),
+    // a sentence a line: one long line would make the tooltip wider than the
+    // screen.
+    for (const std::string& line : hintLines_) lines << FromUtf8(line);
     if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
     if (IsRecommended(row)) {
         // One clause per line keeps the tooltip narrow enough for the screen.
@@ -258,7 +286,7 @@ void ResultsModel::EmitDescriptionsChanged() {
     if (GridRows() > 1 && batchDepth_ == 0) {
         emit dataChanged(index(0, 0), index(GridRows() - 2, cols_ - 1),
                          {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
-                          Qt::AccessibleDescriptionRole});
+                          Qt::DecorationRole, Qt::AccessibleDescriptionRole});
     }
     emit DescriptionsChanged();
 }

@@ -19,7 +19,10 @@
 // costs nothing until rows are filled.
 // The model also knows which calculated setting each data row shows, so that
 // tooltips, the recommended row's tint and the out-of-date look are computed
-// from the row itself when a view asks (and follow it when rows are sorted).
+// from the row itself when a view asks (and follow it when rows are sorted):
+// a row unfit for the bus has a warning icon in kBusMarkColumn and, while
+// current, a red-brown text; out-of-date rows are grey; the recommended row
+// has a tinted background. Cell texts never change with these looks.
 class ResultsModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -78,12 +81,20 @@ public:
     void SetStale(bool stale);
     bool Stale() const { return stale_; }
 
-    // Why a calculation found nothing (UTF-8); shown in the table's empty area.
-    void SetEmptyHint(std::string hint);
+    // Why a calculation found nothing, or why no row it found is fit for the
+    // bus and what would be (UTF-8); shown in the table's empty area, and in
+    // every row's description after the row's own faults, as lines (the
+    // hint itself as one line when none are given).
+    void SetEmptyHint(std::string hint, std::vector<std::string> lines = {});
     const std::string& EmptyHint() const { return emptyHint_; }
 
     // The description of grid row row (its tooltip), or empty.
     QString RowDescription(int row) const;
+
+    // The column whose cells carry the mark of a row unfit for the bus (a
+    // warning icon as Qt::DecorationRole): the segment split, which holds
+    // the propagation segment and phase segment 1 the rules are about.
+    static constexpr int kBusMarkColumn = 4;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -108,6 +119,7 @@ private:
     calc::Language language_ = calc::Language::Chinese;
     bool stale_ = false;
     std::string emptyHint_;
+    std::vector<std::string> hintLines_;
     int rowCount_ = 1;
     int cols_ = 1;
     int batchDepth_ = 0;

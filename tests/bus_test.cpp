@@ -195,6 +195,14 @@ TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
         EXPECT_FALSE(calc::ExplainNoQualifyingRow(request, c.bus, results, c.oscillatorFixed,
                                                   Language::Chinese)
                          .empty());
+        // A sentence a line for a tooltip: why, the rate, and the oscillator
+        // unless it is fixed.
+        const auto lines = calc::ExplainNoQualifyingRowLines(request, c.bus, results,
+                                                             c.oscillatorFixed, Language::English);
+        ASSERT_EQ(lines.size(), c.oscillatorFixed ? 2u : 3u);
+        std::string joined;
+        for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_EQ(joined, c.english);
     }
     // Nothing to explain when a row is fit.
     const TimingRequest request = Request("1000", "16");
@@ -226,6 +234,10 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
         {"1e999", "", "", calc::BusError::LengthOutOfRange},
         {"", "-0.5", "", calc::BusError::LoopDelayOutOfRange},
         {"", "fast", "", calc::BusError::LoopDelayOutOfRange},
+        // Finite, but the round trip 2 x (length x 5 ns/m + loop delay) is not.
+        {"1e308", "", "", calc::BusError::LengthOutOfRange},
+        {"", "9e307", "", calc::BusError::LoopDelayOutOfRange},
+        {"1e307", "8e307", "", calc::BusError::LoopDelayOutOfRange},
         {"", "", "49.99", calc::BusError::SamplePointOutOfRange},
         {"", "", "100.01", calc::BusError::SamplePointOutOfRange},
         {"", "", "auto 80", calc::BusError::SamplePointOutOfRange},

@@ -173,15 +173,18 @@ void CheckHeader(ResultsGrid& grid, FitCheck& check, qreal scale) {
     }
 }
 
-// Every cell of a table: one line within its column, less the item margins.
+// Every cell of a table: one line within its column, less the item margins
+// and, beside the mark of a row unfit for the bus, the icon and its margins.
 void CheckCells(ResultsGrid& grid, FitCheck& check) {
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     const QAbstractItemModel* model = grid.model();
-    for (int row = 1; row < grid.Rows(); ++row) {
+    for (int row = 0; row + 1 < grid.Rows(); ++row) {
         for (int col = 0; col < grid.Cols(); ++col) {
-            const QString text = model->index(row, col).data().toString();
-            check.Width(QStringLiteral("cell %1,%2").arg(row).arg(col), text, grid.font(),
-                        grid.columnWidth(col) - 2 * margin);
+            const QModelIndex cell = model->index(row, col);
+            const bool marked = cell.data(Qt::DecorationRole).isValid();
+            const int icon = marked ? grid.iconSize().width() + 2 * margin : 0;
+            check.Width(QStringLiteral("cell %1,%2%3").arg(row + 1).arg(col).arg(marked ? " marked" : ""),
+                        cell.data().toString(), grid.font(), grid.columnWidth(col) - 2 * margin - icon);
         }
     }
     check.CentredLine("cell row", "0.0000%", grid.font(), grid.rowHeight(1));
@@ -221,6 +224,15 @@ void FitTest::textsFitTheirBoxes() {
         t.SetParameters(rate, "1", tolerance);
         t.form.calculateButton->click();
         QVERIFY(t.Grid().Rows() > 1);
+        CheckCells(t.Grid(), check);
+    }
+    // Every row marked unfit for a long bus: 1000 kbps on 100 m, 10.5 kbps on 5 km.
+    for (const auto& [rate, length] : {std::pair{"1000", "100"}, {"10.5", "5000"}}) {
+        t.SetParameters(rate, "1", true);
+        t.form.busLengthBox->setEditText(length);
+        t.form.calculateButton->click();
+        QVERIFY(t.Grid().Rows() > 1);
+        QVERIFY(!t.Grid().Model()->FitsBus(1));
         CheckCells(t.Grid(), check);
     }
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));

@@ -1,11 +1,13 @@
 // The window driven as people drive it: options chosen every way a user or a
 // screen reader can, Enter and Escape, a mirrored application, Qt's own texts.
 
+#include "bus.h"
 #include "testsupport.h"
 #include "timing.h"
 #include "translations.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QMessageBox>
 #include <QtTest>
@@ -60,6 +62,8 @@ private slots:
     void enterPressesAFocusedButton();
     void enterInABoxCalculates_data();
     void enterInABoxCalculates();
+    void busBoxesMarkRowsOutOfDate_data();
+    void busBoxesMarkRowsOutOfDate();
     void enterOnAnOptionCalculates_data();
     void enterOnAnOptionCalculates();
     void escapeChangesNothing();
@@ -126,7 +130,7 @@ void InputTest::enterInABoxCalculates_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    for (const char* box : {"Combo3", "Combo2", "Combo1"}) {
+    for (const char* box : {"Combo3", "Combo2", "Combo1", "Combo4", "Combo5", "Combo6"}) {
         QTest::addRow("%s Return", box) << box << int(Qt::Key_Return) << int(Qt::NoModifier);
         QTest::addRow("%s keypad Enter", box) << box << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
     }
@@ -140,11 +144,14 @@ void InputTest::enterInABoxCalculates() {
     QVERIFY(t.ShowActive());
     SystemClick(t.form.chipOption, t.form.chipOption->rect().center());
     auto* combo = t.form.findChild<QComboBox*>(box);
+    const int items = combo->count();
     SystemClick(combo->lineEdit(), combo->lineEdit()->rect().center());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     combo->lineEdit()->selectAll();
-    // A value of the box's own list that gives a distinct table.
-    const QString typed = box == "Combo3" ? "1000" : box == "Combo2" ? "8" : "2";
+    // A value of the box's own list that gives a distinct table, or bus.
+    const QHash<QString, QString> values{{"Combo3", "1000"}, {"Combo2", "8"}, {"Combo1", "2"},
+                                         {"Combo4", "100"},  {"Combo5", "250"}, {"Combo6", "80"}};
+    const QString typed = values[box];
     for (QChar c : typed) QTest::keyClick(t.form.windowHandle(), c.toLatin1());
     SystemKey(&t.form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
@@ -154,7 +161,67 @@ void InputTest::enterInABoxCalculates() {
     QCOMPARE(combo->currentText(), typed);
     QCOMPARE(t.Grid().Rows(), int(expected.size()) + 1);
     QCOMPARE(t.Grid().TextMatrix(1, 1), calc::FormatResultRow(1, expected[0])[1]);
-    QCOMPARE(combo->count(), box == "Combo3" ? 15 : box == "Combo2" ? 3 : 4);  // nothing added
+    const auto bus = calc::MakeBusRequest(t.form.busLengthBox->currentText().toStdString(),
+                                          t.form.loopDelayBox->currentText().toStdString(),
+                                          t.form.samplePointBox->currentText().toStdString());
+    QVERIFY(bus);
+    const calc::BusRequest& shown = t.Grid().Model()->Bus();
+    QCOMPARE(shown.LengthM, bus->LengthM);
+    QCOMPARE(shown.LoopDelayNs, bus->LoopDelayNs);
+    QCOMPARE(shown.NetworkSamplePointPercent, bus->NetworkSamplePointPercent);
+    QCOMPARE(combo->count(), items);  // nothing added
+    QVERIFY(t.warnings.empty());
+}
+
+void InputTest::busBoxesMarkRowsOutOfDate_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("way");  // 0 typing, 1 a list entry clicked, 2 the Down key
+    for (const char* box : {"Combo4", "Combo5", "Combo6"}) {
+        QTest::addRow("%s typed", box) << box << 0;
+        QTest::addRow("%s list entry", box) << box << 1;
+        QTest::addRow("%s Down", box) << box << 2;
+    }
+}
+
+void InputTest::busBoxesMarkRowsOutOfDate() {
+    QFETCH(QString, box);
+    QFETCH(int, way);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.form.calculateButton->click();
+    ResultsModel& model = *t.Grid().Model();
+    QVERIFY(model.HasSettings() && !model.Stale());
+    auto* combo = t.form.findChild<QComboBox*>(box);
+    const QString before = combo->currentText();
+    SystemClick(combo->lineEdit(), combo->lineEdit()->rect().center());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+    if (way == 0) {
+        // 85 m, 85 ns or 85 %: each valid.
+        SystemKey(&t.form, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(t.form.windowHandle(), '8');
+        QTest::keyClick(t.form.windowHandle(), '5');
+    } else if (way == 1) {
+        SystemKey(&t.form, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        const QModelIndex last = view->model()->index(combo->count() - 1, 0);
+        view->scrollTo(last);
+        const QPoint at = view->visualRect(last).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(view->viewport(), at + QPoint(1, 0));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(combo->currentText(), combo->itemText(combo->count() - 1));
+    } else {
+        SystemKey(&t.form, Qt::Key_Down);
+    }
+    QVERIFY(combo->currentText() != before);
+    QVERIFY(model.Stale());
+    // Enter calculates for the new bus.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
+    SystemKey(&t.form, Qt::Key_Return);
+    QVERIFY(!model.Stale());
+    QVERIFY(t.warnings.empty());
 }
 
 void InputTest::enterOnAnOptionCalculates_data() {

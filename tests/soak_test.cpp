@@ -3,11 +3,13 @@
 // boxes, switching the options, calculating, sorting, scrolling, selecting
 // and copying. After every action the window must agree with a model of what
 // the user has done, and after every calculation the table must hold exactly
-// what calc gives for the texts in the boxes.
+// what calc gives for the texts in the boxes: the rows, the recommended row,
+// the marks of the rows unfit for the bus and the hint when none is fit.
 //
 // QUILLON_SOAK_SEED picks the random sequence and QUILLON_SOAK_ACTIONS its
 // length; a failure names the seed, the failing action and the ones before it.
 
+#include "bus.h"
 #include "explain.h"
 #include "export.h"
 #include "sortorder.h"
@@ -67,6 +69,9 @@ struct Inputs {
     QString rate = "125";
     QString oscillator = "16";
     QString sjw = "1";
+    QString busLength = "0";
+    QString loopDelay = "150";
+    QString samplePoint = "自动";
     bool module = true;
     bool threeSamples = false;
     bool tolerance = false;
@@ -148,6 +153,7 @@ private:
     bool CheckCalculation(int warningsBefore);
     bool CheckSortedBy(int col, bool descending, const Table& before);
     bool CheckTableUnchanged();
+    bool CheckBusMarks();
     std::multiset<std::vector<std::string>> SelectedTexts() const {
         std::multiset<std::vector<std::string>> texts;
         for (int row : grid_.SelectedRows()) texts.insert(table_[static_cast<std::size_t>(row)]);
@@ -156,10 +162,12 @@ private:
 
     // A text of the program's without what the user typed, which hints quote.
     QString Own(QString text) const {
-        for (const QString* typed : {&inputs_.rate, &inputs_.oscillator, &inputs_.sjw,
-                                     &lastCalculation_.rate, &lastCalculation_.oscillator,
-                                     &lastCalculation_.sjw}) {
-            if (!typed->isEmpty()) text.remove(*typed);
+        for (const Inputs* inputs : {&inputs_, &lastCalculation_}) {
+            for (const QString* typed : {&inputs->rate, &inputs->oscillator, &inputs->sjw,
+                                         &inputs->busLength, &inputs->loopDelay,
+                                         &inputs->samplePoint}) {
+                if (!typed->isEmpty()) text.remove(*typed);
+            }
         }
         return text;
     }
@@ -182,12 +190,16 @@ private:
         if (history_.size() > kHistory) history_.pop_front();
     }
     QString& Text(const FitComboBox* box) {
-        return box == form_.rateBox ? inputs_.rate
+        return box == form_.rateBox         ? inputs_.rate
                : box == form_.oscillatorBox ? inputs_.oscillator
-                                            : inputs_.sjw;
+               : box == form_.sjwBox        ? inputs_.sjw
+               : box == form_.busLengthBox  ? inputs_.busLength
+               : box == form_.loopDelayBox  ? inputs_.loopDelay
+                                            : inputs_.samplePoint;
     }
     std::vector<FitComboBox*> Boxes() const {
-        return {form_.rateBox, form_.oscillatorBox, form_.sjwBox};
+        return {form_.rateBox,      form_.oscillatorBox, form_.sjwBox,
+                form_.busLengthBox, form_.loopDelayBox,  form_.samplePointBox};
     }
 
     std::mt19937 random_;
@@ -234,9 +246,18 @@ QString Soak::TextFor(const FitComboBox* box) {
                                                          "4", "7.3728", "16.0", "40"};
         static const std::vector<QString> sjws = {"2.5", "0.6", "4.5", "1.5", "3.49", "0", "5",
                                                   "4.51", "-1"};
-        return PickFrom(box == form_.rateBox       ? rates
+        static const std::vector<QString> lengths = {"5", "7.5", "20", "37.5", "1e3", "0.0",
+                                                     "5000", "12 m", "-0", "-1"};
+        static const std::vector<QString> delays = {"0", "120", "300", "62.5", "1000", "250 ns",
+                                                    "1e5", "-10"};
+        static const std::vector<QString> points = {"80", "50", "100", "75 %", "49.9", "100.1",
+                                                    "auto", "AUTO", " 自动 ", "Auto", "87.5%"};
+        return PickFrom(box == form_.rateBox         ? rates
                         : box == form_.oscillatorBox ? oscillators
-                                                    : sjws);
+                        : box == form_.sjwBox        ? sjws
+                        : box == form_.busLengthBox  ? lengths
+                        : box == form_.loopDelayBox  ? delays
+                                                     : points);
     }
     if (kind < 90) {
         static const std::vector<QString> garbage = {
@@ -291,7 +312,7 @@ bool Soak::Step(int index) {
 // --- actions -------------------------------------------------------------
 
 bool Soak::TypeIntoBox() {
-    FitComboBox* box = Boxes()[static_cast<std::size_t>(Pick(3))];
+    FitComboBox* box = PickFrom(Boxes());
     const QString text = TextFor(box);
     const bool paste = Chance(25);
     const int clearKey = Pick(2) == 0 ? Qt::Key_Delete : Qt::Key_Backspace;
@@ -833,6 +854,9 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const std::string oscillator = inputs_.oscillator.toStdString();
     const auto request = calc::MakeTimingRequest(rate, oscillator, inputs_.sjw.toStdString(),
                                                  inputs_.threeSamples, inputs_.tolerance);
+    const auto bus = calc::MakeBusRequest(inputs_.busLength.toStdString(),
+                                          inputs_.loopDelay.toStdString(),
+                                          inputs_.samplePoint.toStdString());
     const int warnings = static_cast<int>(t_.warnings.size());
     table_ = AllRows(grid_);
     for (int col = 0; col < 8; ++col) {
@@ -842,15 +866,19 @@ bool Soak::CheckCalculation(int warningsBefore) {
                             .arg(FromUtf8(grid_.TextMatrix(0, col))));
         }
     }
-    if (!request) {
+    if (!request || !bus) {
         ++refusals_;
         if (warnings != warningsBefore + 1) {
-            return Fail(QString("a refused request (rate \"%1\", oscillator \"%2\", SJW \"%3\") "
-                                "gave %4 warnings")
-                            .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw)
+            return Fail(QString("a refused request (rate \"%1\", oscillator \"%2\", SJW \"%3\", "
+                                "bus \"%4\", \"%5\", \"%6\") gave %7 warnings")
+                            .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw, inputs_.busLength,
+                                 inputs_.loopDelay, inputs_.samplePoint)
                             .arg(warnings - warningsBefore));
         }
-        const QString message = FromUtf8(calc::RequestErrorMessage(request.error(), calc::Language::Chinese));
+        // The parameters are read first.
+        const QString message = FromUtf8(
+            !request ? calc::RequestErrorMessage(request.error(), calc::Language::Chinese)
+                     : calc::BusErrorMessage(bus.error(), calc::Language::Chinese));
         if (t_.warnings.back().text != message) {
             return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" +
                         message + "\"");
@@ -911,7 +939,21 @@ bool Soak::CheckCalculation(int warningsBefore) {
         calculated_.reset();
         return true;
     }
-    const auto recommended = calc::RecommendedIndex(*request, calc::BusRequest{}, results);
+    if (model.Bus().LengthM != bus->LengthM || model.Bus().LoopDelayNs != bus->LoopDelayNs ||
+        model.Bus().NetworkSamplePointPercent != bus->NetworkSamplePointPercent) {
+        return Fail("the rows were calculated for another bus than the boxes give");
+    }
+    const auto recommended = calc::RecommendedIndex(*request, *bus, results);
+    // No row fit for the bus: the hint says why and what would be.
+    const std::string hint = recommended ? std::string()
+                                         : calc::ExplainNoQualifyingRow(*request, *bus, results,
+                                                                        inputs_.module,
+                                                                        calc::Language::Chinese);
+    if (model.EmptyHint() != hint) {
+        return Fail("the hint reads \"" + FromUtf8(model.EmptyHint()) + "\", expected \"" +
+                    FromUtf8(hint) + "\"");
+    }
+    if (!CheckBusMarks()) return false;
     int marked = 0;
     for (int row = 1; row < grid_.Rows(); ++row) {
         if (!model.IsRecommended(row)) continue;
@@ -978,6 +1020,32 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
         }
     }
     if (SelectedTexts() != selectedTexts_) return Fail("the selection did not follow its rows in a sort");
+    return !calculated_ || CheckBusMarks();
+}
+
+// The rows unfit for the bus, and only they, carry the mark; it changes no text.
+bool Soak::CheckBusMarks() {
+    const ResultsModel& model = *grid_.Model();
+    for (int row = 1; row < grid_.Rows(); ++row) {
+        const calc::TimingResult* setting = model.Setting(row);
+        if (setting == nullptr) return Fail(QString("row %1 shows no setting").arg(row));
+        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).Qualifies();
+        const QModelIndex cell = model.index(row - 1, ResultsModel::kBusMarkColumn);
+        if (cell.data(Qt::DecorationRole).isValid() == fits) {
+            return Fail(QString("row %1 is %2 for the bus but %3 marked")
+                            .arg(row)
+                            .arg(fits ? "fit" : "unfit", fits ? "is" : "is not"));
+        }
+        if (!fits && !model.RowDescription(row).startsWith(FromUtf8(
+                         calc::BusFaultLines(*model.Request(), model.Bus(), *setting,
+                                             calc::Language::Chinese)
+                             .front()))) {
+            return Fail(QString("row %1's description does not begin with why it is unfit").arg(row));
+        }
+        if (cell.data().toString().toStdString() != table_[static_cast<std::size_t>(row)][4]) {
+            return Fail(QString("row %1's marked cell reads another text").arg(row));
+        }
+    }
     return true;
 }
 

@@ -37,6 +37,7 @@ private slots:
     void stepsMoveOneRow();
     void wheelOverOtherControlsScrollsTheFocusedTable();
     void unfocusedTableNeverMoves();
+    void focusedComboKeepsItsOwnWheel_data();
     void focusedComboKeepsItsOwnWheel();
     void unfocusedComboKeepsItsValue();
     void highResolutionDeltasAddUp();
@@ -90,7 +91,8 @@ void WheelTest::wheelOverOtherControlsScrollsTheFocusedTable() {
     const QWidget* over[] = {form.rateBox,       form.sjwBox,           form.oscillatorBox,
                              form.calculateButton, form.toleranceBox,   form.threeSamplesOption,
                              form.chipOption,    form.logo,             &form,
-                             grid.verticalScrollBar()};
+                             form.busLengthBox,  form.loopDelayBox,     form.samplePointBox,
+                             form.busFrame,      grid.verticalScrollBar()};
     int top = 1;
     for (const QWidget* widget : over) {
         Wheel(const_cast<QWidget*>(widget), kTowardUser);
@@ -102,6 +104,9 @@ void WheelTest::wheelOverOtherControlsScrollsTheFocusedTable() {
     QCOMPARE(form.rateBox->currentText(), QString("33.3"));
     QCOMPARE(form.sjwBox->currentText(), QString("1"));
     QCOMPARE(form.oscillatorBox->currentText(), QString("16"));
+    QCOMPARE(form.busLengthBox->currentText(), QString("0"));
+    QCOMPARE(form.loopDelayBox->currentText(), QString("150"));
+    QCOMPARE(form.samplePointBox->currentText(), QString("自动"));
     QVERIFY(form.moduleOption->isChecked());
     QVERIFY(form.oneSampleOption->isChecked());
     QVERIFY(!form.toleranceBox->isChecked());
@@ -129,21 +134,37 @@ void WheelTest::unfocusedTableNeverMoves() {
     QCOMPARE(grid.TopRow(), 3);
 }
 
+void WheelTest::focusedComboKeepsItsOwnWheel_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("Combo1") << "Combo1" << "2";
+    QTest::newRow("Combo4") << "Combo4" << "10";
+    QTest::newRow("Combo5") << "Combo5" << "210";
+    QTest::newRow("Combo6") << "Combo6" << "75";
+}
+
 void WheelTest::focusedComboKeepsItsOwnWheel() {
+    QFETCH(QString, box);
+    QFETCH(QString, next);
     ResultsGrid& grid = t_->Grid();
-    QComboBox* combo = t_->form.sjwBox;
+    auto* combo = t_->form.findChild<QComboBox*>(box);
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
     SystemClick(combo->lineEdit(), combo->lineEdit()->rect().center());  // the focus by click
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     Wheel(combo, kTowardUser);
-    QCOMPARE(combo->currentText(), QString("2"));  // the combo box's own wheel behaviour
+    QCOMPARE(combo->currentText(), next);  // the combo box's own wheel behaviour
     QCOMPARE(grid.TopRow(), 1);
+    // A new value: the rows are out of date.
+    QVERIFY(grid.Model()->Stale());
 }
 
 void WheelTest::unfocusedComboKeepsItsValue() {
     // Neither the table nor the box has the focus: nothing changes.
     t_->form.calculateButton->setFocus();
     for (QComboBox* combo : {static_cast<QComboBox*>(t_->form.rateBox),
-                             static_cast<QComboBox*>(t_->form.sjwBox)}) {
+                             static_cast<QComboBox*>(t_->form.sjwBox),
+                             static_cast<QComboBox*>(t_->form.busLengthBox),
+                             static_cast<QComboBox*>(t_->form.samplePointBox)}) {
         const QString before = combo->currentText();
         Wheel(combo, kTowardUser);
         Wheel(combo, kAwayFromUser);

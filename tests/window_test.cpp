@@ -1,10 +1,15 @@
 // The main window: layout, start-up state, calculations, refusals, the logo.
 
+#include "bus.h"
+#include "choices.h"
+#include "explain.h"
 #include "testsupport.h"
 #include "timing.h"
 #include "units.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +50,7 @@ private slots:
 
     void controlLayout_data();
     void controlLayout();
+    void busGroupStandsInTheFreeArea();
     void windowIsFixedAndCentred();
     void fonts();
     void comboLists_data();
@@ -59,6 +65,13 @@ private slots:
     void calculatingTwiceGivesTheSameTable();
     void refusals_data();
     void refusals();
+    void busRefusals_data();
+    void busRefusals();
+    void busDecidesTheRecommendation_data();
+    void busDecidesTheRecommendation();
+    void unfitRowsLookApart();
+    void noQualifyingRowSaysWhy_data();
+    void noQualifyingRowSaysWhy();
     void accessibleNames_data();
     void accessibleNames();
     void tableIsReadableByScreenReaders();
@@ -111,6 +124,13 @@ void WindowTest::controlLayout_data() {
         {"Command1", "Form1", "关闭", {7680, 1920, 1095, 375}},
         {"Command2", "Form1", "计算", {7680, 2640, 1095, 375}},
         {"MSFlexGrid1", "Form1", "", {120, 3120, 7455, 3975}},
+        {"Frame4", "Form1", "总线", {7680, 3120, 1095, 2670}},
+        {"Label10", "Frame4", "长度 (m)", {90, 240, 930, 375}},
+        {"Combo4", "Frame4", "0", {90, 630, 915, 300}},
+        {"Label11", "Frame4", "环路延迟 (ns)", {90, 1050, 930, 375}},
+        {"Combo5", "Frame4", "150", {90, 1440, 915, 300}},
+        {"Label12", "Frame4", "采样点 (%)", {90, 1860, 930, 375}},
+        {"Combo6", "Frame4", "自动", {90, 2250, 915, 300}},
     };
     for (const Row& r : rows) {
         QTest::newRow(r.name) << QString(r.name) << QString(r.container)
@@ -135,6 +155,21 @@ void WindowTest::controlLayout() {
                                            units::ToPixels(twips.y()))
                                : units::Rect(twips.x(), twips.y(), twips.width(), twips.height());
     QCOMPARE(control->geometry(), expected);
+}
+
+void WindowTest::busGroupStandsInTheFreeArea() {
+    // Right of the table, below 计算, within the window: it overlaps nothing.
+    FormUnderTest t;
+    const QRect bus = t.form.busFrame->geometry();
+    QVERIFY(bus.left() >= t.form.resultsGrid->geometry().right());
+    QVERIFY(bus.top() >= t.form.calculateButton->geometry().bottom());
+    QVERIFY(bus.bottom() <= t.form.resultsGrid->geometry().bottom());
+    QVERIFY(t.form.rect().contains(bus));
+    for (QWidget* child : t.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != t.form.busFrame && !child->isWindow()) {
+            QVERIFY2(!child->geometry().intersects(bus), qPrintable(child->objectName()));
+        }
+    }
 }
 
 void WindowTest::windowIsFixedAndCentred() {
@@ -164,6 +199,7 @@ void WindowTest::fonts() {
     QCOMPARE(title.pointSize(), 15);
     QVERIFY(title.bold());
     for (QWidget* w : {static_cast<QWidget*>(t.form.parameterFrame), static_cast<QWidget*>(t.form.productFrame),
+                       static_cast<QWidget*>(t.form.busFrame),
                        static_cast<QWidget*>(t.form.closeButton),
                        static_cast<QWidget*>(t.form.calculateButton)}) {
         QVERIFY2(w->font().bold(), qPrintable(w->objectName()));
@@ -172,6 +208,8 @@ void WindowTest::fonts() {
     }
     // Controls inside the bold frames keep the regular font.
     for (QWidget* w : {static_cast<QWidget*>(t.form.sjwBox), static_cast<QWidget*>(t.form.rateLabel),
+                       static_cast<QWidget*>(t.form.loopDelayLabel),
+                       static_cast<QWidget*>(t.form.samplePointBox),
                        static_cast<QWidget*>(t.form.moduleOption), static_cast<QWidget*>(t.form.toleranceBox),
                        static_cast<QWidget*>(t.form.resultsGrid)}) {
         QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
@@ -189,6 +227,9 @@ void WindowTest::comboLists_data() {
                                            "200", "250", "400", "500", "666", "800", "1000"};
     QTest::newRow("Combo2") << "Combo2" << QStringList{"20", "16", "8"};
     QTest::newRow("Combo1") << "Combo1" << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("Combo4") << "Combo4" << QStringList{"0", "10", "40", "100", "250", "500", "1000"};
+    QTest::newRow("Combo5") << "Combo5" << QStringList{"100", "150", "210", "250"};
+    QTest::newRow("Combo6") << "Combo6" << QStringList{"自动", "75", "80", "87.5"};
 }
 
 void WindowTest::comboLists() {
@@ -225,6 +266,18 @@ void WindowTest::startupState() {
     QCOMPARE(t.form.toleranceBox->checkState(), Qt::Unchecked);
     QCOMPARE(t.form.rateBox->currentText(), QString("125"));
     QCOMPARE(t.form.sjwBox->currentText(), QString("1"));
+    // The bus boxes show the figures an empty box stands for.
+    QCOMPARE(t.form.busLengthBox->currentText(), QString("0"));
+    QCOMPARE(t.form.loopDelayBox->currentText(), QString("150"));
+    QCOMPARE(t.form.samplePointBox->currentText(), QString("自动"));
+    for (const auto& texts : {std::array<std::string, 3>{"", "", ""},
+                              std::array<std::string, 3>{"0", "150", "自动"}}) {
+        const auto bus = calc::MakeBusRequest(texts[0], texts[1], texts[2]);
+        QVERIFY(bus);
+        QCOMPARE(bus->LengthM, calc::DefaultBusLengthM);
+        QCOMPARE(bus->LoopDelayNs, calc::DefaultLoopDelayNs);
+        QVERIFY(!bus->NetworkSamplePointPercent);
+    }
 
     ResultsGrid& grid = t.Grid();
     QCOMPARE(grid.Rows(), 16);
@@ -241,7 +294,8 @@ void WindowTest::startupState() {
 void WindowTest::tabOrder() {
     FormUnderTest t;
     const QStringList expected{"MSFlexGrid1", "Command2", "Combo1",  "Combo2", "Combo3", "Option1",
-                               "Option2",     "Command1", "Check1", "Option3", "Option5"};
+                               "Option2",     "Command1", "Check1", "Option3", "Option5",
+                               "Combo4",      "Combo5",   "Combo6"};
     QStringList chain;
     QWidget* w = t.form.resultsGrid;
     do {
@@ -361,6 +415,203 @@ void WindowTest::refusals() {
     if (!oscillator.isEmpty()) QCOMPARE(t.form.oscillatorBox->currentText(), oscillator);
 }
 
+void WindowTest::busRefusals_data() {
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("loopDelay");
+    QTest::addColumn<QString>("samplePoint");
+    QTest::addColumn<int>("error");
+    QTest::newRow("negative length") << "-1" << "150" << "自动" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("unreadable length") << "abc" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("infinite length") << "inf" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("negative delay") << "0" << "-5" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("delay nan") << "0" << "nan" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    // Finite, but the round trip 2 x (length x 5 ns/m + delay) would not be.
+    QTest::newRow("length overflows") << "1e308" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("delay overflows") << "0" << "9e307" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sum overflows") << "1e307" << "8e307" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sample point 49.9") << "" << "" << "49.9" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("sample point 101") << "" << "" << "101" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("sample point word") << "" << "" << "often" << int(calc::BusError::SamplePointOutOfRange);
+}
+
+void WindowTest::busRefusals() {
+    QFETCH(QString, length);
+    QFETCH(QString, loopDelay);
+    QFETCH(QString, samplePoint);
+    QFETCH(int, error);
+    FormUnderTest t;
+    t.form.calculateButton->click();
+    t.form.busLengthBox->setEditText(length);
+    t.form.loopDelayBox->setEditText(loopDelay);
+    t.form.samplePointBox->setEditText(samplePoint);
+    t.form.calculateButton->click();
+    QCOMPARE(t.Grid().Rows(), 1);
+    QVERIFY(!t.Grid().Model()->HasSettings());
+    QCOMPARE(int(t.warnings.size()), 1);
+    QCOMPARE(t.warnings[0].title, QString(kCaption));
+    QCOMPARE(t.warnings[0].text.toStdString(),
+             std::string(calc::BusErrorMessage(static_cast<calc::BusError>(error),
+                                               calc::Language::Chinese)));
+    QCOMPARE(t.form.busLengthBox->currentText(), length);  // as typed
+    // A refused request is named before the bus.
+    t.form.sjwBox->setEditText("5");
+    t.form.calculateButton->click();
+    QCOMPARE(t.warnings.back().text.toStdString(),
+             std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
+                                                   calc::Language::Chinese)));
+}
+
+// The recommended row and the marked rows are calc's for the bus in the
+// boxes; the marks change no cell text.
+void WindowTest::busDecidesTheRecommendation_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("samplePoint");
+    QTest::addColumn<QString>("split");  // of the recommended row, "" for none
+    QTest::newRow("1000 kbps, defaults") << "1000" << "" << "" << "08:3:2:2";
+    QTest::newRow("1000 kbps, 7.5 m") << "1000" << "7.5" << "" << "08:3:2:2";
+    QTest::newRow("1000 kbps, 7.6 m") << "1000" << "7.6" << "" << "08:4:1:2";
+    QTest::newRow("1000 kbps, 100 m") << "1000" << "100" << "" << "";
+    // 13 of 16 TQ (81.25 %) is the nearest to 80 %; then the longest bus.
+    QTest::newRow("125 kbps, 80 %") << "125" << "" << "80" << "16:8:4:3";
+    QTest::newRow("125 kbps, 250 m") << "125" << "250" << "自动" << "16:8:5:2";
+}
+
+void WindowTest::busDecidesTheRecommendation() {
+    QFETCH(QString, rate);
+    QFETCH(QString, length);
+    QFETCH(QString, samplePoint);
+    QFETCH(QString, split);
+    FormUnderTest t;
+    t.SetParameters(rate, "1");
+    t.form.calculateButton->click();
+    const auto plain = AllRows(t.Grid());
+    t.form.busLengthBox->setEditText(length);
+    t.form.samplePointBox->setEditText(samplePoint);
+    t.form.calculateButton->click();
+    QVERIFY(t.warnings.empty());
+    QVERIFY(AllRows(t.Grid()) == plain);
+
+    const auto request = *calc::MakeTimingRequest(rate.toStdString(), "16", "1", false, false);
+    const auto bus = *calc::MakeBusRequest(length.toStdString(), "", samplePoint.toStdString());
+    const auto results = calc::FindTimings(request);
+    const auto recommended = calc::RecommendedIndex(request, bus, results);
+    const ResultsModel& model = *t.Grid().Model();
+    QString shown;
+    for (int row = 1; row < t.Grid().Rows(); ++row) {
+        const QModelIndex mark = model.index(row - 1, ResultsModel::kBusMarkColumn);
+        const bool fits = calc::DescribeBus(request, bus, results[row - 1]).Qualifies();
+        QCOMPARE(mark.data(Qt::DecorationRole).isValid(), !fits);
+        QCOMPARE(model.index(row - 1, 0).data(Qt::DecorationRole).isValid(), false);
+        QCOMPARE(model.IsRecommended(row), recommended && *recommended + 1 == std::size_t(row));
+        if (model.IsRecommended(row)) shown = QString::fromStdString(t.Grid().TextMatrix(row, 4));
+    }
+    QCOMPARE(shown, split);
+}
+
+// At 1000 kbps on the default bus: 08:1:4:2 (row 2) covers no bus, 08:3:2:2
+// (row 6) is recommended. The unfit row's mark, the out-of-date grey and the
+// recommended tint are three different looks.
+void WindowTest::unfitRowsLookApart() {
+    FormUnderTest t;
+    t.SetParameters("1000", "1");
+    t.form.calculateButton->click();
+    const ResultsModel& model = *t.Grid().Model();
+    QCOMPARE(t.Grid().TextMatrix(2, 4), std::string("08:1:4:2"));
+    QCOMPARE(t.Grid().TextMatrix(6, 4), std::string("08:3:2:2"));
+    const auto look = [&](int row, int role) {
+        return model.index(row - 1, ResultsModel::kBusMarkColumn).data(role);
+    };
+    QVERIFY(!model.FitsBus(2));
+    QVERIFY(look(2, Qt::DecorationRole).canConvert<QIcon>());
+    QVERIFY(!look(2, Qt::DecorationRole).value<QIcon>().isNull());
+    const QColor unfit = look(2, Qt::ForegroundRole).value<QBrush>().color();
+    QVERIFY(!look(2, Qt::BackgroundRole).isValid());
+    QVERIFY(model.IsRecommended(6));
+    QVERIFY(!look(6, Qt::DecorationRole).isValid());
+    QVERIFY(!look(6, Qt::ForegroundRole).isValid());
+    QVERIFY(look(6, Qt::BackgroundRole).isValid());
+    QVERIFY(unfit.isValid() && unfit != QGuiApplication::palette().color(QPalette::Text));
+    // The first line of the unfit row's tooltip says why.
+    QVERIFY(look(2, Qt::ToolTipRole).toString().startsWith(QString::fromStdString(
+        calc::BusFaultLines(*model.Request(), model.Bus(), *model.Setting(2),
+                            calc::Language::Chinese)[0])));
+
+    // Out of date: grey over the mark's colour, the icon stays.
+    t.form.loopDelayBox->setEditText("100");
+    QVERIFY(model.Stale());
+    const QColor grey = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    QCOMPARE(look(2, Qt::ForegroundRole).value<QBrush>().color(), grey);
+    QVERIFY(grey != unfit);
+    QVERIFY(look(2, Qt::DecorationRole).isValid());
+}
+
+void WindowTest::noQualifyingRowSaysWhy_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<bool>("chip");
+    QTest::addColumn<bool>("painted");  // room for the hint below the rows
+    QTest::newRow("module, 1000 kbps, 100 m") << "1000" << "100" << false << true;
+    QTest::newRow("chip, 1000 kbps, 100 m") << "1000" << "100" << true << true;
+    QTest::newRow("module, 125 kbps, 1000 m") << "125" << "1000" << false << false;
+}
+
+void WindowTest::noQualifyingRowSaysWhy() {
+    QFETCH(QString, rate);
+    QFETCH(QString, length);
+    QFETCH(bool, chip);
+    QFETCH(bool, painted);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, "1", false, chip ? "16" : QString());
+    t.form.busLengthBox->setEditText(length);
+    t.form.calculateButton->click();
+
+    const auto request = *calc::MakeTimingRequest(rate.toStdString(), "16", "1", false, false);
+    const auto bus = *calc::MakeBusRequest(length.toStdString(), "", "");
+    const auto results = calc::FindTimings(request);
+    const QString hint = QString::fromStdString(
+        calc::ExplainNoQualifyingRow(request, bus, results, !chip, calc::Language::Chinese));
+    QVERIFY(!hint.isEmpty());
+    ResultsGrid& grid = t.Grid();
+    QCOMPARE(int(results.size()) + 1, grid.Rows());
+    QCOMPARE(QString::fromStdString(grid.Model()->EmptyHint()), hint);
+    // Painted below the last row only where it fits whole.
+    const QRect room = grid.HintRect();
+    QCOMPARE(!room.isEmpty(), painted);
+    if (painted) {
+        const int last = grid.Rows() - 2;
+        QVERIFY(room.top() >= grid.rowViewportPosition(last) + grid.rowHeight(last));
+    }
+    // A screen reader hears it on the table and on every row, after the
+    // row's own fault.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    QCOMPARE(iface->text(QAccessible::Description), hint);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    for (int row : {0, table->rowCount() - 1}) {
+        const QStringList lines = table->cellAt(row, 0)->text(QAccessible::Description).split('\n');
+        const auto faults = calc::BusFaultLines(request, bus, results[row], calc::Language::Chinese);
+        QVERIFY(!faults.empty());
+        QCOMPARE(lines[0].toStdString(), faults[0]);
+        // Then the hint, a sentence a line.
+        const QStringList rest = lines.mid(int(faults.size()));
+        QVERIFY(rest.size() > 1);
+        QVERIFY(rest.join(' ').startsWith(hint) || rest.join("").startsWith(hint));
+        QVERIFY(hint.startsWith(rest[0]) && rest[0].size() < hint.size());
+    }
+    // A row made current: the table describes it, hint included.
+    SystemClick(grid.viewport(), grid.visualRect(grid.model()->index(0, 2)).center());
+    QCOMPARE(iface->text(QAccessible::Description),
+             grid.Model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString());
+    QVERIFY(iface->text(QAccessible::Description).startsWith(QString::fromStdString(
+        calc::BusFaultLines(request, bus, results[0], calc::Language::Chinese)[0])));
+    // A bus some row fits: no hint any more.
+    t.form.busLengthBox->setEditText("");
+    t.form.calculateButton->click();
+    QVERIFY(grid.Model()->EmptyHint().empty());
+    QVERIFY(grid.HintRect().isEmpty());
+}
+
 void WindowTest::accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessible");
@@ -372,6 +623,9 @@ void WindowTest::accessibleNames_data() {
     QTest::newRow("Option3") << "Option3" << "产品选择 TRIV-358 嵌入式CAN转串口UART模块";
     QTest::newRow("Option5") << "Option5" << "产品选择 MCP2515 芯片";
     QTest::newRow("Check1") << "Check1" << "误差范围 -1%~1%";
+    QTest::newRow("Combo4") << "Combo4" << "长度 (m)";
+    QTest::newRow("Combo5") << "Combo5" << "环路延迟 (ns)";
+    QTest::newRow("Combo6") << "Combo6" << "采样点 (%)";
 }
 
 void WindowTest::accessibleNames() {

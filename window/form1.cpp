@@ -96,19 +96,33 @@ constexpr ControlEntry kControls[] = {
     {Kind::Button, "Command2", "Form1", QT_TRANSLATE_NOOP("Form1", "计算"), 7680, 2640, 1095, 375,
      Font::Bold},
     {Kind::Grid, "MSFlexGrid1", "Form1", "", 120, 3120, 7455, 3975, Font::Regular},
+    // The bus, right of the table under the buttons: each label two lines
+    // high, so that the English texts may wrap.
+    {Kind::Frame, "Frame4", "Form1", QT_TRANSLATE_NOOP("Form1", "总线"), 7680, 3120, 1095, 2670,
+     Font::Bold},
+    {Kind::WrappingLabel, "Label10", "Frame4", QT_TRANSLATE_NOOP("Form1", "长度 (m)"), 90, 240, 930,
+     375, Font::Regular},
+    {Kind::Combo, "Combo4", "Frame4", "0", 90, 630, 915, 300, Font::Regular},
+    {Kind::WrappingLabel, "Label11", "Frame4", QT_TRANSLATE_NOOP("Form1", "环路延迟 (ns)"), 90, 1050,
+     930, 375, Font::Regular},
+    {Kind::Combo, "Combo5", "Frame4", "150", 90, 1440, 915, 300, Font::Regular},
+    {Kind::WrappingLabel, "Label12", "Frame4", QT_TRANSLATE_NOOP("Form1", "采样点 (%)"), 90, 1860,
+     930, 375, Font::Regular},
+    {Kind::Combo, "Combo6", "Frame4", "", 90, 2250, 915, 300, Font::Regular},
 };
 
-// The drop-down lists of the combo boxes and their start-up texts.
+// The drop-down list of a combo box (after an optional first entry) and its
+// start-up text.
 struct ComboList {
     const char* name;
+    std::string_view first;
     std::span<const std::string_view> items;
     std::string_view text;
 };
-const ComboList kComboLists[] = {
-    {"Combo3", calc::RateChoices, calc::DefaultRateText},
-    {"Combo2", calc::OscillatorChoices, calc::DefaultOscillatorText},
-    {"Combo1", calc::SjwChoices, calc::DefaultSjwText},
-};
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The slogan under the logo when the build names none.
 constexpr char kOwnSlogan[] = QT_TRANSLATE_NOOP("Form1", "MCP2515 CAN 位时序计算");
@@ -228,12 +242,21 @@ void Form1::CreateControls() {
         if (entry.kind == Kind::Frame) containers.insert(entry.name, control);
     }
 
-    for (const ComboList& list : kComboLists) {
+    // The sample point box offers the usual points first, in the window's language.
+    const std::string_view autoSamplePoint = calc::AutoSamplePointText(language_);
+    const ComboList lists[] = {
+        {"Combo3", {}, calc::RateChoices, calc::DefaultRateText},
+        {"Combo2", {}, calc::OscillatorChoices, calc::DefaultOscillatorText},
+        {"Combo1", {}, calc::SjwChoices, calc::DefaultSjwText},
+        {"Combo4", {}, calc::BusLengthChoices, calc::DefaultBusLengthText},
+        {"Combo5", {}, calc::LoopDelayChoices, calc::DefaultLoopDelayText},
+        {"Combo6", autoSamplePoint, calc::SamplePointChoices, autoSamplePoint},
+    };
+    for (const ComboList& list : lists) {
         auto* combo = findChild<QComboBox*>(QLatin1String(list.name));
-        const QString text = QString::fromLatin1(list.text.data(), qsizetype(list.text.size()));
-        for (std::string_view item : list.items) {
-            combo->addItem(QString::fromLatin1(item.data(), qsizetype(item.size())));
-        }
+        const QString text = FromUtf8(list.text);
+        if (!list.first.empty()) combo->addItem(FromUtf8(list.first));
+        for (std::string_view item : list.items) combo->addItem(FromUtf8(item));
         combo->setCurrentIndex(combo->findText(text));
         combo->setEditText(text);
     }
@@ -269,6 +292,13 @@ void Form1::BindControls() {
     control(threeSamplesOption, "Option2");
     control(toleranceLabel, "Label9");
     control(toleranceBox, "Check1");
+    control(busFrame, "Frame4");
+    control(busLengthLabel, "Label10");
+    control(busLengthBox, "Combo4");
+    control(loopDelayLabel, "Label11");
+    control(loopDelayBox, "Combo5");
+    control(samplePointLabel, "Label12");
+    control(samplePointBox, "Combo6");
     control(closeButton, "Command1");
     control(calculateButton, "Command2");
     control(resultsGrid, "MSFlexGrid1");
@@ -286,12 +316,15 @@ void Form1::BindControls() {
     // Names for screen readers, taken from the labels beside the controls.
     // Some platforms name an editable combo box by its text and announce the
     // label through the buddy relation instead.
-    rateLabel->setBuddy(rateBox);
-    oscillatorLabel->setBuddy(oscillatorBox);
-    sjwLabel->setBuddy(sjwBox);
-    rateBox->setAccessibleName(rateLabel->text());
-    oscillatorBox->setAccessibleName(oscillatorLabel->text());
-    sjwBox->setAccessibleName(sjwLabel->text().trimmed());
+    const std::pair<QLabel*, FitComboBox*> labelled[] = {
+        {rateLabel, rateBox},           {oscillatorLabel, oscillatorBox},
+        {sjwLabel, sjwBox},             {busLengthLabel, busLengthBox},
+        {loopDelayLabel, loopDelayBox}, {samplePointLabel, samplePointBox},
+    };
+    for (const auto& [label, box] : labelled) {
+        label->setBuddy(box);
+        box->setAccessibleName(label->text().trimmed());
+    }
     oneSampleOption->setAccessibleName(samplesLabel->text() + " " + oneSampleOption->text());
     threeSamplesOption->setAccessibleName(samplesLabel->text() + " " + threeSamplesOption->text());
     moduleOption->setAccessibleName(productFrame->title() + " " + moduleOption->text());
@@ -312,7 +345,7 @@ void Form1::ConnectHandlers() {
     connect(resultsGrid, &ResultsGrid::FocusLost, this, &Form1::OnGridFocusLost);
     connect(resultsGrid, &ResultsGrid::MousePressed, this, &Form1::OnGridPressed);
     // Rows on screen go out of date as soon as an input changes.
-    for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+    for (FitComboBox* box : Boxes()) {
         connect(box, &QComboBox::editTextChanged, this, &Form1::OnInputChanged);
     }
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
@@ -324,17 +357,25 @@ void Form1::ConnectHandlers() {
     // Enter presses a focused button and calculates from a box; the box's
     // line edit sees the key first.
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             closeButton, calculateButton, rateBox, oscillatorBox, sjwBox, moduleOption, chipOption,
-             oneSampleOption, threeSamplesOption, toleranceBox}) {
+             closeButton, calculateButton, moduleOption, chipOption, oneSampleOption,
+             threeSamplesOption, toleranceBox}) {
         widget->installEventFilter(this);
     }
-    for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) box->lineEdit()->installEventFilter(this);
+    for (FitComboBox* box : Boxes()) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+}
+
+std::array<FitComboBox*, 6> Form1::Boxes() const {
+    return {rateBox, oscillatorBox, sjwBox, busLengthBox, loopDelayBox, samplePointBox};
 }
 
 void Form1::SetTabOrder() {
     QWidget* const order[] = {resultsGrid, calculateButton, sjwBox,   oscillatorBox,
                               rateBox,     oneSampleOption, threeSamplesOption, closeButton,
-                              toleranceBox, moduleOption,   chipOption};
+                              toleranceBox, moduleOption,   chipOption,
+                              busLengthBox, loopDelayBox,   samplePointBox};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -354,7 +395,7 @@ void Form1::Unload() {
 
 void Form1::OnModuleChosen(bool checked) {
     if (!checked) return;
-    oscillatorBox->setEditText(QString::fromLatin1(kModuleOscillator.data(), qsizetype(kModuleOscillator.size())));
+    oscillatorBox->setEditText(FromUtf8(kModuleOscillator));
     oscillatorBox->setEnabled(false);
 }
 
@@ -381,13 +422,18 @@ void Form1::FillResults() {
     const auto request = calc::MakeTimingRequest(
         rateText, oscillatorText, sjwBox->currentText().toStdString(),
         threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
-    if (!request) {
+    const auto bus = calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
+                                          loopDelayBox->currentText().toStdString(),
+                                          samplePointBox->currentText().toStdString());
+    if (!request || !bus) {
         grid.Model()->ClearSettings();
         grid.SetRows(1);
         grid.SetRedraw(true);
-        const std::string_view message = calc::RequestErrorMessage(request.error(), language_);
-        ShowWarning(windowTitle(),
-                    QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+        // The parameters first, as the boxes stand in the window.
+        const std::string_view message = !request
+                                             ? calc::RequestErrorMessage(request.error(), language_)
+                                             : calc::BusErrorMessage(bus.error(), language_);
+        ShowWarning(windowTitle(), FromUtf8(message));
         return;
     }
 
@@ -399,14 +445,21 @@ void Form1::FillResults() {
         ++row;
     }
     grid.SetRows(row);
-    const calc::BusRequest bus;
-    const auto recommended = calc::Recommend(*request, bus, results);
-    const bool empty = results.empty();
-    ResultsModel& model = *grid.Model();
-    model.SetSettings(*request, bus, std::move(results), recommended);
-    if (empty) {
-        model.SetEmptyHint(calc::ExplainNoResults(*request, rateText, oscillatorText, language_));
+    const auto recommended = calc::Recommend(*request, *bus, results);
+    // Why nothing was found, or why nothing is fit for the bus and what would be.
+    std::string hint;
+    std::vector<std::string> hintLines;
+    if (results.empty()) {
+        hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
+    } else if (!recommended) {
+        hint = calc::ExplainNoQualifyingRow(*request, *bus, results, moduleOption->isChecked(),
+                                            language_);
+        hintLines = calc::ExplainNoQualifyingRowLines(*request, *bus, results,
+                                                      moduleOption->isChecked(), language_);
     }
+    ResultsModel& model = *grid.Model();
+    model.SetSettings(*request, *bus, std::move(results), recommended);
+    model.SetEmptyHint(std::move(hint), std::move(hintLines));
     grid.clearSelection();
     grid.SetRedraw(true);
 }
@@ -450,7 +503,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             static_cast<QPushButton*>(watched)->click();
             return true;
         }
-        for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+        for (FitComboBox* box : Boxes()) {
             if (watched == box || watched == box->lineEdit()) {
                 OnCalculate();
                 return true;
@@ -467,7 +520,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     }
     // A combo box turns its list by wheel only while it has the focus.
     if (event->type() == QEvent::Wheel) {
-        for (FitComboBox* box : {rateBox, oscillatorBox, sjwBox}) {
+        for (FitComboBox* box : Boxes()) {
             if (watched == box && !box->hasFocus()) {
                 event->ignore();
                 return true;

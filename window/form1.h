@@ -2,10 +2,12 @@
 // The main window. Data flow of a calculation: the texts of rateBox (kbps),
 // oscillatorBox (MHz) and sjwBox, threeSamplesOption and toleranceBox ->
 // calc::MakeTimingRequest -> calc::FindTimings -> calc::FormatResultRow per
-// result -> rows 1... of resultsGrid, whose model also keeps the request, the
-// results and calc::RecommendedIndex (tooltips, tint) or, for no results,
-// calc::ExplainNoResults (the empty area). A refused request leaves only the
-// header row and a warning. Any input change marks the rows out of date until
+// result -> rows 1... of resultsGrid; the bus boxes (m, ns, %) ->
+// calc::MakeBusRequest. The grid's model keeps the request, the bus, the
+// results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
+// for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
+// for the bus, calc::ExplainNoQualifyingRow (the hint). A refused request or
+// bus leaves only the header row and a warning. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
@@ -15,6 +17,8 @@
 #include <QWidget>
 
 #include <functional>
+
+#include <array>
 
 class FitComboBox;
 class InkLabel;
@@ -72,6 +76,13 @@ public:
     QRadioButton* threeSamplesOption = nullptr;  // Option2
     QLabel* toleranceLabel = nullptr;       // Label9
     QCheckBox* toleranceBox = nullptr;      // Check1
+    QGroupBox* busFrame = nullptr;          // Frame4
+    QLabel* busLengthLabel = nullptr;       // Label10
+    FitComboBox* busLengthBox = nullptr;    // Combo4
+    QLabel* loopDelayLabel = nullptr;       // Label11
+    FitComboBox* loopDelayBox = nullptr;    // Combo5
+    QLabel* samplePointLabel = nullptr;     // Label12
+    FitComboBox* samplePointBox = nullptr;  // Combo6
     QPushButton* closeButton = nullptr;     // Command1
     QPushButton* calculateButton = nullptr; // Command2
     ResultsGrid* resultsGrid = nullptr;     // MSFlexGrid1
@@ -85,6 +96,8 @@ private:
     void BindControls();
     void ConnectHandlers();
     void SetTabOrder();
+    // Every editable box: the parameters, then the bus.
+    std::array<FitComboBox*, 6> Boxes() const;
 
     void Load();
     void Unload();

@@ -309,6 +309,8 @@ ExpectedBus ReferenceBus(std::string_view length, std::string_view loop, std::st
     const auto l = nonNegative(length, 0.0);
     const auto d = nonNegative(loop, 150.0);
     if (!l || !d) return bus;
+    // A round trip beyond the double range would make every bus figure "inf".
+    if (!std::isfinite(2.0 * (*l * 5.0 + *d))) return bus;
     bus.length = *l;
     bus.loop = *d;
     // Blanks inside the entry count: only the trimmed text is compared.

@@ -67,6 +67,22 @@
         <source>Kbps</source>
         <translation>kbps</translation>
     </message>
+    <message>
+        <source>总线</source>
+        <translation>Bus</translation>
+    </message>
+    <message>
+        <source>长度 (m)</source>
+        <translation>Length (m)</translation>
+    </message>
+    <message>
+        <source>环路延迟 (ns)</source>
+        <translation>Loop delay (ns)</translation>
+    </message>
+    <message>
+        <source>采样点 (%)</source>
+        <translation>Sample point (%)</translation>
+    </message>
 </context>
 <context>
     <name>ResultsGrid</name>
