@@ -8,11 +8,12 @@
 // Request fields, by action ("action"):
 // - "start": "languages" (the browser's preferred languages, most preferred
 //   first). Answer: "language" ("en" or "zh", calc::LanguageFor), the boxes'
-//   lists "rate_choices", "oscillator_choices", "sjw_choices", their start
-//   texts in "defaults" ("rate", "oscillator", "module_oscillator", "sjw")
-//   and "bus_defaults" ("length" in m, "loop_delay" in ns, and
-//   "sample_point", the automatic entry's text by language code), and the
-//   sort "marks" ("ascending", "descending").
+//   lists "rate_choices", "oscillator_choices", "sjw_choices",
+//   "bus_length_choices", "loop_delay_choices" and "sample_point_choices"
+//   (after the automatic entry), their start texts in "defaults" ("rate",
+//   "oscillator", "module_oscillator", "sjw") and "bus_defaults" ("length"
+//   in m, "loop_delay" in ns, and "sample_point", the automatic entry's text
+//   by language code), and the sort "marks" ("ascending", "descending").
 // - "calculate": "language", "parameters" and optionally "sort". Answer:
 //   "headers" (one object per column: "text", "description", "mark"), "rows"
 //   in the order shown (objects: "row", the search-order number, "cells",

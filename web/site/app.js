@@ -499,7 +499,7 @@ function setLanguage(language) {
   // The automatic sample point's entry follows the language.
   const automatic = state.start.bus_defaults.sample_point;
   if ($("sample-point").value === automatic[state.language]) $("sample-point").value = automatic[language];
-  fillChoices("sample-point-choices", [automatic[language]]);
+  fillChoices("sample-point-choices", [automatic[language], ...state.start.sample_point_choices]);
   state.language = language;
   try {
     localStorage.setItem(LANGUAGE_KEY, language);
@@ -528,7 +528,12 @@ async function main() {
   $("bus-length").value = state.start.bus_defaults.length;
   $("loop-delay").value = state.start.bus_defaults.loop_delay;
   $("sample-point").value = state.start.bus_defaults.sample_point[state.language];
-  fillChoices("sample-point-choices", [state.start.bus_defaults.sample_point[state.language]]);
+  fillChoices("bus-length-choices", state.start.bus_length_choices);
+  fillChoices("loop-delay-choices", state.start.loop_delay_choices);
+  fillChoices("sample-point-choices", [
+    state.start.bus_defaults.sample_point[state.language],
+    ...state.start.sample_point_choices,
+  ]);
   applyTexts();
   chooseProduct();
 
