@@ -9,10 +9,13 @@ QUILLON_BUILD_PACKAGES=(
     libcli11-dev nlohmann-json3-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     desktop-file-utils appstream librsvg2-bin dpkg-dev file
+    help2man man-db bash-completion git zsh fish
 )
 # The fuzz targets need clang 19: clang 14 cannot compile libstdc++ 12's <expected>.
 QUILLON_FUZZ_PACKAGES=(clang-19 libclang-rt-19-dev libfuzzer-19-dev)
 QUILLON_DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
+# scripts/package checks the Debian packages it makes.
+QUILLON_PACKAGING_PACKAGES=(lintian)
 # The page: the calculation as WebAssembly (clang 19 with the wasm32 libc++ and
 # wasi-libc, llvm-19's archiver for link-time optimisation), served by
 # Python's web server; its browser tests drive Debian's Chromium from Node

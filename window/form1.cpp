@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr char kCaption[] = "Quillon V1.3 by Morvex";
+constexpr char kCaption[] = "Quillon V" QUILLON_VERSION " by Morvex";
 constexpr std::string_view kModuleOscillator = calc::ModuleOscillatorText;
 constexpr int kPresizedRows = 20000;
 constexpr int kColumns = 8;

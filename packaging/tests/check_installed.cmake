@@ -1,6 +1,8 @@
 # Checks an install prefix: every file a desktop and a package manager look
-# for, the icon sizes, and that the desktop entry and the metainfo name only
-# binaries and an icon that were installed.
+# for, the icon sizes, the manual pages, completions and documentation, and
+# that the desktop entry and the metainfo name only a binary and an icon that
+# were installed.
+cmake_minimum_required(VERSION 3.25)
 set(errors "")
 macro(expect_file path)
     if(NOT EXISTS ${PREFIX}/${path} OR IS_DIRECTORY ${PREFIX}/${path})
@@ -10,7 +12,15 @@ endmacro()
 
 foreach(binary IN LISTS BINARIES)
     expect_file(${BINDIR}/${binary})
+    expect_file(${MANDIR}/man1/${binary}.1.gz)
+    expect_file(${DATADIR}/doc/${binary}/copyright)
+    expect_file(${DATADIR}/doc/${binary}/changelog.gz)
 endforeach()
+if("quillon-calc" IN_LIST BINARIES)
+    expect_file(${DATADIR}/bash-completion/completions/quillon-calc)
+    expect_file(${DATADIR}/zsh/vendor-completions/_quillon-calc)
+    expect_file(${DATADIR}/fish/vendor_completions.d/quillon-calc.fish)
+endif()
 set(desktop ${DATADIR}/applications/${APP_ID}.desktop)
 set(metainfo ${DATADIR}/metainfo/${APP_ID}.metainfo.xml)
 set(icons ${DATADIR}/icons/hicolor)
@@ -19,7 +29,7 @@ expect_file(${metainfo})
 expect_file(${icons}/scalable/apps/${APP_ID}.svg)
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
-foreach(size 48 128 256)
+foreach(size IN LISTS ICON_SIZES)
     set(png ${icons}/${size}x${size}/apps/${APP_ID}.png)
     expect_file(${png})
     if(EXISTS ${PREFIX}/${png})
@@ -57,10 +67,11 @@ if(EXISTS ${PREFIX}/${metainfo})
         string(REGEX REPLACE "</?binary>" "" binary "${entry}")
         list(APPEND listed_binaries ${binary})
     endforeach()
-    if(NOT listed_binaries STREQUAL BINARIES)
+    # The metainfo describes the window's package: quillon-calc is a package
+    # of its own.
+    if(NOT listed_binaries STREQUAL "quillon")
         list(JOIN listed_binaries ", " listed_text)
-        list(JOIN BINARIES ", " installed_text)
-        list(APPEND errors "the metainfo provides '${listed_text}', installed are '${installed_text}'")
+        list(APPEND errors "the metainfo provides '${listed_text}', not quillon")
     endif()
     if(NOT xml MATCHES "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
         list(APPEND errors "the metainfo does not launch ${APP_ID}.desktop")
