@@ -1,11 +1,12 @@
 // Speed of the calculation, of filling the results grid and of header sorts.
 // Run: build/bench/quillon_bench (see README).
 
+#include "api.h"
 #include "controls.h"
 #include "form1.h"
-#include "gridsort.h"
 #include "headersort.h"
 #include "resultsgrid.h"
+#include "sortorder.h"
 #include "explain.h"
 #include "timing.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -169,10 +171,10 @@ void BM_StableSortOfParsedKeys(benchmark::State& state) {
     const int rows = state.range(0) == 0 ? HeavyRows() : calc::MaxResults;
     ResultsGrid& grid = SortGrid(rows);
     const int col = static_cast<int>(state.range(1));
-    const auto reading = col == 4 ? gridsort::CellReading::Text : gridsort::CellReading::Decimal;
-    std::vector<gridsort::SortKey> keys;
+    const auto reading = col == 4 ? calc::CellReading::Text : calc::CellReading::Decimal;
+    std::vector<calc::SortKey> keys;
     for (int row = 1; row < grid.Rows(); ++row) {
-        keys.push_back(gridsort::ReadKey(grid.TextMatrix(row, col), reading));
+        keys.push_back(calc::ReadKey(grid.TextMatrix(row, col), reading));
     }
     std::vector<int> order(keys.size());
     bool descending = false;
@@ -180,15 +182,15 @@ void BM_StableSortOfParsedKeys(benchmark::State& state) {
         std::iota(order.begin(), order.end(), 0);
         if (descending) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return gridsort::KeyLess(keys[b], keys[a]);
+                return calc::KeyLess(keys[b], keys[a]);
             });
         } else {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return gridsort::KeyLess(keys[a], keys[b]);
+                return calc::KeyLess(keys[a], keys[b]);
             });
         }
         descending = !descending;
-        std::vector<gridsort::SortKey> sorted;
+        std::vector<calc::SortKey> sorted;
         sorted.reserve(keys.size());
         for (int index : order) sorted.push_back(keys[static_cast<std::size_t>(index)]);
         keys.swap(sorted);
@@ -259,6 +261,21 @@ void BM_RowTooltip(benchmark::State& state) {
     }
 }
 
+// The page's calculation as its module answers it, here built natively: the
+// search, the row texts, the recommendation and the JSON answer the page
+// reads. scripts/web --bench measures the same requests in Chromium.
+void BM_PageAnswer(benchmark::State& state) {
+    const std::string parameters = state.range(0) == 0
+        ? R"({"rate":"125","oscillator":"16","sjw":"1","three_samples":false,"tolerance":false})"
+        : R"({"rate":"10.5","oscillator":"16","sjw":"1","three_samples":false,"tolerance":true})";
+    const std::string request =
+        R"({"action":"calculate","language":"en","parameters":)" + parameters + "}";
+    for (auto _ : state) {
+        std::string answer = web::Answer(request);
+        benchmark::DoNotOptimize(answer.data());
+    }
+}
+
 // What fitting the rows to the bus adds to a calculation: the bus figures of
 // every row of the heavy request and the recommendation among the fit rows,
 // on the default bus (argument 0) and on a 40 m bus with the network's 80 %
@@ -284,6 +301,7 @@ void BM_BusFit(benchmark::State& state) {
 
 BENCHMARK(BM_Explanations)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RowTooltip);
+BENCHMARK(BM_PageAnswer)->Arg(0)->Arg(1);
 BENCHMARK(BM_BusFit)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv) {

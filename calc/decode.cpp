@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace calc {
 namespace {
@@ -296,6 +297,23 @@ std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_vie
     }
     return Say(Msg::RegisterTextUnexpectedLine, language,
                {FormatInt(static_cast<long long>(e.Line)), FormatInt(static_cast<long long>(e.Position))});
+}
+
+std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorText,
+                                                   std::string_view rateText) {
+    const auto oscillator = ReadOscillatorHz(oscillatorText);
+    if (!oscillator || !(*oscillator > 0.0)) {
+        return std::unexpected(RequestError::OscillatorOutOfRange);
+    }
+    DecodeAt at{.OscillatorHz = *oscillator, .TargetRate = std::nullopt};
+    if (!rateText.empty()) {
+        const double target = ReadNumber(rateText) * RateScale;
+        if (!(target >= 1.0) || !std::isfinite(target)) {
+            return std::unexpected(RequestError::RateOutOfRange);
+        }
+        at.TargetRate = target;
+    }
+    return at;
 }
 
 DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,

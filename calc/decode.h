@@ -90,14 +90,29 @@ struct DecodedSetting {
     BusFigures Bus;
 };
 
-// Decodes the bytes (each 0x00 ... 0xFF) at an oscillator (Hz, positive and
-// finite) against an optional target rate (bit/s, positive) for a bus.
+// Decodes the bytes (each 0x00 ... 0xFF) at an oscillator (Hz, as
+// ReadOscillatorHz accepts it, positive) against an optional target rate
+// (bit/s, finite, at least 1, so that the error is finite) for a bus.
 // Example: Decode({0x03, 0xBC, 0x01}, 16e6, 125000, BusRequest{}) has Brp 4,
 // 16:5:8:2, ActualRate 125000, SamplePoint 0.875 and nothing broken; for every
 // row FindTimings lists, Decode of its bytes at its oscillator and target
 // gives back that row exactly.
 DecodedSetting Decode(const mcp2515::Registers& bytes, double oscillatorHz,
                       std::optional<double> targetRate, const BusRequest& bus);
+
+// Where decoded bytes are judged: the oscillator and the optional target.
+struct DecodeAt {
+    double OscillatorHz;
+    std::optional<double> TargetRate;  // bit/s
+};
+
+// Reads the oscillator box (MHz) as MakeTimingRequest does, but positive,
+// and the rate box (kbps) as the optional target: none when it is empty, else
+// at least 0.001 kbps (1 bit/s, so that an error against it is finite).
+// Example: ReadDecodeAt("16", "") == DecodeAt{16e6, nullopt};
+// ReadDecodeAt("0", "125").error() == RequestError::OscillatorOutOfRange.
+std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorText,
+                                                   std::string_view rateText);
 
 // The sentence for a broken rule, naming the values.
 // Example: for SjwAbovePhase1 with SJW 2 and PHSEG1 0, in English, "SJW 2 is

@@ -26,7 +26,7 @@ struct Decoded {
     bool valid;
 };
 
-Decoded DecodeAt(std::string_view text, std::size_t pos) {
+Decoded DecodeUtf8At(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     if (lead < 0x80) return {lead, 1, true};
@@ -228,7 +228,7 @@ std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
 std::size_t DisplayWidth(std::string_view text) {
     std::size_t width = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const Decoded d = DecodeAt(text, pos);
+        const Decoded d = DecodeUtf8At(text, pos);
         pos += d.length;
         if (!d.valid) {
             ++width;

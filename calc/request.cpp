@@ -2,7 +2,8 @@
 #include "messages.h"
 #include "timing.h"
 
-#include <charconv>
+#include "decimal.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -111,10 +112,12 @@ double Scan(std::string_view text, bool& hasDigits) {
     literal += std::to_string(exponent - fractionDigits);
 
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(),
-                                           value, std::chars_format::scientific);
-    if (ec == std::errc::result_out_of_range) {
-        // The decimal is 0.d... x 10^order: a positive order means overflow.
+    if (const auto nearest = DecimalValue(literal)) {
+        value = *nearest;
+    } else {
+        // The literal is well formed with a digit that is not 0, so it is
+        // beyond the double range. The decimal is 0.d... x 10^order: a
+        // positive order means overflow.
         const long long order =
             integerDigits - static_cast<long long>(firstNonZero) + exponent;
         value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;

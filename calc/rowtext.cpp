@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace calc {
 namespace {
@@ -28,7 +29,7 @@ constexpr std::uint64_t PowerOfTen(int n) {
 // from zero, computed exactly on the binary value: |value| = m x 2^-shift, so
 // the scaled value is m x 10^decimals / 2^shift, whose quotient and remainder
 // are exact in 128 bits (m < 2^53, 10^decimals < 2^64). Fails for infinity,
-// NaN and integers of 2^53 or more, which to_chars prints exactly.
+// NaN and integers of 2^53 or more (AppendUnscaled).
 bool ScaleAndRound(double value, int decimals, u128& scaled) {
     const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
     const int biased = static_cast<int>(bits >> 52);
@@ -64,14 +65,51 @@ char* WriteDigits(char* first, char* last, u128 value) {
     return first;
 }
 
+// Appends what ScaleAndRound cannot scale, as printf's %f writes it:
+// infinity and NaN by name, and a whole number of 2^53 or more (m x 2^e,
+// e >= 0) with every digit, computed exactly in base 10^9, then the point and
+// `decimals` zeros. The general floating-point to_chars would do the same
+// with large tables the program does not otherwise need.
+void AppendUnscaled(std::string& out, double value, int decimals) {
+    if (std::signbit(value)) out.push_back('-');
+    if (std::isnan(value) || std::isinf(value)) {
+        out += std::isnan(value) ? "nan" : "inf";
+        return;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    constexpr std::uint32_t kBase = 1000000000;
+    std::vector<std::uint32_t> limbs;  // least significant first
+    for (std::uint64_t m = mantissa; m != 0; m /= kBase) limbs.push_back(static_cast<std::uint32_t>(m % kBase));
+    for (int i = 0; i < exponent; ++i) {
+        std::uint32_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint32_t doubled = limb * 2 + carry;  // < 2 x 10^9 + 1 < 2^32
+            carry = doubled >= kBase ? 1 : 0;
+            limb = doubled - carry * kBase;
+        }
+        if (carry != 0) limbs.push_back(carry);
+    }
+    AppendInt(out, limbs.back());
+    for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+        char buf[10];
+        const auto end = std::to_chars(buf, buf + sizeof buf, limbs[i]).ptr;
+        out.append(static_cast<std::size_t>(9 - (end - buf)), '0');
+        out.append(buf, end);
+    }
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(static_cast<std::size_t>(decimals), '0');
+    }
+}
+
 // Appends the fixed-point text of value; see FormatFixed.
 void AppendFixed(std::string& out, double value, int decimals) {
     decimals = decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
     u128 scaled = 0;
     if (!ScaleAndRound(value, decimals, scaled)) {
-        char buf[400];  // the largest double has 309 integer digits
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                      decimals).ptr);
+        AppendUnscaled(out, value, decimals);
         return;
     }
     char digits[48];

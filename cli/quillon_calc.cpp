@@ -99,26 +99,17 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
                     const std::string& format, const std::string& interfaceName,
                     const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
                     Language language) {
-    const auto oscillatorHz = calc::ReadOscillatorHz(osc);
-    const double oscillator = oscillatorHz.value_or(0.0);
-    if (!(oscillator > 0.0)) {
-        err << calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange, language) << '\n';
+    const auto at = calc::ReadDecodeAt(osc, rate);
+    if (!at) {
+        err << calc::RequestErrorMessage(at.error(), language) << '\n';
         return kExitUsage;
-    }
-    std::optional<double> target;
-    if (!rate.empty()) {
-        target = calc::ReadNumber(rate) * calc::RateScale;
-        if (!(*target > 0.0) || !std::isfinite(*target)) {
-            err << calc::RequestErrorMessage(calc::RequestError::RateOutOfRange, language) << '\n';
-            return kExitUsage;
-        }
     }
     const auto bytes = calc::ReadRegisterText(text);
     if (!bytes) {
         err << calc::RegisterTextErrorMessage(bytes.error(), text, language) << '\n';
         return kExitUsage;
     }
-    const calc::DecodedSetting setting = calc::Decode(*bytes, oscillator, target, bus);
+    const calc::DecodedSetting setting = calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, bus);
     const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
     if (format == "table") {
         out << calc::RowsAsTable(rows, language) << '\n';

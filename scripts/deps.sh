@@ -16,6 +16,22 @@ QUILLON_FUZZ_PACKAGES=(clang-19 libclang-rt-19-dev libfuzzer-19-dev)
 QUILLON_DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 # scripts/package checks the Debian packages it makes.
 QUILLON_PACKAGING_PACKAGES=(lintian)
+# The page: the calculation as WebAssembly (clang 19 with the wasm32 libc++ and
+# wasi-libc, llvm-19's archiver for link-time optimisation), served by
+# Python's web server; its browser tests drive Debian's Chromium from Node
+# (playwright-core from npm, no browser download).
+QUILLON_WEB_PACKAGES=(
+    clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc
+    cmake ninja-build nlohmann-json3-dev python3
+)
+QUILLON_WEB_TEST_PACKAGES=(chromium fonts-noto-cjk fonts-dejavu-core)
+
+# Node and npm, from Debian when the machine has no node of its own (one
+# installed from elsewhere brings its own npm, which Debian's would conflict with).
+ensure_node() {
+    if command -v node >/dev/null && command -v npm >/dev/null; then return 0; fi
+    ensure_packages nodejs npm
+}
 
 ensure_packages() {
     local missing=() pkg

@@ -169,14 +169,14 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     horizontalScrollBar()->installEventFilter(this);
 
     alignments_.assign(1, Qt::AlignLeft | Qt::AlignVCenter);
-    readings_.assign(1, gridsort::CellReading::Decimal);
+    readings_.assign(1, calc::CellReading::Decimal);
 }
 
 void ResultsGrid::SetCols(int cols) {
     model_->SetGridCols(cols);
     const auto n = static_cast<std::size_t>(Cols());
     alignments_.resize(n, Qt::AlignLeft | Qt::AlignVCenter);
-    readings_.resize(n, gridsort::CellReading::Decimal);
+    readings_.resize(n, calc::CellReading::Decimal);
 }
 
 void ResultsGrid::SetTextMatrix(int row, int col, std::string text) {
@@ -247,7 +247,7 @@ Qt::Alignment ResultsGrid::ColAlignment(int col) const {
     return alignments_[static_cast<std::size_t>(col)];
 }
 
-void ResultsGrid::SetColReading(int col, gridsort::CellReading reading) {
+void ResultsGrid::SetColReading(int col, calc::CellReading reading) {
     if (col < 0 || col >= static_cast<int>(readings_.size())) return;
     readings_[static_cast<std::size_t>(col)] = reading;
 }
@@ -258,7 +258,7 @@ void ResultsGrid::Sort(SortMode mode) {
     std::vector<std::string_view> cells;
     cells.reserve(static_cast<std::size_t>(rows - 1));
     for (int row = 1; row < rows; ++row) cells.emplace_back(TextMatrix(row, currentCol_));
-    std::vector<int> order = gridsort::SortedOrder(
+    std::vector<int> order = calc::SortedOrder(
         cells, readings_[static_cast<std::size_t>(currentCol_)],
         mode == SortMode::GenericDescending);
     for (int& index : order) ++index;  // cell index -> grid row
@@ -558,6 +558,5 @@ void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColAlignmentCentre(col);
 
     // Register values sort by value, the segment split as text.
-    for (int col = 1; col <= 3; ++col) grid.SetColReading(col, gridsort::CellReading::Hexadecimal);
-    grid.SetColReading(4, gridsort::CellReading::Text);
+    for (int col = 0; col < grid.Cols(); ++col) grid.SetColReading(col, calc::ResultColumnReading(col));
 }

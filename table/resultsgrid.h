@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controller.h"
-#include "gridsort.h"
+#include "sortorder.h"
 #include "language.h"
 #include "resultsmodel.h"
 
@@ -52,7 +52,7 @@ public:
     void SetWordWrap(bool on);
     void SetColAlignmentCentre(int col);
     Qt::Alignment ColAlignment(int col) const;
-    void SetColReading(int col, gridsort::CellReading reading);
+    void SetColReading(int col, calc::CellReading reading);
 
     int Col() const { return currentCol_; }
     void SetCol(int col) { currentCol_ = col; }
@@ -129,7 +129,7 @@ private:
 
     ResultsModel* model_;
     std::vector<Qt::Alignment> alignments_;
-    std::vector<gridsort::CellReading> readings_;
+    std::vector<calc::CellReading> readings_;
     int currentCol_ = 0;
     bool redraw_ = true;
     int savedTopRow_ = 1;

@@ -1,6 +1,6 @@
 // The results grid on its own: resizing, texts, sizes, top row and sorting.
 
-#include "gridsort.h"
+#include "sortorder.h"
 #include "resultsgrid.h"
 #include "timing.h"
 
@@ -11,7 +11,7 @@
 
 #include <string>
 
-Q_DECLARE_METATYPE(gridsort::CellReading)
+Q_DECLARE_METATYPE(calc::CellReading)
 
 namespace {
 
@@ -163,10 +163,10 @@ void GridTest::topRow() {
 
 void GridTest::keys_data() {
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<gridsort::CellReading>("reading");
+    QTest::addColumn<calc::CellReading>("reading");
     QTest::addColumn<int>("rank");
     QTest::addColumn<double>("number");
-    using R = gridsort::CellReading;
+    using R = calc::CellReading;
     QTest::newRow("integer") << "44" << R::Decimal << 1 << 44.0;
     QTest::newRow("percent") << "-0.5538%" << R::Decimal << 1 << -0.5538;
     QTest::newRow("rate") << "1000.00" << R::Decimal << 1 << 1000.0;
@@ -190,11 +190,11 @@ void GridTest::keys_data() {
 
 void GridTest::keys() {
     QFETCH(QString, cell);
-    QFETCH(gridsort::CellReading, reading);
+    QFETCH(calc::CellReading, reading);
     QFETCH(int, rank);
     QFETCH(double, number);
     const std::string text = cell.toStdString();
-    const gridsort::SortKey key = gridsort::ReadKey(text, reading);
+    const calc::SortKey key = calc::ReadKey(text, reading);
     QCOMPARE(key.rank, rank);
     if (rank == 1) QVERIFY2(key.number == number, qPrintable(QString::number(key.number, 'g', 17)));
 }

@@ -13,7 +13,7 @@
 #include "decode.h"
 #include "explain.h"
 #include "export.h"
-#include "gridsort.h"
+#include "sortorder.h"
 #include "headersort.h"
 #include "registercheck.h"
 #include "testsupport.h"
@@ -63,10 +63,10 @@ bool HasNanOrInf(const QString& text) {
 }
 
 // How the grid reads a column's cells when it sorts them.
-gridsort::CellReading ReadingOf(int col) {
-    if (col >= 1 && col <= 3) return gridsort::CellReading::Hexadecimal;
-    if (col == 4) return gridsort::CellReading::Text;
-    return gridsort::CellReading::Decimal;
+calc::CellReading ReadingOf(int col) {
+    if (col >= 1 && col <= 3) return calc::CellReading::Hexadecimal;
+    if (col == 4) return calc::CellReading::Text;
+    return calc::CellReading::Decimal;
 }
 
 // What the user has set, as far as the window should show it.
@@ -1299,7 +1299,7 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
     for (std::size_t row = 1; row < before.size(); ++row) {
         cells.emplace_back(before[row][static_cast<std::size_t>(col)]);
     }
-    const std::vector<int> order = gridsort::SortedOrder(cells, ReadingOf(col), descending);
+    const std::vector<int> order = calc::SortedOrder(cells, ReadingOf(col), descending);
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (table_[i + 1] != before[static_cast<std::size_t>(order[i]) + 1]) {
             return Fail(QString("after sorting by column %1 row %2 is \"%3\", expected \"%4\"")
@@ -1312,9 +1312,9 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
     }
     // And the order reads as sorted, whatever the rows were before.
     for (std::size_t row = 2; row < table_.size(); ++row) {
-        const auto a = gridsort::ReadKey(table_[row - 1][static_cast<std::size_t>(col)], ReadingOf(col));
-        const auto b = gridsort::ReadKey(table_[row][static_cast<std::size_t>(col)], ReadingOf(col));
-        if (descending ? gridsort::KeyLess(a, b) : gridsort::KeyLess(b, a)) {
+        const auto a = calc::ReadKey(table_[row - 1][static_cast<std::size_t>(col)], ReadingOf(col));
+        const auto b = calc::ReadKey(table_[row][static_cast<std::size_t>(col)], ReadingOf(col));
+        if (descending ? calc::KeyLess(a, b) : calc::KeyLess(b, a)) {
             return Fail(QString("rows %1 and %2 are out of order for column %3")
                             .arg(row - 1)
                             .arg(row)

@@ -79,12 +79,10 @@ Problems CheckDecode(Bytes data) {
         }
     }
 
-    // An oscillator the boxes accept, or 16 MHz.
-    double oscillator = calc::ReadOscillatorHz(texts[0]).value_or(0.0);
-    if (!(oscillator > 0.0)) oscillator = 16e6;
-    std::optional<double> target;
-    const double rate = calc::ReadNumber(texts[1]) * calc::RateScale;
-    if (rate > 0.0 && std::isfinite(rate) && rate < 1e12) target = rate;
+    // Where quillon-calc would decode them, or 16 MHz without a target.
+    const auto at = calc::ReadDecodeAt(texts[0], texts[1]);
+    const double oscillator = at ? at->OscillatorHz : 16e6;
+    const std::optional<double> target = at ? at->TargetRate : std::nullopt;
     const calc::BusRequest bus;
     const calc::DecodedSetting d = calc::Decode(*bytes, oscillator, target, bus);
     CheckFields(report, d);

@@ -1,4 +1,6 @@
-#include "gridsort.h"
+#include "sortorder.h"
+
+#include "decimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +8,7 @@
 #include <numeric>
 #include <string>
 
-namespace gridsort {
+namespace calc {
 namespace {
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
@@ -30,7 +32,7 @@ bool ReadDecimal(std::string_view cell, double& value) {
 
     // Up to 15 digits the integer of all digits and the power of ten are exact
     // doubles, so one division gives the correctly rounded value, the same
-    // double as from_chars, only faster.
+    // double as DecimalValue, only faster.
     std::uint64_t integer = 0;
     int count = 0;
     int fraction = 0;
@@ -51,9 +53,9 @@ bool ReadDecimal(std::string_view cell, double& value) {
         if (start == 1) value = -value;
         return true;
     }
-    const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value,
-                                           std::chars_format::fixed);
-    return ec == std::errc() && end == cell.data() + cell.size();
+    const auto nearest = DecimalValue(cell);
+    if (nearest) value = *nearest;
+    return nearest.has_value();
 }
 
 // A whole cell of the form [-]hexdigits.
@@ -70,6 +72,12 @@ bool ReadHexadecimal(std::string_view cell, double& value) {
 }
 
 }  // namespace
+
+CellReading ResultColumnReading(int column) {
+    if (column >= 1 && column <= 3) return CellReading::Hexadecimal;
+    if (column == 4) return CellReading::Text;
+    return CellReading::Decimal;
+}
 
 SortKey ReadKey(std::string_view cell, CellReading reading) {
     SortKey key;
@@ -99,4 +107,4 @@ std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellRea
     return order;
 }
 
-}  // namespace gridsort
+}  // namespace calc

@@ -1,0 +1,395 @@
+// The page's JSON entry: the texts it hands the page are calc's and
+// quillon-calc's, refusals and bad requests answer instead of ending the
+// module.
+
+#include "api.h"
+#include "bus.h"
+#include "explain.h"
+#include "export.h"
+#include "quillon_calc.h"
+#include "timing.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json Ask(const Json& request) { return Json::parse(web::Answer(request.dump())); }
+
+struct Parameters {
+    std::string rate = "125";
+    std::string oscillator = "16";
+    std::string sjw = "1";
+    bool threeSamples = false;
+    bool tolerance = false;
+    std::string busLength{};  // empty: the box left empty
+    std::string loopDelay{};
+    std::string samplePoint{};
+};
+
+Json Request(const char* action, const Parameters& p, const char* language = "en") {
+    return {{"action", action},
+            {"language", language},
+            {"parameters",
+             {{"rate", p.rate},
+              {"oscillator", p.oscillator},
+              {"sjw", p.sjw},
+              {"three_samples", p.threeSamples},
+              {"tolerance", p.tolerance},
+              {"bus",
+               {{"length", p.busLength},
+                {"loop_delay", p.loopDelay},
+                {"sample_point", p.samplePoint}}}}}};
+}
+
+// What quillon-calc prints for the same parameters and options.
+std::string QuillonCalc(const Parameters& p, std::vector<std::string> options,
+                        calc::Language language) {
+    std::vector<std::string> args = {"--rate", p.rate, "--osc", p.oscillator, "--sjw", p.sjw,
+                                     "--samples", p.threeSamples ? "3" : "1"};
+    if (p.tolerance) args.push_back("--tolerance");
+    for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength},
+                                       std::pair{"--loop-delay", p.loopDelay},
+                                       std::pair{"--sample-point", p.samplePoint}}) {
+        if (!text.empty()) args.insert(args.end(), {option, text});
+    }
+    args.insert(args.end(), options.begin(), options.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::RunQuillonCalc(args, out, err, language);
+    return out.str();
+}
+
+TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
+    const struct {
+        std::vector<std::string> languages;
+        const char* expected;
+    } cases[] = {
+        {{"en-US", "zh-CN"}, "en"}, {{"en"}, "en"},  {{"zh-CN", "en-US"}, "zh"},
+        {{"de-DE", "en"}, "zh"},    {{}, "zh"},      {{"zh-TW"}, "zh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Json(c.languages).dump());
+        const Json answer = Ask({{"action", "start"}, {"languages", c.languages}});
+        EXPECT_EQ(answer["language"], c.expected);
+        EXPECT_EQ(answer["rate_choices"][7], "125");
+        EXPECT_EQ(answer["defaults"]["module_oscillator"], "16");
+        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["en"],
+                  calc::AutoSamplePointText(calc::Language::English));
+        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["zh"],
+                  calc::AutoSamplePointText(calc::Language::Chinese));
+        // The start texts read as the defaults.
+        const auto bus = calc::MakeBusRequest(answer["bus_defaults"]["length"].get<std::string>(),
+                                              answer["bus_defaults"]["loop_delay"].get<std::string>(),
+                                              answer["bus_defaults"]["sample_point"]["zh"].get<std::string>());
+        ASSERT_TRUE(bus);
+        EXPECT_EQ(bus->LengthM, calc::DefaultBusLengthM);
+        EXPECT_EQ(bus->LoopDelayNs, calc::DefaultLoopDelayNs);
+        EXPECT_FALSE(bus->NetworkSamplePointPercent);
+    }
+}
+
+TEST(WebApi, DefaultTableIsTheCalculation) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const calc::Language lang =
+            std::string(language) == "en" ? calc::Language::English : calc::Language::Chinese;
+        const Json answer = Ask(Request("calculate", {}, language));
+        ASSERT_TRUE(answer["ok"]);
+        const auto request = *calc::MakeTimingRequest("125", "16", "1", false, false);
+        const auto results = calc::FindTimings(request);
+        ASSERT_EQ(answer["rows"].size(), results.size());
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            EXPECT_EQ(answer["rows"][i]["row"], i + 1);
+            const auto cells = calc::FormatResultRow(static_cast<std::int16_t>(i + 1), results[i]);
+            EXPECT_EQ(answer["rows"][i]["cells"], Json(cells));
+        }
+        for (int column = 0; column < 8; ++column) {
+            EXPECT_EQ(answer["headers"][column]["text"], calc::ResultHeadersIn(lang)[column]);
+            EXPECT_EQ(answer["headers"][column]["description"],
+                      calc::ColumnDescription(column, lang));
+            EXPECT_EQ(answer["headers"][column]["mark"], "");
+        }
+        const calc::BusRequest bus;
+        const calc::Recommendation recommended = *calc::Recommend(request, bus, results);
+        const calc::TimingResult& pick = results[recommended.Index];
+        EXPECT_EQ(answer["recommended"]["row"], recommended.Index + 1);
+        EXPECT_EQ(answer["recommended"]["reason"],
+                  calc::RecommendationReason(request, bus, pick, recommended.DecidedBy, lang));
+        EXPECT_EQ(answer["empty_reason"], "");
+        EXPECT_TRUE(answer["rows"][0]["fits_bus"]);
+
+        // The details in the window's order: the setting, then its bus.
+        Json details = Request("details", {}, language);
+        details["row"] = recommended.Index + 1;
+        const Json described = Ask(details);
+        auto lines = calc::SettingLines(request, pick, lang);
+        lines.push_back(calc::BusLine(request, bus, pick, lang));
+        EXPECT_EQ(described["lines"], Json(lines));
+        EXPECT_EQ(described["reason"],
+                  Json(calc::RecommendationReasonLines(request, bus, pick, recommended.DecidedBy, lang)));
+        EXPECT_TRUE(described["faults"].empty());
+        details["row"] = 1;
+        EXPECT_TRUE(Ask(details)["reason"].empty());
+    }
+}
+
+TEST(WebApi, NothingFoundSaysWhy) {
+    Parameters p;
+    p.rate = "666";
+    const Json answer = Ask(Request("calculate", p));
+    ASSERT_TRUE(answer["ok"]);
+    EXPECT_TRUE(answer["rows"].empty());
+    EXPECT_TRUE(answer["recommended"].is_null());
+    const auto request = *calc::MakeTimingRequest("666", "16", "1", false, false);
+    EXPECT_EQ(answer["empty_reason"],
+              calc::ExplainNoResults(request, "666", "16", calc::Language::English));
+}
+
+std::string Message(calc::RequestError error) {
+    return std::string(calc::RequestErrorMessage(error, calc::Language::Chinese));
+}
+std::string Message(calc::BusError error) {
+    return std::string(calc::BusErrorMessage(error, calc::Language::Chinese));
+}
+
+TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
+    Parameters p{.rate = "1000", .busLength = "100"};
+    const auto request = *calc::MakeTimingRequest("1000", "16", "1", false, false);
+    const auto bus = *calc::MakeBusRequest("100", "", "");
+    const auto results = calc::FindTimings(request);
+    for (bool fixed : {false, true}) {
+        Json ask = Request("calculate", p);
+        ask["parameters"]["oscillator_fixed"] = fixed;
+        const Json answer = Ask(ask);
+        ASSERT_EQ(answer["rows"].size(), results.size());
+        EXPECT_TRUE(answer["recommended"].is_null());
+        EXPECT_EQ(answer["empty_reason"],
+                  calc::ExplainNoQualifyingRow(request, bus, results, fixed, calc::Language::English));
+        for (const Json& row : answer["rows"]) EXPECT_FALSE(row["fits_bus"]);
+    }
+    Json details = Request("details", p);
+    details["row"] = 1;
+    EXPECT_EQ(Ask(details)["faults"],
+              Json(calc::BusFaultLines(request, bus, results[0], calc::Language::English)));
+    EXPECT_FALSE(Ask(details)["faults"].empty());
+}
+
+TEST(WebApi, RefusalsAreTheWindowsMessages) {
+    const struct {
+        Parameters parameters;
+        const char* refusal;
+        std::string message;
+    } cases[] = {
+        {{.sjw = "5"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
+        {{.sjw = "x"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
+        {{.rate = "-1"}, "rate", Message(calc::RequestError::RateOutOfRange)},
+        {{.oscillator = "1e400"}, "oscillator", Message(calc::RequestError::OscillatorOutOfRange)},
+        {{.rate = "0", .oscillator = "0"}, "zero_rate_and_oscillator",
+         Message(calc::RequestError::ZeroRateAndOscillator)},
+        {{.busLength = "-1"}, "bus_length", Message(calc::BusError::LengthOutOfRange)},
+        {{.loopDelay = "ns"}, "loop_delay", Message(calc::BusError::LoopDelayOutOfRange)},
+        {{.samplePoint = "40"}, "sample_point", Message(calc::BusError::SamplePointOutOfRange)},
+        // The timing boxes are read first.
+        {{.sjw = "0", .busLength = "-1"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        for (const char* action : {"calculate", "details", "export"}) {
+            Json request = Request(action, c.parameters, "zh");
+            request["row"] = 1;
+            request["format"] = "csv";
+            const Json answer = Ask(request);
+            EXPECT_FALSE(answer["ok"]);
+            EXPECT_EQ(answer["refusal"], c.refusal);
+            EXPECT_EQ(answer["message"], c.message);
+        }
+        EXPECT_EQ(Ask(Request("calculate", c.parameters))["headers"].size(), 8u);
+    }
+}
+
+// Every copy and the CSV file are quillon-calc's texts, byte for byte.
+TEST(WebApi, ExportsAreQuillonCalcsOutput) {
+    const Parameters requests[] = {
+        {},
+        {.rate = "500", .oscillator = "8", .sjw = "2", .threeSamples = true},
+        {.rate = "10.5", .oscillator = "20", .tolerance = true},
+        {.rate = "83.333", .oscillator = "16", .sjw = "4", .tolerance = true},
+        {.rate = "1000", .busLength = "12", .loopDelay = "120", .samplePoint = "80"},
+        {.rate = "250", .sjw = "3", .busLength = "40", .samplePoint = "auto"},
+    };
+    for (const Parameters& p : requests) {
+        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                             std::pair{"zh", calc::Language::Chinese}}) {
+            SCOPED_TRACE(p.rate + " kbps, " + code);
+            Json request = Request("export", p, code);
+            for (const char* format : {"csv", "json", "c", "bytes", "iplink"}) {
+                SCOPED_TRACE(format);
+                request["format"] = format;
+                request.erase("row");
+                EXPECT_EQ(Ask(request)["text"], QuillonCalc(p, {"--format", format}, language));
+                if (std::string(format) == "csv" || std::string(format) == "json") continue;
+                request["row"] = 2;
+                EXPECT_EQ(Ask(request)["text"],
+                          QuillonCalc(p, {"--format", format, "--row", "2"}, language));
+            }
+            request["format"] = "iplink";
+            request["interface"] = "can1";
+            request["row"] = 1;
+            EXPECT_EQ(Ask(request)["text"],
+                      QuillonCalc(p, {"--format", "iplink", "--row", "1", "--interface", "can1"},
+                                  language));
+        }
+    }
+}
+
+// The register check reads bytes as quillon-calc --decode does and says the
+// same: the row, its lines, the rules broken, every export.
+TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
+    const struct {
+        const char* registers;
+        Parameters parameters;
+    } cases[] = {
+        {"03 BC 01", {}},
+        {"0x03 0x80 0x00", {.rate = ""}},
+        {"#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01",
+         {.rate = "250", .oscillator = "8", .busLength = "300"}},
+        {"{0x00, 0x90, 0x02}", {.rate = "1000", .busLength = "40", .samplePoint = "80"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                             std::pair{"zh", calc::Language::Chinese}}) {
+            SCOPED_TRACE(std::string(c.registers) + ", " + code);
+            std::vector<std::string> args = {"--decode", c.registers, "--osc", c.parameters.oscillator};
+            if (!c.parameters.rate.empty()) args.insert(args.end(), {"--rate", c.parameters.rate});
+            const Parameters& p = c.parameters;
+            for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength},
+                                               std::pair{"--sample-point", p.samplePoint}}) {
+                if (!text.empty()) args.insert(args.end(), {option, text});
+            }
+            Json request = Request("decode", p, code);
+            request["registers"] = c.registers;
+            const Json answer = Ask(request);
+            ASSERT_TRUE(answer["ok"]) << answer.dump();
+
+            std::ostringstream out, err;
+            cli::RunQuillonCalc(args, out, err, language);
+            std::string broken;
+            for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
+            EXPECT_EQ(broken, err.str());
+            std::string lines;
+            for (const auto& line : answer["lines"]) lines += line.get<std::string>() + "\n";
+            EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();
+            const calc::RowTexts cells = answer["cells"].get<calc::RowTexts>();
+            EXPECT_TRUE(out.str().starts_with(calc::RowsAsTable(std::vector{cells}, language)));
+            for (const char* format : {"c", "bytes", "iplink", "json"}) {
+                std::vector<std::string> withFormat = args;
+                withFormat.insert(withFormat.end(), {"--format", format});
+                std::ostringstream formatted, ignored;
+                cli::RunQuillonCalc(withFormat, formatted, ignored, language);
+                EXPECT_EQ(answer["exports"][format], formatted.str()) << format;
+            }
+        }
+    }
+}
+
+TEST(WebApi, RegisterTextsThatAreNotBytesAreRefused) {
+    for (const char* text : {"", "03 BG 01", "03 BC", "03 1BC 01", "#define CNF1 3\n#define CNF2 0xBC"}) {
+        SCOPED_TRACE(text);
+        Json request = Request("decode", {});
+        request["registers"] = text;
+        const Json answer = Ask(request);
+        EXPECT_FALSE(answer["ok"]);
+        EXPECT_EQ(answer["refusal"], "registers");
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::RunQuillonCalc({"--decode", text}, out, err, calc::Language::English),
+                  cli::kExitUsage);
+        EXPECT_EQ(answer["message"].get<std::string>() + "\n", err.str());
+    }
+    // The oscillator and rate boxes are read first, as quillon-calc reads them.
+    Json request = Request("decode", {.rate = "-5"});
+    request["registers"] = "03 BC 01";
+    EXPECT_EQ(Ask(request)["refusal"], "rate");
+    request = Request("decode", {.oscillator = "0"});
+    request["registers"] = "03 BC 01";
+    EXPECT_EQ(Ask(request)["refusal"], "oscillator");
+}
+
+TEST(WebApi, CopiedRowsAreTheRowsAsShown) {
+    Json request = Request("export", {});
+    request["format"] = "tsv";
+    request["rows"] = {20, 1};
+    const std::string tsv = Ask(request)["text"];
+    EXPECT_EQ(tsv,
+              "No.\tCNF1 (Hex)\tCNF2 (Hex)\tCNF3 (Hex)\tNBT:PS:PS1:PS2\tSample point\t"
+              "Actual rate kbps\tError\n"
+              "20\t3\tBC\t1\t16:5:8:2\t87.50%\t125.00\t0.0000%\n"
+              "1\t3\tB0\t6\t16:1:7:7\t56.25%\t125.00\t0.0000%\n");
+
+    // Without a list, every row in the order shown, as in the CSV file.
+    request = Request("export", {});
+    request["format"] = "csv";
+    request["sort"] = {{{"column", 5}, {"descending", true}}};
+    Json calculate = Request("calculate", {});
+    calculate["sort"] = request["sort"];
+    const Json sorted = Ask(calculate);
+    const std::string csv = Ask(request)["text"];
+    const std::string firstRow = sorted["rows"][0]["cells"][0];
+    EXPECT_EQ(csv.substr(csv.find("\r\n") + 2, firstRow.size() + 1), firstRow + ",");
+    EXPECT_EQ(Ask(request)["file_name"], "quillon-125kbps-16MHz.csv");
+}
+
+TEST(WebApi, RequestsThePageNeverSendsAreAnsweredWithAnError) {
+    Json noRow = Request("details", {});
+    Json farRow = Request("details", {});
+    farRow["row"] = 45;
+    Json badFormat = Request("export", {});
+    badFormat["format"] = "xml";
+    Json badSort = Request("calculate", {});
+    badSort["sort"] = {{{"column", 8}, {"descending", false}}};
+    Json badRows = Request("export", {});
+    badRows["format"] = "tsv";
+    badRows["rows"] = {"1"};
+    Json numberRate = Request("calculate", {});
+    numberRate["parameters"]["rate"] = 125;
+    Json noLanguage = Request("calculate", {});
+    noLanguage.erase("language");
+    const std::string cases[] = {
+        "",
+        "not json",
+        "[1, 2]",
+        R"({"action": 1})",
+        R"({"action": "draw"})",
+        R"({"action": "start"})",
+        noRow.dump(),
+        farRow.dump(),
+        badFormat.dump(),
+        badSort.dump(),
+        badRows.dump(),
+        numberRate.dump(),
+        noLanguage.dump(),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const Json answer = Json::parse(web::Answer(text));
+        EXPECT_FALSE(answer["ok"]);
+        EXPECT_TRUE(answer["error"].is_string());
+    }
+}
+
+TEST(WebApi, TypedTextThatIsNotUtf8StillGivesJson) {
+    // The page sends UTF-8; a broken sequence quoted back is replaced.
+    const std::string request = R"({"action":"calculate","language":"en","parameters":)"
+                                R"({"rate":"0)" "\xC3" R"(","oscillator":"16","sjw":"1",)"
+                                R"("three_samples":false,"tolerance":false}})";
+    const std::string answer = web::Answer(request);
+    EXPECT_FALSE(Json::parse(answer, nullptr, false).is_discarded()) << answer;
+}
+
+}  // namespace

@@ -1,0 +1,554 @@
+#include "api.h"
+
+#include "bus.h"
+#include "choices.h"
+#include "decode.h"
+#include "explain.h"
+#include "export.h"
+#include "language.h"
+#include "sortorder.h"
+#include "timing.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <expected>
+#include <numeric>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace web {
+namespace {
+
+using Json = nlohmann::ordered_json;
+// The module is built without exceptions: a request is read only through
+// these checks, never through conversions that would throw on a wrong type.
+template <class T>
+using Result = std::expected<T, std::string>;
+
+std::unexpected<std::string> Fail(std::string what) { return std::unexpected(std::move(what)); }
+
+// An empty object with room for its members. An ordered object is a vector
+// of (const key, value) pairs, which it copies, values and all, whenever it
+// grows: the rows would be copied twice over without the room.
+Json ObjectFor(std::size_t members) {
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
+
+Result<std::string> StringField(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_string()) {
+        return Fail(std::string("\"") + name + "\" must be a string");
+    }
+    return it->get<std::string>();
+}
+
+Result<bool> BoolField(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_boolean()) {
+        return Fail(std::string("\"") + name + "\" must be true or false");
+    }
+    return it->get<bool>();
+}
+
+// An integer field; nullopt when it is absent.
+Result<std::optional<long long>> OptionalIntField(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end()) return std::nullopt;
+    if (!it->is_number_integer()) return Fail(std::string("\"") + name + "\" must be an integer");
+    return it->get<long long>();
+}
+
+Result<calc::Language> LanguageField(const Json& request) {
+    const auto code = StringField(request, "language");
+    if (!code) return Fail(code.error());
+    if (*code == "en") return calc::Language::English;
+    if (*code == "zh") return calc::Language::Chinese;
+    return Fail("\"language\" must be \"en\" or \"zh\"");
+}
+
+std::string_view LanguageCode(calc::Language language) {
+    return language == calc::Language::English ? "en" : "zh";
+}
+
+// Why parameters are refused: the timing boxes' or the bus boxes' texts, or
+// (for a register check) the register text.
+struct RegisterRefusal {
+    calc::RegisterTextError error;
+    std::string text;
+};
+using Refusal = std::variant<calc::RequestError, calc::BusError, RegisterRefusal>;
+
+std::string_view RefusalCode(const Refusal& refusal) {
+    if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
+        switch (*error) {
+        case calc::RequestError::SjwOutOfRange: return "sjw";
+        case calc::RequestError::RateOutOfRange: return "rate";
+        case calc::RequestError::OscillatorOutOfRange: return "oscillator";
+        case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
+        }
+    } else if (const auto* error = std::get_if<calc::BusError>(&refusal)) {
+        switch (*error) {
+        case calc::BusError::LengthOutOfRange: return "bus_length";
+        case calc::BusError::LoopDelayOutOfRange: return "loop_delay";
+        case calc::BusError::SamplePointOutOfRange: return "sample_point";
+        }
+    } else {
+        return "registers";
+    }
+    return "parameters";
+}
+
+std::string RefusalMessage(const Refusal& refusal, calc::Language language) {
+    if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
+        return std::string(calc::RequestErrorMessage(*error, language));
+    }
+    if (const auto* error = std::get_if<calc::BusError>(&refusal)) {
+        return std::string(calc::BusErrorMessage(*error, language));
+    }
+    const auto& registers = std::get<RegisterRefusal>(refusal);
+    return calc::RegisterTextErrorMessage(registers.error, registers.text, language);
+}
+
+// The boxes' texts and choices, as typed. An empty bus box means its default.
+struct Parameters {
+    std::string rate;
+    std::string oscillator;
+    std::string sjw;
+    bool threeSamples = false;
+    bool tolerance = false;
+    bool oscillatorFixed = false;  // the module: the oscillator box cannot change
+    std::string busLength;
+    std::string loopDelay;
+    std::string samplePoint;
+};
+
+Result<Parameters> ParametersField(const Json& request) {
+    const auto it = request.find("parameters");
+    if (it == request.end() || !it->is_object()) return Fail("\"parameters\" must be an object");
+    const Json& p = *it;
+    Parameters out;
+    for (auto [name, field] : {std::pair{"rate", &out.rate}, std::pair{"oscillator", &out.oscillator},
+                               std::pair{"sjw", &out.sjw}}) {
+        auto text = StringField(p, name);
+        if (!text) return Fail(text.error());
+        *field = std::move(*text);
+    }
+    for (auto [name, field] : {std::pair{"three_samples", &out.threeSamples},
+                               std::pair{"tolerance", &out.tolerance}}) {
+        const auto value = BoolField(p, name);
+        if (!value) return Fail(value.error());
+        *field = *value;
+    }
+    if (p.contains("oscillator_fixed")) {
+        const auto value = BoolField(p, "oscillator_fixed");
+        if (!value) return Fail(value.error());
+        out.oscillatorFixed = *value;
+    }
+    if (const auto bus = p.find("bus"); bus != p.end()) {
+        if (!bus->is_object()) return Fail("\"bus\" must be an object");
+        for (auto [name, field] : {std::pair{"length", &out.busLength},
+                                   std::pair{"loop_delay", &out.loopDelay},
+                                   std::pair{"sample_point", &out.samplePoint}}) {
+            if (!bus->contains(name)) continue;
+            auto text = StringField(*bus, name);
+            if (!text) return Fail(text.error());
+            *field = std::move(*text);
+        }
+    }
+    return out;
+}
+
+struct Press {
+    int column;
+    bool descending;
+};
+
+Result<std::vector<Press>> SortField(const Json& request) {
+    std::vector<Press> presses;
+    const auto it = request.find("sort");
+    if (it == request.end()) return presses;
+    if (!it->is_array()) return Fail("\"sort\" must be an array");
+    for (const Json& entry : *it) {
+        if (!entry.is_object()) return Fail("\"sort\" entries must be objects");
+        const auto column = OptionalIntField(entry, "column");
+        if (!column) return Fail(column.error());
+        if (!*column || **column < 0 || **column >= static_cast<long long>(calc::ResultHeaders.size())) {
+            return Fail("\"column\" must be 0 ... 7");
+        }
+        const auto descending = BoolField(entry, "descending");
+        if (!descending) return Fail(descending.error());
+        presses.push_back({static_cast<int>(**column), *descending});
+    }
+    return presses;
+}
+
+// One calculation as the page shows it.
+struct Table {
+    Parameters parameters;
+    calc::TimingRequest request;
+    calc::BusRequest bus;
+    std::vector<calc::TimingResult> results;
+    std::vector<calc::RowTexts> texts;  // search order
+    std::vector<std::size_t> order;     // search indexes in the order shown
+    std::optional<calc::Recommendation> recommendation;
+    std::optional<std::size_t> recommended;  // recommendation's index
+    std::optional<Press> lastPress;
+};
+
+// A table, or the refusal of its parameters.
+using Calculation = std::expected<Table, Refusal>;
+
+Calculation Calculate(Parameters parameters, const std::vector<Press>& presses) {
+    const auto request = calc::MakeTimingRequest(parameters.rate, parameters.oscillator,
+                                                 parameters.sjw, parameters.threeSamples,
+                                                 parameters.tolerance);
+    if (!request) return std::unexpected(request.error());
+    const auto bus =
+        calc::MakeBusRequest(parameters.busLength, parameters.loopDelay, parameters.samplePoint);
+    if (!bus) return std::unexpected(bus.error());
+    Table table;
+    table.parameters = std::move(parameters);
+    table.request = *request;
+    table.bus = *bus;
+    table.results = calc::FindTimings(*request);
+    table.texts.reserve(table.results.size());
+    for (std::size_t i = 0; i < table.results.size(); ++i) {
+        table.texts.push_back(calc::FormatResultRow(static_cast<int>(i + 1), table.results[i]));
+    }
+    table.recommendation = calc::Recommend(*request, *bus, table.results);
+    if (table.recommendation) table.recommended = table.recommendation->Index;
+
+    table.order.resize(table.results.size());
+    std::iota(table.order.begin(), table.order.end(), std::size_t{0});
+    for (const Press& press : presses) {
+        std::vector<std::string_view> cells;
+        cells.reserve(table.order.size());
+        for (std::size_t index : table.order) {
+            cells.emplace_back(table.texts[index][static_cast<std::size_t>(press.column)]);
+        }
+        const std::vector<int> sorted =
+            calc::SortedOrder(cells, calc::ResultColumnReading(press.column), press.descending);
+        std::vector<std::size_t> next;
+        next.reserve(sorted.size());
+        for (int position : sorted) next.push_back(table.order[static_cast<std::size_t>(position)]);
+        table.order = std::move(next);
+        table.lastPress = press;
+    }
+    return table;
+}
+
+Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
+    Json headers = Json::array();
+    for (int column = 0; column < static_cast<int>(calc::ResultHeaders.size()); ++column) {
+        std::string_view mark;
+        if (lastPress && lastPress->column == column) {
+            mark = lastPress->descending ? calc::DescendingMark : calc::AscendingMark;
+        }
+        headers.push_back({
+            {"text", calc::ResultHeadersIn(language)[static_cast<std::size_t>(column)]},
+            {"description", calc::ColumnDescription(column, language)},
+            {"mark", mark},
+        });
+    }
+    return headers;
+}
+
+Json RefusalAnswer(const Refusal& refusal, calc::Language language) {
+    return {{"ok", false},
+            {"refusal", RefusalCode(refusal)},
+            {"message", RefusalMessage(refusal, language)}};
+}
+
+// The table's index of a row number as shown in the first column.
+Result<std::size_t> RowIndex(const Table& table, long long row) {
+    if (row < 1 || static_cast<unsigned long long>(row) > table.results.size()) {
+        return Fail("no row " + std::to_string(row) + " in the table");
+    }
+    return static_cast<std::size_t>(row - 1);
+}
+
+// The common start of the actions on a table: the language, the parameters,
+// the presses and the calculation.
+struct Context {
+    calc::Language language;
+    Calculation calculation;
+};
+
+Result<Context> ReadContext(const Json& request) {
+    const auto language = LanguageField(request);
+    if (!language) return Fail(language.error());
+    auto parameters = ParametersField(request);
+    if (!parameters) return Fail(parameters.error());
+    const auto presses = SortField(request);
+    if (!presses) return Fail(presses.error());
+    return Context{*language, Calculate(std::move(*parameters), *presses)};
+}
+
+Result<Json> Start(const Json& request) {
+    std::vector<std::string> languages;
+    const auto it = request.find("languages");
+    if (it == request.end() || !it->is_array()) return Fail("\"languages\" must be an array");
+    for (const Json& entry : *it) {
+        if (!entry.is_string()) return Fail("\"languages\" entries must be strings");
+        languages.push_back(entry.get<std::string>());
+    }
+    return Json{
+        {"ok", true},
+        {"language", LanguageCode(calc::LanguageFor(languages))},
+        {"rate_choices", calc::RateChoices},
+        {"oscillator_choices", calc::OscillatorChoices},
+        {"sjw_choices", calc::SjwChoices},
+        {"defaults",
+         {{"rate", calc::DefaultRateText},
+          {"oscillator", calc::DefaultOscillatorText},
+          {"module_oscillator", calc::ModuleOscillatorText},
+          {"sjw", calc::DefaultSjwText}}},
+        {"bus_length_choices", calc::BusLengthChoices},
+        {"loop_delay_choices", calc::LoopDelayChoices},
+        {"sample_point_choices", calc::SamplePointChoices},
+        {"bus_defaults",
+         {{"length", calc::DefaultBusLengthText},
+          {"loop_delay", calc::DefaultLoopDelayText},
+          {"sample_point",
+           {{"en", calc::AutoSamplePointText(calc::Language::English)},
+            {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}}}}},
+        {"marks", {{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}}},
+    };
+}
+
+Result<Json> CalculateAction(const Json& request) {
+    const auto context = ReadContext(request);
+    if (!context) return Fail(context.error());
+    const calc::Language language = context->language;
+    if (!context->calculation) {
+        Json answer = RefusalAnswer(context->calculation.error(), language);
+        answer["headers"] = Headers(std::nullopt, language);
+        return answer;
+    }
+    const Table& table = *context->calculation;
+    // Built member by member into objects with room, as the whole answer
+    // below: the rows are most of the answer.
+    Json rows = Json::array();
+    rows.get_ref<Json::array_t&>().reserve(table.order.size());
+    for (std::size_t index : table.order) {
+        Json cells = Json::array();
+        for (const std::string& cell : table.texts[index]) cells.emplace_back(cell);
+        Json& row = rows.emplace_back(ObjectFor(3));
+        row["row"] = index + 1;
+        row["cells"] = std::move(cells);
+        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).Qualifies();
+    }
+    Json recommended = nullptr;
+    if (table.recommendation) {
+        const calc::TimingResult& result = table.results[table.recommendation->Index];
+        const calc::Decider decider = table.recommendation->DecidedBy;
+        recommended = {
+            {"row", table.recommendation->Index + 1},
+            {"reason", calc::RecommendationReason(table.request, table.bus, result, decider, language)},
+        };
+    }
+    std::string emptyReason;
+    if (table.results.empty()) {
+        emptyReason = calc::ExplainNoResults(table.request, table.parameters.rate,
+                                             table.parameters.oscillator, language);
+    } else if (!table.recommendation) {
+        emptyReason = calc::ExplainNoQualifyingRow(table.request, table.bus, table.results,
+                                                   table.parameters.oscillatorFixed, language);
+    }
+    Json answer = ObjectFor(5);
+    answer["ok"] = true;
+    answer["headers"] = Headers(table.lastPress, language);
+    answer["rows"] = std::move(rows);
+    answer["recommended"] = std::move(recommended);
+    answer["empty_reason"] = std::move(emptyReason);
+    return answer;
+}
+
+Result<Json> DetailsAction(const Json& request) {
+    const auto context = ReadContext(request);
+    if (!context) return Fail(context.error());
+    if (!context->calculation) return RefusalAnswer(context->calculation.error(), context->language);
+    const Table& table = *context->calculation;
+    const auto row = OptionalIntField(request, "row");
+    if (!row) return Fail(row.error());
+    if (!*row) return Fail("\"row\" must be given");
+    const auto index = RowIndex(table, **row);
+    if (!index) return Fail(index.error());
+    const calc::Language language = context->language;
+    const calc::TimingResult& result = table.results[*index];
+    std::vector<std::string> reason;
+    if (table.recommended == *index) {
+        reason = calc::RecommendationReasonLines(table.request, table.bus, result,
+                                                 table.recommendation->DecidedBy, language);
+    }
+    std::vector<std::string> lines = calc::SettingLines(table.request, result, language);
+    lines.push_back(calc::BusLine(table.request, table.bus, result, language));
+    return Json{{"ok", true},
+                {"faults", calc::BusFaultLines(table.request, table.bus, result, language)},
+                {"reason", std::move(reason)},
+                {"lines", std::move(lines)}};
+}
+
+// The rows a copy or an export holds: those listed in "rows", in that order,
+// or else every row in the order shown.
+Result<std::vector<calc::RowTexts>> ListedRows(const Json& request, const Table& table) {
+    std::vector<calc::RowTexts> rows;
+    const auto it = request.find("rows");
+    if (it == request.end()) {
+        for (std::size_t index : table.order) rows.push_back(table.texts[index]);
+        return rows;
+    }
+    if (!it->is_array()) return Fail("\"rows\" must be an array");
+    for (const Json& entry : *it) {
+        if (!entry.is_number_integer()) return Fail("\"rows\" entries must be integers");
+        const auto index = RowIndex(table, entry.get<long long>());
+        if (!index) return Fail(index.error());
+        rows.push_back(table.texts[*index]);
+    }
+    return rows;
+}
+
+// The one row a single-row format shows: "row", or else the recommended one.
+Result<std::size_t> ChosenRow(const Json& request, const Table& table) {
+    const auto row = OptionalIntField(request, "row");
+    if (!row) return Fail(row.error());
+    if (*row) return RowIndex(table, **row);
+    if (!table.recommended) return Fail("no row in the table");
+    return *table.recommended;
+}
+
+// Register bytes read back at the oscillator and target rate of the timing
+// boxes, on the bus of the bus boxes, as quillon-calc --decode reads them: a
+// positive oscillator, and a rate of at least 1 bit/s or none (an empty rate
+// box).
+struct Decoded {
+    calc::DecodedSetting setting;
+    calc::BusRequest bus;
+};
+
+std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, const Parameters& p) {
+    const auto at = calc::ReadDecodeAt(p.oscillator, p.rate);
+    if (!at) return std::unexpected(at.error());
+    const auto bus = calc::MakeBusRequest(p.busLength, p.loopDelay, p.samplePoint);
+    if (!bus) return std::unexpected(bus.error());
+    const auto bytes = calc::ReadRegisterText(registers);
+    if (!bytes) return std::unexpected(RegisterRefusal{bytes.error(), registers});
+    return Decoded{calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, *bus), *bus};
+}
+
+Result<Json> DecodeAction(const Json& request) {
+    const auto language = LanguageField(request);
+    if (!language) return Fail(language.error());
+    const auto parameters = ParametersField(request);
+    if (!parameters) return Fail(parameters.error());
+    const auto registers = StringField(request, "registers");
+    if (!registers) return Fail(registers.error());
+    const auto decoded = DecodeRegisters(*registers, *parameters);
+    if (!decoded) {
+        Json answer = RefusalAnswer(decoded.error(), *language);
+        answer["headers"] = Headers(std::nullopt, *language);
+        return answer;
+    }
+    const auto& [setting, bus] = *decoded;
+    const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
+    std::vector<std::string> broken;
+    for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
+    std::string interfaceName = "can0";
+    if (request.contains("interface")) {
+        auto name = StringField(request, "interface");
+        if (!name) return Fail(name.error());
+        interfaceName = std::move(*name);
+    }
+    return Json{
+        {"ok", true},
+        {"headers", Headers(std::nullopt, *language)},
+        {"cells", cells},
+        {"fits_bus", setting.Bus.Qualifies()},
+        {"broken", std::move(broken)},
+        {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"exports",
+         {{"c", calc::SettingAsC(setting.Request, setting.Result, cells, *language)},
+          {"bytes", calc::SettingAsBytes(setting.Result) + "\n"},
+          {"iplink", calc::SettingAsIpLink(setting.Request, setting.Result, *language, interfaceName)},
+          {"json", calc::DecodedAsJson(setting, bus, *language)}}},
+    };
+}
+
+Result<Json> ExportAction(const Json& request) {
+    const auto context = ReadContext(request);
+    if (!context) return Fail(context.error());
+    const calc::Language language = context->language;
+    if (!context->calculation) return RefusalAnswer(context->calculation.error(), language);
+    const Table& table = *context->calculation;
+    const auto format = StringField(request, "format");
+    if (!format) return Fail(format.error());
+
+    if (*format == "tsv" || *format == "csv") {
+        const auto rows = ListedRows(request, table);
+        if (!rows) return Fail(rows.error());
+        if (*format == "tsv") return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        return Json{{"ok", true},
+                    {"text", calc::RowsAsCsv(*rows, language)},
+                    {"file_name", "quillon-" + calc::RateText(table.request) + "kbps-" +
+                                      calc::OscillatorText(table.request) + "MHz.csv"}};
+    }
+    if (*format == "json") {
+        return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}};
+    }
+    if (*format != "c" && *format != "bytes" && *format != "iplink") {
+        return Fail("unknown \"format\" \"" + *format + "\"");
+    }
+    const auto index = ChosenRow(request, table);
+    if (!index) return Fail(index.error());
+    const calc::TimingResult& result = table.results[*index];
+    std::string text;
+    if (*format == "c") {
+        text = calc::SettingAsC(table.request, result, table.texts[*index], language);
+    } else if (*format == "bytes") {
+        text = calc::SettingAsBytes(result) + "\n";
+    } else {
+        std::string interfaceName = "can0";
+        if (request.contains("interface")) {
+            auto name = StringField(request, "interface");
+            if (!name) return Fail(name.error());
+            interfaceName = std::move(*name);
+        }
+        text = calc::SettingAsIpLink(table.request, result, language, interfaceName);
+    }
+    return Json{{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}};
+}
+
+}  // namespace
+
+std::string Answer(std::string_view requestJson) {
+    const Json request = Json::parse(requestJson, nullptr, /*allow_exceptions=*/false);
+    Result<Json> answer = Fail("the request is not a JSON object");
+    if (request.is_object()) {
+        const auto action = StringField(request, "action");
+        if (!action) {
+            answer = Fail(action.error());
+        } else if (*action == "start") {
+            answer = Start(request);
+        } else if (*action == "calculate") {
+            answer = CalculateAction(request);
+        } else if (*action == "details") {
+            answer = DetailsAction(request);
+        } else if (*action == "export") {
+            answer = ExportAction(request);
+        } else if (*action == "decode") {
+            answer = DecodeAction(request);
+        } else {
+            answer = Fail("unknown \"action\" \"" + *action + "\"");
+        }
+    }
+    if (!answer) answer = Json{{"ok", false}, {"error", answer.error()}};
+    // Texts quote what the user typed; a broken sequence is replaced rather
+    // than ending the module.
+    return answer->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace web

@@ -1,0 +1,72 @@
+#pragma once
+// The page's one entry into the calculation: a request as a JSON object in,
+// the answer as a JSON object out, both UTF-8. Every number and text the page
+// shows comes from here, made by calc exactly as for the window and
+// quillon-calc. New fields and actions only ever add to the objects, so an
+// older page keeps working with a newer module.
+//
+// Request fields, by action ("action"):
+// - "start": "languages" (the browser's preferred languages, most preferred
+//   first). Answer: "language" ("en" or "zh", calc::LanguageFor), the boxes'
+//   lists "rate_choices", "oscillator_choices", "sjw_choices",
+//   "bus_length_choices", "loop_delay_choices" and "sample_point_choices"
+//   (after the automatic entry), their start texts in "defaults" ("rate",
+//   "oscillator", "module_oscillator", "sjw") and "bus_defaults" ("length"
+//   in m, "loop_delay" in ns, and "sample_point", the automatic entry's text
+//   by language code), and the sort "marks" ("ascending", "descending").
+// - "calculate": "language", "parameters" and optionally "sort". Answer:
+//   "headers" (one object per column: "text", "description", "mark"), "rows"
+//   in the order shown (objects: "row", the search-order number, "cells",
+//   the texts, and "fits_bus"), "recommended" ("row" and "reason", or null
+//   when no row is fit for the bus) and "empty_reason" (why nothing was
+//   found, or why no row found is fit for the bus; "" otherwise).
+// - "details": "language", "parameters" and "row". Answer, for a tooltip in
+//   the window's order: "faults" (why the row is not fit for the bus),
+//   "reason" (why it is the recommended row, one clause per line; empty for
+//   the others) and "lines" (calc::SettingLines, then calc::BusLine).
+// - "export": "language", "parameters", "sort", "format" and, by format,
+//   "rows" or "row" and "interface". Answer: "text", and "file_name" for
+//   "csv". Formats: "tsv" and "csv" (the rows listed in "rows", in that
+//   order, or else every row in the order shown), "json" (every row),
+//   "c", "bytes", "iplink" (the row "row", or else the recommended one).
+// - "decode": "language", "parameters" (the bus boxes, and the oscillator
+//   and rate boxes, whose bytes are read at that oscillator against that
+//   target; an empty rate box: no target), "registers" (the register check's
+//   text: three bytes or C defines, calc::ReadRegisterText) and optionally
+//   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
+//   "broken" (the rules the bytes break, one sentence each), "lines"
+//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
+//   A text that is not register bytes is refused as "registers".
+//
+// "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
+// (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),
+// optionally "oscillator_fixed" (true for the module, whose oscillator
+// cannot change; default false) and optionally "bus", the bus boxes' texts
+// "length" (m), "loop_delay" (ns) and "sample_point" (%, or the automatic
+// entry), each optional, an absent or empty one meaning its default. "sort" lists the header presses since the calculation, oldest
+// first, as objects "column" (0 ... 7) and "descending"; each press sorts the
+// rows as they stand, stably, as in the window. "language" is "en" or "zh".
+//
+// Every answer has "ok". When the parameters are refused it is false with
+// "refusal" ("sjw", "rate", "oscillator", "zero_rate_and_oscillator",
+// "bus_length", "loop_delay", "sample_point" or "registers"; the timing
+// boxes first) and
+// "message" (the window's text), and "calculate" still gives "headers". A
+// request the page should never send (not JSON, a field missing or of the
+// wrong type, an unknown action or format, a row that is not in the table)
+// gives "ok" false and "error", a short English text for the developer.
+
+#include <string>
+#include <string_view>
+
+namespace web {
+
+// Answers one request as described above.
+// Example: Answer(R"({"action":"calculate","language":"en","parameters":
+// {"rate":"125","oscillator":"16","sjw":"1","three_samples":false,
+// "tolerance":false}})") has 44 "rows", the first with "cells"
+// ["1","3","B0","6","16:1:7:7","56.25%","125.00","0.0000%"], and
+// "recommended" {"row": 20, ...}.
+std::string Answer(std::string_view requestJson);
+
+}  // namespace web

@@ -1,0 +1,596 @@
+// The page: reads the boxes, asks the module for the table and shows it.
+// Texts the user types reach the page only as textContent and input values,
+// never as markup.
+
+import { loadQuillon } from "./quillon.js";
+import { STRINGS } from "./strings.js";
+
+const LANGUAGE_KEY = "quillon.language";
+// Typing recalculates once the keys pause this long; a calculation itself
+// takes well under a millisecond.
+const TYPING_PAUSE_MS = 60;
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  quillon: null,
+  start: null, // the module's "start" answer: lists, start texts, marks
+  language: "zh",
+  // What the table on screen was made from: details and copies use these,
+  // not the boxes, which may already hold newer texts.
+  shown: null, // { parameters, sort }
+  presses: [], // header presses since the parameters last changed, oldest first
+  answer: null, // the last "calculate" answer
+  selected: new Set(), // row numbers
+  anchor: null, // row number a Shift selection extends from
+  current: null, // row number that has (or gets) the keyboard focus
+  timer: 0,
+  decoded: null, // the register check's last answer
+  decodeTimer: 0,
+};
+
+function texts() {
+  return STRINGS[state.language];
+}
+
+// The boxes' texts as typed; the module reads them as the window does.
+function parameters() {
+  return {
+    rate: $("rate").value,
+    oscillator: $("oscillator").value,
+    sjw: $("sjw").value,
+    three_samples: $("samples-3").checked,
+    tolerance: $("tolerance").checked,
+    oscillator_fixed: $("product-module").checked,
+    bus: {
+      length: $("bus-length").value,
+      loop_delay: $("loop-delay").value,
+      sample_point: $("sample-point").value,
+    },
+  };
+}
+
+// Texts compared to see whether the table on screen still matches the boxes.
+function sameParameters(a, b) {
+  return a && b && JSON.stringify(a) === JSON.stringify(b);
+}
+
+function ask(action, extra = {}) {
+  return state.quillon.answer({
+    action,
+    language: state.language,
+    parameters: state.shown.parameters,
+    sort: state.shown.sort,
+    ...extra,
+  });
+}
+
+// ---- the page's own texts ------------------------------------------------
+
+function applyTexts() {
+  const t = texts();
+  document.documentElement.lang = t.htmlLang;
+  document.title = t.title;
+  for (const element of document.querySelectorAll("[data-text]")) {
+    element.textContent = t[element.dataset.text];
+  }
+  $("language").value = state.language;
+}
+
+function fillChoices(id, choices) {
+  const list = $(id);
+  list.replaceChildren(
+    ...choices.map((choice) => {
+      const option = document.createElement("option");
+      option.value = choice;
+      return option;
+    }),
+  );
+}
+
+// ---- calculation ---------------------------------------------------------
+
+function calculate() {
+  clearTimeout(state.timer);
+  const now = parameters();
+  if (!state.shown || !sameParameters(state.shown.parameters, now)) {
+    // New parameters: a new table, in search order, with nothing chosen.
+    state.presses = [];
+    state.selected.clear();
+    state.anchor = null;
+    state.current = null;
+  }
+  state.shown = { parameters: now, sort: state.presses.slice() };
+  state.answer = ask("calculate");
+  render();
+  decode();
+}
+
+function calculateSoon() {
+  clearTimeout(state.timer);
+  state.timer = setTimeout(calculate, TYPING_PAUSE_MS);
+}
+
+// ---- the table -----------------------------------------------------------
+
+// Header cells for as many columns as the module's answer has.
+function buildHeaders(count) {
+  const row = $("header-row");
+  for (let column = row.children.length; column < count; column++) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "sort";
+    button.dataset.column = String(column);
+    const label = document.createElement("span");
+    label.className = "label";
+    const mark = document.createElement("span");
+    mark.className = "mark";
+    mark.setAttribute("aria-hidden", "true");
+    button.append(label, mark);
+    button.addEventListener("click", () => pressHeader(column));
+    button.addEventListener("mouseenter", () => showHeaderTip(button, column));
+    button.addEventListener("mouseleave", hideTooltip);
+    button.addEventListener("focus", () => showHeaderTip(button, column));
+    button.addEventListener("blur", hideTooltip);
+    th.append(button);
+    row.append(th);
+  }
+}
+
+function renderHeaders(headers) {
+  buildHeaders(headers.length);
+  const cells = $("header-row").children;
+  headers.forEach((header, column) => {
+    const th = cells[column];
+    const button = th.firstChild;
+    button.querySelector(".label").textContent = header.text;
+    button.querySelector(".mark").textContent = header.mark;
+    button.setAttribute("aria-label", texts().sortBy(header.text));
+    const marks = state.start.marks;
+    th.setAttribute(
+      "aria-sort",
+      header.mark === marks.ascending ? "ascending" : header.mark === marks.descending ? "descending" : "none",
+    );
+  });
+}
+
+function render() {
+  const answer = state.answer;
+  const t = texts();
+  renderHeaders(answer.headers);
+  hideTooltip();
+
+  const body = $("rows");
+  body.replaceChildren();
+  $("refusal").textContent = answer.ok ? "" : answer.message;
+  const rows = answer.ok ? answer.rows : [];
+  const recommended = answer.ok && answer.recommended ? answer.recommended.row : null;
+  renderRecommendation(recommended ? answer.recommended : null);
+  $("empty").textContent = answer.ok ? answer.empty_reason : "";
+  const fit = rows.filter((row) => row.fits_bus).length;
+  $("count").textContent = !answer.ok ? "" : fit === rows.length ? t.count(rows.length) : t.fitCount(rows.length, fit);
+  $("table-wrap").hidden = rows.length === 0;
+
+  if (state.current !== null && !rows.some((row) => row.row === state.current)) state.current = null;
+  if (state.current === null && rows.length > 0) state.current = rows[0].row;
+
+  const fragment = document.createDocumentFragment();
+  for (const row of rows) {
+    const tr = document.createElement("tr");
+    tr.dataset.row = String(row.row);
+    tr.tabIndex = row.row === state.current ? 0 : -1;
+    if (row.row === recommended) tr.classList.add("recommended");
+    if (!row.fits_bus) tr.classList.add("unfit");
+    for (const cell of row.cells) {
+      const td = document.createElement("td");
+      td.textContent = cell;
+      tr.append(td);
+    }
+    fragment.append(tr);
+  }
+  body.append(fragment);
+  renderSelection();
+  for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "export-csv"]) {
+    $(id).disabled = rows.length === 0;
+  }
+  document.documentElement.dataset.state = "ready";
+}
+
+// The reason for the recommended row, and a button that shows the row.
+function renderRecommendation(recommended) {
+  const box = $("recommendation");
+  if (!recommended) {
+    box.replaceChildren();
+    return;
+  }
+  const reason = document.createElement("span");
+  reason.textContent = recommended.reason;
+  const show = document.createElement("button");
+  show.type = "button";
+  show.textContent = texts().showRow(recommended.row);
+  show.addEventListener("click", () => {
+    choose(recommended.row);
+    focusRow(recommended.row);
+  });
+  box.replaceChildren(reason, show);
+}
+
+function rowElements() {
+  return Array.from($("rows").children);
+}
+
+function rowElement(number) {
+  return $("rows").querySelector(`tr[data-row="${number}"]`);
+}
+
+function renderSelection() {
+  for (const tr of rowElements()) {
+    const number = Number(tr.dataset.row);
+    tr.setAttribute("aria-selected", state.selected.has(number) ? "true" : "false");
+    tr.tabIndex = number === state.current ? 0 : -1;
+  }
+}
+
+// Rows in the order shown, from one row to another, both included.
+function rowsBetween(from, to) {
+  const numbers = rowElements().map((tr) => Number(tr.dataset.row));
+  const a = numbers.indexOf(from);
+  const b = numbers.indexOf(to);
+  if (a < 0 || b < 0) return [to];
+  return numbers.slice(Math.min(a, b), Math.max(a, b) + 1);
+}
+
+function choose(number, { extend = false, toggle = false } = {}) {
+  if (extend && state.anchor !== null) {
+    state.selected = new Set(rowsBetween(state.anchor, number));
+  } else if (toggle) {
+    if (state.selected.has(number)) state.selected.delete(number);
+    else state.selected.add(number);
+    state.anchor = number;
+  } else {
+    state.selected = new Set([number]);
+    state.anchor = number;
+  }
+  state.current = number;
+  renderSelection();
+}
+
+function focusRow(number) {
+  const tr = rowElement(number);
+  if (!tr) return;
+  state.current = number;
+  renderSelection();
+  tr.focus();
+  tr.scrollIntoView({ block: "nearest" });
+}
+
+function pressHeader(column) {
+  if (!state.answer) return;
+  // As the window: ascending unless the header already shows the ascending mark.
+  const ascending = state.answer.headers[column].mark !== state.start.marks.ascending;
+  // A later press of the same column decides the order alone; only the
+  // other columns' presses still order its equal cells.
+  state.presses = state.presses.filter((press) => press.column !== column);
+  state.presses.push({ column, descending: !ascending });
+  state.shown = { parameters: state.shown.parameters, sort: state.presses.slice() };
+  state.answer = ask("calculate");
+  render();
+}
+
+function onRowsKey(event) {
+  const tr = event.target.closest("tr");
+  if (!tr) return;
+  const numbers = rowElements().map((row) => Number(row.dataset.row));
+  const at = numbers.indexOf(Number(tr.dataset.row));
+  const control = event.ctrlKey || event.metaKey;
+  const page = Math.max(1, Math.floor($("table-wrap").clientHeight / tr.offsetHeight) - 1);
+  const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: numbers.length - 1, PageDown: at + page, PageUp: at - page };
+  if (event.key in moves) {
+    const target = numbers[Math.min(numbers.length - 1, Math.max(0, moves[event.key]))];
+    if (event.shiftKey) {
+      if (state.anchor === null) state.anchor = numbers[at];
+      choose(target, { extend: true });
+    } else if (!control) {
+      choose(target);
+    }
+    focusRow(target);
+    event.preventDefault();
+  } else if (event.key === " ") {
+    choose(numbers[at], { toggle: true });
+    event.preventDefault();
+  } else if (control && event.key.toLowerCase() === "a") {
+    state.selected = new Set(numbers);
+    renderSelection();
+    event.preventDefault();
+  } else if (control && event.key.toLowerCase() === "c") {
+    copyRows();
+    event.preventDefault();
+  } else if (event.key === "Escape") {
+    hideTooltip();
+  }
+}
+
+// ---- details -------------------------------------------------------------
+
+function placeTooltip(anchor) {
+  const tip = $("tooltip");
+  tip.hidden = false;
+  const box = anchor.getBoundingClientRect();
+  const width = tip.offsetWidth;
+  const left = Math.max(8, Math.min(box.left, document.documentElement.clientWidth - width - 8));
+  let top = box.bottom + 4;
+  if (top + tip.offsetHeight > document.documentElement.clientHeight && box.top - tip.offsetHeight - 4 > 0) {
+    top = box.top - tip.offsetHeight - 4;
+  }
+  tip.style.left = `${left + window.scrollX}px`;
+  tip.style.top = `${top + window.scrollY}px`;
+  anchor.setAttribute("aria-describedby", "tooltip");
+}
+
+function showRowDetails(tr) {
+  const details = ask("details", { row: Number(tr.dataset.row) });
+  if (!details.ok) return;
+  const tip = $("tooltip");
+  // In the window's order: what makes the row unfit for the bus, why it is
+  // recommended, then what it is.
+  const parts = [];
+  for (const [lines, className] of [
+    [details.faults, "fault"],
+    [details.reason, "reason"],
+    [details.lines, ""],
+  ]) {
+    for (const line of lines) {
+      const p = document.createElement("p");
+      if (className) p.className = className;
+      p.textContent = line;
+      parts.push(p);
+    }
+  }
+  tip.replaceChildren(...parts);
+  tip.dataset.row = tr.dataset.row;
+  placeTooltip(tr);
+}
+
+function showHeaderTip(button, column) {
+  const description = state.answer?.headers[column].description;
+  if (!description) return;
+  const p = document.createElement("p");
+  p.textContent = description;
+  $("tooltip").replaceChildren(p);
+  delete $("tooltip").dataset.row;
+  placeTooltip(button);
+}
+
+function hideTooltip() {
+  const tip = $("tooltip");
+  tip.hidden = true;
+  for (const element of document.querySelectorAll('[aria-describedby="tooltip"]')) {
+    element.removeAttribute("aria-describedby");
+  }
+}
+
+// ---- copies and the CSV file ---------------------------------------------
+
+function selectedInOrder() {
+  return rowElements()
+    .map((tr) => Number(tr.dataset.row))
+    .filter((number) => state.selected.has(number));
+}
+
+async function deliver(text) {
+  const t = texts();
+  const output = $("copy-output");
+  const area = $("copy-text");
+  output.hidden = false;
+  area.value = text;
+  try {
+    await navigator.clipboard.writeText(text);
+    $("copy-status").textContent = t.copied;
+  } catch {
+    // No clipboard (a page served over plain HTTP, or refused): the text is
+    // there to copy by hand.
+    $("copy-status").textContent = t.copyShown;
+    area.focus();
+    area.select();
+  }
+}
+
+// The chosen rows, or every row when none is chosen, as TSV.
+function copyRows() {
+  const chosen = selectedInOrder();
+  const answer = ask("export", chosen.length > 0 ? { format: "tsv", rows: chosen } : { format: "tsv" });
+  if (answer.ok) deliver(answer.text);
+}
+
+// One row: the focused one when it is chosen, else the first chosen, else
+// the recommended row.
+function copyOne(format) {
+  const chosen = selectedInOrder();
+  const extra = { format };
+  if (chosen.length > 0) {
+    extra.row = state.selected.has(state.current) ? state.current : chosen[0];
+  } else if (!state.answer.recommended) {
+    // No row is fit for the bus, so none is recommended in its place.
+    $("copy-output").hidden = false;
+    $("copy-text").value = "";
+    $("copy-status").textContent = texts().noRow;
+    return;
+  }
+  const answer = ask("export", extra);
+  if (answer.ok) deliver(answer.text);
+}
+
+function exportCsv() {
+  const answer = ask("export", { format: "csv" });
+  if (!answer.ok) return;
+  const url = URL.createObjectURL(new Blob([answer.text], { type: "text/csv;charset=utf-8" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = answer.file_name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  $("copy-output").hidden = false;
+  $("copy-text").value = "";
+  $("copy-status").textContent = texts().downloaded(answer.file_name);
+}
+
+// ---- register check ------------------------------------------------------
+
+// The register check's bytes read at the boxes' oscillator, rate and bus;
+// nothing is said while its box is empty.
+function decode() {
+  clearTimeout(state.decodeTimer);
+  const text = $("registers").value;
+  const shown = text.trim() !== "";
+  state.decoded = shown
+    ? state.quillon.answer({ action: "decode", language: state.language, parameters: parameters(), registers: text })
+    : null;
+  const decoded = state.decoded;
+  $("decode-refusal").textContent = decoded && !decoded.ok ? decoded.message : "";
+  $("decoded").hidden = !decoded?.ok;
+  if (!decoded?.ok) return;
+  const cell = (tag, text) => {
+    const element = document.createElement(tag);
+    if (tag === "th") element.scope = "col";
+    element.textContent = text;
+    return element;
+  };
+  $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
+  $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
+  $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
+  // The lines begin with the rules the bytes break.
+  $("decode-lines").replaceChildren(
+    ...decoded.lines.map((line, index) => {
+      const p = cell("p", line);
+      if (index < decoded.broken.length) p.className = "fault";
+      return p;
+    }),
+  );
+}
+
+function decodeSoon() {
+  clearTimeout(state.decodeTimer);
+  state.decodeTimer = setTimeout(decode, TYPING_PAUSE_MS);
+}
+
+// ---- start ---------------------------------------------------------------
+
+function chooseProduct() {
+  const module = $("product-module").checked;
+  const oscillator = $("oscillator");
+  if (module) oscillator.value = state.start.defaults.module_oscillator;
+  oscillator.disabled = module;
+}
+
+function storedLanguage() {
+  try {
+    const stored = localStorage.getItem(LANGUAGE_KEY);
+    return stored === "en" || stored === "zh" ? stored : null;
+  } catch {
+    return null;
+  }
+}
+
+function setLanguage(language) {
+  // The automatic sample point's entry follows the language.
+  const automatic = state.start.bus_defaults.sample_point;
+  if ($("sample-point").value === automatic[state.language]) $("sample-point").value = automatic[language];
+  fillChoices("sample-point-choices", [automatic[language], ...state.start.sample_point_choices]);
+  state.language = language;
+  try {
+    localStorage.setItem(LANGUAGE_KEY, language);
+  } catch {
+    // Private windows may refuse storage; the choice then lasts for the visit.
+  }
+  applyTexts();
+  if (state.shown) {
+    state.answer = ask("calculate");
+    render();
+    decode();
+  }
+}
+
+async function main() {
+  state.quillon = await loadQuillon();
+  state.start = state.quillon.answer({ action: "start", languages: Array.from(navigator.languages ?? []) });
+  state.language = storedLanguage() ?? state.start.language;
+
+  fillChoices("rate-choices", state.start.rate_choices);
+  fillChoices("oscillator-choices", state.start.oscillator_choices);
+  fillChoices("sjw-choices", state.start.sjw_choices);
+  $("rate").value = state.start.defaults.rate;
+  $("oscillator").value = state.start.defaults.oscillator;
+  $("sjw").value = state.start.defaults.sjw;
+  $("bus-length").value = state.start.bus_defaults.length;
+  $("loop-delay").value = state.start.bus_defaults.loop_delay;
+  $("sample-point").value = state.start.bus_defaults.sample_point[state.language];
+  fillChoices("bus-length-choices", state.start.bus_length_choices);
+  fillChoices("loop-delay-choices", state.start.loop_delay_choices);
+  fillChoices("sample-point-choices", [
+    state.start.bus_defaults.sample_point[state.language],
+    ...state.start.sample_point_choices,
+  ]);
+  applyTexts();
+  chooseProduct();
+
+  for (const id of ["rate", "oscillator", "sjw", "bus-length", "loop-delay", "sample-point"]) {
+    $(id).addEventListener("input", calculateSoon);
+  }
+  for (const id of ["samples-1", "samples-3", "tolerance"]) $(id).addEventListener("change", calculate);
+  for (const id of ["product-module", "product-chip"]) {
+    $(id).addEventListener("change", () => {
+      chooseProduct();
+      calculate();
+    });
+  }
+  $("inputs").addEventListener("submit", (event) => {
+    event.preventDefault();
+    calculate();
+  });
+  $("language").addEventListener("change", () => setLanguage($("language").value));
+
+  const body = $("rows");
+  body.addEventListener("keydown", onRowsKey);
+  body.addEventListener("click", (event) => {
+    const tr = event.target.closest("tr");
+    if (!tr) return;
+    choose(Number(tr.dataset.row), { extend: event.shiftKey, toggle: event.ctrlKey || event.metaKey });
+    tr.focus();
+  });
+  body.addEventListener("mouseover", (event) => {
+    const tr = event.target.closest("tr");
+    const tip = $("tooltip");
+    if (tr && (tip.hidden || tip.dataset.row !== tr.dataset.row)) showRowDetails(tr);
+  });
+  body.addEventListener("mouseleave", hideTooltip);
+  body.addEventListener("focusin", (event) => {
+    const tr = event.target.closest("tr");
+    if (tr) showRowDetails(tr);
+  });
+  body.addEventListener("focusout", hideTooltip);
+
+  $("copy-tsv").addEventListener("click", copyRows);
+  $("copy-c").addEventListener("click", () => copyOne("c"));
+  $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
+  $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
+  $("export-csv").addEventListener("click", exportCsv);
+  $("registers").addEventListener("input", decodeSoon);
+  for (const format of ["c", "bytes", "iplink"]) {
+    $(`decode-${format}`).addEventListener("click", () => {
+      if (state.decoded?.ok) deliver(state.decoded.exports[format]);
+    });
+  }
+
+  calculate();
+  performance.mark("quillon-first-table");
+}
+
+main().catch((error) => {
+  // Without the module there is nothing to show but why, in both languages.
+  document.documentElement.dataset.state = "failed";
+  $("refusal").textContent = `${STRINGS.zh.loadFailed} ${STRINGS.en.loadFailed} (${error})`;
+});
