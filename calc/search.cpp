@@ -61,19 +61,8 @@ std::vector<TimingResult> FindTimings(const TimingRequest& request) {
                     const chip::Registers registers =
                         chip::EncodeSetting(brp, split, sjw, request.ThreeSamples);
 
-                    results.push_back(TimingResult{
-                        .Brp = brp,
-                        .PropSeg = propSeg,
-                        .PhaseSeg1 = phaseSeg1,
-                        .PhaseSeg2 = phaseSeg2,
-                        .Nbt = nbt,
-                        .ActualRate = actual,
-                        .SamplePoint = static_cast<double>(split.BeforeSample()) / nbt,
-                        .RateError = (actual - request.TargetRate) / request.TargetRate,
-                        .Cnf1 = registers.cnf1,
-                        .Cnf2 = registers.cnf2,
-                        .Cnf3 = registers.cnf3,
-                    });
+                    results.push_back(MakeTimingResult(brp, split, actual, request.TargetRate,
+                                                       registers));
                 }
             }
         }

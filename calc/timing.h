@@ -100,6 +100,31 @@ struct TimingResult {
     int Cnf3;           // PhaseSeg2 - 1
 };
 
+// The result for a prescaler and split whose bytes are already known: the
+// sample point (SyncSeg + PropSeg + PhaseSeg1) / Nbt and the error
+// (actualRate - targetRate) / targetRate, in double precision. The search and
+// the decoding of register bytes both make their results here, so a listed
+// row and its decoded bytes give the same doubles.
+// Example: MakeTimingResult(4, {1, 7, 7}, 125000, 125000, {3, 0xB0, 6}) has
+// SamplePoint 0.5625 and RateError 0.
+inline TimingResult MakeTimingResult(int brp, const mcp2515::Split& split, double actualRate,
+                                     double targetRate, const mcp2515::Registers& bytes) {
+    const int nbt = split.Nbt();
+    return TimingResult{
+        .Brp = brp,
+        .PropSeg = split.propSeg,
+        .PhaseSeg1 = split.phaseSeg1,
+        .PhaseSeg2 = split.phaseSeg2,
+        .Nbt = nbt,
+        .ActualRate = actualRate,
+        .SamplePoint = static_cast<double>(split.BeforeSample()) / nbt,
+        .RateError = (actualRate - targetRate) / targetRate,
+        .Cnf1 = bytes.cnf1,
+        .Cnf2 = bytes.cnf2,
+        .Cnf3 = bytes.cnf3,
+    };
+}
+
 // The most results one search can give: within +/-1 % at most one bit length
 // per prescaler meets the rate, and no bit length has more splits than the
 // 40 of 17 TQ with SJW 1.
