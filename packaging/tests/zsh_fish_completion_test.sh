@@ -32,7 +32,7 @@ for case in "${fish_cases[@]}"; do
     check "fish: $line" "$got" "${case#*|}"
 done
 
-# Option | the spec zsh's _arguments gets for it, without its description.
+# Option | the entry zsh's _arguments gets for it, without its description.
 zsh_cases=(
     "--format|--format=:format:(table csv json c bytes iplink)"
     "--samples|--samples=:samples:(1 3)"
