@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The zsh and fish completions of quillon-calc, with the completions as
 # installed and the built program on PATH: fish completes command lines
-# itself (complete -C); zsh's completion is checked by the option specs it
+# itself (complete -C); zsh's completion is checked by the option entries it
 # hands to _arguments, which then completes by them.
 #   zsh_fish_completion_test.sh COMPLETION_FOLDER PROGRAM_FOLDER
 set -u
@@ -41,11 +41,11 @@ zsh_cases=(
     "--tolerance|--tolerance"
     "-h|-h"
 )
-specs=$(zsh -f -c "_arguments() { print -rl -- \"\$@\" }; words=(quillon-calc);
+entries=$(zsh -f -c "_arguments() { print -rl -- \"\$@\" }; words=(quillon-calc);
                    source $completions/_quillon-calc")
 for case in "${zsh_cases[@]}"; do
     option=${case%%|*}
-    got=$(grep -E -- "^$option(=|\[)" <<<"$specs" | sed -E 's/\[([^]\\]|\\.)*\]//')
+    got=$(grep -E -- "^$option(=|\[)" <<<"$entries" | sed -E 's/\[([^]\\]|\\.)*\]//')
     check "zsh: $option" "$got" "${case#*|}"
 done
 exit $((failures > 0))
