@@ -216,13 +216,8 @@ std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& reques
 std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
                                    const std::vector<TimingResult>& results,
                                    bool oscillatorFixed, Language language) {
-    std::string out;
-    for (const std::string& line :
-         ExplainNoQualifyingRowLines(request, bus, results, oscillatorFixed, language)) {
-        if (!out.empty()) out += Pattern(Msg::SentenceBreak, language);
-        out += line;
-    }
-    return out;
+    return Join(ExplainNoQualifyingRowLines(request, bus, results, oscillatorFixed, language),
+                Msg::SentenceBreak, language);
 }
 
 }  // namespace calc

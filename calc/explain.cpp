@@ -317,13 +317,8 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
 
 std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
                                  const TimingResult& result, Decider decidedBy, Language language) {
-    std::string out;
-    for (const std::string& line :
-         RecommendationReasonLines(request, bus, result, decidedBy, language)) {
-        if (!out.empty()) out += Pattern(Msg::ClauseBreak, language);
-        out += line;
-    }
-    return out;
+    return Join(RecommendationReasonLines(request, bus, result, decidedBy, language),
+                Msg::ClauseBreak, language);
 }
 
 std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,

@@ -300,6 +300,15 @@ std::string SettingAsBytes(const TimingResult& result) {
            FormatHexByte(result.Cnf3);
 }
 
+std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
+                                     const TimingResult& result, const RowTexts& row,
+                                     Language language, std::string_view interfaceName) {
+    if (format == "c") return SettingAsC(request, result, row, language);
+    if (format == "bytes") return SettingAsBytes(result) + "\n";
+    if (format == "iplink") return SettingAsIpLink(request, result, language, interfaceName);
+    return std::nullopt;
+}
+
 std::optional<long long> LinuxClockHz(double oscillatorHz) {
     const std::optional<long long> hz = WholeHz(oscillatorHz);
     if (!hz) return std::nullopt;

@@ -100,6 +100,16 @@ std::optional<long long> LinuxClockHz(double oscillatorHz);
 // LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
 std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
 
+// One row in a one-row format named as quillon-calc names it: "c" (SettingAsC),
+// "bytes" (SettingAsBytes and a line end) or "iplink" (SettingAsIpLink for
+// interfaceName); nullopt for any other name. row is FormatResultRow of the
+// same result.
+// Example: SettingAs("bytes", defaultRequest, firstDefaultResult, row,
+// Language::English, "can0") == "0x03, 0xB0, 0x06\n".
+std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
+                                     const TimingResult& result, const RowTexts& row,
+                                     Language language, std::string_view interfaceName);
+
 // The oscillators the Linux driver for this chip binds to, Hz.
 inline constexpr double LinuxMinOscillatorHz = 1e6;
 inline constexpr double LinuxMaxOscillatorHz = 25e6;

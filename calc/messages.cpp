@@ -250,6 +250,15 @@ std::string Say(Msg id, Language language, std::initializer_list<std::string_vie
     return Fill(Pattern(id, language), args);
 }
 
+std::string Join(const std::vector<std::string>& lines, Msg separator, Language language) {
+    std::string out;
+    for (const std::string& line : lines) {
+        if (!out.empty()) out += Pattern(separator, language);
+        out += line;
+    }
+    return out;
+}
+
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size() + 16 * args.size());

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calc {
 
@@ -163,5 +164,10 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 // Example: Say(Msg::LineTimeQuantum, Language::English, {"500.00", "4"}) ==
 // "TQ = 500.00 ns (BRP 4)".
 std::string Say(Msg id, Language language, std::initializer_list<std::string_view> args = {});
+
+// Lines as one text, separated by a message such as Msg::SentenceBreak or
+// Msg::ClauseBreak in the language.
+// Example: Join({"a", "b"}, Msg::ClauseBreak, Language::English) == "a, b".
+std::string Join(const std::vector<std::string>& lines, Msg separator, Language language);
 
 }  // namespace calc

@@ -118,12 +118,10 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         out << calc::RowsAsCsv(rows, language);
     } else if (format == "json") {
         out << calc::DecodedAsJson(setting, bus, language);
-    } else if (format == "c") {
-        out << calc::SettingAsC(setting.Request, setting.Result, rows.front(), language);
-    } else if (format == "bytes") {
-        out << calc::SettingAsBytes(setting.Result) << '\n';
     } else {
-        out << calc::SettingAsIpLink(setting.Request, setting.Result, language, interfaceName);
+        out << calc::SettingAs(format, setting.Request, setting.Result, rows.front(), language,
+                               interfaceName)
+                   .value_or("");
     }
     for (calc::BrokenRule rule : setting.Broken) {
         err << calc::BrokenRuleText(setting, rule, language) << '\n';
@@ -230,14 +228,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     } else if (format == "json") {
         out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {
-        const calc::TimingResult& chosen = results[*only];
-        if (format == "c") {
-            out << calc::SettingAsC(*request, chosen, RowsOf(results, only).front(), language);
-        } else if (format == "bytes") {
-            out << calc::SettingAsBytes(chosen) << '\n';
-        } else {
-            out << calc::SettingAsIpLink(*request, chosen, language, interfaceName);
-        }
+        out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),
+                               language, interfaceName)
+                   .value_or("");
     }
     return 0;
 }

@@ -98,3 +98,11 @@ TEST(Messages, FillReplacesNumberedPlaceholdersOnly) {
     EXPECT_EQ(calc::Fill("{2} missing, {x} and {} kept", {"a"}), " missing, {x} and {} kept");
     EXPECT_EQ(calc::Fill("ends with {", {}), "ends with {");
 }
+
+TEST(Messages, JoinPutsTheLanguagesSeparatorBetweenLines) {
+    EXPECT_EQ(calc::Join({"a", "b", "c"}, calc::Msg::ClauseBreak, calc::Language::English), "a, b, c");
+    EXPECT_EQ(calc::Join({"甲", "乙"}, calc::Msg::ClauseBreak, calc::Language::Chinese), "甲，乙");
+    EXPECT_EQ(calc::Join({"One.", "Two."}, calc::Msg::SentenceBreak, calc::Language::Chinese),
+              "One.Two.");
+    EXPECT_EQ(calc::Join({}, calc::Msg::ClauseBreak, calc::Language::English), "");
+}

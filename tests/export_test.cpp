@@ -435,6 +435,25 @@ TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
     }
 }
 
+TEST(SettingAs, NamesTheOneRowFormats) {
+    const TimingResult& r = kDefaultResults[0];
+    const RowTexts row = calc::FormatResultRow(1, r);
+    const struct {
+        const char* name;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"c", calc::SettingAsC(kDefault, r, row, Language::English)},
+        {"bytes", "0x03, 0xB0, 0x06\n"},
+        {"iplink", calc::SettingAsIpLink(kDefault, r, Language::English, "can1")},
+        {"csv", std::nullopt},
+        {"C", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(calc::SettingAs(c.name, kDefault, r, row, Language::English, "can1"), c.text);
+    }
+}
+
 // ---------------------------------------------------------------- JSON
 
 TEST(ResultsAsJson, NamedFieldsWithNumbersAndTheShownTexts) {

@@ -471,9 +471,11 @@ Result<Json> DecodeAction(const Json& request) {
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
         {"exports",
-         {{"c", calc::SettingAsC(setting.Request, setting.Result, cells, *language)},
-          {"bytes", calc::SettingAsBytes(setting.Result) + "\n"},
-          {"iplink", calc::SettingAsIpLink(setting.Request, setting.Result, *language, interfaceName)},
+         {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
+          {"bytes",
+           *calc::SettingAs("bytes", setting.Request, setting.Result, cells, *language, interfaceName)},
+          {"iplink",
+           *calc::SettingAs("iplink", setting.Request, setting.Result, cells, *language, interfaceName)},
           {"json", calc::DecodedAsJson(setting, bus, *language)}}},
     };
 }
@@ -504,21 +506,14 @@ Result<Json> ExportAction(const Json& request) {
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
-    const calc::TimingResult& result = table.results[*index];
-    std::string text;
-    if (*format == "c") {
-        text = calc::SettingAsC(table.request, result, table.texts[*index], language);
-    } else if (*format == "bytes") {
-        text = calc::SettingAsBytes(result) + "\n";
-    } else {
-        std::string interfaceName = "can0";
-        if (request.contains("interface")) {
-            auto name = StringField(request, "interface");
-            if (!name) return Fail(name.error());
-            interfaceName = std::move(*name);
-        }
-        text = calc::SettingAsIpLink(table.request, result, language, interfaceName);
+    std::string interfaceName = "can0";
+    if (request.contains("interface")) {
+        auto name = StringField(request, "interface");
+        if (!name) return Fail(name.error());
+        interfaceName = std::move(*name);
     }
+    std::string text = *calc::SettingAs(*format, table.request, table.results[*index],
+                                        table.texts[*index], language, interfaceName);
     return Json{{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}};
 }
 

@@ -6,6 +6,7 @@
 #include "decode.h"
 #include "explain.h"
 #include "headersort.h"
+#include "messages.h"
 #include "registercheck.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -458,10 +459,10 @@ void Form1::FillResults() {
     if (results.empty()) {
         hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
     } else if (!recommended) {
-        hint = calc::ExplainNoQualifyingRow(*request, *bus, results, moduleOption->isChecked(),
-                                            language_);
+        // Each line may take a search of every listed rate: made once.
         hintLines = calc::ExplainNoQualifyingRowLines(*request, *bus, results,
                                                       moduleOption->isChecked(), language_);
+        hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
     }
     ResultsModel& model = *grid.Model();
     model.SetSettings(*request, *bus, std::move(results), recommended);
