@@ -226,6 +226,33 @@ constexpr Entry kCatalogue[] = {
     {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
     {Msg::InfoWakfil, "WAKFIL 1：唤醒滤波器开启", "WAKFIL 1: the wake-up filter is on"},
+
+    // The bit drawing. The short names stand on bands as narrow as 1 TQ.
+    {Msg::DrawTitle, "位时间 {1} µs = {0} TQ，TQ = {2} ns", "Bit time {1} µs = {0} TQ, TQ = {2} ns"},
+    {Msg::DrawSyncShort, "同步", "Sync"},
+    {Msg::DrawPropShort, "传播", "Prop"},
+    {Msg::DrawPhase1Short, "相位1", "PS1"},
+    {Msg::DrawPhase2Short, "相位2", "PS2"},
+    {Msg::DrawSyncName, "同步段", "Sync segment"},
+    {Msg::DrawPropName, "传播段", "Propagation segment"},
+    {Msg::DrawPhase1Name, "相位段1", "Phase segment 1"},
+    {Msg::DrawPhase2Name, "相位段2", "Phase segment 2"},
+    {Msg::DrawBand, "{0} {1} TQ = {2} ns", "{0} {1} TQ = {2} ns"},
+    {Msg::DrawSamplePoint, "采样点 {0} % (第 {1} TQ 末)", "Sample point {0} % (after {1} TQ)"},
+    {Msg::DrawSamplePointShort, "采样点 {0} %", "Sample point {0} %"},
+    {Msg::DrawThreeSamples, "三次采样：{0}、{1} 与 {2} TQ 处，取多数",
+     "3 samples at {0}, {1} and {2} TQ, majority taken"},
+    {Msg::DrawSjw, "SJW {0} TQ：重同步可将采样点前后移动至多 {1} ns",
+     "SJW {0} TQ: a resynchronisation moves the sample point by up to ±{1} ns"},
+    {Msg::DrawSjwShort, "SJW ±{0} TQ", "SJW ±{0} TQ"},
+    {Msg::DrawRoundTrip, "往返 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns ≤ 传播段 {1} ns",
+     "Round trip 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns ≤ PropSeg {1} ns"},
+    {Msg::DrawRoundTripShort, "往返 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns > 传播段 {1} ns：未覆盖",
+     "Round trip 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns > PropSeg {1} ns: not covered"},
+    {Msg::DrawRoundTripCompact, "往返 {0} ns ≤ 传播段 {1} ns", "round trip {0} ns ≤ PropSeg {1} ns"},
+    {Msg::DrawRoundTripCompactShort, "往返 {0} ns > 传播段 {1} ns：未覆盖",
+     "round trip {0} ns > PropSeg {1} ns: not covered"},
+    {Msg::DrawBitTooShort, "位时间 {0} TQ 短于 8 TQ", "bit of {0} TQ, shorter than 8 TQ"},
 };
 
 constexpr bool InIdOrder() {

@@ -147,6 +147,28 @@ enum class Msg {
     InfoSof,
     InfoWakfil,
 
+    // The bit drawing.
+    DrawTitle,            // {0} Nbt, {1} bit time us, {2} TQ ns
+    DrawSyncShort,        // the bands' names on the bar
+    DrawPropShort,
+    DrawPhase1Short,
+    DrawPhase2Short,
+    DrawSyncName,         // the bands' names in the legend
+    DrawPropName,
+    DrawPhase1Name,
+    DrawPhase2Name,
+    DrawBand,             // {0} name, {1} TQ, {2} ns
+    DrawSamplePoint,      // {0} percent, {1} TQ from the bit's start
+    DrawSamplePointShort, // {0} percent
+    DrawThreeSamples,     // {0}, {1}, {2} TQ from the bit's start
+    DrawSjw,              // {0} SJW TQ, {1} ns
+    DrawSjwShort,         // {0} SJW TQ
+    DrawRoundTrip,        // {0} round trip ns, {1} PropSeg ns, {2} length m, {3} loop delay ns
+    DrawRoundTripShort,   // the same, not covered
+    DrawRoundTripCompact, // {0} round trip ns, {1} PropSeg ns
+    DrawRoundTripCompactShort,
+    DrawBitTooShort,      // {0} Nbt
+
     Count_
 };
 

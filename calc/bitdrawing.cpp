@@ -1,0 +1,513 @@
+#include "bitdrawing.h"
+
+#include "explain.h"
+#include "messages.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace calc {
+namespace {
+
+std::string Ns(double ns) { return FormatTrimmed(ns, 2); }
+std::string Tq(double tq) { return FormatTrimmed(tq, 1); }
+
+constexpr Msg kShortNames[] = {Msg::DrawSyncShort, Msg::DrawPropShort, Msg::DrawPhase1Short,
+                               Msg::DrawPhase2Short};
+constexpr Msg kLegendNames[] = {Msg::DrawSyncName, Msg::DrawPropName, Msg::DrawPhase1Name,
+                                Msg::DrawPhase2Name};
+
+// The parts every drawing shares, from a request, a result and a bus; faults
+// are added by the callers.
+BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                    Language language) {
+    const SettingDetails details = DescribeSetting(request, result);
+    const double tq = details.TimeQuantumNs;
+    BitDrawing d{};
+    d.Nbt = result.Nbt;
+    d.TimeQuantumNs = tq;
+    d.Title = Say(Msg::DrawTitle, language,
+                  {FormatInt(result.Nbt), FormatTrimmed(details.BitTimeUs, 3), Ns(tq)});
+
+    const int lengths[] = {mcp2515::SyncSeg, result.PropSeg, result.PhaseSeg1, result.PhaseSeg2};
+    int start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double ns = lengths[i] * tq;
+        d.Bands.push_back(DrawnBand{
+            .Kind = static_cast<Segment>(i),
+            .StartTq = start,
+            .LengthTq = lengths[i],
+            .LengthNs = ns,
+            .Short = std::string(Pattern(kShortNames[i], language)),
+            .Legend = Say(Msg::DrawBand, language,
+                          {Pattern(kLegendNames[i], language), FormatInt(lengths[i]), Ns(ns)}),
+            .Faults = {},
+        });
+        start += lengths[i];
+    }
+
+    d.SamplePointTq = mcp2515::SyncSeg + result.PropSeg + result.PhaseSeg1;
+    const double sp = d.SamplePointTq;
+    // Three samples: two more at half-TQ steps before the end of phase
+    // segment 1, the bit's value taken by majority.
+    d.SamplesTq = request.ThreeSamples ? std::vector<double>{sp - 1.0, sp - 0.5, sp}
+                                       : std::vector<double>{sp};
+    d.SampleLabel = Say(Msg::DrawSamplePoint, language,
+                        {FormatTrimmed(result.SamplePoint * 100.0, 2), FormatInt(d.SamplePointTq)});
+    d.SampleShort = Say(Msg::DrawSamplePointShort, language,
+                        {FormatTrimmed(result.SamplePoint * 100.0, 2)});
+    if (request.ThreeSamples) {
+        d.SamplesLabel =
+            Say(Msg::DrawThreeSamples, language, {Tq(sp - 1.0), Tq(sp - 0.5), Tq(sp)});
+    }
+
+    d.Sjw = request.Sjw;
+    d.SjwLabel = Say(Msg::DrawSjw, language, {FormatInt(request.Sjw), Ns(request.Sjw * tq)});
+    d.SjwShort = Say(Msg::DrawSjwShort, language, {FormatInt(request.Sjw)});
+
+    const BusFigures figures = DescribeBus(request, bus, result);
+    d.SjwFault = !figures.SjwWithinPhase1;
+    // As the bus's fault line computes it.
+    d.RoundTripNs = 2.0 * (bus.LengthM * LineDelayNsPerM + bus.LoopDelayNs);
+    d.RoundTripTq = d.RoundTripNs / tq;
+    d.RoundTripCovered = figures.CoversBus;
+    const std::string roundTrip = Ns(d.RoundTripNs);
+    const std::string prop = Ns(figures.PropagationNs);
+    d.RoundTripLabel = Say(d.RoundTripCovered ? Msg::DrawRoundTrip : Msg::DrawRoundTripShort,
+                           language,
+                           {roundTrip, prop, FormatTrimmed(bus.LengthM, 6),
+                            FormatTrimmed(bus.LoopDelayNs, 6)});
+    d.RoundTripShort = Say(d.RoundTripCovered ? Msg::DrawRoundTripCompact
+                                              : Msg::DrawRoundTripCompactShort,
+                           language, {roundTrip, prop});
+    d.BitTooShort = !mcp2515::Nbt.Contains(result.Nbt);
+    return d;
+}
+
+DrawnBand& BandOf(BitDrawing& d, Segment kind) { return d.Bands[static_cast<std::size_t>(kind)]; }
+
+// Code points of a UTF-8 text with their byte ranges.
+struct CodePoint {
+    std::uint32_t Value;
+    std::size_t Begin;
+    std::size_t End;
+};
+
+std::vector<CodePoint> CodePoints(const std::string& text) {
+    std::vector<CodePoint> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t value = length == 1 ? lead
+                              : length == 2 ? lead & 0x1Fu
+                              : length == 3 ? lead & 0x0Fu
+                                            : lead & 0x07u;
+        std::size_t j = i + 1;
+        for (; j < i + length && j < text.size(); ++j) {
+            value = (value << 6) | (static_cast<unsigned char>(text[j]) & 0x3Fu);
+        }
+        out.push_back({value, i, j});
+        i = j;
+    }
+    return out;
+}
+
+DrawRect Box(double x, double y, double w, double h, Ink fill) {
+    DrawRect r{};
+    r.X = x;
+    r.Y = y;
+    r.W = w;
+    r.H = h;
+    r.Fill = fill;
+    r.Stroke = Ink::Muted;
+    r.StrokeWidth = 1;
+    r.Filled = true;
+    return r;
+}
+
+bool IsWide(std::uint32_t cp) { return cp >= 0x2E80; }
+
+// Breaks a text into lines no wider than width: at blanks, and between wide
+// (CJK) characters, which need none.
+std::vector<std::string> Wrap(const std::string& text, double size, double width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t lastBreak = std::string::npos;  // in line: where a break may go
+    bool breakIsBlank = false;
+    for (const CodePoint& cp : CodePoints(text)) {
+        const std::string piece = text.substr(cp.Begin, cp.End - cp.Begin);
+        if (IsWide(cp.Value) && !line.empty()) {
+            lastBreak = line.size();
+            breakIsBlank = false;
+        }
+        if (cp.Value == ' ') {
+            lastBreak = line.size();
+            breakIsBlank = true;
+        }
+        line += piece;
+        if (EstimatedTextWidth(line, size) > width && lastBreak != std::string::npos &&
+            lastBreak > 0) {
+            lines.push_back(line.substr(0, lastBreak));
+            line = line.substr(lastBreak + (breakIsBlank ? 1 : 0));
+            lastBreak = std::string::npos;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+constexpr double kMargin = 8;
+constexpr double kFont = 12;
+constexpr double kSmallFont = 11;
+constexpr double kLine = 16;
+
+class Layout {
+public:
+    Layout(BitPicture& picture, const BitDrawing& d, double width)
+        : p_(picture), d_(d), left_(kMargin), unit_((width - 2 * kMargin) / d.Nbt) {}
+
+    double X(double tq) const { return left_ + tq * unit_; }
+    double Unit() const { return unit_; }
+
+    // A label centred over x, kept inside the box.
+    void LabelAt(double x, double baseline, const std::string& text, double size, Ink ink) {
+        const double w = EstimatedTextWidth(text, size);
+        Anchor align = Anchor::Middle;
+        double at = x;
+        if (x - w / 2 < kMargin) {
+            align = Anchor::Start;
+            at = kMargin;
+        } else if (x + w / 2 > p_.Width - kMargin) {
+            align = Anchor::End;
+            at = p_.Width - kMargin;
+        }
+        p_.Texts.push_back({at, baseline, text, size, align, ink, false});
+    }
+
+    // Wrapped text from x; returns the y below it.
+    double Paragraph(double x, double y, const std::string& text, double size, Ink ink,
+                     bool bold = false) {
+        for (const std::string& line : Wrap(text, size, p_.Width - kMargin - x)) {
+            p_.Texts.push_back({x, y + size, line, size, Anchor::Start, ink, bold});
+            y += size + 4;
+        }
+        return y;
+    }
+
+    double SampleMarks(double y) {
+        for (double at : d_.SamplesTq) p_.Circles.push_back({X(at), y + 3, 3, Ink::Sample});
+        return y + 8;
+    }
+
+    double Bar(double top, double height) {
+        static constexpr Ink kFills[] = {Ink::Sync, Ink::Prop, Ink::Phase1, Ink::Phase2};
+        static constexpr const char* kRoles[] = {"band sync", "band prop", "band phase1",
+                                                 "band phase2"};
+        for (const DrawnBand& band : d_.Bands) {
+            const auto i = static_cast<std::size_t>(band.Kind);
+            const bool fault = !band.Faults.empty();
+            DrawRect rect = Box(X(band.StartTq), top, band.LengthTq * unit_, height, kFills[i]);
+            rect.Hatched = fault;
+            rect.Stroke = fault ? Ink::Fault : Ink::Muted;
+            rect.StrokeWidth = fault ? 2 : 1;
+            rect.Role = kRoles[i];
+            p_.Rects.push_back(rect);
+
+            const std::string count = FormatInt(band.LengthTq);
+            const std::string named = band.Short + " " + count;
+            const double room = rect.W - 4;
+            const double baseline = top + height / 2 + 4;
+            const double middle = rect.X + rect.W / 2;
+            if (EstimatedTextWidth(named, kSmallFont) <= room) {
+                p_.Texts.push_back({middle, baseline, named, kSmallFont, Anchor::Middle, Ink::OnBand, true});
+            } else {
+                const double size = EstimatedTextWidth(count, kSmallFont) <= room ? kSmallFont : 8;
+                p_.Texts.push_back({middle, baseline, count, size, Anchor::Middle, Ink::OnBand, true});
+            }
+        }
+        if (d_.BitTooShort) {
+            DrawRect outline = Box(X(0) - 2, top - 2, d_.Nbt * unit_ + 4, height + 4, Ink::Background);
+            outline.Filled = false;
+            outline.Stroke = Ink::Fault;
+            outline.StrokeWidth = 2;
+            outline.Dashed = true;
+            outline.Role = "fault";
+            p_.Rects.push_back(outline);
+        }
+        const double bottom = top + height;
+        for (int i = 0; i <= d_.Nbt; ++i) {
+            p_.Lines.push_back({X(i), bottom, X(i), bottom + 4, Ink::Muted, 1, false});
+        }
+        const double sp = X(d_.SamplePointTq);
+        p_.Lines.push_back({sp, top - 4, sp, bottom + 6, Ink::Sample, 2, false});
+        return bottom + 6;
+    }
+
+    // The SJW window, a bracket either side of the sample point.
+    double SjwWindow(double y) {
+        const double from = X(std::max(0, d_.SamplePointTq - d_.Sjw));
+        const double to = X(std::min(d_.Nbt, d_.SamplePointTq + d_.Sjw));
+        const Ink ink = d_.SjwFault ? Ink::Fault : Ink::Sjw;
+        p_.Lines.push_back({from, y + 4, to, y + 4, ink, 2, d_.SjwFault});
+        p_.Lines.push_back({from, y, from, y + 8, ink, 2, false});
+        p_.Lines.push_back({to, y, to, y + 8, ink, 2, false});
+        return y + 10;
+    }
+
+    // The round trip from the start of the propagation segment: the part the
+    // segment covers filled, the rest hatched and outlined, cut at the bit's end.
+    double RoundTrip(double y, double height) {
+        const double propTq = d_.Bands[1].LengthTq;
+        const double start = mcp2515::SyncSeg;
+        const double end = std::min<double>(d_.Nbt, start + d_.RoundTripTq);
+        const double covered = std::min(end, start + propTq);
+        DrawRect inside = Box(X(start), y, (covered - start) * unit_, height, Ink::RoundTrip);
+        inside.StrokeWidth = 0;
+        inside.Role = "roundtrip";
+        p_.Rects.push_back(inside);
+        if (!d_.RoundTripCovered && end > covered) {
+            DrawRect beyond = Box(X(covered), y, (end - covered) * unit_, height, Ink::RoundTrip);
+            beyond.Hatched = true;
+            beyond.Stroke = Ink::Fault;
+            beyond.StrokeWidth = 2;
+            beyond.Role = "roundtrip fault";
+            p_.Rects.push_back(beyond);
+        }
+        return y + height;
+    }
+
+private:
+    BitPicture& p_;
+    const BitDrawing& d_;
+    double left_;
+    double unit_;
+};
+
+}  // namespace
+
+std::vector<std::string> BitDrawing::Lines() const {
+    std::vector<std::string> lines{Title};
+    for (const DrawnBand& band : Bands) {
+        lines.push_back(band.Legend);
+        lines.insert(lines.end(), band.Faults.begin(), band.Faults.end());
+    }
+    lines.push_back(SampleLabel);
+    if (!SamplesLabel.empty()) lines.push_back(SamplesLabel);
+    lines.push_back(SjwLabel);
+    lines.push_back(RoundTripLabel);
+    lines.insert(lines.end(), OtherFaults.begin(), OtherFaults.end());
+    return lines;
+}
+
+BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bus,
+                              const TimingResult& result, Language language) {
+    BitDrawing d = Describe(request, bus, result, language);
+    if (d.SjwFault) {
+        BandOf(d, Segment::Phase1).Faults.push_back(Say(
+            Msg::FaultSjwAbovePhase1, language, {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
+    }
+    return d;
+}
+
+BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& bus,
+                              Language language) {
+    BitDrawing d = Describe(setting.Request, bus, setting.Result, language);
+    for (BrokenRule rule : setting.Broken) {
+        std::string text = BrokenRuleText(setting, rule, language);
+        switch (rule) {
+        case BrokenRule::Phase2TooShort:
+        case BrokenRule::Phase2NotLongerThanSjw:
+        case BrokenRule::Phase2BeyondFirstPart:
+            BandOf(d, Segment::Phase2).Faults.push_back(std::move(text));
+            break;
+        case BrokenRule::SjwAbovePhase1:
+            BandOf(d, Segment::Phase1).Faults.push_back(std::move(text));
+            break;
+        case BrokenRule::BitTimeTooShort:
+        case BrokenRule::UnimplementedBitsSet:
+            d.OtherFaults.push_back(std::move(text));
+            break;
+        }
+    }
+    return d;
+}
+
+std::string InkColour(Ink ink) {
+    switch (ink) {
+    case Ink::Text: return "#000000";
+    case Ink::Muted: return "#6E6E6E";
+    case Ink::Background: return "#FFFFFF";
+    case Ink::OnBand: return "#000000";
+    case Ink::Fault: return "#9A2617";
+    case Ink::Sync: return "#BBBBBB";
+    case Ink::Prop: return "#E69F00";
+    case Ink::Phase1: return "#56B4E9";
+    case Ink::Phase2: return "#009E73";
+    case Ink::Sample: return "#000000";
+    case Ink::Sjw: return "#0072B2";
+    case Ink::RoundTrip: return "#CC79A7";
+    }
+    return "#000000";
+}
+
+double EstimatedTextWidth(const std::string& text, double size) {
+    double ems = 0;
+    for (const CodePoint& cp : CodePoints(text)) {
+        const std::uint32_t c = cp.Value;
+        if (IsWide(c)) {
+            ems += 1.0;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            ems += 0.64;
+        } else {
+            ems += 0.56;
+        }
+    }
+    return ems * size;
+}
+
+BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
+    BitPicture p{};
+    p.Width = std::max(160.0, width);
+    p.Title = d.Title;
+    p.Described = d.Lines();
+    Layout layout(p, d, p.Width);
+
+    double y = compact ? 0 : layout.Paragraph(kMargin, 4, d.Title, kFont, Ink::Text, true) + 2;
+    if (!compact) {
+        layout.LabelAt(layout.X(d.SamplePointTq), y + kFont, d.SampleLabel, kFont, Ink::Text);
+        y += kFont + 4;
+    }
+    y = layout.SampleMarks(y);
+    y = layout.Bar(y + 4, compact ? 22 : 34);
+    y = layout.SjwWindow(y);
+    y = layout.RoundTrip(y + 2, compact ? 6 : 8) + 2;
+
+    if (compact) {
+        const std::string all = d.SampleShort + "  ·  " + d.SjwShort + "  ·  " + d.RoundTripShort;
+        y = layout.Paragraph(kMargin, y, all, kSmallFont,
+                             d.RoundTripCovered && !d.SjwFault ? Ink::Text : Ink::Fault);
+        p.Height = y;
+        return p;
+    }
+
+    // The SJW and round trip lines, each after a key like its shape above.
+    const double indent = kMargin + 18;
+    const Ink sjwInk = d.SjwFault ? Ink::Fault : Ink::Sjw;
+    p.Lines.push_back({kMargin, y + 8, kMargin + 12, y + 8, sjwInk, 2, d.SjwFault});
+    p.Lines.push_back({kMargin, y + 4, kMargin, y + 12, sjwInk, 2, false});
+    p.Lines.push_back({kMargin + 12, y + 4, kMargin + 12, y + 12, sjwInk, 2, false});
+    y = layout.Paragraph(indent, y, d.SjwLabel, kSmallFont, d.SjwFault ? Ink::Fault : Ink::Text);
+    DrawRect trip = Box(kMargin, y + 5, 12, 6, Ink::RoundTrip);
+    trip.Hatched = !d.RoundTripCovered;
+    trip.Stroke = Ink::Fault;
+    trip.StrokeWidth = d.RoundTripCovered ? 0 : 2;
+    trip.Role = "swatch";
+    p.Rects.push_back(trip);
+    y = layout.Paragraph(indent, y, d.RoundTripLabel, kSmallFont,
+                         d.RoundTripCovered ? Ink::Text : Ink::Fault);
+    y += 6;
+
+    static constexpr Ink kFills[] = {Ink::Sync, Ink::Prop, Ink::Phase1, Ink::Phase2};
+    for (const DrawnBand& band : d.Bands) {
+        const bool fault = !band.Faults.empty();
+        DrawRect swatch = Box(kMargin, y + 2, 12, 12, kFills[static_cast<std::size_t>(band.Kind)]);
+        swatch.Hatched = fault;
+        swatch.Stroke = fault ? Ink::Fault : Ink::Muted;
+        swatch.StrokeWidth = fault ? 2 : 1;
+        swatch.Role = "swatch";
+        p.Rects.push_back(swatch);
+        y = layout.Paragraph(indent, y, band.Legend, kSmallFont, Ink::Text);
+        for (const std::string& fault : band.Faults) {
+            y = layout.Paragraph(indent, y, fault, kSmallFont, Ink::Fault);
+        }
+    }
+    if (!d.SamplesLabel.empty()) {
+        p.Circles.push_back({kMargin + 6, y + 8, 3, Ink::Sample});
+        y = layout.Paragraph(indent, y, d.SamplesLabel, kSmallFont, Ink::Text);
+    }
+    for (const std::string& fault : d.OtherFaults) {
+        y = layout.Paragraph(kMargin, y, fault, kSmallFont, Ink::Fault);
+    }
+    p.Height = y + kMargin;
+    return p;
+}
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string N(double value) { return FormatTrimmed(value, 2); }
+
+std::string Attr(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + value + "\"";
+}
+
+}  // namespace
+
+std::string BitDrawingSvg(const BitPicture& p, const std::string& idPrefix) {
+    const std::string hatch = idPrefix + "-hatch";
+    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    s += Attr("viewBox", "0 0 " + N(p.Width) + " " + N(p.Height));
+    s += Attr("width", N(p.Width)) + Attr("height", N(p.Height));
+    s += Attr("role", "img") + Attr("aria-labelledby", idPrefix + "-title " + idPrefix + "-desc");
+    s += Attr("font-family", "sans-serif") + ">\n";
+    s += "<title" + Attr("id", idPrefix + "-title") + ">" + Escaped(p.Title) + "</title>\n";
+    std::string desc;
+    for (const std::string& line : p.Described) desc += (desc.empty() ? "" : "\n") + Escaped(line);
+    s += "<desc" + Attr("id", idPrefix + "-desc") + ">" + desc + "</desc>\n";
+    s += "<defs><pattern" + Attr("id", hatch) +
+         " patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\" "
+         "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"" +
+         Attr("stroke", InkColour(Ink::Fault)) + " stroke-width=\"2\"/></pattern></defs>\n";
+    s += "<rect width=\"100%\" height=\"100%\"" + Attr("fill", InkColour(Ink::Background)) + "/>\n";
+
+    for (const DrawRect& r : p.Rects) {
+        const std::string box = Attr("x", N(r.X)) + Attr("y", N(r.Y)) + Attr("width", N(r.W)) +
+                                Attr("height", N(r.H));
+        const std::string role = r.Role.empty() ? "" : Attr("class", r.Role);
+        std::string stroke = " stroke=\"none\"";
+        if (r.StrokeWidth > 0) {
+            stroke = Attr("stroke", InkColour(r.Stroke)) + Attr("stroke-width", N(r.StrokeWidth));
+            if (r.Dashed) stroke += " stroke-dasharray=\"4 2\"";
+        }
+        const std::string fill = r.Filled ? InkColour(r.Fill) : "none";
+        if (r.Hatched) {
+            s += "<rect" + role + box + Attr("fill", fill) + " stroke=\"none\"/>\n";
+            s += "<rect" + box + Attr("fill", "url(#" + hatch + ")") + stroke + "/>\n";
+        } else {
+            s += "<rect" + role + box + Attr("fill", fill) + stroke + "/>\n";
+        }
+    }
+    for (const DrawLine& l : p.Lines) {
+        s += "<line" + Attr("x1", N(l.X1)) + Attr("y1", N(l.Y1)) + Attr("x2", N(l.X2)) +
+             Attr("y2", N(l.Y2)) + Attr("stroke", InkColour(l.Stroke)) +
+             Attr("stroke-width", N(l.Width)) + (l.Dashed ? " stroke-dasharray=\"4 2\"" : "") +
+             "/>\n";
+    }
+    for (const DrawCircle& c : p.Circles) {
+        s += "<circle" + Attr("cx", N(c.X)) + Attr("cy", N(c.Y)) + Attr("r", N(c.R)) +
+             Attr("fill", InkColour(c.Fill)) + "/>\n";
+    }
+    for (const DrawText& t : p.Texts) {
+        const char* anchor = t.Align == Anchor::Start ? "start" : t.Align == Anchor::Middle ? "middle" : "end";
+        s += "<text" + Attr("x", N(t.X)) + Attr("y", N(t.Y)) + Attr("font-size", N(t.Size)) +
+             Attr("text-anchor", anchor) + Attr("fill", InkColour(t.Colour)) +
+             (t.Bold ? " font-weight=\"bold\"" : "") + ">" + Escaped(t.Text) + "</text>\n";
+    }
+    s += "</svg>\n";
+    return s;
+}
+
+}  // namespace calc
