@@ -374,7 +374,9 @@ BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
 
     double y = compact ? 0 : layout.Paragraph(kMargin, 4, d.Title, kFont, Ink::Text, true) + 2;
     if (!compact) {
-        layout.LabelAt(layout.X(d.SamplePointTq), y + kFont, d.SampleLabel, kFont, Ink::Text);
+        const bool fits = EstimatedTextWidth(d.SampleLabel, kFont) <= p.Width - 2 * kMargin;
+        layout.LabelAt(layout.X(d.SamplePointTq), y + kFont, fits ? d.SampleLabel : d.SampleShort,
+                       kFont, Ink::Text);
         y += kFont + 4;
     }
     y = layout.SampleMarks(y);

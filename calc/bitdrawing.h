@@ -80,8 +80,8 @@ BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bu
 // band it concerns (phase segment 2 for PHSEG2 of 1 TQ, PS2 <= SJW and
 // PropSeg + PS1 < PS2; phase segment 1 for SJW > PS1); a bit under 8 TQ and
 // unimplemented CNF3 bits are OtherFaults.
-// Example: 0xC3 0x80 0x07 at 16 MHz: phase segment 2 has the faults
-// PropSeg + PS1 < PS2 and PS2 <= SJW; phase segment 1 has SJW > PS1.
+// Example: 0xC3 0x80 0x07 at 16 MHz (SJW 4, 11:1:1:8): phase segment 2 has
+// the fault PropSeg + PS1 < PS2, phase segment 1 SJW > PS1.
 BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& bus,
                               Language language);
 

@@ -250,8 +250,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::DrawRoundTripShort, "往返 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns > 传播段 {1} ns：未覆盖",
      "Round trip 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns > PropSeg {1} ns: not covered"},
     {Msg::DrawRoundTripCompact, "往返 {0} ns ≤ 传播段 {1} ns", "round trip {0} ns ≤ PropSeg {1} ns"},
-    {Msg::DrawRoundTripCompactShort, "往返 {0} ns > 传播段 {1} ns：未覆盖",
-     "round trip {0} ns > PropSeg {1} ns: not covered"},
+    {Msg::DrawRoundTripCompactShort, "往返 {0} ns > 传播段 {1} ns",
+     "round trip {0} ns > PropSeg {1} ns"},
     {Msg::DrawBitTooShort, "位时间 {0} TQ 短于 8 TQ", "bit of {0} TQ, shorter than 8 TQ"},
 };
 
