@@ -458,6 +458,12 @@ std::string Attr(const char* name, const std::string& value) {
 
 }  // namespace
 
+std::string BitDrawingFileName(const TimingResult& r) {
+    // FormatHexByte gives "0x03"; the name keeps the digits.
+    return "quillon-bit-" + FormatHexByte(r.Cnf1).substr(2) + "-" + FormatHexByte(r.Cnf2).substr(2) +
+           "-" + FormatHexByte(r.Cnf3).substr(2) + ".svg";
+}
+
 std::string BitDrawingSvg(const BitPicture& p, const std::string& idPrefix) {
     const std::string hatch = idPrefix + "-hatch";
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\"";

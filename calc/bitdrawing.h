@@ -157,6 +157,15 @@ double EstimatedTextWidth(const std::string& text, double size);
 // Example: 16:5:8:2 at width 400: the bar is 384 units long, 24 per TQ.
 BitPicture LayOutBitDrawing(const BitDrawing& drawing, double width, bool compact);
 
+// The widths the front ends lay a drawing out at, units: the page's (it
+// scales the SVG down to a phone's width), and the window's popup and export.
+inline constexpr double PageDrawingWidth = 400;
+inline constexpr double WindowDrawingWidth = 560;
+
+// The name a drawing's SVG file is saved under, from the setting's bytes.
+// Example: for CNF1 0x03, CNF2 0xBC, CNF3 0x01, "quillon-bit-03-BC-01.svg".
+std::string BitDrawingFileName(const TimingResult& result);
+
 // The picture as a standalone SVG document (UTF-8, with a <title> and a
 // <desc>, a background, one <rect> per band and text labels). idPrefix names
 // the hatch pattern, so several drawings can stand in one page.

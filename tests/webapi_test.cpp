@@ -3,6 +3,7 @@
 // module.
 
 #include "api.h"
+#include "bitdrawing.h"
 #include "bus.h"
 #include "explain.h"
 #include "export.h"
@@ -393,3 +394,32 @@ TEST(WebApi, TypedTextThatIsNotUtf8StillGivesJson) {
 }
 
 }  // namespace
+
+// The page's drawings are calc's SVG, byte for byte, for a row and for bytes.
+TEST(WebApi, DrawingsAreCalcsSvg) {
+    for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                         std::pair{"zh", calc::Language::Chinese}}) {
+        SCOPED_TRACE(code);
+        const Parameters p{.rate = "1000", .busLength = "40"};
+        const auto request = *calc::MakeTimingRequest("1000", "16", "1", false, false);
+        const auto bus = *calc::MakeBusRequest("40", "", "");
+        const auto results = calc::FindTimings(request);
+        Json details = Request("details", p, code);
+        details["row"] = 3;
+        const Json row = Ask(details)["drawing"];
+        EXPECT_EQ(row["svg"], calc::BitDrawingSvg(
+                                  calc::LayOutBitDrawing(calc::DescribeBitDrawing(request, bus,
+                                                                                  results[2], language),
+                                                         calc::PageDrawingWidth, false),
+                                  "row-bit"));
+        EXPECT_EQ(row["file_name"], calc::BitDrawingFileName(results[2]));
+
+        Json decode = Request("decode", p, code);
+        decode["registers"] = "C3 80 07";
+        const auto setting = calc::Decode({0xC3, 0x80, 0x07}, 16e6, 1e6, bus);
+        EXPECT_EQ(Ask(decode)["drawing"]["svg"],
+                  calc::BitDrawingSvg(calc::LayOutBitDrawing(calc::DescribeBitDrawing(setting, bus, language),
+                                                             calc::PageDrawingWidth, false),
+                                      "check-bit"));
+    }
+}

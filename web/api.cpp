@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include "bitdrawing.h"
 #include "bus.h"
 #include "choices.h"
 #include "decode.h"
@@ -368,6 +369,16 @@ Result<Json> CalculateAction(const Json& request) {
     return answer;
 }
 
+// A setting's drawing for the page: the SVG at the page's drawing width and
+// the name its file is saved under.
+Json DrawingField(const calc::BitDrawing& drawing, const calc::TimingResult& result,
+                  const std::string& idPrefix) {
+    return Json{{"svg", calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth,
+                                                                   false),
+                                            idPrefix)},
+                {"file_name", calc::BitDrawingFileName(result)}};
+}
+
 Result<Json> DetailsAction(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
@@ -387,10 +398,12 @@ Result<Json> DetailsAction(const Json& request) {
     }
     std::vector<std::string> lines = calc::SettingLines(table.request, result, language);
     lines.push_back(calc::BusLine(table.request, table.bus, result, language));
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(table.request, table.bus, result, language);
     return Json{{"ok", true},
                 {"faults", calc::BusFaultLines(table.request, table.bus, result, language)},
                 {"reason", std::move(reason)},
-                {"lines", std::move(lines)}};
+                {"lines", std::move(lines)},
+                {"drawing", DrawingField(drawing, result, "row-bit")}};
 }
 
 // The rows a copy or an export holds: those listed in "rows", in that order,
@@ -470,6 +483,8 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.Qualifies()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"drawing",
+         DrawingField(calc::DescribeBitDrawing(setting, bus, *language), setting.Result, "check-bit")},
         {"exports",
          {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
           {"bytes",

@@ -23,7 +23,9 @@
 // - "details": "language", "parameters" and "row". Answer, for a tooltip in
 //   the window's order: "faults" (why the row is not fit for the bus),
 //   "reason" (why it is the recommended row, one clause per line; empty for
-//   the others) and "lines" (calc::SettingLines, then calc::BusLine).
+//   the others), "lines" (calc::SettingLines, then calc::BusLine) and
+//   "drawing", the bit drawn ("svg", an SVG document, and "file_name" to save
+//   it under).
 // - "export": "language", "parameters", "sort", "format" and, by format,
 //   "rows" or "row" and "interface". Answer: "text", and "file_name" for
 //   "csv". Formats: "tsv" and "csv" (the rows listed in "rows", in that
@@ -35,7 +37,8 @@
 //   text: three bytes or C defines, calc::ReadRegisterText) and optionally
 //   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
 //   "broken" (the rules the bytes break, one sentence each), "lines"
-//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
+//   (calc::DecodedLines), "drawing" (as for "details") and "exports" ("c",
+//   "bytes", "iplink", "json").
 //   A text that is not register bytes is refused as "registers".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
