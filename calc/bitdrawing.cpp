@@ -159,7 +159,6 @@ std::vector<std::string> Wrap(const std::string& text, double size, double width
 constexpr double kMargin = 8;
 constexpr double kFont = 12;
 constexpr double kSmallFont = 11;
-constexpr double kLine = 16;
 
 class Layout {
 public:
@@ -203,6 +202,7 @@ public:
         static constexpr Ink kFills[] = {Ink::Sync, Ink::Prop, Ink::Phase1, Ink::Phase2};
         static constexpr const char* kRoles[] = {"band sync", "band prop", "band phase1",
                                                  "band phase2"};
+        std::vector<DrawRect> labels;
         for (const DrawnBand& band : d_.Bands) {
             const auto i = static_cast<std::size_t>(band.Kind);
             const bool fault = !band.Faults.empty();
@@ -218,13 +218,21 @@ public:
             const double room = rect.W - 4;
             const double baseline = top + height / 2 + 4;
             const double middle = rect.X + rect.W / 2;
-            if (EstimatedTextWidth(named, kSmallFont) <= room) {
-                p_.Texts.push_back({middle, baseline, named, kSmallFont, Anchor::Middle, Ink::OnBand, true});
-            } else {
-                const double size = EstimatedTextWidth(count, kSmallFont) <= room ? kSmallFont : 8;
-                p_.Texts.push_back({middle, baseline, count, size, Anchor::Middle, Ink::OnBand, true});
+            const bool withName = EstimatedTextWidth(named, kSmallFont) <= room;
+            const std::string& label = withName ? named : count;
+            const double size =
+                withName || EstimatedTextWidth(count, kSmallFont) <= room ? kSmallFont : 8;
+            if (fault) {
+                // The hatching would run through the label.
+                const double w = std::min(EstimatedTextWidth(label, size) + 4, rect.W - 2);
+                DrawRect under = Box(middle - w / 2, baseline - size, w, size + 3, Ink::Background);
+                under.StrokeWidth = 0;
+                under.Role = "label";
+                labels.push_back(under);
             }
+            p_.Texts.push_back({middle, baseline, label, size, Anchor::Middle, Ink::OnBand, true});
         }
+        p_.Rects.insert(p_.Rects.end(), labels.begin(), labels.end());
         if (d_.BitTooShort) {
             DrawRect outline = Box(X(0) - 2, top - 2, d_.Nbt * unit_ + 4, height + 4, Ink::Background);
             outline.Filled = false;

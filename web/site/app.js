@@ -2,6 +2,7 @@
 // Texts the user types reach the page only as textContent and input values,
 // never as markup.
 
+import { drawingFigure, saveDrawing } from "./bitdrawing.js";
 import { loadQuillon } from "./quillon.js";
 import { STRINGS } from "./strings.js";
 
@@ -348,7 +349,7 @@ function showRowDetails(tr) {
       parts.push(p);
     }
   }
-  tip.replaceChildren(...parts);
+  tip.replaceChildren(...parts, drawingFigure(details.drawing));
   tip.dataset.row = tr.dataset.row;
   placeTooltip(tr);
 }
@@ -405,21 +406,42 @@ function copyRows() {
 }
 
 // One row: the focused one when it is chosen, else the first chosen, else
-// the recommended row.
-function copyOne(format) {
+// the recommended row (undefined); null, after saying so, when there is none.
+function oneRow() {
   const chosen = selectedInOrder();
-  const extra = { format };
-  if (chosen.length > 0) {
-    extra.row = state.selected.has(state.current) ? state.current : chosen[0];
-  } else if (!state.answer.recommended) {
-    // No row is fit for the bus, so none is recommended in its place.
-    $("copy-output").hidden = false;
-    $("copy-text").value = "";
-    $("copy-status").textContent = texts().noRow;
-    return;
-  }
-  const answer = ask("export", extra);
+  if (chosen.length > 0) return state.selected.has(state.current) ? state.current : chosen[0];
+  if (state.answer.recommended) return undefined;
+  // No row is fit for the bus, so none is recommended in its place.
+  $("copy-output").hidden = false;
+  $("copy-text").value = "";
+  $("copy-status").textContent = texts().noRow;
+  return null;
+}
+
+function copyOne(format) {
+  const row = oneRow();
+  if (row === null) return;
+  const answer = ask("export", { format, row });
   if (answer.ok) deliver(answer.text);
+}
+
+// The drawing of the row a single-row copy takes, copied as SVG or saved.
+function drawOne(save) {
+  const row = oneRow();
+  if (row === null) return;
+  const details = ask("details", { row: row ?? state.answer.recommended.row });
+  if (!details.ok) return;
+  if (save) {
+    downloaded(saveDrawing(details.drawing));
+  } else {
+    deliver(details.drawing.svg);
+  }
+}
+
+function downloaded(name) {
+  $("copy-output").hidden = false;
+  $("copy-text").value = "";
+  $("copy-status").textContent = texts().downloaded(name);
 }
 
 function exportCsv() {
@@ -433,9 +455,7 @@ function exportCsv() {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
-  $("copy-output").hidden = false;
-  $("copy-text").value = "";
-  $("copy-status").textContent = texts().downloaded(answer.file_name);
+  downloaded(answer.file_name);
 }
 
 // ---- register check ------------------------------------------------------
@@ -462,6 +482,7 @@ function decode() {
   $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
   $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
   $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
+  $("decode-drawing").replaceChildren(drawingFigure(decoded.drawing));
   // The lines begin with the rules the bytes break.
   $("decode-lines").replaceChildren(
     ...decoded.lines.map((line, index) => {
@@ -578,6 +599,14 @@ async function main() {
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
   $("export-csv").addEventListener("click", exportCsv);
+  $("copy-svg").addEventListener("click", () => drawOne(false));
+  $("save-svg").addEventListener("click", () => drawOne(true));
+  $("decode-svg").addEventListener("click", () => {
+    if (state.decoded?.ok) deliver(state.decoded.drawing.svg);
+  });
+  $("decode-save-svg").addEventListener("click", () => {
+    if (state.decoded?.ok) downloaded(saveDrawing(state.decoded.drawing));
+  });
   $("registers").addEventListener("input", decodeSoon);
   for (const format of ["c", "bytes", "iplink"]) {
     $(`decode-${format}`).addEventListener("click", () => {

@@ -1,0 +1,29 @@
+// The bit drawing on the page: the module's SVG document placed inline (in a
+// row's details and in the register check), and copied or saved as a file.
+// The SVG is parsed as XML, never set as HTML.
+
+const parser = new DOMParser();
+
+// A <figure> holding the drawing of a "details" or "decode" answer.
+export function drawingFigure(drawing) {
+  const figure = document.createElement("figure");
+  figure.className = "bit-drawing";
+  const parsed = parser.parseFromString(drawing.svg, "image/svg+xml");
+  if (parsed.documentElement.localName === "svg") {
+    figure.append(document.importNode(parsed.documentElement, true));
+  }
+  return figure;
+}
+
+// Downloads the drawing as its SVG file; returns the file's name.
+export function saveDrawing(drawing) {
+  const url = URL.createObjectURL(new Blob([drawing.svg], { type: "image/svg+xml;charset=utf-8" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = drawing.file_name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  return drawing.file_name;
+}
