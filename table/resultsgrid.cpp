@@ -1,5 +1,6 @@
 #include "resultsgrid.h"
 
+#include "bitdrawingview.h"
 #include "export.h"
 #include "textfit.h"
 #include "timing.h"
@@ -141,6 +142,7 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
         dialog.setDefaultSuffix(QStringLiteral("csv"));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    ChooseSvgFile = [this](const QString& suggested) { return ChooseSvgFileWithDialog(this, suggested); };
     ShowError = [this](const QString& text) {
         QMessageBox::warning(this, window()->windowTitle(), text);
     };
@@ -376,6 +378,15 @@ bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
     return written;
 }
 
+BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName) {
+    auto* dialog = new BitDrawingDialog(drawing, fileName, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->ChooseSvgFile = ChooseSvgFile;
+    dialog->ShowError = ShowError;
+    dialog->show();
+    return dialog;
+}
+
 // The last entry of every menu of the table, when the window offers the check.
 void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
     if (!CheckRegisters) return;
@@ -425,6 +436,11 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     menu->addAction(tr("复制为 Linux 命令"), this, [=] {
         clip(calc::SettingAsIpLink(request, first, language));
     })->setEnabled(one);
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
+    const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
+    menu->addAction(tr("复制为 SVG"), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
+    menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile); })
+        ->setEnabled(one);
     menu->addSeparator();
     menu->addAction(tr("导出 CSV…"), this, [this] {
         const QString path = ChooseCsvFile();
@@ -434,6 +450,14 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
             ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
         }
     });
+    menu->addAction(tr("导出 SVG…"), this, [=, this] {
+        const QString path = ChooseSvgFile(drawingFile);
+        if (path.isEmpty()) return;
+        QString error;
+        if (!SaveDrawingSvg(path, DrawingSvg(drawing), &error)) {
+            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        }
+    })->setEnabled(one);
     AddCheckEntry(*menu, calc::mcp2515::Registers{first.Cnf1, first.Cnf2, first.Cnf3});
     return menu;
 }

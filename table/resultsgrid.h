@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bitdrawing.h"
 #include "controller.h"
 #include "sortorder.h"
 #include "language.h"
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class BitDrawingDialog;
 class QMenu;
 
 // The results table: a QTableView over ResultsModel that offers the grid
@@ -101,6 +103,12 @@ public:
     // Asks where to export the CSV file ("" cancels); a save dialog by default,
     // replaceable so that tests need not block on it.
     std::function<QString()> ChooseCsvFile;
+    // Asks where to save a row's drawing as SVG, from a suggested name (""
+    // cancels); replaceable as ChooseCsvFile.
+    std::function<QString(const QString& suggested)> ChooseSvgFile;
+    // Opens the popup with a row's drawing (复制为 SVG, 导出 SVG…); it
+    // deletes itself when closed.
+    BitDrawingDialog* ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName);
     // Tells the user that something failed; a message box by default.
     std::function<void(const QString& text)> ShowError;
 
