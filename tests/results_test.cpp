@@ -2,6 +2,7 @@
 // tint, the empty table's reason, out-of-date rows, selection, copy, the
 // context menu and CSV export, driven by mouse and keys on a shown window.
 
+#include "bitdrawingview.h"
 #include "explain.h"
 #include "export.h"
 #include "testsupport.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -143,6 +145,7 @@ private slots:
     void contextMenuOnSeveralRows();
     void offTheRowsOnlyTheCheck();
     void menuKeyOpensTheMenuForTheCurrentRow();
+    void rowDrawingIsCopiedShownAndExported();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
     void saveDialogSuggestsANameAndAddsTheSuffix();
@@ -411,7 +414,8 @@ void ResultsTest::contextMenuCopiesOneRow() {
     QMenu* menu = OpenMenu(grid, row);
     QVERIFY(menu != nullptr);
     QCOMPARE(Entries(menu), (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令",
-                                         "导出 CSV…", "检查寄存器值…"}));
+                                         "复制为 SVG", "位时序图…", "导出 CSV…", "导出 SVG…",
+                                         "检查寄存器值…"}));
     QAction* action = Entry(menu, entry);
     QVERIFY(action && action->isEnabled());
     Choose(menu, action);
@@ -479,6 +483,71 @@ void ResultsTest::menuKeyOpensTheMenuForTheCurrentRow() {
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  Utf8(calc::SettingAsBytes(*Grid().Model()->Setting(3))));
     }
+}
+
+void ResultsTest::rowDrawingIsCopiedShownAndExported() {
+    // 1000 kbps on a 40 m bus: rows whose propagation segment falls short.
+    t_->form.busLengthBox->setEditText("40");
+    Calculate("1000");
+    const Calculation expected = Expected(t_->form);
+    ResultsGrid& grid = Grid();
+    PressHeader(grid, 5);  // sorted: the menu draws the row under the pointer
+    const int row = 2;
+    const calc::TimingResult result = *grid.Model()->Setting(row);
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(
+        expected.request, *calc::MakeBusRequest("40", "", ""), result, calc::Language::Chinese);
+    const std::string svg = DrawingSvg(drawing);
+    QVERIFY(svg.find("class=\"roundtrip fault\"") != std::string::npos);
+
+    QMenu* menu = OpenMenu(grid, row);
+    Choose(menu, Entry(menu, "复制为 SVG"));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data != nullptr);
+    QCOMPARE(data->data("image/svg+xml").toStdString(), svg);
+    QCOMPARE(data->text(), Utf8(svg));
+
+    QTemporaryDir dir;
+    QString suggested;
+    grid.ChooseSvgFile = [&](const QString& name) {
+        suggested = name;
+        return dir.filePath(name);
+    };
+    menu = OpenMenu(grid, row);
+    Choose(menu, Entry(menu, "导出 SVG…"));
+    QCOMPARE(suggested, Utf8(calc::BitDrawingFileName(result)));
+    QFile file(dir.filePath(suggested));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toStdString(), svg);
+
+    // The popup: the drawing, said in its accessible description, within the
+    // main window's size; its buttons copy and save the same SVG.
+    menu = OpenMenu(grid, row);
+    Choose(menu, Entry(menu, "位时序图…"));
+    BitDrawingDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = grid.findChild<BitDrawingDialog*>()) != nullptr && dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QStringList lines;
+    for (const std::string& line : drawing.Lines()) lines << Utf8(line);
+    QCOMPARE(dialog->view->accessibleDescription(), lines.join('\n'));
+    QCOMPARE(dialog->view->accessibleName(), Utf8(drawing.Title));
+    QVERIFY(dialog->view->height() >= dialog->view->heightForWidth(dialog->view->width()));
+    QVERIFY2(dialog->width() <= t_->form.width() && dialog->height() <= t_->form.height(),
+             qPrintable(QString("%1 x %2").arg(dialog->width()).arg(dialog->height())));
+    QGuiApplication::clipboard()->clear();
+    SystemClick(dialog->copyButton, dialog->copyButton->rect().center());
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("image/svg+xml").toStdString(), svg);
+    QFile::remove(dir.filePath(suggested));
+    SystemClick(dialog->saveButton, dialog->saveButton->rect().center());
+    QVERIFY(QFile::exists(dir.filePath(suggested)));
+    SystemClick(dialog->closeButton, dialog->closeButton->rect().center());
+    QTRY_VERIFY(grid.findChild<BitDrawingDialog*>() == nullptr);
+
+    // Several rows chosen: one drawing only for one row.
+    ClickCell(grid, 1, 1);
+    ClickCell(grid, 3, 1, Qt::ShiftModifier);
+    menu = OpenMenu(grid, 2);
+    for (const char* entry : {"复制为 SVG", "位时序图…", "导出 SVG…"}) QVERIFY(!Entry(menu, entry)->isEnabled());
+    menu->close();
 }
 
 void ResultsTest::csvExportWritesTheWholeTable() {
