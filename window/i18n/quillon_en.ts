@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BitDrawingDialog</name>
+    <message>
+        <source>导出 SVG</source>
+        <translation>Export SVG</translation>
+    </message>
+    <message>
+        <source>SVG 图像 (*.svg)</source>
+        <translation>SVG images (*.svg)</translation>
+    </message>
+    <message>
+        <source>位时序图</source>
+        <translation>Bit timing</translation>
+    </message>
+    <message>
+        <source>复制为 SVG</source>
+        <translation>Copy as SVG</translation>
+    </message>
+    <message>
+        <source>导出 SVG…</source>
+        <translation>Export SVG…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Form1</name>
     <message>
         <source>产品选择</source>
@@ -213,6 +244,18 @@
     <message>
         <source>检查寄存器值…</source>
         <translation>Check register values…</translation>
+    </message>
+    <message>
+        <source>复制为 SVG</source>
+        <translation>Copy as SVG</translation>
+    </message>
+    <message>
+        <source>位时序图…</source>
+        <translation>Bit timing drawing…</translation>
+    </message>
+    <message>
+        <source>导出 SVG…</source>
+        <translation>Export SVG…</translation>
     </message>
 </context>
 </TS>
