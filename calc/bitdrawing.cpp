@@ -129,7 +129,7 @@ bool IsWide(std::uint32_t cp) { return cp >= 0x2E80; }
 
 // Breaks a text into lines no wider than width: at blanks, and between wide
 // (CJK) characters, which need none.
-std::vector<std::string> Wrap(const std::string& text, double size, double width) {
+std::vector<std::string> Wrap(const std::string& text, double size, double width, bool bold) {
     std::vector<std::string> lines;
     std::string line;
     std::size_t lastBreak = std::string::npos;  // in line: where a break may go
@@ -145,7 +145,7 @@ std::vector<std::string> Wrap(const std::string& text, double size, double width
             breakIsBlank = true;
         }
         line += piece;
-        if (EstimatedTextWidth(line, size) > width && lastBreak != std::string::npos &&
+        if (EstimatedTextWidth(line, size, bold) > width && lastBreak != std::string::npos &&
             lastBreak > 0) {
             lines.push_back(line.substr(0, lastBreak));
             line = line.substr(lastBreak + (breakIsBlank ? 1 : 0));
@@ -159,6 +159,7 @@ std::vector<std::string> Wrap(const std::string& text, double size, double width
 constexpr double kMargin = 8;
 constexpr double kFont = 12;
 constexpr double kSmallFont = 11;
+constexpr double kCompactFont = 10;
 
 class Layout {
 public:
@@ -186,7 +187,7 @@ public:
     // Wrapped text from x; returns the y below it.
     double Paragraph(double x, double y, const std::string& text, double size, Ink ink,
                      bool bold = false) {
-        for (const std::string& line : Wrap(text, size, p_.Width - kMargin - x)) {
+        for (const std::string& line : Wrap(text, size, p_.Width - kMargin - x, bold)) {
             p_.Texts.push_back({x, y + size, line, size, Anchor::Start, ink, bold});
             y += size + 4;
         }
@@ -218,13 +219,13 @@ public:
             const double room = rect.W - 4;
             const double baseline = top + height / 2 + 4;
             const double middle = rect.X + rect.W / 2;
-            const bool withName = EstimatedTextWidth(named, kSmallFont) <= room;
+            const bool withName = EstimatedTextWidth(named, kSmallFont, true) <= room;
             const std::string& label = withName ? named : count;
             const double size =
-                withName || EstimatedTextWidth(count, kSmallFont) <= room ? kSmallFont : 8;
+                withName || EstimatedTextWidth(count, kSmallFont, true) <= room ? kSmallFont : 8;
             if (fault) {
                 // The hatching would run through the label.
-                const double w = std::min(EstimatedTextWidth(label, size) + 4, rect.W - 2);
+                const double w = std::min(EstimatedTextWidth(label, size, true) + 4, rect.W - 2);
                 DrawRect under = Box(middle - w / 2, baseline - size, w, size + 3, Ink::Background);
                 under.StrokeWidth = 0;
                 under.Role = "label";
@@ -358,19 +359,21 @@ std::string InkColour(Ink ink) {
     return "#000000";
 }
 
-double EstimatedTextWidth(const std::string& text, double size) {
+double EstimatedTextWidth(const std::string& text, double size, bool bold) {
     double ems = 0;
     for (const CodePoint& cp : CodePoints(text)) {
         const std::uint32_t c = cp.Value;
         if (IsWide(c)) {
             ems += 1.0;
-        } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+        } else if (c >= 'A' && c <= 'Z') {
+            ems += 0.72;
+        } else if (c >= '0' && c <= '9') {
             ems += 0.64;
         } else {
-            ems += 0.56;
+            ems += 0.62;
         }
     }
-    return ems * size;
+    return ems * size * (bold ? 1.1 : 1.0);
 }
 
 BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
@@ -393,8 +396,8 @@ BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
     y = layout.RoundTrip(y + 2, compact ? 6 : 8) + 2;
 
     if (compact) {
-        const std::string all = d.SampleShort + "  ·  " + d.SjwShort + "  ·  " + d.RoundTripShort;
-        y = layout.Paragraph(kMargin, y, all, kSmallFont,
+        const std::string all = d.SampleShort + " · " + d.SjwShort + " · " + d.RoundTripShort;
+        y = layout.Paragraph(kMargin, y, all, kCompactFont,
                              d.RoundTripCovered && !d.SjwFault ? Ink::Text : Ink::Fault);
         p.Height = y;
         return p;

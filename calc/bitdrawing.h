@@ -142,10 +142,11 @@ struct BitPicture {
 };
 
 // The width a text needs at a font size, estimated on the generous side
-// (CJK characters 1 em, Latin capitals and digits 0.64 em, others 0.56 em) so
-// that a front end's own sans-serif font fits it.
-// Example: EstimatedTextWidth("PS1", 10) == 19.2.
-double EstimatedTextWidth(const std::string& text, double size);
+// (CJK characters 1 em, Latin capitals 0.72 em, digits 0.64 em, others
+// 0.62 em; bold 1.1 times as wide) so that a front end's own sans-serif font
+// (DejaVu Sans is among the widest) fits it.
+// Example: EstimatedTextWidth("PS1", 10) == 20.8.
+double EstimatedTextWidth(const std::string& text, double size, bool bold = false);
 
 // Places a drawing in a box width units wide (at least 160): the bar across
 // it with each band's short name and count where they fit (the count alone

@@ -221,7 +221,7 @@ std::vector<BitDrawing> Drawings(Language language) {
 }
 
 double Left(const calc::DrawText& t) {
-    const double w = calc::EstimatedTextWidth(t.Text, t.Size);
+    const double w = calc::EstimatedTextWidth(t.Text, t.Size, t.Bold);
     return t.Align == calc::Anchor::Start ? t.X : t.Align == calc::Anchor::Middle ? t.X - w / 2 : t.X - w;
 }
 
@@ -251,7 +251,7 @@ TEST(BitDrawing, LayoutKeepsProportionAndFitsItsBox) {
                     for (const calc::DrawText& t : p.Texts) {
                         SCOPED_TRACE(t.Text);
                         const double left = Left(t);
-                        const double right = left + calc::EstimatedTextWidth(t.Text, t.Size);
+                        const double right = left + calc::EstimatedTextWidth(t.Text, t.Size, t.Bold);
                         EXPECT_GE(left, 0.0);
                         EXPECT_LE(right, p.Width);
                         EXPECT_LE(t.Y, p.Height);
@@ -320,7 +320,8 @@ TEST(BitDrawing, SvgHasOneRectPerBandATitleAndEscapedText) {
 }
 
 TEST(BitDrawing, TextWidthEstimate) {
-    EXPECT_DOUBLE_EQ(calc::EstimatedTextWidth("PS1", 10), 19.2);
+    EXPECT_DOUBLE_EQ(calc::EstimatedTextWidth("PS1", 10), 20.8);
+    EXPECT_DOUBLE_EQ(calc::EstimatedTextWidth("PS1", 10, true), 22.88);
     EXPECT_DOUBLE_EQ(calc::EstimatedTextWidth("相位1", 10), 26.4);
     EXPECT_DOUBLE_EQ(calc::EstimatedTextWidth("", 10), 0.0);
 }

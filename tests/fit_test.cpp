@@ -3,6 +3,7 @@
 // (QT_SCALE_FACTOR 1, 1.5 and 2), where fonts and boxes are both scaled and
 // rounded differently.
 
+#include "bitdrawingview.h"
 #include "controls.h"
 #include "registercheck.h"
 #include "testsupport.h"
@@ -261,6 +262,8 @@ private slots:
     void textsFitTheirBoxes();
     void registerCheckFits_data();
     void registerCheckFits();
+    void bitDrawingFits_data();
+    void bitDrawingFits();
 };
 
 void FitTest::textsFitTheirBoxes_data() {
@@ -338,6 +341,66 @@ void FitTest::registerCheckFits() {
     const qreal scale = dialog->devicePixelRatioF();
     FitCheck check(scale);
     CheckRegisterCheck(*dialog, check, scale);
+    QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
+}
+
+void FitTest::bitDrawingFits_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("sjw");
+    QTest::addColumn<QString>("length");
+    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
+                                         std::pair{"English", calc::Language::English}}) {
+        // Three samples' marks and 25-TQ bits; a round trip far beyond the
+        // bit and SJW beyond phase segment 1, with their reasons.
+        QTest::addRow("%s, 10.5 kbps", name) << language << "10.5" << "1" << "0";
+        QTest::addRow("%s, 1000 kbps on 12345 m, SJW 2", name) << language << "1000" << "2" << "12345";
+    }
+}
+
+// Every text of a row's drawing within the width the layout gave it, in the
+// window's own font at this scale; the popup within the main window.
+void FitTest::bitDrawingFits() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, rate);
+    QFETCH(QString, sjw);
+    QFETCH(QString, length);
+    QVERIFY(translations::Install(language));
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, sjw, true);
+    t.form.threeSamplesOption->setChecked(true);
+    t.form.busLengthBox->setEditText(length);
+    t.form.calculateButton->click();
+    QVERIFY(t.Grid().Rows() > 1);
+    const qreal scale = t.form.devicePixelRatioF();
+    FitCheck check(scale);
+    for (int row : {1, t.Grid().Rows() - 1}) {
+        const calc::TimingResult& result = *t.Grid().Model()->Setting(row);
+        BitDrawingDialog* dialog = t.Grid().ShowDrawing(
+            calc::DescribeBitDrawing(*t.Grid().Model()->Request(), t.Grid().Model()->Bus(), result, language),
+            "bit.svg");
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        check.Inside("bit drawing popup", QRectF(QPointF(0, 0), dialog->size()),
+                     QRectF(QPointF(0, 0), t.form.size()));
+        for (const calc::DrawText& text : dialog->view->Picture().Texts) {
+            QFont font = dialog->view->font();
+            font.setPixelSize(static_cast<int>(std::lround(text.Size)));
+            font.setBold(text.Bold);
+            check.Width("bit drawing", QString::fromStdString(text.Text), font,
+                        calc::EstimatedTextWidth(text.Text, text.Size, text.Bold));
+        }
+        for (QPushButton* button : {dialog->copyButton, dialog->saveButton, dialog->closeButton}) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            check.Width("bit drawing " + button->objectName(), button->text(), button->font(),
+                        contents.width());
+        }
+        dialog->close();
+    }
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }
 
