@@ -3,6 +3,7 @@
 // against calc, its keys, and its button that shows the bytes' row in the
 // table; refused clipboard texts change nothing.
 
+#include "bitdrawingview.h"
 #include "decode.h"
 #include "export.h"
 #include "registercheck.h"
@@ -114,6 +115,7 @@ private slots:
     void showInTableSelectsTheRow();
     void showInTableRefusesWhatNoRowShows_data();
     void showInTableRefusesWhatNoRowShows();
+    void drawingFollowsTheBytes();
 
 private:
     Form1& Form() { return t_->form; }
@@ -595,6 +597,44 @@ void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
     // Typing again clears the message.
     TypeInto(*dialog, 0, "03");
     QVERIFY(!dialog->statusLabel->isVisible());
+}
+
+// The strip draws the bytes as they are typed, on the window's bus, and says
+// what it draws to a screen reader; bytes that do not read draw nothing.
+void RegisterCheckTest::drawingFollowsTheBytes() {
+    Form().busLengthBox->setEditText("30");
+    RegisterCheck* dialog = PasteIntoTable("C3 80 07");
+    QVERIFY(dialog != nullptr);
+    const calc::BusRequest bus = Form().CurrentBus();
+    const auto expected = [&](const Registers& bytes) {
+        return calc::DescribeBitDrawing(calc::Decode(bytes, 16e6, std::nullopt, bus), bus,
+                                        calc::Language::Chinese);
+    };
+    const auto said = [&] {
+        return QAccessible::queryAccessibleInterface(dialog->drawingView)->text(QAccessible::Description);
+    };
+    const auto lines = [](const calc::BitDrawing& d) {
+        QStringList out;
+        for (const std::string& line : d.Lines()) out << Utf8(line);
+        return out.join('\n');
+    };
+    QVERIFY(dialog->drawingView->Drawing().has_value());
+    QCOMPARE(lines(*dialog->drawingView->Drawing()), lines(expected({0xC3, 0x80, 0x07})));
+    QCOMPARE(said(), lines(expected({0xC3, 0x80, 0x07})));
+    // PS1 breaks SJW <= PS1, PS2 PropSeg + PS1 >= PS2: both hatched in the strip.
+    const calc::BitPicture picture = dialog->drawingView->Picture();
+    int hatched = 0;
+    for (const calc::DrawRect& r : picture.Rects) hatched += r.Role.starts_with("band") && r.Hatched;
+    QCOMPARE(hatched, 2);
+    QVERIFY(dialog->drawingView->height() >= std::ceil(picture.Height));
+    QVERIFY(dialog->drawingView->height() <= 90);
+
+    TypeInto(*dialog, 2, "01");
+    QCOMPARE(lines(*dialog->drawingView->Drawing()), lines(expected({0xC3, 0x80, 0x01})));
+    QCOMPARE(said(), lines(expected({0xC3, 0x80, 0x01})));
+    TypeInto(*dialog, 0, "");
+    QVERIFY(!dialog->drawingView->Drawing().has_value());
+    QVERIFY(said().isEmpty());
 }
 
 QTEST_MAIN(RegisterCheckTest)

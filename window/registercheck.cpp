@@ -1,5 +1,6 @@
 #include "registercheck.h"
 
+#include "bitdrawingview.h"
 #include "choices.h"
 #include "controls.h"
 #include "export.h"
@@ -129,6 +130,10 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     bold.setBold(true);
     summaryLabel->setFont(bold);
 
+    // The strip of the drawing: its texts say no more than the lines below.
+    drawingView = new BitDrawingView(true, this);
+    drawingView->setObjectName("DecodedDrawing");
+
     linesView = new QTextEdit(this);
     linesView->setObjectName("DecodedLines");
     linesView->setReadOnly(true);
@@ -175,6 +180,7 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     layout->addLayout(fieldRow);
     layout->addWidget(pasteHint);
     layout->addWidget(summaryLabel);
+    layout->addWidget(drawingView);
     layout->addWidget(linesView, 1);
     layout->addWidget(statusLabel);
     layout->addLayout(buttons);
@@ -297,10 +303,12 @@ void RegisterCheck::Refresh() {
         summaryLabel->setPalette(QPalette());
         ShowLines({}, 0);
         linesView->setAccessibleDescription(summary);
+        drawingView->SetDrawing(std::nullopt);
         return;
     }
 
     const calc::BusRequest bus = form_.CurrentBus();
+    drawingView->SetDrawing(calc::DescribeBitDrawing(*decoded, bus, language_));
     QStringList lines;
     for (const std::string& line : calc::DecodedLines(*decoded, bus, language_)) lines << FromUtf8(line);
     // The broken rules and the bus faults stand first; they are the warnings.

@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 
+class BitDrawingView;
 class Form1;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
     std::array<QLineEdit*, 3> fields{};     // CNF1, CNF2, CNF3
     QLabel* oscillatorLabel = nullptr;      // the oscillator the bytes are read at
     QLabel* summaryLabel = nullptr;         // rules broken or obeyed, or what is missing
+    BitDrawingView* drawingView = nullptr;  // the decoded bit, drawn; empty when nothing decodes
     QTextEdit* linesView = nullptr;         // the decoded lines, read-only
     QLabel* statusLabel = nullptr;          // what the button did
     QPushButton* showButton = nullptr;      // 在表中显示
