@@ -227,6 +227,16 @@ constexpr Entry kCatalogue[] = {
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
     {Msg::InfoWakfil, "WAKFIL 1：唤醒滤波器开启", "WAKFIL 1: the wake-up filter is on"},
 
+    // A bus box's refusal.
+    {Msg::BusRefused, "{0}“{1}”无法使用：{2}。{3}", "{0} \"{1}\" cannot be used: {2}. {3}"},
+    {Msg::BusBoxLength, "总线长度", "The bus length"},
+    {Msg::BusBoxLoopDelay, "环路延迟", "The loop delay"},
+    {Msg::BusBoxSamplePoint, "网络采样点", "The network's sample point"},
+    {Msg::BusWhyNotANumber, "不以数字开头", "it does not begin with a number"},
+    {Msg::BusWhyNegative, "小于 0", "it is below 0"},
+    {Msg::BusWhyTooLarge, "太大，无法计算", "it is too large to calculate with"},
+    {Msg::BusWhyOutsideRange, "不在 50 ~ 100 % 之内", "it is outside 50 ~ 100 %"},
+
     // The bit drawing. The short names stand on bands as narrow as 1 TQ.
     {Msg::DrawTitle, "位时间 {1} µs = {0} TQ，TQ = {2} ns", "Bit time {1} µs = {0} TQ, TQ = {2} ns"},
     {Msg::DrawSyncShort, "同步", "Sync"},
@@ -252,7 +262,6 @@ constexpr Entry kCatalogue[] = {
     {Msg::DrawRoundTripCompact, "往返 {0} ns ≤ 传播段 {1} ns", "round trip {0} ns ≤ PropSeg {1} ns"},
     {Msg::DrawRoundTripCompactShort, "往返 {0} ns > 传播段 {1} ns",
      "round trip {0} ns > PropSeg {1} ns"},
-    {Msg::DrawBitTooShort, "位时间 {0} TQ 短于 8 TQ", "bit of {0} TQ, shorter than 8 TQ"},
 };
 
 constexpr bool InIdOrder() {

@@ -147,6 +147,16 @@ enum class Msg {
     InfoSof,
     InfoWakfil,
 
+    // A bus box's refusal, naming what was typed, why, and the range.
+    BusRefused,        // {0} the box, {1} the text typed, {2} why, {3} the range (BusLengthOutOfRange ...)
+    BusBoxLength,
+    BusBoxLoopDelay,
+    BusBoxSamplePoint,
+    BusWhyNotANumber,
+    BusWhyNegative,
+    BusWhyTooLarge,
+    BusWhyOutsideRange,
+
     // The bit drawing.
     DrawTitle,            // {0} Nbt, {1} bit time us, {2} TQ ns
     DrawSyncShort,        // the bands' names on the bar
@@ -167,7 +177,6 @@ enum class Msg {
     DrawRoundTripShort,   // the same, not covered
     DrawRoundTripCompact, // {0} round trip ns, {1} PropSeg ns
     DrawRoundTripCompactShort,
-    DrawBitTooShort,      // {0} Nbt
 
     Count_
 };

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,8 +75,12 @@ QSize BitDrawingView::sizeHint() const {
 }
 
 int BitDrawingView::heightForWidth(int width) const {
-    if (!drawing_) return 0;
-    return static_cast<int>(std::ceil(calc::LayOutBitDrawing(*drawing_, width, compact_).Height));
+    // The strip keeps its height while bytes come and go, so that the rows
+    // below it stay where they are.
+    const int least = compact_ ? kCompactHeight : 0;
+    if (!drawing_) return least;
+    return std::max(least, static_cast<int>(std::ceil(
+                               calc::LayOutBitDrawing(*drawing_, width, compact_).Height)));
 }
 
 void BitDrawingView::paintEvent(QPaintEvent*) {

@@ -19,6 +19,10 @@ class BitDrawingView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The height of the compact strip, device-independent pixels: the
+    // compact layout's at the register check's width.
+    static constexpr int kCompactHeight = 80;
+
     // compact: the strip beside texts that already say the faults.
     explicit BitDrawingView(bool compact = false, QWidget* parent = nullptr);
 

@@ -483,6 +483,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.Qualifies()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"warnings", calc::DecodedWarningCount(setting)},
         {"drawing",
          DrawingField(calc::DescribeBitDrawing(setting, bus, *language), setting.Result, "check-bit")},
         {"exports",
