@@ -397,6 +397,27 @@ void FitTest::bitDrawingFits() {
         }
         dialog->close();
     }
+    // The register check's strip, for the first row's bytes and for bytes
+    // that break rules.
+    for (const calc::mcp2515::Registers& bytes :
+         {calc::mcp2515::Registers{0xC3, 0x80, 0x07}, calc::mcp2515::Registers{0xC0, 0x80, 0xF8}}) {
+        t.form.OpenRegisterCheck(bytes);
+        auto* registers = t.form.findChild<RegisterCheck*>();
+        QVERIFY(QTest::qWaitForWindowExposed(registers));
+        BitDrawingView* strip = registers->drawingView;
+        QVERIFY(strip->Drawing().has_value());
+        const calc::BitPicture picture = strip->Picture();
+        check.Inside("register check strip", QRectF(0, 0, picture.Width, picture.Height),
+                     QRectF(QPointF(0, 0), strip->size()));
+        for (const calc::DrawText& text : picture.Texts) {
+            QFont font = strip->font();
+            font.setPixelSize(static_cast<int>(std::lround(text.Size)));
+            font.setBold(text.Bold);
+            check.Width("register check strip", QString::fromStdString(text.Text), font,
+                        calc::EstimatedTextWidth(text.Text, text.Size, text.Bold));
+        }
+        registers->close();
+    }
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }
 
