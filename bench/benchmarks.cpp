@@ -2,6 +2,7 @@
 // Run: build/bench/quillon_bench (see README).
 
 #include "api.h"
+#include "bitdrawing.h"
 #include "controls.h"
 #include "form1.h"
 #include "headersort.h"
@@ -261,6 +262,31 @@ void BM_RowTooltip(benchmark::State& state) {
     }
 }
 
+// One row's drawing, made when a row's details or the popup show it: what it
+// shows, its layout and its SVG (argument 0), and the page's whole "details"
+// answer that carries it (argument 1), for the recommended row.
+void BM_RowDrawing(benchmark::State& state) {
+    const auto& request = HeavyRequest();
+    const auto results = calc::FindTimings(request);
+    const calc::BusRequest bus;
+    const auto& result = results[calc::Recommend(request, bus, results)->Index];
+    const std::string details =
+        R"({"action":"details","language":"zh","row":1,"parameters":)"
+        R"({"rate":"10.5","oscillator":"16","sjw":"1","three_samples":false,"tolerance":true}})";
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            const calc::BitDrawing drawing =
+                calc::DescribeBitDrawing(request, bus, result, calc::Language::Chinese);
+            std::string svg = calc::BitDrawingSvg(
+                calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth, false), "bit");
+            benchmark::DoNotOptimize(svg.data());
+        } else {
+            std::string answer = web::Answer(details);
+            benchmark::DoNotOptimize(answer.data());
+        }
+    }
+}
+
 // The page's calculation as its module answers it, here built natively: the
 // search, the row texts, the recommendation and the JSON answer the page
 // reads. scripts/web --bench measures the same requests in Chromium.
@@ -302,6 +328,7 @@ void BM_BusFit(benchmark::State& state) {
 BENCHMARK(BM_Explanations)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_RowTooltip);
 BENCHMARK(BM_PageAnswer)->Arg(0)->Arg(1);
+BENCHMARK(BM_RowDrawing)->Arg(0)->Arg(1);
 BENCHMARK(BM_BusFit)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace calc {
@@ -129,26 +130,40 @@ bool IsWide(std::uint32_t cp) { return cp >= 0x2E80; }
 
 // Breaks a text into lines no wider than width: at blanks, and between wide
 // (CJK) characters, which need none.
+// The width of a code point, in em.
+double Ems(std::uint32_t c) {
+    if (IsWide(c)) return 1.0;
+    if (c >= 'A' && c <= 'Z') return 0.72;
+    if (c >= '0' && c <= '9') return 0.64;
+    return 0.62;
+}
+
+double EmsToUnits(double ems, double size, bool bold) { return ems * size * (bold ? 1.1 : 1.0); }
+
+// Breaks a text into lines no wider than width: at blanks, and between wide
+// (CJK) characters, which need none. The line's width is kept as it grows.
 std::vector<std::string> Wrap(const std::string& text, double size, double width, bool bold) {
     std::vector<std::string> lines;
     std::string line;
+    double ems = 0;                             // of line
     std::size_t lastBreak = std::string::npos;  // in line: where a break may go
+    double emsAtBreak = 0;                      // of line before lastBreak
     bool breakIsBlank = false;
+    // A hair of slack on the safe side: the sum kept here may differ in the
+    // last bit from EstimatedTextWidth's of the finished line.
+    const double limit = width - 1e-9;
     for (const CodePoint& cp : CodePoints(text)) {
-        const std::string piece = text.substr(cp.Begin, cp.End - cp.Begin);
-        if (IsWide(cp.Value) && !line.empty()) {
+        if ((IsWide(cp.Value) && !line.empty()) || cp.Value == ' ') {
             lastBreak = line.size();
-            breakIsBlank = false;
+            emsAtBreak = ems;
+            breakIsBlank = cp.Value == ' ';
         }
-        if (cp.Value == ' ') {
-            lastBreak = line.size();
-            breakIsBlank = true;
-        }
-        line += piece;
-        if (EstimatedTextWidth(line, size, bold) > width && lastBreak != std::string::npos &&
-            lastBreak > 0) {
+        line.append(text, cp.Begin, cp.End - cp.Begin);
+        ems += Ems(cp.Value);
+        if (EmsToUnits(ems, size, bold) > limit && lastBreak != std::string::npos && lastBreak > 0) {
             lines.push_back(line.substr(0, lastBreak));
-            line = line.substr(lastBreak + (breakIsBlank ? 1 : 0));
+            line.erase(0, lastBreak + (breakIsBlank ? 1 : 0));
+            ems -= emsAtBreak + (breakIsBlank ? Ems(' ') : 0.0);
             lastBreak = std::string::npos;
         }
     }
@@ -341,7 +356,7 @@ BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& b
     return d;
 }
 
-std::string InkColour(Ink ink) {
+std::string_view InkColour(Ink ink) {
     switch (ink) {
     case Ink::Text: return "#000000";
     case Ink::Muted: return "#6E6E6E";
@@ -361,19 +376,8 @@ std::string InkColour(Ink ink) {
 
 double EstimatedTextWidth(const std::string& text, double size, bool bold) {
     double ems = 0;
-    for (const CodePoint& cp : CodePoints(text)) {
-        const std::uint32_t c = cp.Value;
-        if (IsWide(c)) {
-            ems += 1.0;
-        } else if (c >= 'A' && c <= 'Z') {
-            ems += 0.72;
-        } else if (c >= '0' && c <= '9') {
-            ems += 0.64;
-        } else {
-            ems += 0.62;
-        }
-    }
-    return ems * size * (bold ? 1.1 : 1.0);
+    for (const CodePoint& cp : CodePoints(text)) ems += Ems(cp.Value);
+    return EmsToUnits(ems, size, bold);
 }
 
 BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
@@ -447,25 +451,73 @@ BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
 
 namespace {
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+// The SVG is written into one string, each piece appended in place: a
+// drawing has a few hundred numbers and attributes.
+class SvgWriter {
+public:
+    explicit SvgWriter(std::string& out) : out_(out) {}
+
+    void Raw(std::string_view text) { out_ += text; }
+
+    void Escaped(std::string_view text) {
+        for (char c : text) {
+            switch (c) {
+            case '&': out_ += "&amp;"; break;
+            case '<': out_ += "&lt;"; break;
+            case '>': out_ += "&gt;"; break;
+            case '"': out_ += "&quot;"; break;
+            default: out_ += c;
+            }
         }
     }
-    return out;
-}
 
-std::string N(double value) { return FormatTrimmed(value, 2); }
+    void Attr(std::string_view name, std::string_view value) {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        out_ += value;
+        out_ += '"';
+    }
 
-std::string Attr(const char* name, const std::string& value) {
-    return std::string(" ") + name + "=\"" + value + "\"";
-}
+    // A number to 0.01 unit, without trailing zeros.
+    void Attr(std::string_view name, double value) {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        Number(value);
+        out_ += '"';
+    }
+
+    void Number(double value) {
+        long long hundredths = std::llround(value * 100.0);
+        if (hundredths < 0) {
+            out_ += '-';
+            hundredths = -hundredths;
+        }
+        out_ += std::to_string(hundredths / 100);
+        if (const long long fraction = hundredths % 100; fraction != 0) {
+            out_ += '.';
+            out_ += static_cast<char>('0' + fraction / 10);
+            if (fraction % 10 != 0) out_ += static_cast<char>('0' + fraction % 10);
+        }
+    }
+
+    void Box(const DrawRect& r) {
+        Attr("x", r.X);
+        Attr("y", r.Y);
+        Attr("width", r.W);
+        Attr("height", r.H);
+    }
+
+    void Stroke(Ink ink, double width, bool dashed) {
+        Attr("stroke", InkColour(ink));
+        Attr("stroke-width", width);
+        if (dashed) Attr("stroke-dasharray", "4 2");
+    }
+
+private:
+    std::string& out_;
+};
 
 }  // namespace
 
@@ -476,56 +528,90 @@ std::string BitDrawingFileName(const TimingResult& r) {
 }
 
 std::string BitDrawingSvg(const BitPicture& p, const std::string& idPrefix) {
-    const std::string hatch = idPrefix + "-hatch";
-    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    s += Attr("viewBox", "0 0 " + N(p.Width) + " " + N(p.Height));
-    s += Attr("width", N(p.Width)) + Attr("height", N(p.Height));
-    s += Attr("role", "img") + Attr("aria-labelledby", idPrefix + "-title " + idPrefix + "-desc");
-    s += Attr("font-family", "sans-serif") + ">\n";
-    s += "<title" + Attr("id", idPrefix + "-title") + ">" + Escaped(p.Title) + "</title>\n";
-    std::string desc;
-    for (const std::string& line : p.Described) desc += (desc.empty() ? "" : "\n") + Escaped(line);
-    s += "<desc" + Attr("id", idPrefix + "-desc") + ">" + desc + "</desc>\n";
-    s += "<defs><pattern" + Attr("id", hatch) +
-         " patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\" "
-         "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"" +
-         Attr("stroke", InkColour(Ink::Fault)) + " stroke-width=\"2\"/></pattern></defs>\n";
-    s += "<rect width=\"100%\" height=\"100%\"" + Attr("fill", InkColour(Ink::Background)) + "/>\n";
+    std::string s;
+    s.reserve(8192);
+    SvgWriter w(s);
+    const std::string hatch = "url(#" + idPrefix + "-hatch)";
+    w.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
+    w.Number(p.Width);
+    w.Raw(" ");
+    w.Number(p.Height);
+    w.Raw("\"");
+    w.Attr("width", p.Width);
+    w.Attr("height", p.Height);
+    w.Attr("role", "img");
+    w.Attr("aria-labelledby", idPrefix + "-title " + idPrefix + "-desc");
+    w.Attr("font-family", "sans-serif");
+    w.Raw(">\n<title");
+    w.Attr("id", idPrefix + "-title");
+    w.Raw(">");
+    w.Escaped(p.Title);
+    w.Raw("</title>\n<desc");
+    w.Attr("id", idPrefix + "-desc");
+    w.Raw(">");
+    for (std::size_t i = 0; i < p.Described.size(); ++i) {
+        if (i > 0) w.Raw("\n");
+        w.Escaped(p.Described[i]);
+    }
+    w.Raw("</desc>\n<defs><pattern");
+    w.Attr("id", idPrefix + "-hatch");
+    w.Raw(" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\" patternTransform=\"rotate(45)\">"
+          "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"");
+    w.Attr("stroke", InkColour(Ink::Fault));
+    w.Raw(" stroke-width=\"2\"/></pattern></defs>\n<rect width=\"100%\" height=\"100%\"");
+    w.Attr("fill", InkColour(Ink::Background));
+    w.Raw("/>\n");
 
     for (const DrawRect& r : p.Rects) {
-        const std::string box = Attr("x", N(r.X)) + Attr("y", N(r.Y)) + Attr("width", N(r.W)) +
-                                Attr("height", N(r.H));
-        const std::string role = r.Role.empty() ? "" : Attr("class", r.Role);
-        std::string stroke = " stroke=\"none\"";
-        if (r.StrokeWidth > 0) {
-            stroke = Attr("stroke", InkColour(r.Stroke)) + Attr("stroke-width", N(r.StrokeWidth));
-            if (r.Dashed) stroke += " stroke-dasharray=\"4 2\"";
-        }
-        const std::string fill = r.Filled ? InkColour(r.Fill) : "none";
+        w.Raw("<rect");
+        if (!r.Role.empty()) w.Attr("class", r.Role);
+        w.Box(r);
+        w.Attr("fill", r.Filled ? InkColour(r.Fill) : std::string_view("none"));
         if (r.Hatched) {
-            s += "<rect" + role + box + Attr("fill", fill) + " stroke=\"none\"/>\n";
-            s += "<rect" + box + Attr("fill", "url(#" + hatch + ")") + stroke + "/>\n";
-        } else {
-            s += "<rect" + role + box + Attr("fill", fill) + stroke + "/>\n";
+            // The fill, then the hatching over it with the outline.
+            w.Raw(" stroke=\"none\"/>\n<rect");
+            w.Box(r);
+            w.Attr("fill", hatch);
         }
+        if (r.StrokeWidth > 0) {
+            w.Stroke(r.Stroke, r.StrokeWidth, r.Dashed);
+        } else {
+            w.Attr("stroke", "none");
+        }
+        w.Raw("/>\n");
     }
     for (const DrawLine& l : p.Lines) {
-        s += "<line" + Attr("x1", N(l.X1)) + Attr("y1", N(l.Y1)) + Attr("x2", N(l.X2)) +
-             Attr("y2", N(l.Y2)) + Attr("stroke", InkColour(l.Stroke)) +
-             Attr("stroke-width", N(l.Width)) + (l.Dashed ? " stroke-dasharray=\"4 2\"" : "") +
-             "/>\n";
+        w.Raw("<line");
+        w.Attr("x1", l.X1);
+        w.Attr("y1", l.Y1);
+        w.Attr("x2", l.X2);
+        w.Attr("y2", l.Y2);
+        w.Stroke(l.Stroke, l.Width, l.Dashed);
+        w.Raw("/>\n");
     }
     for (const DrawCircle& c : p.Circles) {
-        s += "<circle" + Attr("cx", N(c.X)) + Attr("cy", N(c.Y)) + Attr("r", N(c.R)) +
-             Attr("fill", InkColour(c.Fill)) + "/>\n";
+        w.Raw("<circle");
+        w.Attr("cx", c.X);
+        w.Attr("cy", c.Y);
+        w.Attr("r", c.R);
+        w.Attr("fill", InkColour(c.Fill));
+        w.Raw("/>\n");
     }
     for (const DrawText& t : p.Texts) {
-        const char* anchor = t.Align == Anchor::Start ? "start" : t.Align == Anchor::Middle ? "middle" : "end";
-        s += "<text" + Attr("x", N(t.X)) + Attr("y", N(t.Y)) + Attr("font-size", N(t.Size)) +
-             Attr("text-anchor", anchor) + Attr("fill", InkColour(t.Colour)) +
-             (t.Bold ? " font-weight=\"bold\"" : "") + ">" + Escaped(t.Text) + "</text>\n";
+        w.Raw("<text");
+        w.Attr("x", t.X);
+        w.Attr("y", t.Y);
+        w.Attr("font-size", t.Size);
+        w.Attr("text-anchor", t.Align == Anchor::Start    ? "start"
+                              : t.Align == Anchor::Middle ? "middle"
+                                                          : "end");
+        w.Attr("fill", InkColour(t.Colour));
+        if (t.Bold) w.Attr("font-weight", "bold");
+        w.Raw(">");
+        w.Escaped(t.Text);
+        w.Raw("</text>\n");
     }
-    s += "</svg>\n";
+    w.Raw("</svg>\n");
     return s;
 }
 

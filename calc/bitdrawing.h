@@ -12,6 +12,7 @@
 #include "timing.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calc {
@@ -93,7 +94,7 @@ enum class Ink { Text, Muted, Background, OnBand, Fault, Sync, Prop, Phase1, Pha
 
 // The colour an ink has in the SVG, as "#RRGGBB".
 // Example: InkColour(Ink::Prop) == "#E69F00".
-std::string InkColour(Ink ink);
+std::string_view InkColour(Ink ink);
 
 enum class Anchor { Start, Middle, End };
 

@@ -37,7 +37,8 @@ QColor Colour(calc::Ink ink, const QPalette& palette) {
         break;
     default: break;
     }
-    return QColor(QString::fromStdString(calc::InkColour(ink)));
+    const std::string_view hex = calc::InkColour(ink);
+    return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
 }
 
 }  // namespace
