@@ -1,5 +1,6 @@
 #include "bitdrawingview.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -41,9 +42,20 @@ QColor Colour(calc::Ink ink, const QPalette& palette) {
     return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
 }
 
+// A screen reader announces the drawing as a graphic, with its title as the
+// name and its lines as the description.
+QAccessibleInterface* DrawingAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String("BitDrawingView") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 BitDrawingView::BitDrawingView(bool compact, QWidget* parent) : QWidget(parent), compact_(compact) {
+    static const bool accessible = (QAccessible::installFactory(DrawingAccessible), true);
+    (void)accessible;
     setObjectName("BitDrawing");
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);

@@ -774,6 +774,9 @@ void RegisterCheckTest::drawingFollowsTheBytes() {
     QVERIFY(dialog->drawingView->Drawing().has_value());
     QCOMPARE(lines(*dialog->drawingView->Drawing()), lines(expected({0xC3, 0x80, 0x07})));
     QCOMPARE(said(), lines(expected({0xC3, 0x80, 0x07})));
+    QAccessibleInterface* graphic = QAccessible::queryAccessibleInterface(dialog->drawingView);
+    QCOMPARE(graphic->role(), QAccessible::Graphic);
+    QCOMPARE(graphic->text(QAccessible::Name), Utf8(expected({0xC3, 0x80, 0x07}).Title));
     // PS1 breaks SJW <= PS1, PS2 PropSeg + PS1 >= PS2: both hatched in the strip.
     const calc::BitPicture picture = dialog->drawingView->Picture();
     int hatched = 0;
