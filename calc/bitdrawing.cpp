@@ -158,9 +158,18 @@ std::vector<std::string> Wrap(const std::string& text, double size, double width
             emsAtBreak = ems;
             breakIsBlank = cp.Value == ' ';
         }
+        const bool over = EmsToUnits(ems + Ems(cp.Value), size, bold) > limit;
+        if (over && (lastBreak == std::string::npos || lastBreak == 0) && !line.empty()) {
+            // A word wider than the line (a number of hundreds of digits)
+            // is cut where it reaches the edge.
+            lines.push_back(line);
+            line.clear();
+            ems = 0;
+            lastBreak = std::string::npos;
+        }
         line.append(text, cp.Begin, cp.End - cp.Begin);
         ems += Ems(cp.Value);
-        if (EmsToUnits(ems, size, bold) > limit && lastBreak != std::string::npos && lastBreak > 0) {
+        if (over && lastBreak != std::string::npos && lastBreak > 0) {
             lines.push_back(line.substr(0, lastBreak));
             line.erase(0, lastBreak + (breakIsBlank ? 1 : 0));
             ems -= emsAtBreak + (breakIsBlank ? Ems(' ') : 0.0);
