@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "bitdrawing.h"
 #include "decode.h"
 #include "export.h"
 
@@ -39,6 +40,49 @@ void CheckFields(Report& report, const calc::DecodedSetting& d) {
     if (d.Request.Sjw > r.PhaseSeg1) broken.push_back(calc::BrokenRule::SjwAbovePhase1);
     if (f.cnf3Unimplemented != 0) broken.push_back(calc::BrokenRule::UnimplementedBitsSet);
     if (broken != d.Broken) report.Add("broken rules of ", b.cnf1, " ", b.cnf2, " ", b.cnf3);
+}
+
+// The drawing of the bytes: bands of the lengths the fields give, end to end
+// from the bit's start, and every shape and text inside its picture at each
+// width, its texts readable.
+void CheckDrawing(Report& report, const calc::DecodedSetting& d, calc::Language language) {
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(d, calc::BusRequest{}, language);
+    const auto& f = d.Fields;
+    const int ps2 = f.btlMode ? f.phseg2 + 1 : std::max(f.phseg1 + 1, 2);
+    const int lengths[] = {1, f.prseg + 1, f.phseg1 + 1, ps2};
+    int start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (drawing.Bands.size() != 4 || drawing.Bands[i].StartTq != start ||
+            drawing.Bands[i].LengthTq != lengths[i]) {
+            report.Add("band ", i, " of the drawing is not the fields' segment");
+            return;
+        }
+        start += lengths[i];
+    }
+    if (drawing.SamplePointTq != 1 + lengths[1] + lengths[2] || drawing.Nbt != start) {
+        report.Add("the drawing's sample point or bit is not the fields'");
+    }
+    const double slack = 1e-6;
+    for (const auto& [width, compact] : {std::pair{160.0, false}, std::pair{400.0, false},
+                                         std::pair{560.0, true}}) {
+        const calc::BitPicture p = calc::LayOutBitDrawing(drawing, width, compact);
+        for (const calc::DrawRect& r : p.Rects) {
+            if (!(r.X >= -slack && r.Y >= -slack && r.X + r.W <= p.Width + slack &&
+                  r.Y + r.H <= p.Height + slack)) {
+                report.Add("a drawing's rectangle ", r.Role, " leaves its ", width, " picture");
+            }
+        }
+        for (const calc::DrawText& t : p.Texts) {
+            const double w = calc::EstimatedTextWidth(t.Text, t.Size, t.Bold);
+            const double left = t.Align == calc::Anchor::Start    ? t.X
+                                : t.Align == calc::Anchor::Middle ? t.X - w / 2
+                                                                  : t.X - w;
+            if (!(left >= -slack && left + w <= p.Width + slack && t.Y <= p.Height + slack)) {
+                report.Add("the drawing's text \"", t.Text, "\" leaves its ", width, " picture");
+            }
+            report.CheckText("drawing text", t.Text);
+        }
+    }
 }
 
 }  // namespace
@@ -124,6 +168,7 @@ Problems CheckDecode(Bytes data) {
         report.CheckText("decoded line", line);
     }
     report.CheckText("decoded JSON", calc::DecodedAsJson(d, bus, language));
+    CheckDrawing(report, d, language);
     return report.Take();
 }
 
