@@ -530,6 +530,10 @@ private:
 
 }  // namespace
 
+std::string BitDrawingDocument(const BitDrawing& drawing) {
+    return BitDrawingSvg(LayOutBitDrawing(drawing, WindowDrawingWidth, false), "quillon-bit");
+}
+
 std::string BitDrawingFileName(const TimingResult& r) {
     // FormatHexByte gives "0x03"; the name keeps the digits.
     return "quillon-bit-" + FormatHexByte(r.Cnf1).substr(2) + "-" + FormatHexByte(r.Cnf2).substr(2) +

@@ -164,6 +164,12 @@ BitPicture LayOutBitDrawing(const BitDrawing& drawing, double width, bool compac
 inline constexpr double PageDrawingWidth = 400;
 inline constexpr double WindowDrawingWidth = 560;
 
+// The SVG file of a drawing, as the window exports it and quillon-calc
+// --format svg prints it: the full layout at WindowDrawingWidth.
+// Example: BitDrawingDocument(d) == BitDrawingSvg(LayOutBitDrawing(d, 560,
+// false), "quillon-bit").
+std::string BitDrawingDocument(const BitDrawing& drawing);
+
 // The name a drawing's SVG file is saved under, from the setting's bytes.
 // Example: for CNF1 0x03, CNF2 0xBC, CNF3 0x01, "quillon-bit-03-BC-01.svg".
 std::string BitDrawingFileName(const TimingResult& result);

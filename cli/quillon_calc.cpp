@@ -1,5 +1,6 @@
 #include "quillon_calc.h"
 
+#include "bitdrawing.h"
 #include "decode.h"
 #include "explain.h"
 #include "export.h"
@@ -44,8 +45,9 @@ constexpr Texts kEnglish = {
     "synchronisation jump width in TQ, 1 ~ 4",
     "samples per bit",
     "accept rates within -1% ~ 1% of the target",
-    "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command",
-    "only the recommended row (c, bytes and iplink show it unless --row is given)",
+    "output: the table, CSV, JSON, or one row as C defines, register bytes, an ip link command or "
+    "its bit drawing as SVG",
+    "only the recommended row (c, bytes, iplink and svg show it unless --row is given)",
     "only this row, numbered as in the table (1 = first found)",
     "CAN interface named in the ip link command",
     "print the version and exit",
@@ -65,8 +67,8 @@ constexpr Texts kChinese = {
     "同步跳转宽度 SJW (TQ)，1 ~ 4",
     "每位采样次数",
     "允许 -1% ~ 1% 的波特率误差",
-    "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
-    "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
+    "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令或 SVG 位时序图",
+    "只输出推荐的一行 (未给 --row 时 c、bytes、iplink、svg 输出此行)",
     "只输出此行，编号与表格相同 (1 = 最先找到的)",
     "ip link 命令中的 CAN 接口名",
     "显示版本并退出",
@@ -118,6 +120,8 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         out << calc::RowsAsCsv(rows, language);
     } else if (format == "json") {
         out << calc::DecodedAsJson(setting, bus, language);
+    } else if (format == "svg") {
+        out << calc::BitDrawingDocument(calc::DescribeBitDrawing(setting, bus, language));
     } else {
         out << calc::SettingAs(format, setting.Request, setting.Result, rows.front(), language,
                                interfaceName)
@@ -158,7 +162,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         ->capture_default_str();
     app.add_flag("--tolerance", tolerance, t.tolerance);
     app.add_option("--format", format, t.format)
-        ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
+        ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink", "svg"}))
         ->capture_default_str();
     auto* recommendedFlag = app.add_flag("--recommended", recommended, t.recommended);
     app.add_option("--row", row, t.row)->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
@@ -203,7 +207,8 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return kExitNoResults;
     }
 
-    const bool oneRowFormat = format == "c" || format == "bytes" || format == "iplink";
+    const bool oneRowFormat =
+        format == "c" || format == "bytes" || format == "iplink" || format == "svg";
     std::optional<std::size_t> only;
     if (row > 0) {
         if (static_cast<unsigned long long>(row) > results.size()) {
@@ -227,6 +232,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         out << calc::RowsAsCsv(RowsOf(results, only), language);
     } else if (format == "json") {
         out << calc::ResultsAsJson(*request, *bus, results, only);
+    } else if (format == "svg") {
+        out << calc::BitDrawingDocument(
+            calc::DescribeBitDrawing(*request, *bus, results[*only], language));
     } else {
         out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),
                                language, interfaceName)

@@ -142,10 +142,7 @@ void BitDrawingView::paintEvent(QPaintEvent*) {
     }
 }
 
-std::string DrawingSvg(const calc::BitDrawing& drawing) {
-    return calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::WindowDrawingWidth, false),
-                               "quillon-bit");
-}
+std::string DrawingSvg(const calc::BitDrawing& drawing) { return calc::BitDrawingDocument(drawing); }
 
 void CopyDrawingSvg(const std::string& svg) {
     auto* data = new QMimeData;

@@ -44,7 +44,8 @@ private:
     bool compact_;
 };
 
-// A drawing's SVG document, at the width the window exports at.
+// A drawing's SVG document, as the window exports it (calc::BitDrawingDocument,
+// what quillon-calc --format svg prints).
 std::string DrawingSvg(const calc::BitDrawing& drawing);
 
 // Puts an SVG document on the clipboard, as image/svg+xml for drawing

@@ -1,6 +1,8 @@
 // Runs the built quillon-calc as a script would: arguments, environment,
 // standard output, standard error and exit code.
 
+#include "bitdrawing.h"
+#include "decode.h"
 #include "explain.h"
 #include "timing.h"
 
@@ -317,6 +319,39 @@ TEST(Cli, DecodeJsonHasTheFieldsAndTheBrokenRules) {
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0]["rule"], "unimplemented_bits_set");
     EXPECT_EQ(broken.err, rules[0]["text"].get<std::string>() + "\n");
+}
+
+// The bit drawing as the window exports it, for a row (the recommended one
+// unless --row names another) and for decoded bytes, in both languages.
+TEST(Cli, SvgIsTheWindowsDrawing) {
+    const auto request = *calc::MakeTimingRequest("1000", "16", "1", false, false);
+    const auto bus = *calc::MakeBusRequest("40", "", "");
+    const auto results = calc::FindTimings(request);
+    for (const auto& [env, language] : {std::pair{kEnglish, calc::Language::English},
+                                        std::pair{kChinese, calc::Language::Chinese}}) {
+        const Outcome third =
+            RunCalc({"--rate", "1000", "--bus-length", "40", "--format", "svg", "--row", "3"}, env);
+        EXPECT_EQ(third.code, 0) << third.err;
+        EXPECT_EQ(third.out, calc::BitDrawingDocument(
+                                 calc::DescribeBitDrawing(request, bus, results[2], language)));
+        const auto setting = calc::Decode({0xC3, 0x80, 0x07}, 16e6, std::nullopt, calc::BusRequest{});
+        const Outcome decoded = RunCalc({"--decode", "C3 80 07", "--format", "svg"}, env);
+        EXPECT_EQ(decoded.code, 1);
+        EXPECT_EQ(decoded.out, calc::BitDrawingDocument(
+                                   calc::DescribeBitDrawing(setting, calc::BusRequest{}, language)));
+        EXPECT_FALSE(decoded.err.empty());
+    }
+    const Outcome recommended = English({"--rate", "125", "--format", "svg"});
+    const auto defaults = *calc::MakeTimingRequest("125", "16", "1", false, false);
+    const auto found = calc::FindTimings(defaults);
+    EXPECT_EQ(recommended.out,
+              calc::BitDrawingDocument(calc::DescribeBitDrawing(
+                  defaults, calc::BusRequest{}, found[*calc::RecommendedIndex(defaults, {}, found)],
+                  calc::Language::English)));
+    // No row fit for the bus: nothing is drawn as recommended.
+    const Outcome none = English({"--rate", "1000", "--bus-length", "100", "--format", "svg"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.out, "");
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {

@@ -14,7 +14,7 @@ COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
 # The words as bash splits the line ("=" is a word of its own; the last word
 # is the one being completed), then the expected candidates, sorted.
 cases=(
-    "quillon-calc --format ''           | bytes c csv iplink json table"
+    "quillon-calc --format ''           | bytes c csv iplink json svg table"
     "quillon-calc --rate 125 --format c | c csv"
     "quillon-calc --format = j          | json"
     "quillon-calc --samples ''          | 1 3"
