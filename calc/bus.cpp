@@ -12,8 +12,6 @@ namespace {
 
 namespace chip = mcp2515;
 
-constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
-
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\n") == std::string_view::npos;
 }
@@ -103,7 +101,7 @@ BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
     // One division of exact integers, as for the time quantum: rows with the
     // same PropSeg x Brp get the same double.
     const double propagation =
-        kNsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
+        chip::NsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
     const double longest = (propagation / 2.0 - bus.LoopDelayNs) / LineDelayNsPerM;
     const bool any = longest >= 0.0;
     return BusFigures{

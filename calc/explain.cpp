@@ -14,8 +14,7 @@ namespace {
 
 namespace chip = mcp2515;
 
-// A time quantum is 2 x Brp oscillator periods: in ns (us) for each Brp, per Hz.
-constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
+// A time quantum is 2 x Brp oscillator periods: in us for each Brp, per Hz.
 constexpr double kUsPerTqPerBrpHz = 1e6 * chip::ClocksPerTqPerBrp;
 
 std::string Kbps(double bps, Language language) {
@@ -70,6 +69,13 @@ const RateClassPoint& ClassOf(double targetRateBps) {
 
 Ratio RecommendedRatio(double targetRateBps) { return ClassOf(targetRateBps).point; }
 
+// Whether a result samples at or below the usual point, compared exactly:
+// (SyncSeg + PropSeg + PhaseSeg1) / Nbt <= usual.
+bool SamplesAtOrBelow(const TimingResult& r, Ratio usual) {
+    const Ratio point{chip::Split{r.PropSeg, r.PhaseSeg1, r.PhaseSeg2}.BeforeSample(), r.Nbt};
+    return !Less(usual, point);
+}
+
 std::string_view RateClass(double targetRateBps, Language language) {
     return Pattern(ClassOf(targetRateBps).name, language);
 }
@@ -112,7 +118,7 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
     const Tolerances t = ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2, result.Nbt);
     return SettingDetails{
         .Brp = result.Brp,
-        .TimeQuantumNs = kNsPerTqPerBrpHz * result.Brp / request.OscillatorHz,
+        .TimeQuantumNs = chip::NsPerTqPerBrpHz * result.Brp / request.OscillatorHz,
         .BitTimeUs = kUsPerTqPerBrpHz * (result.Brp * result.Nbt) / request.OscillatorHz,
         .Sync = chip::SyncSeg,
         .PropSeg = result.PropSeg,
@@ -227,7 +233,7 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
             lastErrorBits = bits;
             lastError = ShownErrorMagnitude(r.RateError);
         }
-        const long long before = chip::SyncSeg + r.PropSeg + r.PhaseSeg1;
+        const long long before = chip::Split{r.PropSeg, r.PhaseSeg1, r.PhaseSeg2}.BeforeSample();
         Candidate c{
             .index = i,
             .error = lastError,
@@ -244,7 +250,7 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
         } else {
             const long long sampled = before * usual.den;
             const long long wanted = usual.num * static_cast<long long>(r.Nbt);
-            c.atOrBelow = sampled <= wanted;
+            c.atOrBelow = SamplesAtOrBelow(r, usual);
             c.distance = static_cast<double>(sampled > wanted ? sampled - wanted : wanted - sampled);
             c.scale = static_cast<double>(static_cast<long long>(r.Nbt) * usual.den);
         }
@@ -295,9 +301,7 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
         lines.push_back(Say(Msg::ReasonSampleNetwork, language,
                             {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"}));
     } else {
-        const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
-                               recommended.num * static_cast<long long>(result.Nbt);
-        lines.push_back(Say(atOrBelow ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
+        lines.push_back(Say(SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
                             {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
                              RateClass(request.TargetRate, language)}));
     }
@@ -345,10 +349,8 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
 
     // The band and the rates exactly as the search forms them; the band of the
     // -1%~1% box at the same time, for the count it would give.
-    const double low = target * static_cast<double>(request.LowFactor);
-    const double high = target * static_cast<double>(request.HighFactor);
-    const double wideLow = target * static_cast<double>(1.0f - ToleranceFraction);
-    const double wideHigh = target * static_cast<double>(1.0f + ToleranceFraction);
+    const RateBand band = RateBand::Of(request);
+    const RateBand wide = RateBand::WithTolerance(target);
     double below = -1.0;  // the highest rate under the band
     double above = -1.0;  // the lowest rate over it
     double highest = -1.0;
@@ -357,14 +359,13 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
     for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
         for (int nbt = shortestNbt; nbt <= chip::Nbt.max; ++nbt) {
             if (splits[nbt] == 0) continue;
-            const double actual =
-                oscillator / static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
-            if (low <= actual && high >= actual) return {};  // the search finds this one
-            if (actual < low && actual > below) below = actual;
-            if (actual > high && (above < 0.0 || actual < above)) above = actual;
+            const double actual = chip::BitRate(oscillator, nbt, brp);
+            if (band.Contains(actual)) return {};  // the search finds this one
+            if (actual < band.Low && actual > below) below = actual;
+            if (actual > band.High && (above < 0.0 || actual < above)) above = actual;
             if (actual > highest) highest = actual;
             if (lowest < 0.0 || actual < lowest) lowest = actual;
-            if (wideLow <= actual && wideHigh >= actual) withTolerance += splits[nbt];
+            if (wide.Contains(actual)) withTolerance += splits[nbt];
         }
     }
 
@@ -406,7 +407,7 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
         const auto named = [&](double actual) {
             const double error = (actual - target) / target;
             const bool justOutside = ShownErrorMagnitude(error) == "1.0000" &&
-                                     !(wideLow <= actual && wideHigh >= actual);
+                                     !wide.Contains(actual);
             return Say(Msg::NearestRate, language,
                        {shown(actual), FormatSignedPercent(error),
                         justOutside ? Pattern(Msg::JustOutsideTolerance, language) : ""});

@@ -372,6 +372,33 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 
 namespace {
 
+// The published JSON name of each broken rule, in the order of BrokenRule.
+struct RuleIdEntry {
+    BrokenRule rule;
+    std::string_view id;
+};
+constexpr RuleIdEntry kRuleIds[] = {
+    {BrokenRule::Phase2TooShort, "phase_seg2_too_short"},
+    {BrokenRule::Phase2NotLongerThanSjw, "phase_seg2_not_longer_than_sjw"},
+    {BrokenRule::Phase2BeyondFirstPart, "phase_seg2_beyond_first_part"},
+    {BrokenRule::BitTimeTooShort, "bit_time_too_short"},
+    {BrokenRule::SjwAbovePhase1, "sjw_above_phase_seg1"},
+    {BrokenRule::UnimplementedBitsSet, "unimplemented_bits_set"},
+};
+
+constexpr bool RuleIdsInOrder() {
+    if (std::size(kRuleIds) != static_cast<std::size_t>(BrokenRule::UnimplementedBitsSet) + 1) {
+        return false;
+    }
+    for (std::size_t i = 0; i < std::size(kRuleIds); ++i) {
+        if (kRuleIds[i].rule != static_cast<BrokenRule>(i)) return false;
+    }
+    return true;
+}
+static_assert(RuleIdsInOrder(), "one JSON name per broken rule, in the order of BrokenRule");
+
+std::string_view RuleId(BrokenRule rule) { return kRuleIds[static_cast<std::size_t>(rule)].id; }
+
 // One row as ResultsAsJson writes it.
 nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus,
                                const TimingResult& r, std::size_t index, bool recommended) {
@@ -427,11 +454,6 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
 }
 
 std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
-    static constexpr std::string_view kRuleIds[] = {
-        "phase_seg2_too_short",          "phase_seg2_not_longer_than_sjw",
-        "phase_seg2_beyond_first_part",  "bit_time_too_short",
-        "sjw_above_phase_seg1",          "unimplemented_bits_set",
-    };
     nlohmann::ordered_json o = RowJson(setting.Request, bus, setting.Result, 0, false);
     o.erase("recommended");
     o["target_given"] = setting.HasTarget;
@@ -445,7 +467,7 @@ std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, 
     o["phase_seg2_from_phase_seg1"] = setting.Phase2FromPhase1;
     nlohmann::ordered_json broken = nlohmann::ordered_json::array();
     for (BrokenRule rule : setting.Broken) {
-        broken.push_back({{"rule", kRuleIds[static_cast<std::size_t>(rule)]},
+        broken.push_back({{"rule", RuleId(rule)},
                           {"text", BrokenRuleText(setting, rule, language)}});
     }
     o["broken_rules"] = std::move(broken);

@@ -50,6 +50,27 @@ struct TimingRequest {
     float HighFactor;     // 1 + Tolerance in single precision (0x3F8147AE or 1)
 };
 
+// The rates a request accepts, bit/s: target x low ... target x high, each
+// factor widened from single precision, bounds included.
+// Example: RateBand::Around(125000, 0.99f, 1.01f).Contains(123750.0) is false
+// (0.99f is just above 0.99).
+struct RateBand {
+    double Low;
+    double High;
+    static constexpr RateBand Around(double target, float lowFactor, float highFactor) {
+        return {target * static_cast<double>(lowFactor), target * static_cast<double>(highFactor)};
+    }
+    // The band the search lists rates in.
+    static constexpr RateBand Of(const TimingRequest& request) {
+        return Around(request.TargetRate, request.LowFactor, request.HighFactor);
+    }
+    // The band of the -1%~1% check box.
+    static constexpr RateBand WithTolerance(double target) {
+        return Around(target, 1.0f - ToleranceFraction, 1.0f + ToleranceFraction);
+    }
+    constexpr bool Contains(double rate) const { return Low <= rate && High >= rate; }
+};
+
 // Why a set of parameter texts cannot be calculated.
 enum class RequestError {
     SjwOutOfRange,          // SJW does not round to 1 ... 4 (unreadable reads as 0):
