@@ -2,6 +2,7 @@
 
 #include "controller.h"
 #include "messages.h"
+#include "shown.h"
 
 #include <algorithm>
 #include <array>
@@ -16,10 +17,6 @@ namespace chip = mcp2515;
 
 // A time quantum is 2 x Brp oscillator periods: in us for each Brp, per Hz.
 constexpr double kUsPerTqPerBrpHz = 1e6 * chip::ClocksPerTqPerBrp;
-
-std::string Kbps(double bps, Language language) {
-    return FormatFixed(bps / 1000.0, 2) + std::string(Pattern(Msg::UnitKbps, language));
-}
 
 // A rational with a positive denominator, compared exactly.
 struct Ratio {
@@ -80,36 +77,8 @@ std::string_view RateClass(double targetRateBps, Language language) {
     return Pattern(ClassOf(targetRateBps).name, language);
 }
 
-// The magnitude the error column shows, as a text ordered like its value when
-// compared by length first: "0.1001" for +/-0.1001 %.
-std::string ShownErrorMagnitude(double rateError) {
-    return FormatFixed(std::fabs(rateError) * 100.0, 4);
-}
 bool ShownLess(const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-// Quotes a box's text for a message, cut after 24 characters so that a long
-// paste cannot swamp the table.
-std::string Quoted(std::string_view text, Language language) {
-    constexpr int kMaxChars = 24;
-    std::string out(Pattern(Msg::QuoteOpen, language));
-    int chars = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80 && chars++ == kMaxChars) break;  // a character starts
-        out.push_back(text[i] == '\n' || text[i] == '\t' ? ' ' : text[i]);
-    }
-    if (i < text.size()) out += Pattern(Msg::Ellipsis, language);
-    return out + std::string(Pattern(Msg::QuoteClose, language));
-}
-
-std::string ZeroBox(bool rate, std::string_view text, Language language) {
-    const bool readable = BeginsWithNumber(text);
-    const Msg id = rate ? (readable ? Msg::ZeroRate : Msg::ZeroRateUnreadable)
-                        : (readable ? Msg::ZeroOscillator : Msg::ZeroOscillatorUnreadable);
-    return Say(id, language, {Quoted(text, language)});
 }
 
 }  // namespace
@@ -323,107 +292,6 @@ std::string RecommendationReason(const TimingRequest& request, const BusRequest&
                                  const TimingResult& result, Decider decidedBy, Language language) {
     return Join(RecommendationReasonLines(request, bus, result, decidedBy, language),
                 Msg::ClauseBreak, language);
-}
-
-std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
-                             std::string_view oscillatorText, Language language) {
-    const double target = request.TargetRate;
-    const double oscillator = request.OscillatorHz;
-
-    if (target == 0.0 || oscillator == 0.0) {
-        std::string out;
-        if (target == 0.0) out = ZeroBox(true, rateText, language);
-        if (oscillator == 0.0) {
-            if (!out.empty()) out += Pattern(Msg::SentenceBreak, language);
-            out += ZeroBox(false, oscillatorText, language);
-        }
-        return out;
-    }
-
-    const auto splits = chip::SplitsPerNbt(request.Sjw);
-    int shortestNbt = 0;
-    for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max && shortestNbt == 0; ++nbt) {
-        if (splits[nbt] > 0) shortestNbt = nbt;
-    }
-    if (shortestNbt == 0) return std::string(RequestErrorMessage(RequestError::SjwOutOfRange, language));
-
-    // The band and the rates exactly as the search forms them; the band of the
-    // -1%~1% box at the same time, for the count it would give.
-    const RateBand band = RateBand::Of(request);
-    const RateBand wide = RateBand::WithTolerance(target);
-    double below = -1.0;  // the highest rate under the band
-    double above = -1.0;  // the lowest rate over it
-    double highest = -1.0;
-    double lowest = -1.0;
-    long long withTolerance = 0;
-    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
-        for (int nbt = shortestNbt; nbt <= chip::Nbt.max; ++nbt) {
-            if (splits[nbt] == 0) continue;
-            const double actual = chip::BitRate(oscillator, nbt, brp);
-            if (band.Contains(actual)) return {};  // the search finds this one
-            if (actual < band.Low && actual > below) below = actual;
-            if (actual > band.High && (above < 0.0 || actual < above)) above = actual;
-            if (actual > highest) highest = actual;
-            if (lowest < 0.0 || actual < lowest) lowest = actual;
-            if (wide.Contains(actual)) withTolerance += splits[nbt];
-        }
-    }
-
-    // Six decimals show what anyone types; a smaller rate gets all it needs.
-    std::string rateNumber = FormatTrimmed(target / 1000.0, 6);
-    if (rateNumber == "0") rateNumber = FormatTrimmed(target / 1000.0, 19);
-    const std::string rate = rateNumber + std::string(Pattern(Msg::UnitKbps, language));
-    const std::string osc = FormatTrimmed(oscillator / 1e6, 6) + " MHz";
-    std::string out;
-    if (above < 0.0) {
-        const std::string sjwClause =
-            shortestNbt > chip::Nbt.min
-                ? Say(Msg::AboveHighestSjw, language, {FormatInt(request.Sjw), FormatInt(shortestNbt)})
-                : std::string();
-        out = Say(Msg::AboveHighest, language,
-                  {rate, osc, Kbps(highest, language),
-                   FormatInt(chip::ClocksPerTqPerBrp * shortestNbt), sjwClause});
-    } else if (below < 0.0) {
-        out = Say(Msg::BelowLowest, language,
-                  {rate, osc, Kbps(lowest, language),
-                   FormatInt(chip::ClocksPerTqPerBrp * chip::Brp.max * chip::Nbt.max)});
-    } else {
-        // The nearer one first: it is the one to try.
-        double first = above;
-        double second = below;
-        if ((target - below) < (above - target)) std::swap(first, second);
-        // The band's single-precision factors lie just inside 0.99 and 1.01, so
-        // a rate exactly 1 % off is refused though its error reads 1.0000 %.
-        // Enough decimals to tell the rate from the target (83.3333 for
-        // 83.333, not 83.33), so the text and the error's sign agree.
-        const auto shown = [&](double actual) {
-            int decimals = 2;
-            while (decimals < 6 && FormatFixed(actual / 1000.0, decimals) ==
-                                       FormatFixed(target / 1000.0, decimals)) {
-                ++decimals;
-            }
-            return FormatFixed(actual / 1000.0, decimals) + std::string(Pattern(Msg::UnitKbps, language));
-        };
-        const auto named = [&](double actual) {
-            const double error = (actual - target) / target;
-            const bool justOutside = ShownErrorMagnitude(error) == "1.0000" &&
-                                     !wide.Contains(actual);
-            return Say(Msg::NearestRate, language,
-                       {shown(actual), FormatSignedPercent(error),
-                        justOutside ? Pattern(Msg::JustOutsideTolerance, language) : ""});
-        };
-        const bool banded = request.Tolerance != 0.0f;
-        out = Say(banded ? Msg::NoRateWithinTolerance : Msg::NoExactRate, language,
-                  {rate, named(first), named(second)});
-    }
-
-    if (request.Tolerance == 0.0f) {
-        out += Pattern(Msg::SentenceBreak, language);
-        out += withTolerance == 0   ? std::string(Pattern(Msg::ToleranceGivesNone, language))
-               : withTolerance == 1 ? Say(Msg::ToleranceGivesOne, language, {FormatInt(withTolerance)})
-                                    : Say(Msg::ToleranceGivesMany, language, {FormatInt(withTolerance)});
-    }
-    return out;
 }
 
 std::string_view ColumnDescription(int column, Language language) {
