@@ -11,6 +11,7 @@
 // phase segments are left for resynchronisation, as the oscillator tolerance
 // assumes.
 
+#include "choices.h"
 #include "language.h"
 #include "timing.h"
 
@@ -25,10 +26,11 @@ namespace calc {
 // Signal delay of twisted-pair cable, ns per metre (about 2/3 of c).
 inline constexpr double LineDelayNsPerM = 5.0;
 // The loop delay assumed when the box is empty: ns, typical of a high-speed
-// transceiver's TXD-to-RXD delay plus the controller's own.
-inline constexpr double DefaultLoopDelayNs = 150.0;
-// The bus length assumed when the box is empty, m.
-inline constexpr double DefaultBusLengthM = 0.0;
+// transceiver's TXD-to-RXD delay plus the controller's own (150, the box's
+// start-up text).
+inline constexpr double DefaultLoopDelayNs = WholeNumberOf(DefaultLoopDelayText);
+// The bus length assumed when the box is empty, m (0, the box's start-up text).
+inline constexpr double DefaultBusLengthM = WholeNumberOf(DefaultBusLengthText);
 // The network's sample point, percent, accepted range.
 inline constexpr double MinNetworkSamplePointPercent = 50.0;
 inline constexpr double MaxNetworkSamplePointPercent = 100.0;

@@ -110,6 +110,9 @@ std::optional<std::string> SettingAs(std::string_view format, const TimingReques
                                      const TimingResult& result, const RowTexts& row,
                                      Language language, std::string_view interfaceName);
 
+// The CAN interface an ip link command names unless told another.
+inline constexpr std::string_view DefaultInterfaceName = "can0";
+
 // The oscillators the Linux driver for this chip binds to, Hz.
 inline constexpr double LinuxMinOscillatorHz = 1e6;
 inline constexpr double LinuxMaxOscillatorHz = 25e6;
@@ -131,7 +134,7 @@ inline constexpr double LinuxMaxOscillatorHz = 25e6;
 // Language::English) ends with "ip link set dev can0 type can tq 500 prop-seg 1
 // phase-seg1 7 phase-seg2 7 sjw 1\n" (one line).
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
-                            Language language, std::string_view interfaceName = "can0");
+                            Language language, std::string_view interfaceName = DefaultInterfaceName);
 
 // All results (or only results[*onlyIndex]) as a JSON array of objects, one
 // per row, numbers as numbers and the table's texts beside them: row (1 for

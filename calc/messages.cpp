@@ -226,6 +226,42 @@ constexpr Entry kCatalogue[] = {
     {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
     {Msg::InfoWakfil, "WAKFIL 1：唤醒滤波器开启", "WAKFIL 1: the wake-up filter is on"},
+
+    {Msg::CliDescription, "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
+     "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate."},
+    {Msg::CliRate, "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
+     "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")"},
+    {Msg::CliOscillator, "控制器晶振频率 (MHz)", "oscillator in MHz"},
+    {Msg::CliSjw, "同步跳转宽度 SJW (TQ)，1 ~ 4", "synchronisation jump width in TQ, 1 ~ 4"},
+    {Msg::CliSamples, "每位采样次数", "samples per bit"},
+    {Msg::CliTolerance, "允许 -1% ~ 1% 的波特率误差", "accept rates within -1% ~ 1% of the target"},
+    {Msg::CliFormat, "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
+     "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command"},
+    {Msg::CliRecommended, "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
+     "only the recommended row (c, bytes and iplink show it unless --row is given)"},
+    {Msg::CliRow, "只输出此行，编号与表格相同 (1 = 最先找到的)",
+     "only this row, numbered as in the table (1 = first found)"},
+    {Msg::CliInterface, "ip link 命令中的 CAN 接口名", "CAN interface named in the ip link command"},
+    {Msg::CliVersion, "显示版本并退出", "print the version and exit"},
+    {Msg::CliBusLength, "总线长度 (m)，用于检查传播段 (默认 {0})",
+     "bus length in m, for the propagation segment (default {0})"},
+    {Msg::CliLoopDelay, "节点经收发器与控制器的环路延迟 (ns，默认 {0})",
+     "one node's loop delay through transceiver and controller in ns (default {0})"},
+    {Msg::CliSamplePoint, "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
+     "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)"},
+    {Msg::CliDecode,
+     "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
+     "--rate 为可选的目标波特率",
+     "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
+     "--osc is their oscillator, --rate the optional target"},
+    {Msg::CliRowBeyondOne, "--row {0} 超出结果数 {1}。", "--row {0} is beyond the {1} result."},
+    {Msg::CliRowBeyondMany, "--row {0} 超出结果数 {1}。", "--row {0} is beyond the {1} results."},
+
+    {Msg::AppDescription,
+     "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合及其 CNF1、CNF2、CNF3 寄存器值。",
+     "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate, with its "
+     "CNF1, CNF2 and CNF3 values."},
+    {Msg::AppUnexpectedArgument, "多余的参数 '{0}'。", "Unexpected argument '{0}'."},
 };
 
 constexpr bool InIdOrder() {

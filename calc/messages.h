@@ -147,6 +147,29 @@ enum class Msg {
     InfoSof,
     InfoWakfil,
 
+    // quillon-calc's options.
+    CliDescription,
+    CliRate,
+    CliOscillator,
+    CliSjw,
+    CliSamples,
+    CliTolerance,
+    CliFormat,
+    CliRecommended,
+    CliRow,
+    CliInterface,
+    CliVersion,
+    CliBusLength,       // {0} the default length, m
+    CliLoopDelay,       // {0} the default loop delay, ns
+    CliSamplePoint,
+    CliDecode,
+    CliRowBeyondOne,    // {0} the row, {1} the count
+    CliRowBeyondMany,   // the same
+
+    // The window's own command line.
+    AppDescription,
+    AppUnexpectedArgument,  // {0} the argument
+
     Count_
 };
 

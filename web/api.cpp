@@ -62,6 +62,12 @@ Result<std::optional<long long>> OptionalIntField(const Json& object, const char
     return it->get<long long>();
 }
 
+// The interface an ip link command names: "interface", optional.
+Result<std::string> InterfaceField(const Json& request) {
+    if (!request.contains("interface")) return std::string(calc::DefaultInterfaceName);
+    return StringField(request, "interface");
+}
+
 Result<calc::Language> LanguageField(const Json& request) {
     const auto code = StringField(request, "language");
     if (!code) return Fail(code.error());
@@ -457,12 +463,8 @@ Result<Json> DecodeAction(const Json& request) {
     const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
-    std::string interfaceName = "can0";
-    if (request.contains("interface")) {
-        auto name = StringField(request, "interface");
-        if (!name) return Fail(name.error());
-        interfaceName = std::move(*name);
-    }
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
     return Json{
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
@@ -471,11 +473,11 @@ Result<Json> DecodeAction(const Json& request) {
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
         {"exports",
-         {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
+         {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, *interfaceName)},
           {"bytes",
-           *calc::SettingAs("bytes", setting.Request, setting.Result, cells, *language, interfaceName)},
+           *calc::SettingAs("bytes", setting.Request, setting.Result, cells, *language, *interfaceName)},
           {"iplink",
-           *calc::SettingAs("iplink", setting.Request, setting.Result, cells, *language, interfaceName)},
+           *calc::SettingAs("iplink", setting.Request, setting.Result, cells, *language, *interfaceName)},
           {"json", calc::DecodedAsJson(setting, bus, *language)}}},
     };
 }
@@ -506,14 +508,10 @@ Result<Json> ExportAction(const Json& request) {
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
-    std::string interfaceName = "can0";
-    if (request.contains("interface")) {
-        auto name = StringField(request, "interface");
-        if (!name) return Fail(name.error());
-        interfaceName = std::move(*name);
-    }
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
     std::string text = *calc::SettingAs(*format, table.request, table.results[*index],
-                                        table.texts[*index], language, interfaceName);
+                                        table.texts[*index], language, *interfaceName);
     return Json{{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}};
 }
 
