@@ -300,13 +300,61 @@ std::string SettingAsBytes(const TimingResult& result) {
            FormatHexByte(result.Cnf3);
 }
 
+namespace {
+
+struct FormatNameEntry {
+    Format format;
+    std::string_view name;
+};
+constexpr FormatNameEntry kFormatNames[] = {
+    {Format::Table, "table"}, {Format::Tsv, "tsv"},     {Format::Csv, "csv"},
+    {Format::Json, "json"},   {Format::C, "c"},         {Format::Bytes, "bytes"},
+    {Format::IpLink, "iplink"},
+};
+
+constexpr bool FormatNamesInOrder() {
+    if (std::size(kFormatNames) != static_cast<std::size_t>(Format::IpLink) + 1) return false;
+    for (std::size_t i = 0; i < std::size(kFormatNames); ++i) {
+        if (kFormatNames[i].format != static_cast<Format>(i)) return false;
+    }
+    return true;
+}
+static_assert(FormatNamesInOrder(), "one name per format, in the order of Format");
+
+}  // namespace
+
+std::string_view FormatName(Format format) {
+    return kFormatNames[static_cast<std::size_t>(format)].name;
+}
+
+std::optional<Format> FormatNamed(std::string_view name) {
+    for (const FormatNameEntry& e : kFormatNames) {
+        if (e.name == name) return e.format;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SettingAs(Format format, const TimingRequest& request,
+                                     const TimingResult& result, const RowTexts& row,
+                                     Language language, std::string_view interfaceName) {
+    switch (format) {
+    case Format::C: return SettingAsC(request, result, row, language);
+    case Format::Bytes: return SettingAsBytes(result) + "\n";
+    case Format::IpLink: return SettingAsIpLink(request, result, language, interfaceName);
+    case Format::Table:
+    case Format::Tsv:
+    case Format::Csv:
+    case Format::Json: break;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
                                      const TimingResult& result, const RowTexts& row,
                                      Language language, std::string_view interfaceName) {
-    if (format == "c") return SettingAsC(request, result, row, language);
-    if (format == "bytes") return SettingAsBytes(result) + "\n";
-    if (format == "iplink") return SettingAsIpLink(request, result, language, interfaceName);
-    return std::nullopt;
+    const std::optional<Format> named = FormatNamed(format);
+    if (!named) return std::nullopt;
+    return SettingAs(*named, request, result, row, language, interfaceName);
 }
 
 std::optional<long long> LinuxClockHz(double oscillatorHz) {

@@ -100,10 +100,41 @@ std::optional<long long> LinuxClockHz(double oscillatorHz);
 // LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
 std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
 
-// One row in a one-row format named as quillon-calc names it: "c" (SettingAsC),
-// "bytes" (SettingAsBytes and a line end) or "iplink" (SettingAsIpLink for
-// interfaceName); nullopt for any other name. row is FormatResultRow of the
-// same result.
+// The formats results leave the program in. Each has one name, the same for
+// quillon-calc's --format and the page's "format"; each front end offers the
+// ones it has a use for.
+enum class Format {
+    Table,   // "table": RowsAsTable
+    Tsv,     // "tsv": RowsAsTsv
+    Csv,     // "csv": RowsAsCsv
+    Json,    // "json": ResultsAsJson, or DecodedAsJson for decoded bytes
+    C,       // "c": one row, SettingAsC
+    Bytes,   // "bytes": one row, SettingAsBytes and a line end
+    IpLink,  // "iplink": one row, SettingAsIpLink
+};
+
+// A format's name, and the format of a name (nullopt for any other text).
+// Example: FormatName(Format::IpLink) == "iplink", FormatNamed("csv") ==
+// Format::Csv, FormatNamed("CSV") == nullopt.
+std::string_view FormatName(Format format);
+std::optional<Format> FormatNamed(std::string_view name);
+
+// Whether a format writes one row: C, Bytes and IpLink.
+// Example: IsOneRowFormat(Format::Bytes) == true, IsOneRowFormat(Format::Csv) == false.
+constexpr bool IsOneRowFormat(Format format) {
+    return format == Format::C || format == Format::Bytes || format == Format::IpLink;
+}
+
+// One row in a one-row format (IpLink for interfaceName); nullopt for any
+// other format. row is FormatResultRow of the same result.
+// Example: SettingAs(Format::Bytes, defaultRequest, firstDefaultResult, row,
+// Language::English, "can0") == "0x03, 0xB0, 0x06\n".
+std::optional<std::string> SettingAs(Format format, const TimingRequest& request,
+                                     const TimingResult& result, const RowTexts& row,
+                                     Language language, std::string_view interfaceName);
+
+// The same for a format's name: "c", "bytes" or "iplink"; nullopt for any
+// other name.
 // Example: SettingAs("bytes", defaultRequest, firstDefaultResult, row,
 // Language::English, "can0") == "0x03, 0xB0, 0x06\n".
 std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,

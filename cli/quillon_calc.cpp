@@ -25,6 +25,16 @@ std::string RowOutOfRange(long long row, std::size_t count, Language language) {
                      {std::to_string(row), std::to_string(count)});
 }
 
+// The --format values, in the order the help lists them.
+std::vector<std::string> OfferedFormatNames() {
+    std::vector<std::string> names;
+    for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json,
+                                      calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+        names.emplace_back(calc::FormatName(format));
+    }
+    return names;
+}
+
 std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
                                    std::optional<std::size_t> only) {
     std::vector<calc::RowTexts> rows;
@@ -37,7 +47,7 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
 
 // --decode: the bytes' row in the chosen format; the rules they break on err.
 int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
-                    const std::string& format, const std::string& interfaceName,
+                    calc::Format format, const std::string& interfaceName,
                     const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
                     Language language) {
     const auto at = calc::ReadDecodeAt(osc, rate);
@@ -52,12 +62,12 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     }
     const calc::DecodedSetting setting = calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, bus);
     const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
-    if (format == "table") {
+    if (format == calc::Format::Table) {
         out << calc::RowsAsTable(rows, language) << '\n';
         for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
-    } else if (format == "csv") {
+    } else if (format == calc::Format::Csv) {
         out << calc::RowsAsCsv(rows, language);
-    } else if (format == "json") {
+    } else if (format == calc::Format::Json) {
         out << calc::DecodedAsJson(setting, bus, language);
     } else {
         out << calc::SettingAs(format, setting.Request, setting.Result, rows.front(), language,
@@ -82,7 +92,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::string sjw(calc::DefaultSjwText);
     int samples = 1;
     bool tolerance = false;
-    std::string format = "table";
+    std::string formatName(calc::FormatName(calc::Format::Table));
     bool recommended = false;
     long long row = 0;
     std::string interfaceName(calc::DefaultInterfaceName);
@@ -98,8 +108,8 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         ->check(CLI::IsMember({1, 3}))
         ->capture_default_str();
     app.add_flag("--tolerance", tolerance, t(Msg::CliTolerance));
-    app.add_option("--format", format, t(Msg::CliFormat))
-        ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
+    app.add_option("--format", formatName, t(Msg::CliFormat))
+        ->check(CLI::IsMember(OfferedFormatNames()))
         ->capture_default_str();
     auto* recommendedFlag = app.add_flag("--recommended", recommended, t(Msg::CliRecommended));
     app.add_option("--row", row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
@@ -123,6 +133,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
 
+    const calc::Format format = *calc::FormatNamed(formatName);
     const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
@@ -140,11 +151,11 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     if (results.empty()) {
         err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
         // A script reading JSON still gets a document: an empty list.
-        if (format == "json") out << calc::ResultsAsJson(*request, *bus, results);
+        if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, *bus, results);
         return kExitNoResults;
     }
 
-    const bool oneRowFormat = format == "c" || format == "bytes" || format == "iplink";
+    const bool oneRowFormat = calc::IsOneRowFormat(format);
     std::optional<std::size_t> only;
     if (row > 0) {
         if (static_cast<unsigned long long>(row) > results.size()) {
@@ -162,11 +173,11 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         }
     }
 
-    if (format == "table") {
+    if (format == calc::Format::Table) {
         out << calc::RowsAsTable(RowsOf(results, only), language);
-    } else if (format == "csv") {
+    } else if (format == calc::Format::Csv) {
         out << calc::RowsAsCsv(RowsOf(results, only), language);
-    } else if (format == "json") {
+    } else if (format == calc::Format::Json) {
         out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {
         out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),

@@ -465,6 +465,13 @@ Result<Json> DecodeAction(const Json& request) {
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
     const auto interfaceName = InterfaceField(request);
     if (!interfaceName) return Fail(interfaceName.error());
+    Json exports = Json::object();
+    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+        exports[std::string(calc::FormatName(format))] =
+            *calc::SettingAs(format, setting.Request, setting.Result, cells, *language, *interfaceName);
+    }
+    exports[std::string(calc::FormatName(calc::Format::Json))] =
+        calc::DecodedAsJson(setting, bus, *language);
     return Json{
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
@@ -472,13 +479,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.Qualifies()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
-        {"exports",
-         {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, *interfaceName)},
-          {"bytes",
-           *calc::SettingAs("bytes", setting.Request, setting.Result, cells, *language, *interfaceName)},
-          {"iplink",
-           *calc::SettingAs("iplink", setting.Request, setting.Result, cells, *language, *interfaceName)},
-          {"json", calc::DecodedAsJson(setting, bus, *language)}}},
+        {"exports", std::move(exports)},
     };
 }
 
@@ -488,23 +489,27 @@ Result<Json> ExportAction(const Json& request) {
     const calc::Language language = context->language;
     if (!context->calculation) return RefusalAnswer(context->calculation.error(), language);
     const Table& table = *context->calculation;
-    const auto format = StringField(request, "format");
-    if (!format) return Fail(format.error());
+    const auto formatName = StringField(request, "format");
+    if (!formatName) return Fail(formatName.error());
+    // The page offers every format but the terminal's table.
+    const std::optional<calc::Format> format = calc::FormatNamed(*formatName);
+    if (!format || *format == calc::Format::Table) {
+        return Fail("unknown \"format\" \"" + *formatName + "\"");
+    }
 
-    if (*format == "tsv" || *format == "csv") {
+    if (*format == calc::Format::Tsv || *format == calc::Format::Csv) {
         const auto rows = ListedRows(request, table);
         if (!rows) return Fail(rows.error());
-        if (*format == "tsv") return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        if (*format == calc::Format::Tsv) {
+            return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        }
         return Json{{"ok", true},
                     {"text", calc::RowsAsCsv(*rows, language)},
                     {"file_name", "quillon-" + calc::RateText(table.request) + "kbps-" +
                                       calc::OscillatorText(table.request) + "MHz.csv"}};
     }
-    if (*format == "json") {
+    if (*format == calc::Format::Json) {
         return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}};
-    }
-    if (*format != "c" && *format != "bytes" && *format != "iplink") {
-        return Fail("unknown \"format\" \"" + *format + "\"");
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
