@@ -295,12 +295,8 @@ std::string RecommendationReason(const TimingRequest& request, const BusRequest&
 }
 
 std::string_view ColumnDescription(int column, Language language) {
-    static constexpr std::array<Msg, 8> kColumns = {
-        Msg::Column0, Msg::Column1, Msg::Column2, Msg::Column3,
-        Msg::Column4, Msg::Column5, Msg::Column6, Msg::Column7,
-    };
-    if (column < 0 || column >= static_cast<int>(kColumns.size())) return {};
-    return Pattern(kColumns[static_cast<std::size_t>(column)], language);
+    if (column < 0 || column >= ColumnCount) return {};
+    return Pattern(Columns[static_cast<std::size_t>(column)].description, language);
 }
 
 std::string StaleResultsHint(Language language) {

@@ -149,7 +149,7 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
                              std::string_view oscillatorText,
                              Language language);
 
-// The tooltip of results column 0 ... 7 (as ResultHeaders); empty for any
+// The tooltip of results column 0 ... 7 (columns.h's Columns); empty for any
 // other column.
 // Example: ColumnDescription(4, Language::English) explains "NBT:PS:PS1:PS2"
 // as bit time : propagation segment : phase segment 1 : phase segment 2, in TQ.

@@ -82,8 +82,11 @@ constexpr std::pair<char32_t, char32_t> kZeroWidth[] = {
     {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
 };
 
+// A row's text in a column.
+const std::string& Cell(const RowTexts& row, Column column) { return row[ColumnIndex(column)]; }
+
 // The line ends of the formats and the separators between fields.
-void AppendJoined(std::string& out, const std::array<std::string_view, 8>& fields, char separator,
+void AppendJoined(std::string& out, const std::array<std::string_view, ColumnCount>& fields, char separator,
                   std::string_view lineEnd, auto&& appendField) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out.push_back(separator);
@@ -92,8 +95,8 @@ void AppendJoined(std::string& out, const std::array<std::string_view, 8>& field
     out += lineEnd;
 }
 
-std::array<std::string_view, 8> Views(const RowTexts& row) {
-    std::array<std::string_view, 8> views;
+std::array<std::string_view, ColumnCount> Views(const RowTexts& row) {
+    std::array<std::string_view, ColumnCount> views;
     for (std::size_t i = 0; i < row.size(); ++i) views[i] = row[i];
     return views;
 }
@@ -135,7 +138,9 @@ std::string_view SamplesText(const TimingRequest& request, Language language) {
 std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
     return Say(Msg::ExportSummary, language,
                {RateText(request), OscillatorText(request), FormatInt(request.Sjw),
-                SamplesText(request, language), row[4], row[5], row[6], row[7]});
+                SamplesText(request, language), Cell(row, Column::Segments),
+                Cell(row, Column::SamplePoint), Cell(row, Column::ActualRate),
+                Cell(row, Column::Error)});
 }
 
 // Why a Linux tq cannot be given, or the tq itself.
@@ -257,7 +262,7 @@ std::string RowsAsCsv(std::span<const RowTexts> rows, Language language) {
 
 std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
     const auto& headers = ResultHeadersIn(language);
-    std::array<std::size_t, 8> widths{};
+    std::array<std::size_t, ColumnCount> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = DisplayWidth(headers[c]);
     for (const RowTexts& row : rows) {
         for (std::size_t c = 0; c < widths.size(); ++c) {
@@ -265,7 +270,7 @@ std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
         }
     }
     std::string out;
-    const auto appendLine = [&](const std::array<std::string_view, 8>& fields) {
+    const auto appendLine = [&](const std::array<std::string_view, ColumnCount>& fields) {
         for (std::size_t c = 0; c < fields.size(); ++c) {
             if (c > 0) out += "  ";
             out.append(widths[c] - DisplayWidth(fields[c]), ' ');
@@ -462,21 +467,21 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
     o["prop_seg"] = r.PropSeg;
     o["phase_seg1"] = r.PhaseSeg1;
     o["phase_seg2"] = r.PhaseSeg2;
-    o["segments_text"] = row[4];
+    o["segments_text"] = Cell(row, Column::Segments);
     o["sjw"] = request.Sjw;
     o["three_samples"] = request.ThreeSamples;
     o["sample_point"] = r.SamplePoint;
-    o["sample_point_text"] = row[5];
+    o["sample_point_text"] = Cell(row, Column::SamplePoint);
     o["actual_rate_bps"] = r.ActualRate;
-    o["actual_rate_text"] = row[6];
+    o["actual_rate_text"] = Cell(row, Column::ActualRate);
     o["rate_error"] = r.RateError;
-    o["rate_error_text"] = row[7];
+    o["rate_error_text"] = Cell(row, Column::Error);
     o["cnf1"] = r.Cnf1;
     o["cnf2"] = r.Cnf2;
     o["cnf3"] = r.Cnf3;
-    o["cnf1_text"] = row[1];
-    o["cnf2_text"] = row[2];
-    o["cnf3_text"] = row[3];
+    o["cnf1_text"] = Cell(row, Column::Cnf1);
+    o["cnf2_text"] = Cell(row, Column::Cnf2);
+    o["cnf3_text"] = Cell(row, Column::Cnf3);
     const BusFigures figures = DescribeBus(request, bus, r);
     o["prop_ns"] = figures.PropagationNs;
     o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;

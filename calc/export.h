@@ -20,9 +20,6 @@
 
 namespace calc {
 
-// The eight cell texts of one table row, as FormatResultRow gives them.
-using RowTexts = std::array<std::string, 8>;
-
 // Terminal columns the UTF-8 text takes: 2 for each East Asian wide or
 // full-width character (CJK ideographs, kana, hangul, full-width forms and
 // CJK punctuation), 0 for combining marks, 1 for every other character and

@@ -90,6 +90,16 @@ constexpr Entry kCatalogue[] = {
     {Msg::ToleranceGivesMany, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} results."},
     {Msg::ToleranceGivesNone, "勾选 -1%~1% 也没有结果。", "Ticking -1%~1% gives none either."},
 
+    // The headers fit the same column widths in both languages.
+    {Msg::HeaderNumber, "序号", "No."},
+    {Msg::HeaderCnf1, "CNF1 (Hex)", "CNF1 (Hex)"},
+    {Msg::HeaderCnf2, "CNF2 (Hex)", "CNF2 (Hex)"},
+    {Msg::HeaderCnf3, "CNF3 (Hex)", "CNF3 (Hex)"},
+    {Msg::HeaderSegments, "NBT:PS:PS1:PS2", "NBT:PS:PS1:PS2"},
+    {Msg::HeaderSamplePoint, "采样点位置 Sampling`Points", "Sample point"},
+    {Msg::HeaderActualRate, "实际波特率 Kbps", "Actual rate kbps"},
+    {Msg::HeaderError, "误差", "Error"},
+
     {Msg::Column0, "序号：搜索顺序，依次按分频 BRP、传播段、相位段1、相位段2 递增",
      "Number in search order: BRP, then propagation, phase 1, phase 2 ascending"},
     {Msg::Column1, "CNF1 寄存器：SJW 字段 (位 7–6，SJW − 1) 与 BRP 字段 (位 5–0，分频 − 1)",

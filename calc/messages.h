@@ -70,6 +70,16 @@ enum class Msg {
     ToleranceGivesMany,     // {0} count
     ToleranceGivesNone,
 
+    // Column headers, in column order (columns.h).
+    HeaderNumber,
+    HeaderCnf1,
+    HeaderCnf2,
+    HeaderCnf3,
+    HeaderSegments,
+    HeaderSamplePoint,
+    HeaderActualRate,
+    HeaderError,
+
     // Column tooltips, in column order.
     Column0,
     Column1,

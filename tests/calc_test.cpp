@@ -569,15 +569,22 @@ TEST(FormatHex, UpperCaseMagnitudeWithSign) {
     }
 }
 
-TEST(ResultHeaders, FormatJoinsTheEightHeaders) {
-    std::string joined;
-    for (std::string_view h : calc::ResultHeaders) {
-        if (!joined.empty()) joined += '|';
-        joined += h;
-    }
-    EXPECT_EQ(joined, calc::ResultHeaderFormat);
-    EXPECT_EQ(calc::ResultHeaders[5], "采样点位置 Sampling`Points");
-    EXPECT_EQ(calc::ResultHeaders[6], "实际波特率 Kbps");
+// The headers as the grid's format string writes them, and the English ones.
+TEST(ResultHeaders, EightHeadersInEachLanguage) {
+    const auto joined = [](calc::Language language) {
+        std::string out;
+        for (std::string_view h : calc::ResultHeadersIn(language)) {
+            if (!out.empty()) out += '|';
+            out += h;
+        }
+        return out;
+    };
+    EXPECT_EQ(joined(calc::Language::Chinese),
+              "序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
+              "采样点位置 Sampling`Points|实际波特率 Kbps|误差");
+    EXPECT_EQ(joined(calc::Language::English),
+              "No.|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|Sample point|"
+              "Actual rate kbps|Error");
 }
 
 }  // namespace

@@ -522,7 +522,7 @@ bool Soak::PressHeaderSection() {
     if (QApplication::focusWidget() != &grid_) return Fail("a header press did not focus the table");
     const std::string header = grid_.TextMatrix(0, col);
     const std::string expected =
-        std::string(calc::ResultHeaders[static_cast<std::size_t>(col)]) +
+        std::string(calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) +
         (wasAscending ? headersort::kDescendingMark : headersort::kAscendingMark);
     if (header != expected) {
         return Fail(QString("header %1 reads \"%2\", expected \"%3\"")
@@ -1145,7 +1145,7 @@ bool Soak::CheckHeaders() {
     int marks = 0;
     for (int col = 0; col < 8; ++col) {
         const std::string& text = grid_.TextMatrix(0, col);
-        const std::string_view base = calc::ResultHeaders[static_cast<std::size_t>(col)];
+        const std::string_view base = calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)];
         if (text == base) continue;
         if (text == std::string(base) + headersort::kAscendingMark ||
             text == std::string(base) + headersort::kDescendingMark) {
@@ -1177,7 +1177,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const int warnings = static_cast<int>(t_.warnings.size());
     table_ = AllRows(grid_);
     for (int col = 0; col < 8; ++col) {
-        if (grid_.TextMatrix(0, col) != calc::ResultHeaders[static_cast<std::size_t>(col)]) {
+        if (grid_.TextMatrix(0, col) != calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) {
             return Fail(QString("header %1 reads \"%2\" after a calculation")
                             .arg(col)
                             .arg(FromUtf8(grid_.TextMatrix(0, col))));

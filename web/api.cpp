@@ -182,8 +182,8 @@ Result<std::vector<Press>> SortField(const Json& request) {
         if (!entry.is_object()) return Fail("\"sort\" entries must be objects");
         const auto column = OptionalIntField(entry, "column");
         if (!column) return Fail(column.error());
-        if (!*column || **column < 0 || **column >= static_cast<long long>(calc::ResultHeaders.size())) {
-            return Fail("\"column\" must be 0 ... 7");
+        if (!*column || **column < 0 || **column >= calc::ColumnCount) {
+            return Fail("\"column\" must be 0 ... " + std::to_string(calc::ColumnCount - 1));
         }
         const auto descending = BoolField(entry, "descending");
         if (!descending) return Fail(descending.error());
@@ -249,7 +249,7 @@ Calculation Calculate(Parameters parameters, const std::vector<Press>& presses) 
 
 Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
     Json headers = Json::array();
-    for (int column = 0; column < static_cast<int>(calc::ResultHeaders.size()); ++column) {
+    for (int column = 0; column < calc::ColumnCount; ++column) {
         std::string_view mark;
         if (lastPress && lastPress->column == column) {
             mark = lastPress->descending ? calc::DescendingMark : calc::AscendingMark;

@@ -38,7 +38,7 @@ namespace {
 constexpr char kCaption[] = "Quillon V" QUILLON_VERSION " by Morvex";
 constexpr std::string_view kModuleOscillator = calc::ModuleOscillatorText;
 constexpr int kPresizedRows = 20000;
-constexpr int kColumns = 8;
+constexpr int kColumns = calc::ColumnCount;
 
 enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo, Option, Check,
                   Button, Grid };
