@@ -230,7 +230,7 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
     std::optional<Candidate> second;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const BusFigures figures = DescribeBus(request, bus, results[i]);
-        if (!figures.Qualifies()) continue;
+        if (!figures.FitsBus()) continue;
         Candidate c = candidate(i, figures);
         if (!best || Compare(c, *best).aBetter) {
             second = std::move(best);

@@ -86,7 +86,7 @@ struct Recommendation {
 };
 
 // The result an engineer would pick first for a bus, or none when no result
-// is fit for it (BusFigures::Qualifies: its propagation segment covers the
+// is fit for it (BusFigures::FitsBus: its propagation segment covers the
 // bus and SJW <= PhaseSeg1). Among the fit rows, keys in turn:
 // 1. the smallest |RateError| at the resolution the error column shows
 //    (0.0001 %, rounded as that column rounds): errors the user cannot tell

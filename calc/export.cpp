@@ -487,7 +487,7 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
     o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
     o["covers_bus"] = figures.CoversBus;
     o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
-    o["fit_for_bus"] = figures.Qualifies();
+    o["fit_for_bus"] = figures.FitsBus();  // published name, kept
     o["recommended"] = recommended;
     return o;
 }

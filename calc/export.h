@@ -172,8 +172,9 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 // and actual_rate_text (kbps), rate_error (fraction) and rate_error_text,
 // cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex), the
 // bus figures (DescribeBus) prop_ns, longest_bus_m (m, or null), covers_bus,
-// sjw_within_phase_seg1 and fit_for_bus, and recommended (RecommendedIndex
-// for the bus). Keys and texts are the same in every
+// sjw_within_phase_seg1 and fit_for_bus (BusFigures::FitsBus; a published
+// name, kept), and recommended (RecommendedIndex for the bus). Keys and texts
+// are the same in every
 // language, so scripts need not care which one the user reads. Indented by
 // two, ending in "\n". An onlyIndex beyond the results gives "[]\n".
 // Example: for the default results, element 0 has "cnf2": 176, "cnf2_text":

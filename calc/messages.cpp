@@ -185,13 +185,13 @@ constexpr Entry kCatalogue[] = {
     {Msg::AllRowsBreakSjw, "每一行的相位段1 都短于 SJW {0}：CAN 要求 SJW ≤ 相位段1，请减小 SJW。",
      "Every row's phase segment 1 is shorter than SJW {0}: CAN requires SJW ≤ phase segment 1, so "
      "lower SJW."},
-    {Msg::HighestRateCovering, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
+    {Msg::HighestRateFitsBus, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
      "At {0} the highest listed rate with a row fit for this bus is {1}."},
-    {Msg::NoRateCovering, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
+    {Msg::NoRateFitsBus, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
      "At {0} no listed rate has a row fit for this bus."},
-    {Msg::OscillatorCovering, "改用 {0} 晶振，此波特率下有适合该总线的行。",
+    {Msg::OscillatorFitsBus, "改用 {0} 晶振，此波特率下有适合该总线的行。",
      "A {0} oscillator gives one at this rate."},
-    {Msg::NoOscillatorCovering, "列表中也没有晶振能在此波特率下做到。",
+    {Msg::NoOscillatorFitsBus, "列表中也没有晶振能在此波特率下做到。",
      "No listed oscillator gives one at this rate either."},
 
     {Msg::RegisterTextEmpty,

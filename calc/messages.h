@@ -130,10 +130,10 @@ enum class Msg {
     LongestBusOfRows,       // {0} m
     NoRowCoversAnyBus,
     AllRowsBreakSjw,        // {0} SJW
-    HighestRateCovering,    // {0} oscillator MHz, {1} rate
-    NoRateCovering,         // {0} oscillator MHz
-    OscillatorCovering,     // {0} oscillator MHz
-    NoOscillatorCovering,
+    HighestRateFitsBus,    // {0} oscillator MHz, {1} rate
+    NoRateFitsBus,         // {0} oscillator MHz
+    OscillatorFitsBus,     // {0} oscillator MHz
+    NoOscillatorFitsBus,
 
     // Reading register text.
     RegisterTextEmpty,

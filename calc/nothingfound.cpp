@@ -1,6 +1,6 @@
 // The two explanations of an empty choice: why a calculation found no row
 // (ExplainNoResults), and why none of the rows it found is fit for the bus
-// (ExplainNoQualifyingRow). Both say what would help.
+// (ExplainNoRowFitsBus). Both say what would help.
 #include "bus.h"
 #include "choices.h"
 #include "controller.h"
@@ -158,9 +158,9 @@ std::string SayToleranceCount(long long withTolerance, Language language) {
                {FormatInt(withTolerance)});
 }
 
-bool AnyQualifies(const TimingRequest& request, const BusRequest& bus) {
+bool AnyFitsBus(const TimingRequest& request, const BusRequest& bus) {
     for (const TimingResult& r : FindTimings(request)) {
-        if (DescribeBus(request, bus, r).Qualifies()) return true;
+        if (DescribeBus(request, bus, r).FitsBus()) return true;
     }
     return false;
 }
@@ -195,7 +195,7 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
     return out;
 }
 
-std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& request,
+std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
                                                      const BusRequest& bus,
                                                      const std::vector<TimingResult>& results,
                                                      bool oscillatorFixed, Language language) {
@@ -204,7 +204,7 @@ std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& reques
     std::optional<double> longest;
     for (const TimingResult& r : results) {
         const BusFigures f = DescribeBus(request, bus, r);
-        if (f.Qualifies()) return {};
+        if (f.FitsBus()) return {};
         if (!f.SjwWithinPhase1) continue;
         anySjwWithin = true;
         if (f.LongestBusM && (!longest || *f.LongestBusM > *longest)) longest = f.LongestBusM;
@@ -225,33 +225,33 @@ std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& reques
     for (auto it = RateChoices.rbegin(); it != RateChoices.rend() && !rate; ++it) {
         TimingRequest other = request;
         other.TargetRate = ReadNumber(*it) * RateScale;
-        if (AnyQualifies(other, bus)) rate = other.TargetRate;
+        if (AnyFitsBus(other, bus)) rate = other.TargetRate;
     }
-    lines.push_back(rate ? Say(Msg::HighestRateCovering, language,
+    lines.push_back(rate ? Say(Msg::HighestRateFitsBus, language,
                                {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
-                         : Say(Msg::NoRateCovering, language, {OscillatorMhz(request.OscillatorHz)}));
+                         : Say(Msg::NoRateFitsBus, language, {OscillatorMhz(request.OscillatorHz)}));
 
     if (!oscillatorFixed) {
         std::optional<double> oscillator;
         for (std::string_view text : OscillatorChoices) {
             TimingRequest other = request;
             other.OscillatorHz = ReadNumber(text) * OscillatorScale;
-            if (other.OscillatorHz != request.OscillatorHz && AnyQualifies(other, bus)) {
+            if (other.OscillatorHz != request.OscillatorHz && AnyFitsBus(other, bus)) {
                 oscillator = other.OscillatorHz;
                 break;
             }
         }
         lines.push_back(oscillator
-                            ? Say(Msg::OscillatorCovering, language, {OscillatorMhz(*oscillator)})
-                            : std::string(Pattern(Msg::NoOscillatorCovering, language)));
+                            ? Say(Msg::OscillatorFitsBus, language, {OscillatorMhz(*oscillator)})
+                            : std::string(Pattern(Msg::NoOscillatorFitsBus, language)));
     }
     return lines;
 }
 
-std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
+std::string ExplainNoRowFitsBus(const TimingRequest& request, const BusRequest& bus,
                                    const std::vector<TimingResult>& results,
                                    bool oscillatorFixed, Language language) {
-    return Join(ExplainNoQualifyingRowLines(request, bus, results, oscillatorFixed, language),
+    return Join(ExplainNoRowFitsBusLines(request, bus, results, oscillatorFixed, language),
                 Msg::SentenceBreak, language);
 }
 

@@ -168,7 +168,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         // No row is fit for the bus: say why rather than present another row
         // as recommended.
         if (!only) {
-            err << calc::ExplainNoQualifyingRow(*request, *bus, results, false, language) << '\n';
+            err << calc::ExplainNoRowFitsBus(*request, *bus, results, false, language) << '\n';
             return kExitNoResults;
         }
     }

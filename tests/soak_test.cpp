@@ -1263,7 +1263,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const auto recommended = calc::RecommendedIndex(*request, *bus, results);
     // No row fit for the bus: the hint says why and what would be.
     const std::string hint = recommended ? std::string()
-                                         : calc::ExplainNoQualifyingRow(*request, *bus, results,
+                                         : calc::ExplainNoRowFitsBus(*request, *bus, results,
                                                                         inputs_.module,
                                                                         calc::Language::Chinese);
     if (model.EmptyHint() != hint) {
@@ -1346,7 +1346,7 @@ bool Soak::CheckBusMarks() {
     for (int row = 1; row < grid_.Rows(); ++row) {
         const calc::TimingResult* setting = model.Setting(row);
         if (setting == nullptr) return Fail(QString("row %1 shows no setting").arg(row));
-        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).Qualifies();
+        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).FitsBus();
         const QModelIndex cell = model.index(row - 1, ResultsModel::kBusMarkColumn);
         if (cell.data(Qt::DecorationRole).isValid() == fits) {
             return Fail(QString("row %1 is %2 for the bus but %3 marked")

@@ -346,7 +346,7 @@ Result<Json> CalculateAction(const Json& request) {
         Json& row = rows.emplace_back(ObjectFor(3));
         row["row"] = index + 1;
         row["cells"] = std::move(cells);
-        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).Qualifies();
+        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).FitsBus();
     }
     Json recommended = nullptr;
     if (table.recommendation) {
@@ -362,7 +362,7 @@ Result<Json> CalculateAction(const Json& request) {
         emptyReason = calc::ExplainNoResults(table.request, table.parameters.rate,
                                              table.parameters.oscillator, language);
     } else if (!table.recommendation) {
-        emptyReason = calc::ExplainNoQualifyingRow(table.request, table.bus, table.results,
+        emptyReason = calc::ExplainNoRowFitsBus(table.request, table.bus, table.results,
                                                    table.parameters.oscillatorFixed, language);
     }
     Json answer = ObjectFor(5);
@@ -476,7 +476,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
         {"cells", cells},
-        {"fits_bus", setting.Bus.Qualifies()},
+        {"fits_bus", setting.Bus.FitsBus()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
         {"exports", std::move(exports)},

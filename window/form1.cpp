@@ -460,7 +460,7 @@ void Form1::FillResults() {
         hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
     } else if (!recommended) {
         // Each line may take a search of every listed rate: made once.
-        hintLines = calc::ExplainNoQualifyingRowLines(*request, *bus, results,
+        hintLines = calc::ExplainNoRowFitsBusLines(*request, *bus, results,
                                                       moduleOption->isChecked(), language_);
         hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
     }
