@@ -70,6 +70,12 @@ static_assert(ColumnsInOrder(), "one entry per column, in the order of Column");
 // The cell texts of one table row, one per column.
 using RowTexts = std::array<std::string, ColumnCount>;
 
+// A row's text in a column.
+// Example: CellText(FormatResultRow(1, firstDefaultResult), Column::Segments) == "16:1:7:7".
+inline const std::string& CellText(const RowTexts& row, Column column) {
+    return row[static_cast<std::size_t>(ColumnIndex(column))];
+}
+
 // The column headers in a language, in column order.
 // Example: ResultHeadersIn(Language::English)[7] == "Error",
 // ResultHeadersIn(Language::Chinese)[0] == "序号".

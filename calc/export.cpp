@@ -1,10 +1,7 @@
 #include "export.h"
 
 #include "controller.h"
-#include "explain.h"
 #include "messages.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -17,73 +14,6 @@ namespace chip = mcp2515;
 
 constexpr long long kNsPerSecond = 1000000000;
 constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
-
-// Decodes one UTF-8 sequence at text[pos]; a byte that does not start a
-// valid sequence decodes as itself with length 1 and no code point.
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-    bool valid;
-};
-
-Decoded DecodeUtf8At(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return {0, 1, false};
-    }
-    if (pos + length > text.size()) return {0, 1, false};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return {0, 1, false};
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 1, false};
-    return {cp, length, true};
-}
-
-bool InRanges(char32_t cp, std::span<const std::pair<char32_t, char32_t>> ranges) {
-    for (const auto& [first, last] : ranges) {
-        if (cp >= first && cp <= last) return true;
-    }
-    return false;
-}
-
-constexpr std::pair<char32_t, char32_t> kWide[] = {
-    {0x1100, 0x115F},   // Hangul Jamo initials
-    {0x2E80, 0x303E},   // CJK radicals, symbols and punctuation
-    {0x3041, 0x33FF},   // kana, bopomofo, CJK compatibility
-    {0x3400, 0x4DBF},   // CJK extension A
-    {0x4E00, 0x9FFF},   // CJK unified ideographs
-    {0xA000, 0xA4CF},   // Yi
-    {0xAC00, 0xD7A3},   // Hangul syllables
-    {0xF900, 0xFAFF},   // CJK compatibility ideographs
-    {0xFE10, 0xFE19},   // vertical forms
-    {0xFE30, 0xFE6F},   // CJK compatibility and small forms
-    {0xFF00, 0xFF60},   // full-width forms
-    {0xFFE0, 0xFFE6},   // full-width signs
-    {0x1F300, 0x1F64F}, // pictographs and emoticons
-    {0x1F900, 0x1F9FF},
-    {0x20000, 0x2FFFD}, // CJK extensions B and later
-    {0x30000, 0x3FFFD},
-};
-
-constexpr std::pair<char32_t, char32_t> kZeroWidth[] = {
-    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
-    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-};
-
-// A row's text in a column.
-const std::string& Cell(const RowTexts& row, Column column) { return row[ColumnIndex(column)]; }
 
 // The line ends of the formats and the separators between fields.
 void AppendJoined(std::string& out, const std::array<std::string_view, ColumnCount>& fields, char separator,
@@ -138,9 +68,9 @@ std::string_view SamplesText(const TimingRequest& request, Language language) {
 std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
     return Say(Msg::ExportSummary, language,
                {RateText(request), OscillatorText(request), FormatInt(request.Sjw),
-                SamplesText(request, language), Cell(row, Column::Segments),
-                Cell(row, Column::SamplePoint), Cell(row, Column::ActualRate),
-                Cell(row, Column::Error)});
+                SamplesText(request, language), CellText(row, Column::Segments),
+                CellText(row, Column::SamplePoint), CellText(row, Column::ActualRate),
+                CellText(row, Column::Error)});
 }
 
 // Why a Linux tq cannot be given, or the tq itself.
@@ -229,22 +159,6 @@ std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
 }
 
 }  // namespace
-
-std::size_t DisplayWidth(std::string_view text) {
-    std::size_t width = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Decoded d = DecodeUtf8At(text, pos);
-        pos += d.length;
-        if (!d.valid) {
-            ++width;
-        } else if (InRanges(d.codePoint, kZeroWidth)) {
-            // combining marks sit on the previous character
-        } else {
-            width += InRanges(d.codePoint, kWide) ? 2 : 1;
-        }
-    }
-    return width;
-}
 
 std::string RowsAsTsv(std::span<const RowTexts> rows, Language language) {
     std::string out;
@@ -421,111 +335,6 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
     if (request.ThreeSamples) out += " triple-sampling on";
     out += "\n";
     return out;
-}
-
-namespace {
-
-// The published JSON name of each broken rule, in the order of BrokenRule.
-struct RuleIdEntry {
-    BrokenRule rule;
-    std::string_view id;
-};
-constexpr RuleIdEntry kRuleIds[] = {
-    {BrokenRule::Phase2TooShort, "phase_seg2_too_short"},
-    {BrokenRule::Phase2NotLongerThanSjw, "phase_seg2_not_longer_than_sjw"},
-    {BrokenRule::Phase2BeyondFirstPart, "phase_seg2_beyond_first_part"},
-    {BrokenRule::BitTimeTooShort, "bit_time_too_short"},
-    {BrokenRule::SjwAbovePhase1, "sjw_above_phase_seg1"},
-    {BrokenRule::UnimplementedBitsSet, "unimplemented_bits_set"},
-};
-
-constexpr bool RuleIdsInOrder() {
-    if (std::size(kRuleIds) != static_cast<std::size_t>(BrokenRule::UnimplementedBitsSet) + 1) {
-        return false;
-    }
-    for (std::size_t i = 0; i < std::size(kRuleIds); ++i) {
-        if (kRuleIds[i].rule != static_cast<BrokenRule>(i)) return false;
-    }
-    return true;
-}
-static_assert(RuleIdsInOrder(), "one JSON name per broken rule, in the order of BrokenRule");
-
-std::string_view RuleId(BrokenRule rule) { return kRuleIds[static_cast<std::size_t>(rule)].id; }
-
-// One row as ResultsAsJson writes it.
-nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus,
-                               const TimingResult& r, std::size_t index, bool recommended) {
-    const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
-    const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
-    nlohmann::ordered_json o;
-    o["row"] = index + 1;
-    o["brp"] = r.Brp;
-    // The same value the tooltip shows.
-    o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
-    o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
-    o["nbt"] = r.Nbt;
-    o["prop_seg"] = r.PropSeg;
-    o["phase_seg1"] = r.PhaseSeg1;
-    o["phase_seg2"] = r.PhaseSeg2;
-    o["segments_text"] = Cell(row, Column::Segments);
-    o["sjw"] = request.Sjw;
-    o["three_samples"] = request.ThreeSamples;
-    o["sample_point"] = r.SamplePoint;
-    o["sample_point_text"] = Cell(row, Column::SamplePoint);
-    o["actual_rate_bps"] = r.ActualRate;
-    o["actual_rate_text"] = Cell(row, Column::ActualRate);
-    o["rate_error"] = r.RateError;
-    o["rate_error_text"] = Cell(row, Column::Error);
-    o["cnf1"] = r.Cnf1;
-    o["cnf2"] = r.Cnf2;
-    o["cnf3"] = r.Cnf3;
-    o["cnf1_text"] = Cell(row, Column::Cnf1);
-    o["cnf2_text"] = Cell(row, Column::Cnf2);
-    o["cnf3_text"] = Cell(row, Column::Cnf3);
-    const BusFigures figures = DescribeBus(request, bus, r);
-    o["prop_ns"] = figures.PropagationNs;
-    o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
-    o["covers_bus"] = figures.CoversBus;
-    o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
-    o["fit_for_bus"] = figures.FitsBus();  // published name, kept
-    o["recommended"] = recommended;
-    return o;
-}
-
-}  // namespace
-
-std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
-                          const std::vector<TimingResult>& results,
-                          std::optional<std::size_t> onlyIndex) {
-    const std::optional<std::size_t> recommended = RecommendedIndex(request, bus, results);
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (onlyIndex && *onlyIndex != i) continue;
-        array.push_back(RowJson(request, bus, results[i], i, recommended == i));
-    }
-    return array.dump(2) + "\n";
-}
-
-std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
-    nlohmann::ordered_json o = RowJson(setting.Request, bus, setting.Result, 0, false);
-    o.erase("recommended");
-    o["target_given"] = setting.HasTarget;
-    const mcp2515::RegisterFields& f = setting.Fields;
-    o["fields"] = {
-        {"sjw", f.sjw},       {"brp", f.brp},       {"btlmode", f.btlMode},
-        {"sam", f.sam},       {"phseg1", f.phseg1}, {"prseg", f.prseg},
-        {"sof", f.sof},       {"wakfil", f.wakfil}, {"phseg2", f.phseg2},
-        {"cnf3_unimplemented", f.cnf3Unimplemented},
-    };
-    o["phase_seg2_from_phase_seg1"] = setting.Phase2FromPhase1;
-    nlohmann::ordered_json broken = nlohmann::ordered_json::array();
-    for (BrokenRule rule : setting.Broken) {
-        broken.push_back({{"rule", RuleId(rule)},
-                          {"text", BrokenRuleText(setting, rule, language)}});
-    }
-    o["broken_rules"] = std::move(broken);
-    o["lines"] = DecodedLines(setting, bus, language);
-    return nlohmann::ordered_json::array({o}).dump(2) + "\n";
 }
 
 }  // namespace calc
