@@ -8,6 +8,10 @@
 
 namespace calc {
 
+// Not constexpr: reaching it stops WholeNumberOf's evaluation, and so the
+// compilation (the page's build has no exceptions to throw).
+inline void TextIsNotAWholeNumber() {}
+
 // The value of a text of decimal digits, for the defaults the calculation
 // assumes when a box is empty, so that they cannot differ from the texts the
 // boxes start with. Anything but digits makes it fail to compile.
@@ -15,7 +19,7 @@ namespace calc {
 consteval double WholeNumberOf(std::string_view digits) {
     double value = 0.0;
     for (char c : digits) {
-        if (c < '0' || c > '9') throw "not a whole number";
+        if (c < '0' || c > '9') TextIsNotAWholeNumber();
         value = value * 10.0 + (c - '0');
     }
     return value;
