@@ -270,7 +270,9 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
         lines.push_back(Say(Msg::ReasonSampleNetwork, language,
                             {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"}));
     } else {
-        lines.push_back(Say(SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
+        const Msg clause = SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow
+                                                                 : Msg::ReasonSampleNearest;
+        lines.push_back(Say(clause, language,
                             {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
                              RateClass(request.TargetRate, language)}));
     }

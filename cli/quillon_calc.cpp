@@ -114,8 +114,10 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     auto* recommendedFlag = app.add_flag("--recommended", recommended, t(Msg::CliRecommended));
     app.add_option("--row", row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
     app.add_option("--interface", interfaceName, t(Msg::CliInterface))->capture_default_str();
-    app.add_option("--bus-length", busLength, calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
-    app.add_option("--loop-delay", loopDelay, calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
+    app.add_option("--bus-length", busLength,
+                   calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
+    app.add_option("--loop-delay", loopDelay,
+                   calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
     app.add_option("--sample-point", samplePoint, t(Msg::CliSamplePoint));
     std::string decode;
     auto* decodeOption = app.add_option("--decode", decode, t(Msg::CliDecode));
