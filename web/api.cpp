@@ -479,6 +479,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.FitsBus()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"warnings", calc::DecodedWarningCount(setting)},
         {"exports", std::move(exports)},
     };
 }
