@@ -172,7 +172,7 @@ TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
         ASSERT_EQ(answer["rows"].size(), results.size());
         EXPECT_TRUE(answer["recommended"].is_null());
         EXPECT_EQ(answer["empty_reason"],
-                  calc::ExplainNoQualifyingRow(request, bus, results, fixed, calc::Language::English));
+                  calc::ExplainNoRowFitsBus(request, bus, results, fixed, calc::Language::English));
         for (const Json& row : answer["rows"]) EXPECT_FALSE(row["fits_bus"]);
     }
     Json details = Request("details", p);
@@ -417,6 +417,12 @@ TEST(WebApi, DrawingsAreCalcsSvg) {
                                                          calc::PageDrawingWidth, false),
                                   "row-bit"));
         EXPECT_EQ(row["file_name"], calc::BitDrawingFileName(results[2]));
+        // The file is quillon-calc's --format svg, and the export's "svg".
+        EXPECT_EQ(row["document"], QuillonCalc(p, {"--format", "svg", "--row", "3"}, language));
+        Json exported = Request("export", p, code);
+        exported["format"] = "svg";
+        exported["row"] = 3;
+        EXPECT_EQ(Ask(exported)["text"], row["document"]);
 
         Json decode = Request("decode", p, code);
         decode["registers"] = "C3 80 07";

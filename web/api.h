@@ -24,13 +24,15 @@
 //   the window's order: "faults" (why the row is not fit for the bus),
 //   "reason" (why it is the recommended row, one clause per line; empty for
 //   the others), "lines" (calc::SettingLines, then calc::BusLine) and
-//   "drawing", the bit drawn ("svg", an SVG document, and "file_name" to save
-//   it under).
+//   "drawing", the bit drawn: "svg", shown inline (ids of its own),
+//   "document", the SVG file as the window exports it and quillon-calc
+//   --format svg prints it, and "file_name" to save it under.
 // - "export": "language", "parameters", "sort", "format" and, by format,
 //   "rows" or "row" and "interface". Answer: "text", and "file_name" for
 //   "csv". Formats: "tsv" and "csv" (the rows listed in "rows", in that
 //   order, or else every row in the order shown), "json" (every row),
-//   "c", "bytes", "iplink" (the row "row", or else the recommended one).
+//   "c", "bytes", "iplink", "svg" (the row "row", or else the recommended
+//   one).
 // - "decode": "language", "parameters" (the bus boxes, and the oscillator
 //   and rate boxes, whose bytes are read at that oscillator against that
 //   target; an empty rate box: no target), "registers" (the register check's
@@ -59,6 +61,9 @@
 // request the page should never send (not JSON, a field missing or of the
 // wrong type, an unknown action or format, a row that is not in the table)
 // gives "ok" false and "error", a short English text for the developer.
+//
+// "fits_bus" is calc::BusFigures::FitsBus (quillon-calc's JSON calls it
+// "fit_for_bus"); both names are published and kept.
 
 #include <string>
 #include <string_view>

@@ -434,7 +434,7 @@ function drawOne(save) {
   if (save) {
     downloaded(saveDrawing(details.drawing));
   } else {
-    deliver(details.drawing.svg);
+    deliver(details.drawing.document);
   }
 }
 
@@ -602,7 +602,7 @@ async function main() {
   $("copy-svg").addEventListener("click", () => drawOne(false));
   $("save-svg").addEventListener("click", () => drawOne(true));
   $("decode-svg").addEventListener("click", () => {
-    if (state.decoded?.ok) deliver(state.decoded.drawing.svg);
+    if (state.decoded?.ok) deliver(state.decoded.drawing.document);
   });
   $("decode-save-svg").addEventListener("click", () => {
     if (state.decoded?.ok) downloaded(saveDrawing(state.decoded.drawing));

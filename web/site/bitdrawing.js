@@ -1,6 +1,6 @@
-// The bit drawing on the page: the module's SVG document placed inline (in a
-// row's details and in the register check), and copied or saved as a file.
-// The SVG is parsed as XML, never set as HTML.
+// The bit drawing on the page: the module's SVG placed inline (in a row's
+// details and in the register check), and its SVG file, the window's export,
+// copied or saved. The SVG is parsed as XML, never set as HTML.
 
 const parser = new DOMParser();
 
@@ -17,7 +17,7 @@ export function drawingFigure(drawing) {
 
 // Downloads the drawing as its SVG file; returns the file's name.
 export function saveDrawing(drawing) {
-  const url = URL.createObjectURL(new Blob([drawing.svg], { type: "image/svg+xml;charset=utf-8" }));
+  const url = URL.createObjectURL(new Blob([drawing.document], { type: "image/svg+xml;charset=utf-8" }));
   const link = document.createElement("a");
   link.href = url;
   link.download = drawing.file_name;

@@ -1,14 +1,23 @@
 // The bit drawing on the page: inline SVG in a row's details and in the
 // register check, one <rect> per band in proportion to its TQ, a <title> and
 // text labels, faults hatched, fitting a phone's width, copied and saved as
-// the same SVG document.
+// the SVG file quillon-calc prints and the window exports.
 
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { ensureScreenshotDir, enterParameters, launchChromium, openPage, retype, serveSite, settled } from "./harness.mjs";
+import {
+  ensureScreenshotDir,
+  enterParameters,
+  launchChromium,
+  openPage,
+  quillonCalc,
+  retype,
+  serveSite,
+  settled,
+} from "./harness.mjs";
 
 let site;
 let browser;
@@ -108,7 +117,9 @@ describe("bit drawing", () => {
     await page.click("#copy-svg");
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.ok(copied.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'), copied.slice(0, 80));
-    assert.match(copied, /<title id="row-bit-title">Bit time 8 µs = 16 TQ, TQ = 500 ns<\/title>/);
+    assert.match(copied, /<title id="quillon-bit-title">Bit time 8 µs = 16 TQ, TQ = 500 ns<\/title>/);
+    // The file the window exports and quillon-calc prints.
+    assert.equal(copied, quillonCalc(["--rate", "125", "--format", "svg"], "en").out.toString("utf8"));
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-svg")]);
     assert.equal(download.suggestedFilename(), "quillon-bit-03-A7-01.svg");
     assert.equal(readFileSync(await download.path(), "utf8"), copied);
@@ -117,7 +128,7 @@ describe("bit drawing", () => {
     await settled(page);
     await page.click("#decode-svg");
     const decoded = await page.evaluate(() => navigator.clipboard.readText());
-    assert.match(decoded, /<title id="check-bit-title">/);
+    assert.equal(decoded, quillonCalc(["--decode", "03 BC 01", "--format", "svg"], "en").out.toString("utf8"));
     const [saved] = await Promise.all([page.waitForEvent("download"), page.click("#decode-save-svg")]);
     assert.equal(saved.suggestedFilename(), "quillon-bit-03-BC-01.svg");
     await context.close();
