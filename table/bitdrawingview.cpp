@@ -173,10 +173,11 @@ QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, QWidget* parent)
+BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what,
+                                   QWidget* parent)
     : QDialog(parent), fileName_(std::move(fileName)) {
     setObjectName("BitDrawingDialog");
-    setWindowTitle(tr("位时序图"));
+    setWindowTitle(what.isEmpty() ? tr("位时序图") : tr("位时序图：%1").arg(what));
     view = new BitDrawingView(false, this);
     view->SetDrawing(std::move(drawing));
 

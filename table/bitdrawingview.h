@@ -61,7 +61,10 @@ class BitDrawingDialog final : public QDialog {
     Q_OBJECT
 
 public:
-    BitDrawingDialog(calc::BitDrawing drawing, QString fileName, QWidget* parent);
+    // what: the setting, for the title ("16:8:5:2, 0x03, 0xA7, 0x01"), so that
+    // several drawings open at once tell themselves apart.
+    BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what,
+                     QWidget* parent);
 
     BitDrawingView* view = nullptr;
     QPushButton* copyButton = nullptr;   // 复制为 SVG

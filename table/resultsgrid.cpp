@@ -376,8 +376,9 @@ bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
     return written;
 }
 
-BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName) {
-    auto* dialog = new BitDrawingDialog(drawing, fileName, this);
+BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName,
+                                           const QString& what) {
+    auto* dialog = new BitDrawingDialog(drawing, fileName, what, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->ChooseSvgFile = ChooseSvgFile;
     dialog->ShowError = ShowError;
@@ -437,7 +438,8 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
     const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
     menu->addAction(tr("复制为 SVG"), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
-    menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile); })
+    const QString drawingWhat = FromUtf8(firstTexts[4] + ", " + calc::SettingAsBytes(first));
+    menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile, drawingWhat); })
         ->setEnabled(one);
     menu->addSeparator();
     menu->addAction(tr("导出 CSV…"), this, [this] {

@@ -106,9 +106,10 @@ public:
     // Asks where to save a row's drawing as SVG, from a suggested name (""
     // cancels); replaceable as ChooseCsvFile.
     std::function<QString(const QString& suggested)> ChooseSvgFile;
-    // Opens the popup with a row's drawing (复制为 SVG, 导出 SVG…); it
-    // deletes itself when closed.
-    BitDrawingDialog* ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName);
+    // Opens the popup with a row's drawing (复制为 SVG, 导出 SVG…), titled
+    // with what it draws; it deletes itself when closed.
+    BitDrawingDialog* ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName,
+                                  const QString& what = QString());
     // Tells the user that something failed; a message box by default.
     std::function<void(const QString& text)> ShowError;
 

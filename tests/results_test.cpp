@@ -526,6 +526,7 @@ void ResultsTest::rowDrawingIsCopiedShownAndExported() {
     BitDrawingDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = grid.findChild<BitDrawingDialog*>()) != nullptr && dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->windowTitle(), "位时序图：" + Utf8(grid.RowTexts(row)[4] + ", " + calc::SettingAsBytes(result)));
     QStringList lines;
     for (const std::string& line : drawing.Lines()) lines << Utf8(line);
     QCOMPARE(dialog->view->accessibleDescription(), lines.join('\n'));

@@ -31,6 +31,10 @@
         <source>无法写入 %1：%2</source>
         <translation>Could not write %1: %2</translation>
     </message>
+    <message>
+        <source>位时序图：%1</source>
+        <translation>Bit timing: %1</translation>
+    </message>
 </context>
 <context>
     <name>Form1</name>
