@@ -22,7 +22,7 @@ QUILLON_PACKAGING_PACKAGES=(lintian)
 # (playwright-core from npm, no browser download).
 QUILLON_WEB_PACKAGES=(
     clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc
-    cmake ninja-build nlohmann-json3-dev python3
+    cmake ninja-build nlohmann-json3-dev python3 librsvg2-bin
 )
 QUILLON_WEB_TEST_PACKAGES=(chromium fonts-noto-cjk fonts-dejavu-core)
 

@@ -470,6 +470,12 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.Qualifies()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
+        // What the boxes take to list these bytes' row: the achieved rate as
+        // the shortest text that reads back exactly, their SJW and samples.
+        {"table",
+         {{"rate", calc::RateText(setting.Request)},
+          {"sjw", calc::FormatInt(setting.Request.Sjw)},
+          {"three_samples", setting.Request.ThreeSamples}}},
         {"exports",
          {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
           {"bytes",

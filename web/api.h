@@ -35,7 +35,9 @@
 //   text: three bytes or C defines, calc::ReadRegisterText) and optionally
 //   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
 //   "broken" (the rules the bytes break, one sentence each), "lines"
-//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
+//   (calc::DecodedLines), "table" (the boxes that list the bytes' row:
+//   "rate", the achieved rate as the shortest text that reads back exactly,
+//   "sjw" and "three_samples") and "exports" ("c", "bytes", "iplink", "json").
 //   A text that is not register bytes is refused as "registers".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"

@@ -2,10 +2,14 @@
 // Texts the user types reach the page only as textContent and input values,
 // never as markup.
 
+import { addressOf, boxesFromAddress, storeBoxes, storedBoxes } from "./address.js";
+import { LANGUAGE_KEY, applyTexts, showLoadFailure, startLanguage } from "./labels.js";
+import { keepOffline } from "./offline.js";
 import { loadQuillon } from "./quillon.js";
 import { STRINGS } from "./strings.js";
 
-const LANGUAGE_KEY = "quillon.language";
+// Said at once, so the labels' script knows this one has started.
+document.documentElement.dataset.state = "loading";
 // Typing recalculates once the keys pause this long; a calculation itself
 // takes well under a millisecond.
 const TYPING_PAUSE_MS = 60;
@@ -15,7 +19,7 @@ const $ = (id) => document.getElementById(id);
 const state = {
   quillon: null,
   start: null, // the module's "start" answer: lists, start texts, marks
-  language: "zh",
+  language: document.documentElement.dataset.language ?? startLanguage(),
   // What the table on screen was made from: details and copies use these,
   // not the boxes, which may already hold newer texts.
   shown: null, // { parameters, sort }
@@ -67,16 +71,6 @@ function ask(action, extra = {}) {
 
 // ---- the page's own texts ------------------------------------------------
 
-function applyTexts() {
-  const t = texts();
-  document.documentElement.lang = t.htmlLang;
-  document.title = t.title;
-  for (const element of document.querySelectorAll("[data-text]")) {
-    element.textContent = t[element.dataset.text];
-  }
-  $("language").value = state.language;
-}
-
 function fillChoices(id, choices) {
   const list = $(id);
   list.replaceChildren(
@@ -104,6 +98,7 @@ function calculate() {
   state.answer = ask("calculate");
   render();
   decode();
+  keepBoxes();
 }
 
 function calculateSoon() {
@@ -379,7 +374,7 @@ function selectedInOrder() {
     .filter((number) => state.selected.has(number));
 }
 
-async function deliver(text) {
+async function deliver(text, done = texts().copied) {
   const t = texts();
   const output = $("copy-output");
   const area = $("copy-text");
@@ -387,7 +382,7 @@ async function deliver(text) {
   area.value = text;
   try {
     await navigator.clipboard.writeText(text);
-    $("copy-status").textContent = t.copied;
+    $("copy-status").textContent = done;
   } catch {
     // No clipboard (a page served over plain HTTP, or refused): the text is
     // there to copy by hand.
@@ -477,6 +472,62 @@ function decodeSoon() {
   state.decodeTimer = setTimeout(decode, TYPING_PAUSE_MS);
 }
 
+// ---- the address and the next visit --------------------------------------
+
+function automaticSamplePoint() {
+  return state.start.bus_defaults.sample_point[state.language];
+}
+
+// The boxes as the address names them.
+function currentBoxes() {
+  const samplePoint = $("sample-point").value;
+  return {
+    rate: $("rate").value,
+    osc: $("oscillator").value,
+    product: $("product-module").checked ? "module" : "chip",
+    sjw: $("sjw").value,
+    samples: $("samples-3").checked ? "3" : "1",
+    tol: $("tolerance").checked ? "1" : "0",
+    bus: $("bus-length").value,
+    loop: $("loop-delay").value,
+    sp: samplePoint === automaticSamplePoint() ? "auto" : samplePoint,
+    lang: state.language,
+  };
+}
+
+// Puts an address's or the last visit's boxes into the form; a field it
+// does not name keeps its start-up text.
+function applyBoxes(boxes) {
+  if (boxes.product === "module" || boxes.product === "chip") $(`product-${boxes.product}`).checked = true;
+  chooseProduct();
+  const texts = { rate: "rate", sjw: "sjw", bus: "bus-length", loop: "loop-delay" };
+  if (!$("product-module").checked) texts.osc = "oscillator";
+  for (const [field, id] of Object.entries(texts)) {
+    if (boxes[field] !== undefined) $(id).value = boxes[field];
+  }
+  if (boxes.sp !== undefined) $("sample-point").value = boxes.sp === "auto" ? automaticSamplePoint() : boxes.sp;
+  if (boxes.samples === "1" || boxes.samples === "3") $(`samples-${boxes.samples}`).checked = true;
+  if (boxes.tol === "1" || boxes.tol === "0") $("tolerance").checked = boxes.tol === "1";
+}
+
+// The address follows the boxes, so that it reproduces the table, and the
+// boxes are kept for the next visit.
+function keepBoxes() {
+  const boxes = currentBoxes();
+  storeBoxes(boxes);
+  try {
+    history.replaceState(history.state, "", addressOf(boxes) + location.hash);
+  } catch {
+    // A browser that refuses to change a file's address: the link is only
+    // not kept up to date.
+  }
+}
+
+function copyLink() {
+  keepBoxes();
+  deliver(location.href, texts().linkCopied);
+}
+
 // ---- start ---------------------------------------------------------------
 
 function chooseProduct() {
@@ -484,15 +535,6 @@ function chooseProduct() {
   const oscillator = $("oscillator");
   if (module) oscillator.value = state.start.defaults.module_oscillator;
   oscillator.disabled = module;
-}
-
-function storedLanguage() {
-  try {
-    const stored = localStorage.getItem(LANGUAGE_KEY);
-    return stored === "en" || stored === "zh" ? stored : null;
-  } catch {
-    return null;
-  }
 }
 
 function setLanguage(language) {
@@ -506,18 +548,18 @@ function setLanguage(language) {
   } catch {
     // Private windows may refuse storage; the choice then lasts for the visit.
   }
-  applyTexts();
+  applyTexts(language);
   if (state.shown) {
     state.answer = ask("calculate");
     render();
     decode();
+    keepBoxes();
   }
 }
 
 async function main() {
   state.quillon = await loadQuillon();
   state.start = state.quillon.answer({ action: "start", languages: Array.from(navigator.languages ?? []) });
-  state.language = storedLanguage() ?? state.start.language;
 
   fillChoices("rate-choices", state.start.rate_choices);
   fillChoices("oscillator-choices", state.start.oscillator_choices);
@@ -534,8 +576,11 @@ async function main() {
     state.start.bus_defaults.sample_point[state.language],
     ...state.start.sample_point_choices,
   ]);
-  applyTexts();
+  applyTexts(state.language);
   chooseProduct();
+  // The address's boxes, or else the last visit's.
+  const boxes = boxesFromAddress(location.search) ?? storedBoxes();
+  if (boxes) applyBoxes(boxes);
 
   for (const id of ["rate", "oscillator", "sjw", "bus-length", "loop-delay", "sample-point"]) {
     $(id).addEventListener("input", calculateSoon);
@@ -578,6 +623,7 @@ async function main() {
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
   $("export-csv").addEventListener("click", exportCsv);
+  $("copy-link").addEventListener("click", copyLink);
   $("registers").addEventListener("input", decodeSoon);
   for (const format of ["c", "bytes", "iplink"]) {
     $(`decode-${format}`).addEventListener("click", () => {
@@ -590,7 +636,7 @@ async function main() {
 }
 
 main().catch((error) => {
-  // Without the module there is nothing to show but why, in both languages.
-  document.documentElement.dataset.state = "failed";
-  $("refusal").textContent = `${STRINGS.zh.loadFailed} ${STRINGS.en.loadFailed} (${error})`;
+  // Without the module there is nothing to show but why.
+  showLoadFailure(state.language, `(${error})`);
 });
+keepOffline();
