@@ -31,6 +31,10 @@ const state = {
   timer: 0,
   decoded: null, // the register check's last answer
   decodeTimer: 0,
+  // Set while the details follow the keyboard: a row that scrolls under a
+  // resting mouse pointer does not take them over until the pointer moves.
+  keyboardDetails: false,
+  pointer: null, // the mouse's last position in the window, { x, y }
 };
 
 function texts() {
@@ -187,10 +191,21 @@ function render() {
   }
   body.append(fragment);
   renderSelection();
+  showSidewaysRoom();
   for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "export-csv"]) {
     $(id).disabled = rows.length === 0;
   }
   document.documentElement.dataset.state = "ready";
+}
+
+// Marks the table's edges where more of it lies sideways (on a narrow screen
+// the table scrolls sideways, which a touch screen shows no scrollbar for).
+function showSidewaysRoom() {
+  const wrap = $("table-wrap");
+  const frame = $("table-frame");
+  const rest = wrap.scrollWidth - wrap.clientWidth - wrap.scrollLeft;
+  frame.classList.toggle("more-to-left", wrap.scrollLeft > 1);
+  frame.classList.toggle("more-to-right", rest > 1);
 }
 
 // The reason for the recommended row, and a button that shows the row.
@@ -252,13 +267,16 @@ function choose(number, { extend = false, toggle = false } = {}) {
   renderSelection();
 }
 
-function focusRow(number) {
+function focusRow(number, block = "nearest") {
   const tr = rowElement(number);
   if (!tr) return;
   state.current = number;
   renderSelection();
   tr.focus();
-  tr.scrollIntoView({ block: "nearest" });
+  // After the focus moves: leaving the last row ends the keyboard's details.
+  state.keyboardDetails = true;
+  tr.scrollIntoView({ block });
+  showRowDetails(tr);
 }
 
 function pressHeader(column) {
@@ -272,6 +290,10 @@ function pressHeader(column) {
   state.shown = { parameters: state.shown.parameters, sort: state.presses.slice() };
   state.answer = ask("calculate");
   render();
+  // The header pressed keeps the focus (and often the pointer): its
+  // description stays, with the new mark beside it.
+  const button = $("header-row").querySelector(`button[data-column="${column}"]`);
+  if (button === document.activeElement || button.matches(":hover")) showHeaderTip(button, column);
 }
 
 function onRowsKey(event) {
@@ -293,7 +315,10 @@ function onRowsKey(event) {
     focusRow(target);
     event.preventDefault();
   } else if (event.key === " ") {
-    choose(numbers[at], { toggle: true });
+    // As in the window: Space chooses the focused row (so a row the arrows
+    // chose stays chosen), Ctrl+Space adds or removes it.
+    if (control) choose(numbers[at], { toggle: true });
+    else if (!state.selected.has(numbers[at])) choose(numbers[at], { toggle: true });
     event.preventDefault();
   } else if (control && event.key.toLowerCase() === "a") {
     state.selected = new Set(numbers);
@@ -309,12 +334,14 @@ function onRowsKey(event) {
 
 // ---- details -------------------------------------------------------------
 
-function placeTooltip(anchor) {
+// Below the anchor (above it when there is no room below), from the left
+// edge given, kept inside the window.
+function placeTooltip(anchor, fromLeft = anchor.getBoundingClientRect().left) {
   const tip = $("tooltip");
   tip.hidden = false;
   const box = anchor.getBoundingClientRect();
   const width = tip.offsetWidth;
-  const left = Math.max(8, Math.min(box.left, document.documentElement.clientWidth - width - 8));
+  const left = Math.max(8, Math.min(fromLeft, document.documentElement.clientWidth - width - 8));
   let top = box.bottom + 4;
   if (top + tip.offsetHeight > document.documentElement.clientHeight && box.top - tip.offsetHeight - 4 > 0) {
     top = box.top - tip.offsetHeight - 4;
@@ -345,8 +372,14 @@ function showRowDetails(tr) {
   }
   tip.replaceChildren(...parts);
   tip.dataset.row = tr.dataset.row;
-  placeTooltip(tr);
+  // From the segments' column on, so that the No. and CNF cells of the rows
+  // below stay readable while the arrows move through them.
+  const segments = tr.cells[FIRST_UNCOVERED_COLUMN];
+  placeTooltip(tr, segments ? segments.getBoundingClientRect().left : undefined);
 }
+
+// The row's No. and CNF1 to CNF3 come before this column.
+const FIRST_UNCOVERED_COLUMN = 4;
 
 function showHeaderTip(button, column) {
   const description = state.answer?.headers[column].description;
@@ -470,6 +503,45 @@ function decode() {
 function decodeSoon() {
   clearTimeout(state.decodeTimer);
   state.decodeTimer = setTimeout(decode, TYPING_PAUSE_MS);
+}
+
+// Register text pasted onto the table goes to the register check, as in the
+// window; the check is brought into view with its box focused.
+function pasteOnTable(event) {
+  const text = event.clipboardData?.getData("text/plain") ?? "";
+  if (text.trim() === "") return;
+  event.preventDefault();
+  $("registers").value = text;
+  $("show-status").textContent = "";
+  decode();
+  $("registers").focus({ preventScroll: true });
+  $("decode-title").scrollIntoView({ block: "start" });
+}
+
+// The bytes' row in the table: the boxes get the achieved rate, SJW and
+// samples, and the new table shows the row chosen among its neighbours.
+// Nothing changes when the table would not list the bytes.
+function showInTable() {
+  const decoded = state.decoded;
+  if (!decoded?.ok) return;
+  const t = texts();
+  const { rate, sjw, three_samples: threeSamples } = decoded.table;
+  const request = { ...parameters(), rate, sjw, three_samples: threeSamples };
+  const answer = state.quillon.answer({ action: "calculate", language: state.language, parameters: request });
+  // The same segments at the same achieved rate: the same prescaler too.
+  const same = (row) => row.cells[4] === decoded.cells[4] && row.cells[6] === decoded.cells[6];
+  const row = answer.ok ? answer.rows.find(same) : undefined;
+  if (!row) {
+    $("show-status").textContent = t.notInTable;
+    return;
+  }
+  $("rate").value = rate;
+  $("sjw").value = sjw;
+  $(threeSamples ? "samples-3" : "samples-1").checked = true;
+  calculate();
+  choose(row.row);
+  focusRow(row.row, "center");
+  $("show-status").textContent = t.shownInTable(rate, sjw, threeSamples ? 3 : 1, row.row);
 }
 
 // ---- the address and the next visit --------------------------------------
@@ -606,17 +678,33 @@ async function main() {
     choose(Number(tr.dataset.row), { extend: event.shiftKey, toggle: event.ctrlKey || event.metaKey });
     tr.focus();
   });
+  // A mouse that really moves takes the details back from the keyboard;
+  // the events a browser sends when rows scroll under a resting pointer do not.
+  document.addEventListener("mousemove", (event) => {
+    const moved = !state.pointer || state.pointer.x !== event.clientX || state.pointer.y !== event.clientY;
+    state.pointer = { x: event.clientX, y: event.clientY };
+    if (!moved || !state.keyboardDetails) return;
+    state.keyboardDetails = false;
+    const tr = event.target.closest?.("#rows tr");
+    if (tr) showRowDetails(tr);
+  });
   body.addEventListener("mouseover", (event) => {
+    if (state.keyboardDetails) return;
     const tr = event.target.closest("tr");
     const tip = $("tooltip");
     if (tr && (tip.hidden || tip.dataset.row !== tr.dataset.row)) showRowDetails(tr);
   });
-  body.addEventListener("mouseleave", hideTooltip);
+  body.addEventListener("mouseleave", () => {
+    if (!state.keyboardDetails) hideTooltip();
+  });
   body.addEventListener("focusin", (event) => {
     const tr = event.target.closest("tr");
-    if (tr) showRowDetails(tr);
+    if (tr && !state.keyboardDetails) showRowDetails(tr);
   });
-  body.addEventListener("focusout", hideTooltip);
+  body.addEventListener("focusout", () => {
+    state.keyboardDetails = false;
+    hideTooltip();
+  });
 
   $("copy-tsv").addEventListener("click", copyRows);
   $("copy-c").addEventListener("click", () => copyOne("c"));
@@ -624,7 +712,14 @@ async function main() {
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
   $("export-csv").addEventListener("click", exportCsv);
   $("copy-link").addEventListener("click", copyLink);
-  $("registers").addEventListener("input", decodeSoon);
+  $("registers").addEventListener("input", () => {
+    $("show-status").textContent = "";
+    decodeSoon();
+  });
+  $("table-wrap").addEventListener("paste", pasteOnTable);
+  $("show-in-table").addEventListener("click", showInTable);
+  $("table-wrap").addEventListener("scroll", showSidewaysRoom, { passive: true });
+  window.addEventListener("resize", showSidewaysRoom);
   for (const format of ["c", "bytes", "iplink"]) {
     $(`decode-${format}`).addEventListener("click", () => {
       if (state.decoded?.ok) deliver(state.decoded.exports[format]);

@@ -27,16 +27,20 @@ export function startLanguage() {
 
 export function applyTexts(language) {
   const t = STRINGS[language];
-  document.documentElement.lang = t.htmlLang;
-  document.documentElement.dataset.language = language;
-  document.title = t.title;
-  for (const element of document.querySelectorAll("[data-text]")) {
-    element.textContent = t[element.dataset.text];
+  try {
+    document.documentElement.lang = t.htmlLang;
+    document.title = t.title;
+    for (const element of document.querySelectorAll("[data-text]")) {
+      element.textContent = t[element.dataset.text];
+    }
+    const meta = document.querySelector('meta[name="description"]');
+    if (meta) meta.content = t.description;
+    const choice = document.getElementById("language");
+    if (choice) choice.value = language;
+  } finally {
+    // The page is drawn from now on (see style.css), whatever happened.
+    document.documentElement.dataset.language = language;
   }
-  const meta = document.querySelector('meta[name="description"]');
-  if (meta) meta.content = t.description;
-  const choice = document.getElementById("language");
-  if (choice) choice.value = language;
 }
 
 // Says, in the page's language, that the calculation cannot run, and why

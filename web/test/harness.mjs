@@ -43,7 +43,7 @@ export async function serveSite() {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.QUILLON_CHROMIUM) return process.env.QUILLON_CHROMIUM;
   return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
 }
