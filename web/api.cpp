@@ -454,6 +454,8 @@ Result<Json> DecodeAction(const Json& request) {
         return answer;
     }
     const auto& [setting, bus] = *decoded;
+    calc::TimingRequest achieved = setting.Request;
+    achieved.TargetRate = setting.Result.ActualRate;
     const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
@@ -473,7 +475,7 @@ Result<Json> DecodeAction(const Json& request) {
         // What the boxes take to list these bytes' row: the achieved rate as
         // the shortest text that reads back exactly, their SJW and samples.
         {"table",
-         {{"rate", calc::RateText(setting.Request)},
+         {{"rate", calc::RateText(achieved)},
           {"sjw", calc::FormatInt(setting.Request.Sjw)},
           {"three_samples", setting.Request.ThreeSamples}}},
         {"exports",

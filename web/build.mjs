@@ -114,7 +114,7 @@ export function siteVersion(site, names) {
   return hash.digest("hex").slice(0, 16);
 }
 
-function serviceWorker(site) {
+export function serviceWorker(site) {
   const names = siteFiles(site);
   const version = siteVersion(site, names);
   const source = readFileSync(path.join(SOURCE, "sw.js"), "utf8");
