@@ -25,6 +25,9 @@ QUILLON_WEB_PACKAGES=(
     cmake ninja-build nlohmann-json3-dev python3 librsvg2-bin
 )
 QUILLON_WEB_TEST_PACKAGES=(chromium fonts-noto-cjk fonts-dejavu-core)
+# The one-file page is also opened in Firefox ESR where Debian has it for the
+# machine; its test is skipped where it does not install.
+QUILLON_WEB_OPTIONAL_TEST_PACKAGES=(firefox-esr)
 
 # Node and npm, from Debian when the machine has no node of its own (one
 # installed from elsewhere brings its own npm, which Debian's would conflict with).
