@@ -249,6 +249,47 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
     }
 }
 
+// Show in table: the boxes the decoded bytes give (the achieved rate, whatever
+// the target, their SJW and samples) calculate a table that lists the bytes'
+// row with no error, also at a rate with no short decimal text.
+TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
+    const struct {
+        const char* registers;
+        const char* oscillator;
+        const char* rate;
+        const char* sjw;
+        bool threeSamples;
+    } cases[] = {
+        {"03 BC 01", "16", "125", "1", false},
+        {"41 F1 05", "8", "125", "2", true},
+        {"02 BC 01", "16", "166.66666666666666", "1", false},
+        {"02 BC 01", "20", "208.33333333333334", "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.registers) + " at " + c.oscillator + " MHz");
+        Parameters p{.rate = "500", .oscillator = c.oscillator};
+        Json request = Request("decode", p);
+        request["registers"] = c.registers;
+        const Json decoded = Ask(request);
+        ASSERT_TRUE(decoded["ok"]) << decoded.dump();
+        EXPECT_EQ(decoded["table"], (Json{{"rate", c.rate}, {"sjw", c.sjw}, {"three_samples", c.threeSamples}}));
+
+        p.rate = c.rate;
+        p.sjw = c.sjw;
+        p.threeSamples = c.threeSamples;
+        const Json table = Ask(Request("calculate", p));
+        int listed = 0;
+        for (const auto& row : table["rows"]) {
+            const auto& cells = row["cells"];
+            if (cells[1] == decoded["cells"][1] && cells[2] == decoded["cells"][2] && cells[3] == decoded["cells"][3]) {
+                EXPECT_EQ(cells[7], "0.0000%");
+                ++listed;
+            }
+        }
+        EXPECT_EQ(listed, 1);
+    }
+}
+
 // The register check reads bytes as quillon-calc --decode does and says the
 // same: the row, its lines, the rules broken, every export.
 TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
