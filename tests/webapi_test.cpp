@@ -272,7 +272,8 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
         request["registers"] = c.registers;
         const Json decoded = Ask(request);
         ASSERT_TRUE(decoded["ok"]) << decoded.dump();
-        EXPECT_EQ(decoded["table"], (Json{{"rate", c.rate}, {"sjw", c.sjw}, {"three_samples", c.threeSamples}}));
+        EXPECT_EQ(decoded["table"],
+                  (Json{{"rate", c.rate}, {"sjw", c.sjw}, {"three_samples", c.threeSamples}}));
 
         p.rate = c.rate;
         p.sjw = c.sjw;
@@ -281,7 +282,8 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
         int listed = 0;
         for (const auto& row : table["rows"]) {
             const auto& cells = row["cells"];
-            if (cells[1] == decoded["cells"][1] && cells[2] == decoded["cells"][2] && cells[3] == decoded["cells"][3]) {
+            const auto& bytes = decoded["cells"];
+            if (cells[1] == bytes[1] && cells[2] == bytes[2] && cells[3] == bytes[3]) {
                 EXPECT_EQ(cells[7], "0.0000%");
                 ++listed;
             }
