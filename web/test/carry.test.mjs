@@ -299,6 +299,17 @@ describe("the first paint", () => {
   }
 });
 
+test("with scripts off, the page shows why it cannot work", async () => {
+  for (const url of [site.url, pathToFileURL(oneFile).href]) {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    await page.goto(url);
+    assert.ok(await page.locator("h1").isVisible(), url);
+    assert.match(await page.locator("body").innerText(), /Quillon needs JavaScript and WebAssembly/, url);
+    await context.close();
+  }
+});
+
 describe("the address", () => {
   const request = { rate: "500", oscillator: "8", sjw: "2", samples: 3, tolerance: true, bus: { length: "12", loopDelay: "120", samplePoint: "80" } };
   const address = "?rate=500&osc=8&product=chip&sjw=2&samples=3&tol=1&bus=12&loop=120&sp=80&lang=en";
