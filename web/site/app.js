@@ -572,9 +572,10 @@ function currentBoxes() {
 function applyBoxes(boxes) {
   if (boxes.product === "module" || boxes.product === "chip") $(`product-${boxes.product}`).checked = true;
   chooseProduct();
-  const texts = { rate: "rate", sjw: "sjw", bus: "bus-length", loop: "loop-delay" };
-  if (!$("product-module").checked) texts.osc = "oscillator";
-  for (const [field, id] of Object.entries(texts)) {
+  const boxIds = { rate: "rate", sjw: "sjw", bus: "bus-length", loop: "loop-delay" };
+  // The module's oscillator is fixed: an address cannot change it.
+  if (!$("product-module").checked) boxIds.osc = "oscillator";
+  for (const [field, id] of Object.entries(boxIds)) {
     if (boxes[field] !== undefined) $(id).value = boxes[field];
   }
   if (boxes.sp !== undefined) $("sample-point").value = boxes.sp === "auto" ? automaticSamplePoint() : boxes.sp;
