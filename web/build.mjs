@@ -76,7 +76,9 @@ async function replaceAsync(text, pattern, replacer) {
 }
 
 // The site's index.html: the scripts marked data-inline bundled in place as
-// classic scripts, which run before the first paint.
+// classic scripts, which run before the first paint. (Preloading the
+// modules and the module's bytes was tried: it makes Lighthouse's mobile
+// load slower, the early fetches crowding the page's own.)
 async function hostedPage(site) {
   const source = readFileSync(path.join(SOURCE, "index.html"), "utf8");
   return replaceAsync(source, INLINE_SCRIPT, async (_, name) => `<script>\n${await bundle(site, name, "iife")}</script>`);

@@ -729,10 +729,12 @@ async function main() {
 
   calculate();
   performance.mark("quillon-first-table");
+  // Only now: filling the offline cache fetches every file of the site,
+  // which must not slow the first table down.
+  keepOffline();
 }
 
 main().catch((error) => {
   // Without the module there is nothing to show but why.
   showLoadFailure(state.language, `(${error})`);
 });
-keepOffline();
