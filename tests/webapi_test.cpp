@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,46 +250,56 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
     }
 }
 
-// Show in table: the boxes the decoded bytes give (the achieved rate, whatever
-// the target, their SJW and samples) calculate a table that lists the bytes'
-// row with no error, also at a rate with no short decimal text.
+// Show in table: the boxes the decoded bytes give (calc::TableEntryFor:
+// the rate as the table shows it, their SJW and samples, the tolerance when
+// the row needs it) calculate a table whose row "row" has the bytes' timing;
+// bytes no table lists say why.
 TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
     const struct {
         const char* registers;
         const char* oscillator;
-        const char* rate;
-        const char* sjw;
-        bool threeSamples;
+        bool toleranceOn;
+        Json table;
     } cases[] = {
-        {"03 BC 01", "16", "125", "1", false},
-        {"41 F1 05", "8", "125", "2", true},
-        {"02 BC 01", "16", "166.66666666666666", "1", false},
-        {"02 BC 01", "20", "208.33333333333334", "1", false},
+        {"03 BC 01", "16", false,
+         {{"rate", "125"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", false},
+          {"tolerance_added", false}}},
+        {"41 F1 05", "8", false,
+         {{"rate", "125"}, {"sjw", "2"}, {"three_samples", true}, {"tolerance", false},
+          {"tolerance_added", false}}},
+        {"02 BC 01", "16", false,
+         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true},
+          {"tolerance_added", true}}},
+        {"02 BC 01", "16", true,
+         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true},
+          {"tolerance_added", false}}},
+        // BTLMODE 0 and WAKFIL: the row's bytes differ, the timing does not.
+        {"03 3C 45", "16", false, {{"sjw", "1"}, {"differs", {"btlmode", "sof_wakfil"}}}},
+        {"C3 80 07", "16", false, {{"ok", false}, {"problem", "breaks_search_rule"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.registers) + " at " + c.oscillator + " MHz");
-        Parameters p{.rate = "500", .oscillator = c.oscillator};
+        Parameters p{.rate = "500", .oscillator = c.oscillator, .tolerance = c.toleranceOn};
         Json request = Request("decode", p);
         request["registers"] = c.registers;
         const Json decoded = Ask(request);
         ASSERT_TRUE(decoded["ok"]) << decoded.dump();
-        EXPECT_EQ(decoded["table"],
-                  (Json{{"rate", c.rate}, {"sjw", c.sjw}, {"three_samples", c.threeSamples}}));
+        const Json& table = decoded["table"];
+        for (const auto& [field, value] : c.table.items()) EXPECT_EQ(table[field], value) << field;
+        if (!table["ok"]) continue;
 
-        p.rate = c.rate;
-        p.sjw = c.sjw;
-        p.threeSamples = c.threeSamples;
-        const Json table = Ask(Request("calculate", p));
-        int listed = 0;
-        for (const auto& row : table["rows"]) {
-            const auto& cells = row["cells"];
-            const auto& bytes = decoded["cells"];
-            if (cells[1] == bytes[1] && cells[2] == bytes[2] && cells[3] == bytes[3]) {
-                EXPECT_EQ(cells[7], "0.0000%");
-                ++listed;
-            }
-        }
-        EXPECT_EQ(listed, 1);
+        p.rate = table["rate"];
+        p.sjw = table["sjw"];
+        p.threeSamples = table["three_samples"];
+        p.tolerance = table["tolerance"];
+        const Json answer = Ask(Request("calculate", p));
+        const auto& rows = answer["rows"];
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const Json& r) { return r["row"] == table["row"]; });
+        ASSERT_NE(row, rows.end());
+        // The same prescaler and segments: the same split and achieved rate.
+        EXPECT_EQ((*row)["cells"][4], decoded["cells"][4]);
+        EXPECT_EQ((*row)["cells"][6], decoded["cells"][6]);
     }
 }
 
@@ -326,6 +337,10 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             std::string broken;
             for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
             EXPECT_EQ(broken, err.str());
+            // The warnings the page marks: the rules broken, then a bus not covered.
+            const Json decoded = Json::parse(answer["exports"]["json"].get<std::string>());
+            const bool covers = decoded.is_array() ? decoded[0]["covers_bus"] : decoded["covers_bus"];
+            EXPECT_EQ(answer["warnings"], answer["broken"].size() + (covers ? 0 : 1));
             std::string lines;
             for (const auto& line : answer["lines"]) lines += line.get<std::string>() + "\n";
             EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();

@@ -440,6 +440,31 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     return Decoded{calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, *bus), *bus};
 }
 
+// Show in table: the boxes that make the table list the bytes' timing, as
+// the window types them, or why no boxes do.
+Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p) {
+    const auto entry = calc::TableEntryFor(setting, p.oscillator, p.tolerance);
+    if (!entry) {
+        return {{"ok", false},
+                {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
+                                                                                        : "not_listed"}};
+    }
+    // Why the row's bytes can differ from these, with the same timing.
+    std::vector<std::string> differs;
+    if (setting.Phase2FromPhase1) differs.push_back("btlmode");
+    if (setting.Fields.sof != 0 || setting.Fields.wakfil != 0) differs.push_back("sof_wakfil");
+    if (setting.Fields.cnf3Unimplemented != 0) differs.push_back("cnf3_unused");
+    return {{"ok", true},
+            {"rate", entry->RateText},
+            {"sjw", entry->SjwText},
+            {"three_samples", entry->ThreeSamples},
+            {"tolerance", entry->Tolerance},
+            {"tolerance_added", entry->ToleranceAdded},
+            {"row", entry->Row + 1},
+            {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
+            {"differs", std::move(differs)}};
+}
+
 Result<Json> DecodeAction(const Json& request) {
     const auto language = LanguageField(request);
     if (!language) return Fail(language.error());
@@ -454,8 +479,6 @@ Result<Json> DecodeAction(const Json& request) {
         return answer;
     }
     const auto& [setting, bus] = *decoded;
-    calc::TimingRequest achieved = setting.Request;
-    achieved.TargetRate = setting.Result.ActualRate;
     const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
@@ -472,12 +495,8 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.Qualifies()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
-        // What the boxes take to list these bytes' row: the achieved rate as
-        // the shortest text that reads back exactly, their SJW and samples.
-        {"table",
-         {{"rate", calc::RateText(achieved)},
-          {"sjw", calc::FormatInt(setting.Request.Sjw)},
-          {"three_samples", setting.Request.ThreeSamples}}},
+        {"warnings", calc::DecodedWarningCount(setting)},
+        {"table", TableEntryJson(setting, *parameters)},
         {"exports",
          {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
           {"bytes",

@@ -490,11 +490,11 @@ function decode() {
   $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
   $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
   $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
-  // The lines begin with the rules the bytes break.
+  // The lines begin with the warnings: the rules the bytes break, then the bus they do not cover.
   $("decode-lines").replaceChildren(
     ...decoded.lines.map((line, index) => {
       const p = cell("p", line);
-      if (index < decoded.broken.length) p.className = "fault";
+      if (index < decoded.warnings) p.className = "fault";
       return p;
     }),
   );
@@ -518,30 +518,35 @@ function pasteOnTable(event) {
   $("decode-title").scrollIntoView({ block: "start" });
 }
 
-// The bytes' row in the table: the boxes get the achieved rate, SJW and
-// samples, and the new table shows the row chosen among its neighbours.
-// Nothing changes when the table would not list the bytes.
+// The bytes' row in the table, as the window shows it: the boxes get the
+// rate as the table shows it, the bytes' SJW and samples, and the tolerance
+// when the row needs it; the new table shows the row chosen among its
+// neighbours. Nothing changes when no table would list the bytes.
 function showInTable() {
   const decoded = state.decoded;
   if (!decoded?.ok) return;
   const t = texts();
-  const { rate, sjw, three_samples: threeSamples } = decoded.table;
-  const request = { ...parameters(), rate, sjw, three_samples: threeSamples };
-  const answer = state.quillon.answer({ action: "calculate", language: state.language, parameters: request });
-  // The same segments at the same achieved rate: the same prescaler too.
-  const same = (row) => row.cells[4] === decoded.cells[4] && row.cells[6] === decoded.cells[6];
-  const row = answer.ok ? answer.rows.find(same) : undefined;
-  if (!row) {
-    $("show-status").textContent = t.notInTable;
+  const entry = decoded.table;
+  if (!entry.ok) {
+    $("show-status").textContent = entry.problem === "breaks_search_rule" ? t.breaksSearchRule : t.notListed;
     return;
   }
-  $("rate").value = rate;
-  $("sjw").value = sjw;
-  $(threeSamples ? "samples-3" : "samples-1").checked = true;
+  $("rate").value = entry.rate;
+  $("sjw").value = entry.sjw;
+  $(entry.three_samples ? "samples-3" : "samples-1").checked = true;
+  $("tolerance").checked = entry.tolerance;
   calculate();
-  choose(row.row);
-  focusRow(row.row, "center");
-  $("show-status").textContent = t.shownInTable(rate, sjw, threeSamples ? 3 : 1, row.row);
+  choose(entry.row);
+  focusRow(entry.row, "center");
+  let status = t.shownInTable(entry.rate, entry.sjw, entry.three_samples ? 3 : 1, entry.row);
+  if (entry.tolerance_added) status += t.toleranceAdded(entry.achieved_rate);
+  const bytes = (cells) => cells.slice(1, 4).map((cell) => cell.padStart(2, "0")).join(" ");
+  const row = state.answer.rows.find((r) => r.row === entry.row);
+  if (row && bytes(row.cells) !== bytes(decoded.cells)) {
+    const why = entry.differs.map((reason) => t.differs[reason]).join(t.differsSeparator);
+    status += t.otherBytes(bytes(row.cells), bytes(decoded.cells), why);
+  }
+  $("show-status").textContent = status;
 }
 
 // ---- the address and the next visit --------------------------------------

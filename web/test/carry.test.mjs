@@ -423,14 +423,28 @@ describe("the register check from the table", () => {
     assert.ok(inView);
     assert.equal(await page.textContent("#show-status"), `Calculated for 250 kbps, SJW 2, samples 3; row ${cells[0]} of the table is selected.`);
 
-    // Bytes the table never lists: nothing changes.
+    // A rate the table shows rounded: typed as shown, with the tolerance.
+    await retype(page, "#registers", "02 BC 01");
+    await settled(page);
+    await page.click("#show-in-table");
+    assert.equal(await page.inputValue("#rate"), "83.33");
+    assert.ok(await page.isChecked("#tolerance"));
+    assert.ok(await page.isChecked("#samples-1"));
+    assert.match(await page.textContent("#show-status"), /^Calculated for 83\.33 kbps, SJW 1, samples 1; row \d+ of the table is selected\. The achieved rate is 83\.333333 kbps: -1%~1% ticked\.$/);
+    const rounded = await page.locator('#rows tr[aria-selected="true"] td').allTextContents();
+    assert.deepEqual(rounded.slice(1, 4), ["2", "BC", "1"]);
+
+    // Bytes that break a rule every row keeps: nothing changes.
     await retype(page, "#registers", "C3 80 07");
     await settled(page);
     const before = await tableLines(page);
     await page.click("#show-in-table");
-    assert.equal(await page.textContent("#show-status"), "No row of the table has these segments. The table is unchanged.");
+    assert.equal(
+      await page.textContent("#show-status"),
+      "No row of the table shows these bytes: they break a rule every row keeps (above). The table is unchanged.",
+    );
     assert.deepEqual(await tableLines(page), before);
-    assert.equal(await page.inputValue("#rate"), "250");
+    assert.equal(await page.inputValue("#rate"), "83.33");
     await context.close();
   });
 });
