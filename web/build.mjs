@@ -56,6 +56,8 @@ async function bundleCss(site, name) {
     entryPoints: [path.join(site, name)],
     bundle: true,
     write: false,
+    // Pictures a stylesheet names go inside it.
+    loader: { ".svg": "dataurl", ".png": "dataurl" },
     charset: "utf8",
     logLevel: "error",
   });
