@@ -76,9 +76,13 @@ describe("one file", () => {
     for (const name of readdirSync(sourceDir)) {
       // The page itself, and what only a hosted site has.
       if (["index.html", "sw.js", "manifest.webmanifest"].includes(name)) continue;
-      if (name.endsWith(".js")) assert.ok(page.includes(`// site/${name}\n`), `${name} is not in quillon.html`);
-      else if (name.endsWith(".css")) assert.ok(page.includes(`/* site/${name} */`), `${name} is not in quillon.html`);
-      else assert.fail(`${name}: quillon.html has no rule for this kind of file`);
+      // Anything else (a picture, say) is inlined as base64.
+      const inlined = /\.(?:m?js|json)$/.test(name)
+        ? page.includes(`// site/${name}\n`)
+        : name.endsWith(".css")
+          ? page.includes(`/* site/${name} */`)
+          : page.includes(readFileSync(path.join(sourceDir, name)).toString("base64"));
+      assert.ok(inlined, `${name} is not in quillon.html`);
     }
     const wasm = readFileSync(path.join(siteDir, "quillon.wasm")).toString("base64");
     assert.ok(page.includes(`id="quillon-wasm">${wasm}</script>`), "the module is not inlined whole");
