@@ -256,6 +256,11 @@ std::string RowsAsCsv(std::span<const RowTexts> rows, Language language) {
 }
 
 std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
+    return RowsAsTable(rows, {}, language);
+}
+
+std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks,
+                        Language language) {
     const auto& headers = ResultHeadersIn(language);
     std::array<std::size_t, 8> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = DisplayWidth(headers[c]);
@@ -274,8 +279,25 @@ std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
         out.push_back('\n');
     };
     appendLine(headers);
-    for (const RowTexts& row : rows) appendLine(Views(row));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        appendLine(Views(rows[i]));
+        if (i < marks.size() && !marks[i].empty()) {
+            out.pop_back();
+            out += "  " + marks[i] + "\n";
+        }
+    }
     return out;
+}
+
+std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                    bool recommended, Language language) {
+    if (recommended) return "* " + std::string(Pattern(Msg::MarkRecommended, language));
+    const BusFigures figures = DescribeBus(request, bus, result);
+    std::vector<std::string> faults;
+    if (!figures.CoversBus) faults.emplace_back(Pattern(Msg::MarkBusNotCovered, language));
+    if (!figures.SjwWithinPhase1) faults.emplace_back(Pattern(Msg::MarkSjwAbovePhase1, language));
+    if (faults.empty()) return {};
+    return "! " + Join(faults, Msg::ClauseBreak, language);
 }
 
 std::string RateText(const TimingRequest& request) {
@@ -377,11 +399,12 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
                                const TimingResult& r, std::size_t index, bool recommended) {
     const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
     const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
+    const SettingDetails details = DescribeSetting(request, r);
     nlohmann::ordered_json o;
     o["row"] = index + 1;
     o["brp"] = r.Brp;
     // The same value the tooltip shows.
-    o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
+    o["tq_ns"] = details.TimeQuantumNs;
     o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
     o["nbt"] = r.Nbt;
     o["prop_seg"] = r.PropSeg;
@@ -402,6 +425,8 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
     o["cnf1_text"] = row[1];
     o["cnf2_text"] = row[2];
     o["cnf3_text"] = row[3];
+    o["oscillator_tolerance"] = details.ToleranceFraction;
+    o["tolerance_limited_by"] = details.LimitedBy == ToleranceLimit::Sjw ? "sjw" : "phase_segments";
     const BusFigures figures = DescribeBus(request, bus, r);
     o["prop_ns"] = figures.PropagationNs;
     o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;

@@ -4,6 +4,7 @@
 #include "explain.h"
 #include "export.h"
 #include "messages.h"
+#include "reading.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
@@ -94,6 +95,19 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
     return rows;
 }
 
+// The marks of the rows RowsOf lists: recommended, or unfit for the bus.
+std::vector<std::string> MarksOf(const calc::TimingRequest& request, const calc::BusRequest& bus,
+                                 const std::vector<calc::TimingResult>& results,
+                                 std::optional<std::size_t> recommended,
+                                 std::optional<std::size_t> only, Language language) {
+    std::vector<std::string> marks;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (only && *only != i) continue;
+        marks.push_back(calc::RowMark(request, bus, results[i], recommended == i, language));
+    }
+    return marks;
+}
+
 // --decode: the bytes' row in the chosen format; the rules they break on err.
 int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
                     const std::string& format, const std::string& interfaceName,
@@ -182,6 +196,14 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
 
+    // How each value was read, when part of it was not: the run goes on as
+    // the window's would.
+    for (const std::string& note : calc::ReadingNotes(
+             {.Rate = rate, .Oscillator = osc, .Sjw = sjw, .BusLength = busLength,
+              .LoopDelay = loopDelay, .SamplePoint = samplePoint},
+             language)) {
+        err << note << '\n';
+    }
     const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
@@ -221,10 +243,19 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         }
     }
 
-    if (format == "table") {
-        out << calc::RowsAsTable(RowsOf(results, only), language);
-    } else if (format == "csv") {
-        out << calc::RowsAsCsv(RowsOf(results, only), language);
+    if (format == "table" || format == "csv") {
+        const std::optional<std::size_t> best = calc::RecommendedIndex(*request, *bus, results);
+        if (format == "table") {
+            out << calc::RowsAsTable(RowsOf(results, only),
+                                     MarksOf(*request, *bus, results, best, only, language), language);
+        } else {
+            out << calc::RowsAsCsv(RowsOf(results, only), language);
+        }
+        // The rows are listed all the same; a reader of the terminal learns
+        // that none of them will work on this bus, and what would.
+        if (!best) {
+            err << calc::ExplainNoQualifyingRow(*request, *bus, results, false, language) << '\n';
+        }
     } else if (format == "json") {
         out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {

@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <array>
 
@@ -109,6 +111,9 @@ private:
     void SetTabOrder();
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
+    // How each box's text is read, where part of it is not (calc::ReadingNotes).
+    std::vector<std::string> ReadingNotes() const;
+    void ShowReadingNote(FitComboBox* box);
     void ConnectRegisterCheck();
     void OnTablePaste();
 
