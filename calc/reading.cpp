@@ -73,6 +73,11 @@ bool HasNoGlyph(char32_t c) {
            (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0xFEFF;
 }
 
+// The blanks of other widths, which the quote shows as a plain one.
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -110,7 +115,8 @@ std::string FirstCharacter(std::string_view text) {
 }
 
 // The text as the note quotes it: at most kQuotedCharacters characters, each
-// without a glyph (a tab, a line feed, a control) shown as a blank or U+FFFD,
+// without a glyph shown as a blank (a tab, a line feed, a no-break space) or
+// U+FFFD (a control, a bidirectional mark),
 // so that the quote can neither break a line nor hide or reorder the note.
 constexpr std::size_t kQuotedCharacters = 40;
 
@@ -123,7 +129,7 @@ std::string Quoted(std::string_view text, Language language) {
             break;
         }
         const CodePoint c = NextCodePoint(text);
-        if (IsSkipped(text.front()) || c.value == char32_t{' '}) {
+        if (IsSkipped(text.front()) || (c.value && IsSpace(*c.value))) {
             out.push_back(' ');
         } else if (!c.value || HasNoGlyph(*c.value)) {
             AppendUtf8(out, kReplacement);

@@ -2,10 +2,11 @@
 // Texts the user types reach the page only as textContent and input values,
 // never as markup.
 
+import { pageLanguage, rememberLanguage } from "./language.js";
+import { showNotes } from "./notes.js";
 import { loadQuillon } from "./quillon.js";
 import { STRINGS } from "./strings.js";
 
-const LANGUAGE_KEY = "quillon.language";
 // Typing recalculates once the keys pause this long; a calculation itself
 // takes well under a millisecond.
 const TYPING_PAUSE_MS = 60;
@@ -15,7 +16,7 @@ const $ = (id) => document.getElementById(id);
 const state = {
   quillon: null,
   start: null, // the module's "start" answer: lists, start texts, marks
-  language: "zh",
+  language: pageLanguage(),
   // What the table on screen was made from: details and copies use these,
   // not the boxes, which may already hold newer texts.
   shown: null, // { parameters, sort }
@@ -165,6 +166,7 @@ function render() {
   const body = $("rows");
   body.replaceChildren();
   $("refusal").textContent = answer.ok ? "" : answer.message;
+  showNotes(answer.notes);
   const rows = answer.ok ? answer.rows : [];
   const recommended = answer.ok && answer.recommended ? answer.recommended.row : null;
   renderRecommendation(recommended ? answer.recommended : null);
@@ -379,12 +381,18 @@ function selectedInOrder() {
     .filter((number) => state.selected.has(number));
 }
 
+// The copy box under the table: a status line, and the text when there is one.
+function showOutput(status, text = "") {
+  $("copy-output").hidden = false;
+  $("copy-status").textContent = status;
+  $("copy-text").value = text;
+  $("copy-text").hidden = text === "";
+}
+
 async function deliver(text) {
   const t = texts();
-  const output = $("copy-output");
   const area = $("copy-text");
-  output.hidden = false;
-  area.value = text;
+  showOutput("", text);
   try {
     await navigator.clipboard.writeText(text);
     $("copy-status").textContent = t.copied;
@@ -413,9 +421,7 @@ function copyOne(format) {
     extra.row = state.selected.has(state.current) ? state.current : chosen[0];
   } else if (!state.answer.recommended) {
     // No row is fit for the bus, so none is recommended in its place.
-    $("copy-output").hidden = false;
-    $("copy-text").value = "";
-    $("copy-status").textContent = texts().noRow;
+    showOutput(texts().noRow);
     return;
   }
   const answer = ask("export", extra);
@@ -425,7 +431,9 @@ function copyOne(format) {
 function exportCsv() {
   const answer = ask("export", { format: "csv" });
   if (!answer.ok) return;
-  const url = URL.createObjectURL(new Blob([answer.text], { type: "text/csv;charset=utf-8" }));
+  // The byte order mark tells spreadsheet programs on Windows that the file
+  // is UTF-8; the rest is byte for byte quillon-calc's.
+  const url = URL.createObjectURL(new Blob(["\uFEFF", answer.text], { type: "text/csv;charset=utf-8" }));
   const link = document.createElement("a");
   link.href = url;
   link.download = answer.file_name;
@@ -433,9 +441,7 @@ function exportCsv() {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
-  $("copy-output").hidden = false;
-  $("copy-text").value = "";
-  $("copy-status").textContent = texts().downloaded(answer.file_name);
+  showOutput(texts().downloaded(answer.file_name));
 }
 
 // ---- register check ------------------------------------------------------
@@ -486,26 +492,13 @@ function chooseProduct() {
   oscillator.disabled = module;
 }
 
-function storedLanguage() {
-  try {
-    const stored = localStorage.getItem(LANGUAGE_KEY);
-    return stored === "en" || stored === "zh" ? stored : null;
-  } catch {
-    return null;
-  }
-}
-
 function setLanguage(language) {
   // The automatic sample point's entry follows the language.
   const automatic = state.start.bus_defaults.sample_point;
   if ($("sample-point").value === automatic[state.language]) $("sample-point").value = automatic[language];
   fillChoices("sample-point-choices", [automatic[language], ...state.start.sample_point_choices]);
   state.language = language;
-  try {
-    localStorage.setItem(LANGUAGE_KEY, language);
-  } catch {
-    // Private windows may refuse storage; the choice then lasts for the visit.
-  }
+  rememberLanguage(language);
   applyTexts();
   if (state.shown) {
     state.answer = ask("calculate");
@@ -517,7 +510,6 @@ function setLanguage(language) {
 async function main() {
   state.quillon = await loadQuillon();
   state.start = state.quillon.answer({ action: "start", languages: Array.from(navigator.languages ?? []) });
-  state.language = storedLanguage() ?? state.start.language;
 
   fillChoices("rate-choices", state.start.rate_choices);
   fillChoices("oscillator-choices", state.start.oscillator_choices);
