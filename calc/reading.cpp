@@ -116,8 +116,8 @@ std::string FirstCharacter(std::string_view text) {
 
 // The text as the note quotes it: at most kQuotedCharacters characters, each
 // without a glyph shown as a blank (a tab, a line feed, a no-break space) or
-// U+FFFD (a control, a bidirectional mark),
-// so that the quote can neither break a line nor hide or reorder the note.
+// as U+FFFD (a control, a bidirectional mark), so that the quote can neither
+// break a line nor hide or reorder the note.
 constexpr std::size_t kQuotedCharacters = 40;
 
 std::string Quoted(std::string_view text, Language language) {

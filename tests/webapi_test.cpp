@@ -72,7 +72,8 @@ TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
         const char* expected;
     } cases[] = {
         {{"en-US", "zh-CN"}, "en"}, {{"en"}, "en"},  {{"zh-CN", "en-US"}, "zh"},
-        {{"de-DE", "en"}, "zh"},    {{}, "zh"},      {{"zh-TW"}, "zh"},
+        {{"de-DE", "en"}, "en"},    {{}, "en"},      {{"zh-TW"}, "zh"},
+        {{"de-DE", "zh-CN"}, "zh"}, {{"ja-JP"}, "en"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Json(c.languages).dump());
