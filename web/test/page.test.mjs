@@ -69,8 +69,10 @@ describe("tables and files", () => {
         assert.deepEqual(await tableLines(page), csvLines(expected.out), JSON.stringify(request));
 
         const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-csv")]);
+        // A byte order mark for spreadsheets on Windows, then quillon-calc's bytes.
         const file = readFileSync(await download.path());
-        assert.ok(file.equals(expected.out), `CSV file of ${JSON.stringify(request)}`);
+        const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+        assert.ok(file.equals(Buffer.concat([bom, expected.out])), `CSV file of ${JSON.stringify(request)}`);
         assert.match(download.suggestedFilename(), /^quillon-[0-9.]+kbps-[0-9.]+MHz\.csv$/);
       }
       assert.deepEqual(errors, []);
@@ -316,7 +318,9 @@ describe("language", () => {
     { locale: "en-US", expected: "en", header: "Error" },
     { locale: "en-GB", expected: "en", header: "Error" },
     { locale: "zh-CN", expected: "zh", header: "误差" },
-    { locale: "de-DE", expected: "zh", header: "误差" },
+    { locale: "de-DE", expected: "en", header: "Error" },
+    { locale: "ja-JP", expected: "en", header: "Error" },
+    { locale: "zh-TW", expected: "zh", header: "误差" },
   ];
   for (const { locale, expected, header } of cases) {
     test(`the browser's ${locale} gives ${expected}`, async () => {
