@@ -651,9 +651,11 @@ void WindowTest::readingNotes() {
     const auto note = calc::ReadingNote(static_cast<calc::Box>(kind), text.toStdString(),
                                         calc::Language::Chinese);
     const QString noteText = note ? QString::fromStdString(*note) : QString();
-    // As plain text, whatever was typed.
-    QCOMPARE(combo->toolTip(), note ? Qt::convertFromPlainText(noteText) : QString());
-    QVERIFY(!combo->toolTip().contains("<b>"));
+    // Shown as text, whatever was typed.
+    const auto shownText = [](const QString& tip) {
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    };
+    QCOMPARE(shownText(combo->toolTip()), noteText);
 
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     ResultsGrid& grid = t.Grid();
@@ -671,10 +673,7 @@ void WindowTest::readingNotes() {
         QCOMPARE(hint, noteText);
     } else {
         // Every row's tooltip carries it, shown as text.
-        const QString tooltip = grid.model()->index(0, 2).data(Qt::ToolTipRole).toString();
-        const QString shown = Qt::mightBeRichText(tooltip)
-                                  ? QTextDocumentFragment::fromHtml(tooltip).toPlainText()
-                                  : tooltip;
+        const QString shown = shownText(grid.model()->index(0, 2).data(Qt::ToolTipRole).toString());
         QVERIFY2(shown.contains(noteText), qPrintable(shown));
     }
     // A clean text again: the tooltip goes, and the next 计算 drops the note.

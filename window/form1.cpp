@@ -402,8 +402,9 @@ void Form1::ShowReadingNote(FitComboBox* box) {
     const auto note = calc::ReadingNote(kBoxes[at - boxes.begin()], box->currentText().toStdString(),
                                         language_);
     const QString text = note ? FromUtf8(*note) : QString();
-    // As plain text: the note quotes what was typed, markup and all.
-    box->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text));
+    // The note quotes what was typed, markup and all: a tooltip that would
+    // take it for markup gets it as text (and then wraps as rich text does).
+    box->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
     box->setAccessibleDescription(text);
 }
 

@@ -491,6 +491,14 @@ describe("safety and layout", () => {
         await retype(page, "#sjw", "5");
         await settled(page);
         assert.deepEqual(await clippedTexts(page), []);
+        // Notes under the boxes, the longest a decimal comma's.
+        await retype(page, "#rate", "83,333");
+        await retype(page, "#sjw", "1,5");
+        await retype(page, "#bus-length", "0x7D");
+        await settled(page);
+        await page.waitForFunction(() => document.querySelectorAll(".reading-note:not([hidden])").length === 3);
+        assert.deepEqual(await clippedTexts(page), []);
+        if (layout.name === "phone") await page.screenshot({ path: `${ensureScreenshotDir()}/notes-phone-${code}.png`, fullPage: true });
         await retype(page, "#sjw", "1");
         await retype(page, "#registers", "0x01, 0x80, 0x00");
         await settled(page);
