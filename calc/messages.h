@@ -147,6 +147,16 @@ enum class Msg {
     InfoSof,
     InfoWakfil,
 
+    // A bus box's refusal, naming what was typed, why, and the range.
+    BusRefused,        // {0} the box, {1} the text typed, {2} why, {3} the range (BusLengthOutOfRange ...)
+    BusBoxLength,
+    BusBoxLoopDelay,
+    BusBoxSamplePoint,
+    BusWhyNotANumber,
+    BusWhyNegative,
+    BusWhyTooLarge,
+    BusWhyOutsideRange,
+
     // Reading notes: how a box's text was read when part of it was not.
     ReadAs,                      // {0} the text as typed, {1} Read* value, {2} the clauses
     ReadClauseBreak,             // between two clauses of ReadAs

@@ -498,6 +498,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"fits_bus", setting.Bus.Qualifies()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"warnings", calc::DecodedWarningCount(setting)},
         {"exports",
          {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
           {"bytes",

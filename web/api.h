@@ -39,7 +39,8 @@
 //   text: three bytes or C defines, calc::ReadRegisterText) and optionally
 //   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
 //   "broken" (the rules the bytes break, one sentence each), "lines"
-//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
+//   (calc::DecodedLines), "warnings" (how many of the first lines are
+//   warnings, calc::DecodedWarningCount) and "exports" ("c", "bytes", "iplink", "json").
 //   A text that is not register bytes is refused as "registers".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
