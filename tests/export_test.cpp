@@ -181,7 +181,7 @@ TEST(RowsAsTable, MarksFollowTheirRowsAndLeaveTheColumnsAsTheyWere) {
             const calc::TimingResult& r = results[line - 1];
             const calc::BusFigures f = calc::DescribeBus(request, bus, r);
             EXPECT_EQ(mark.starts_with("* "), best == line - 1);
-            EXPECT_EQ(mark.starts_with("! "), !f.Qualifies());
+            EXPECT_EQ(mark.starts_with("! "), !f.FitsBus());
             EXPECT_EQ(mark.find("short of the bus") != std::string::npos, !f.CoversBus);
             EXPECT_EQ(mark.find("SJW longer") != std::string::npos, !f.SjwWithinPhase1);
             shortAndSjw = shortAndSjw || (!f.CoversBus && !f.SjwWithinPhase1);
@@ -492,6 +492,31 @@ TEST(SettingAs, NamesTheOneRowFormats) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(calc::SettingAs(c.name, kDefault, r, row, Language::English, "can1"), c.text);
+    }
+}
+
+// Every format has its own name and reads back from it; only the three
+// one-row formats write a single row.
+TEST(FormatNamed, EachFormatsNameReadsBack) {
+    const struct {
+        calc::Format format;
+        const char* name;
+        bool oneRow;
+    } cases[] = {
+        {calc::Format::Table, "table", false}, {calc::Format::Tsv, "tsv", false},
+        {calc::Format::Csv, "csv", false},     {calc::Format::Json, "json", false},
+        {calc::Format::C, "c", true},          {calc::Format::Bytes, "bytes", true},
+        {calc::Format::IpLink, "iplink", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(calc::FormatName(c.format), c.name);
+        EXPECT_EQ(calc::FormatNamed(c.name), c.format);
+        EXPECT_EQ(calc::IsOneRowFormat(c.format), c.oneRow);
+    }
+    for (const char* other : {"", "CSV", "ip link", "tables"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(calc::FormatNamed(other).has_value());
     }
 }
 

@@ -6,10 +6,10 @@
 // calc::MakeBusRequest. The grid's model keeps the request, the bus, the
 // results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
 // for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
-// for the bus, calc::ExplainNoQualifyingRow (the hint), after
-// calc::ReadingNotes where a box's text was read only in part (also each
-// box's tooltip, as it is typed). A refused request or bus leaves only the
-// header row, the notes and a warning. Any input change marks the rows out of date until
+// for the bus, calc::ExplainNoRowFitsBus (the hint), after calc::ReadingNotes
+// where a box's text was read only in part (also each box's tooltip, as it
+// is typed). A refused request leaves only the header row, the notes and a
+// warning; a refused bus value leaves the table. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
