@@ -8,7 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { browserLanguages, languageFor } from "../site/language.js";
+import { browserLanguages, pageLanguage } from "../site/language.js";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const cases = JSON.parse(readFileSync(path.join(root, "tests/data/language_cases.json"), "utf8"));
@@ -16,14 +16,14 @@ const cases = JSON.parse(readFileSync(path.join(root, "tests/data/language_cases
 test("browser language lists choose as calc does", () => {
   assert.ok(cases.browsers.length > 0);
   for (const { languages, language } of cases.browsers) {
-    assert.equal(languageFor(languages), language, JSON.stringify(languages));
+    assert.equal(pageLanguage(languages), language, JSON.stringify(languages));
   }
 });
 
 // The same rule reads the environments' lists as well, in gettext's order.
 test("environment language lists choose as calc does", () => {
   for (const { env, languages, language } of cases.environments) {
-    assert.equal(languageFor(languages), language, JSON.stringify(env));
+    assert.equal(pageLanguage(languages), language, JSON.stringify(env));
   }
 });
 
@@ -31,5 +31,5 @@ test("a browser without navigator.languages falls back to navigator.language", (
   assert.deepEqual(browserLanguages({ languages: [], language: "zh-TW" }), ["zh-TW"]);
   assert.deepEqual(browserLanguages({ languages: ["de-DE", "zh-CN"], language: "de-DE" }), ["de-DE", "zh-CN"]);
   assert.deepEqual(browserLanguages(null), []);
-  assert.equal(languageFor(browserLanguages({ language: "ja-JP" })), "en");
+  assert.equal(pageLanguage(browserLanguages({ language: "ja-JP" })), "en");
 });
