@@ -146,6 +146,7 @@ private slots:
     void offTheRowsOnlyTheCheck();
     void menuKeyOpensTheMenuForTheCurrentRow();
     void rowDrawingIsCopiedShownAndExported();
+    void drawingFollowsThePalette();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
     void saveDialogSuggestsANameAndAddsTheSuffix();
@@ -549,6 +550,42 @@ void ResultsTest::rowDrawingIsCopiedShownAndExported() {
     menu = OpenMenu(grid, 2);
     for (const char* entry : {"复制为 SVG", "位时序图…", "导出 SVG…"}) QVERIFY(!Entry(menu, entry)->isEnabled());
     menu->close();
+}
+
+// Text and background come from the palette, light or dark; the bands keep
+// their colours, under black labels.
+void ResultsTest::drawingFollowsThePalette() {
+    const auto request = *calc::MakeTimingRequest("125", "16", "1", false, false);
+    const auto results = calc::FindTimings(request);
+    for (const bool dark : {false, true}) {
+        BitDrawingView view;
+        view.SetDrawing(calc::DescribeBitDrawing(request, {}, results[19], calc::Language::English));
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF0, 0xF0, 0xF0));
+        palette.setColor(QPalette::WindowText, dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x10, 0x10, 0x10));
+        view.setPalette(palette);
+        view.resize(400, view.heightForWidth(400));
+        const QImage image = view.grab().toImage();
+        const calc::BitPicture picture = view.Picture();
+        QCOMPARE(Distance(image.pixelColor(1, 1), palette.color(QPalette::Window)), 0);
+        // The title's glyphs are drawn in the text colour.
+        const calc::DrawText& title = picture.Texts.front();
+        QCOMPARE(title.Text, picture.Title);
+        bool inked = false;
+        for (int x = int(title.X); x < int(title.X + 60) && !inked; ++x) {
+            for (int y = int(title.Y - title.Size); y <= int(title.Y) && !inked; ++y) {
+                const QColor ink = image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
+                inked = Distance(ink, palette.color(QPalette::WindowText)) < 40;
+            }
+        }
+        QVERIFY2(inked, dark ? "dark" : "light");
+        for (const calc::DrawRect& r : picture.Rects) {
+            if (r.Role != "band phase1") continue;
+            const QColor fill = image.pixelColor(int((r.X + 3) * image.devicePixelRatio()),
+                                                 int((r.Y + 3) * image.devicePixelRatio()));
+            QVERIFY(Distance(fill, QColor(0x56, 0xB4, 0xE9)) < 8);
+        }
+    }
 }
 
 void ResultsTest::csvExportWritesTheWholeTable() {
