@@ -40,7 +40,7 @@ private slots:
         t.SetParameters("125", "1");
         t.form.calculateButton->click();
         ResultsGrid& grid = t.Grid();
-        const QPoint cell = grid.visualRect(grid.model()->index(0, 2)).center();
+        const QPoint cell = grid.visualRect(grid.model()->index(grid.TopRow() - 1, 2)).center();
         SystemClick(grid.viewport(), cell, Qt::RightButton);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);

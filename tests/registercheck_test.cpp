@@ -126,7 +126,12 @@ private slots:
 private:
     Form1& Form() { return t_->form; }
     ResultsGrid& Grid() { return t_->Grid(); }
-    void Calculate() { SystemClick(Form().calculateButton, Form().calculateButton->rect().center()); }
+    // 计算, then back to the first rows, which the cases click (计算 scrolls
+    // to the recommended row).
+    void Calculate() {
+        SystemClick(Form().calculateButton, Form().calculateButton->rect().center());
+        Grid().SetTopRow(1);
+    }
     // Opens the dialog with Ctrl+V on the table, after a click on row, with
     // text on the clipboard.
     RegisterCheck* PasteIntoTable(const QString& text, int row = 1);

@@ -152,9 +152,12 @@ private slots:
 
 private:
     ResultsGrid& Grid() { return t_->Grid(); }
+    // 计算, then back to the first rows, which the cases click (计算 scrolls
+    // to the recommended row).
     void Calculate(const QString& rate, bool tolerance = false) {
         t_->SetParameters(rate, "1", tolerance);
         SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+        Grid().SetTopRow(1);
     }
 
     std::unique_ptr<FormUnderTest> t_;
@@ -165,6 +168,7 @@ void ResultsTest::init() {
     QVERIFY(t_->ShowActive());
     SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
     QCOMPARE(Grid().Rows(), 45);
+    Grid().SetTopRow(1);
 }
 
 void ResultsTest::rowTooltipDescribesTheSetting() {
@@ -400,6 +404,7 @@ void ResultsTest::contextMenuCopiesOneRow() {
     if (threeSamples) {
         SystemClick(t_->form.threeSamplesOption, t_->form.threeSamplesOption->rect().center());
         SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+        Grid().SetTopRow(1);
     }
     const Calculation expected = Expected(t_->form);
     ResultsGrid& grid = Grid();

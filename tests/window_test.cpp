@@ -67,6 +67,8 @@ private slots:
     void refusals();
     void busRefusals_data();
     void busRefusals();
+    void recommendedRowComesIntoView_data();
+    void recommendedRowComesIntoView();
     void busDecidesTheRecommendation_data();
     void busDecidesTheRecommendation();
     void unfitRowsLookApart();
@@ -477,6 +479,49 @@ void WindowTest::busRefusals() {
     QCOMPARE(t.warnings.back().text.toStdString(),
              std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
                                                    calc::Language::Chinese)));
+}
+
+void WindowTest::recommendedRowComesIntoView_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<int>("offset");  // the first row shown before 计算, from the recommended one
+    QTest::addColumn<bool>("moves");  // whether the view has to move
+    // Twelve unfit rows above it: row 37, out of sight from row 1.
+    QTest::newRow("500 kbps, 40 m, from the top") << "500" << "40" << -36 << true;
+    QTest::newRow("100 kbps, in view") << "100" << "0" << -2 << false;
+    QTest::newRow("100 kbps, above the view") << "100" << "0" << 3 << true;
+}
+
+// After 计算 the recommended row is in view, not selected, and the focus
+// stays where it was; a view that shows it does not move.
+void WindowTest::recommendedRowComesIntoView() {
+    QFETCH(QString, rate);
+    QFETCH(QString, length);
+    QFETCH(int, offset);
+    QFETCH(bool, moves);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, "1");
+    t.form.busLengthBox->setEditText(length);
+    SystemClick(t.form.calculateButton, t.form.calculateButton->rect().center());
+    int recommended = 0;
+    for (int row = 1; row < t.Grid().Rows(); ++row) {
+        if (t.Grid().Model()->IsRecommended(row)) recommended = row;
+    }
+    QVERIFY(recommended > 0);
+    const int top = recommended + offset;
+    QVERIFY(t.Grid().SetTopRow(top));
+    QCOMPARE(t.Grid().TopRow(), top);
+    t.Grid().setFocus(Qt::TabFocusReason);
+    SystemKey(&t.form, Qt::Key_Tab);  // to 计算
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
+    SystemKey(&t.form, Qt::Key_Space);
+    QVERIFY(t.Grid().Model()->IsRecommended(recommended));
+    const QRect cell = t.Grid().visualRect(t.Grid().model()->index(recommended - 1, 1));
+    QVERIFY(t.Grid().viewport()->rect().contains(cell));
+    QCOMPARE(t.Grid().TopRow() != top, moves);
+    QVERIFY(t.Grid().SelectedRows().empty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
 }
 
 // The recommended row and the marked rows are calc's for the bus in the

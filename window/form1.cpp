@@ -466,6 +466,12 @@ void Form1::FillResults() {
     model.SetEmptyHint(std::move(hint), std::move(hintLines));
     grid.clearSelection();
     grid.SetRedraw(true);
+    // The view stays where it was unless that hides the recommended row;
+    // it is brought into view, not selected, and the focus stays put.
+    if (recommended) {
+        grid.scrollTo(grid.model()->index(static_cast<int>(recommended->Index), 1),
+                      QAbstractItemView::EnsureVisible);
+    }
 }
 
 void Form1::OnInputChanged() { resultsGrid->Model()->SetStale(true); }
