@@ -24,6 +24,8 @@ namespace {
 
 // Half a device pixel of slack for antialiased edges.
 constexpr qreal kSlack = 0.5;
+// Pixels between a label's glyphs and the box below it.
+constexpr int kLabelGap = 3;
 // Pixels a button keeps on each side of its text.
 constexpr int kButtonPadding = 8;
 
@@ -90,6 +92,29 @@ public:
         }
     }
 
+    // The glyphs of a wrapping label's last line, as DrawLines places them,
+    // end at least kLabelGap pixels above the box below it.
+    void ClearsBox(const QString& where, const QStringList& lines, const QFont& font, const QRect& label,
+                   int boxTop) {
+        if (lines.isEmpty()) return;
+        const QFont device = Device(font);
+        const QFontMetricsF metrics(device);
+        const qreal em = QFontInfo(device).pixelSize();
+        const qreal room = label.height() * scale_ / lines.size();
+        const qreal step = std::max(em, std::min(room, metrics.lineSpacing()));
+        const qreal baseline = label.top() * scale_ + (lines.size() - 1) * step +
+                               (step + metrics.ascent() - metrics.descent()) / 2;
+        qreal bottom = baseline;
+        bottom += metrics.tightBoundingRect(lines.last()).bottom();
+        const qreal gap = boxTop * scale_ - bottom;
+        if (gap < kLabelGap * scale_ - kSlack) {
+            failures << QStringLiteral("%1: \"%2\" ends %3 device px above its box, needs %4")
+                            .arg(where, lines.join(' '))
+                            .arg(gap)
+                            .arg(kLabelGap * scale_);
+        }
+    }
+
 private:
     qreal scale_;
 };
@@ -106,6 +131,11 @@ void CheckControls(Form1& form, FitCheck& check) {
         } else if (auto* tight = qobject_cast<TightLabel*>(widget)) {
             check.Lines(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
                         tight->font(), tight->width(), tight->height());
+            // A label above its box clears it.
+            if (QWidget* box = tight->buddy(); box != nullptr && box->y() >= tight->geometry().bottom()) {
+                check.ClearsBox(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
+                                tight->font(), tight->geometry(), box->y());
+            }
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->text().isEmpty()) continue;  // the logo
             check.Width(where, label->text(), label->font(), label->contentsRect().width());

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,8 @@ private slots:
     void noQualifyingRowSaysWhy();
     void accessibleNames_data();
     void accessibleNames();
+    void busBoxesExplainThemselves_data();
+    void busBoxesExplainThemselves();
     void tableIsReadableByScreenReaders();
     void webAddresses_data();
     void webAddresses();
@@ -114,7 +117,7 @@ void WindowTest::controlLayout_data() {
         {"Combo2", "Frame1", "16", {1920, 720, 615, 300}},
         {"Label3", "Frame1", "MHz", {2640, 840, 495, 255}},
         {"Line2", "Frame1", "", {3360, 240, 15, 840}},
-        {"Label1", "Frame1", "同步跳转宽度 SJW ", {3600, 360, 1095, 375}},
+        {"Label1", "Frame1", "同步跳转宽度 SJW ", {3600, 270, 1095, 375}},
         {"Combo1", "Frame1", "1", {3600, 720, 615, 300}},
         {"Line3", "Frame1", "", {4800, 240, 15, 840}},
         {"Label6", "Frame1", "采样次数", {5040, 360, 975, 255}},
@@ -128,11 +131,11 @@ void WindowTest::controlLayout_data() {
         {"MSFlexGrid1", "Form1", "", {120, 3120, 7455, 3975}},
         {"Frame4", "Form1", "总线", {7680, 3120, 1095, 2670}},
         {"Label10", "Frame4", "长度 (m)", {90, 240, 930, 375}},
-        {"Combo4", "Frame4", "0", {90, 630, 915, 300}},
+        {"Combo4", "Frame4", "0", {90, 690, 915, 300}},
         {"Label11", "Frame4", "环路延迟 (ns)", {90, 1050, 930, 375}},
-        {"Combo5", "Frame4", "150", {90, 1440, 915, 300}},
-        {"Label12", "Frame4", "采样点 (%)", {90, 1860, 930, 375}},
-        {"Combo6", "Frame4", "自动", {90, 2250, 915, 300}},
+        {"Combo5", "Frame4", "150", {90, 1500, 915, 300}},
+        {"Label12", "Frame4", "网络采样点 (%)", {90, 1860, 930, 375}},
+        {"Combo6", "Frame4", "自动", {90, 2310, 915, 300}},
     };
     for (const Row& r : rows) {
         QTest::newRow(r.name) << QString(r.name) << QString(r.container)
@@ -675,6 +678,34 @@ void WindowTest::noQualifyingRowSaysWhy() {
     QVERIFY(grid.HintRect().isEmpty());
 }
 
+void WindowTest::busBoxesExplainThemselves_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("length") << "Combo4" << QStringList{"总线长度", "5 ns/m", "0 m"};
+    QTest::newRow("loop delay") << "Combo5" << QStringList{"收发器", "控制器", "150 ns"};
+    QTest::newRow("sample point") << "Combo6" << QStringList{"其他节点", "自动", "50 ~ 100 %"};
+}
+
+// Each bus box says what it is, hovered and to a screen reader, and so does
+// its label.
+void WindowTest::busBoxesExplainThemselves() {
+    QFETCH(QString, box);
+    QFETCH(QStringList, says);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    auto* combo = t.form.findChild<QComboBox*>(box);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
+    const QString description = iface->text(QAccessible::Description);
+    for (const QString& part : says) QVERIFY2(description.contains(part), qPrintable(description));
+    // Hovering the edit field shows it.
+    QTest::mouseMove(combo->lineEdit(), combo->lineEdit()->rect().center());
+    QTest::mouseMove(combo->lineEdit(), combo->lineEdit()->rect().center() + QPoint(1, 0));
+    QVERIFY(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    QCOMPARE(QToolTip::text(), description);
+    QToolTip::hideText();
+    QCOMPARE(combo->toolTip(), t.form.findChild<QLabel*>(QString("Label%1").arg(box.mid(5).toInt() + 6))->toolTip());
+}
+
 void WindowTest::accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessible");
@@ -688,7 +719,7 @@ void WindowTest::accessibleNames_data() {
     QTest::newRow("Check1") << "Check1" << "误差范围 -1%~1%";
     QTest::newRow("Combo4") << "Combo4" << "长度 (m)";
     QTest::newRow("Combo5") << "Combo5" << "环路延迟 (ns)";
-    QTest::newRow("Combo6") << "Combo6" << "采样点 (%)";
+    QTest::newRow("Combo6") << "Combo6" << "网络采样点 (%)";
 }
 
 void WindowTest::accessibleNames() {
