@@ -314,14 +314,31 @@ void FitTest::textsFitTheirBoxes() {
         QVERIFY(t.Grid().Rows() > 1);
         CheckCells(t.Grid(), check);
     }
-    // Every row marked unfit for a long bus: 1000 kbps on 100 m, 10.5 kbps on 5 km.
-    for (const auto& [rate, length] : {std::pair{"1000", "100"}, {"10.5", "5000"}}) {
+    // Every row marked unfit for a long bus: 1000 kbps on 100 m, 10.5 kbps on
+    // 5 km, 125 kbps on 1000 m; the last two too many rows for the hint below
+    // them.
+    for (const auto& [rate, length] : {std::pair{"1000", "100"}, {"10.5", "5000"}, {"125", "1000"}}) {
         t.SetParameters(rate, "1", true);
         t.form.busLengthBox->setEditText(length);
         t.form.calculateButton->click();
         QVERIFY(t.Grid().Rows() > 1);
         QVERIFY(!t.Grid().Model()->FitsBus(1));
         CheckCells(t.Grid(), check);
+        // The strip under the rows holds the whole hint.
+        QLabel* strip = t.Grid().HintStrip();
+        if (QString(rate) == "125") QVERIFY(strip->isVisible());
+        if (!strip->isVisible()) continue;
+        const QRect box = strip->contentsRect().adjusted(strip->margin(), strip->margin(), -strip->margin(),
+                                                         -strip->margin());
+        const QRectF needed = QFontMetricsF(check.Device(strip->font()))
+                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6), Qt::TextWordWrap,
+                                                strip->text());
+        if (needed.height() > box.height() * scale + kSlack) {
+            check.failures << QStringLiteral("hint strip: \"%1\" needs %2 device px high, has %3")
+                                  .arg(strip->text())
+                                  .arg(needed.height())
+                                  .arg(box.height() * scale);
+        }
     }
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }

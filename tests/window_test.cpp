@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QtTest>
 
@@ -642,12 +643,26 @@ void WindowTest::noQualifyingRowSaysWhy() {
     ResultsGrid& grid = t.Grid();
     QCOMPARE(int(results.size()) + 1, grid.Rows());
     QCOMPARE(QString::fromStdString(grid.Model()->EmptyHint()), hint);
-    // Painted below the last row only where it fits whole.
+    // Painted below the last row where it fits whole; else a strip under
+    // the rows shows it, whole, however far the rows scroll.
     const QRect room = grid.HintRect();
     QCOMPARE(!room.isEmpty(), painted);
+    QLabel* strip = grid.HintStrip();
+    QCOMPARE(strip->isVisible(), !painted);
     if (painted) {
         const int last = grid.Rows() - 2;
         QVERIFY(room.top() >= grid.rowViewportPosition(last) + grid.rowHeight(last));
+    } else {
+        QCOMPARE(strip->text().replace(QChar(0x00A0), ' '), hint);
+        QVERIFY(strip->heightForWidth(strip->width()) <= strip->height());
+        QVERIFY(grid.rect().contains(strip->geometry()));
+        const QRect cells(grid.viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->size());
+        QVERIFY(!cells.intersects(strip->geometry()));
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        const int last = grid.Rows() - 2;
+        QVERIFY(grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(last, 1))));
+        QVERIFY(strip->isVisible());
+        grid.SetTopRow(1);
     }
     // A screen reader hears it on the table and on every row, after the
     // row's own fault.
