@@ -613,12 +613,16 @@ std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry,
 void Form1::ScrollIntoView(int row, QRect keepClear) {
     ResultsGrid& grid = *resultsGrid;
     const QModelIndex index = grid.model()->index(DataIndex(row), 1);
+    const auto inSight = [&] {
+        const QRect cell = grid.visualRect(index);
+        const QRect onScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        return grid.viewport()->rect().contains(cell) && !keepClear.intersects(onScreen);
+    };
+    if (inSight()) return;
     for (const auto hint : {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop,
                             QAbstractItemView::PositionAtBottom}) {
         grid.scrollTo(index, hint);
-        const QRect cell = grid.visualRect(index);
-        const QRect onScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
-        if (!keepClear.intersects(onScreen)) return;
+        if (inSight()) return;
     }
     grid.scrollTo(index, QAbstractItemView::PositionAtCenter);
 }

@@ -80,6 +80,9 @@ public:
     // refuses, or no row has that timing, the message, and nothing changes.
     std::expected<int, QString> ShowInTable(const calc::TableEntry& entry,
                                             const calc::TimingResult& timing, QRect keepClear = {});
+    // Scrolls grid row row into view, clear of keepClear (a screen
+    // rectangle) where the table allows; the selection stays as it is.
+    void ScrollIntoView(int row, QRect keepClear);
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
@@ -128,7 +131,6 @@ private:
     std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
     // The message for a refused bus box: its text and the range.
     QString BusRefusal(calc::BusError error) const;
-    void ScrollIntoView(int row, QRect keepClear);
     void OnTablePaste();
 
     void Load();

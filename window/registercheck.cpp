@@ -3,6 +3,7 @@
 #include "choices.h"
 #include "export.h"
 #include "form1.h"
+#include "gridrows.h"
 #include "keys.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -226,6 +227,11 @@ void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
     Refresh();
     if (!isVisible() && !placed_) PlaceBesideForm();
     show();
+    // The row it was opened from stays in sight where the table allows.
+    const QModelIndex current = form_.resultsGrid->currentIndex();
+    if (current.isValid() && form_.resultsGrid->selectionModel()->isRowSelected(current.row(), {})) {
+        form_.ScrollIntoView(GridRow(current.row()), frameGeometry());
+    }
     raise();
     activateWindow();
     fields[0]->setFocus(Qt::OtherFocusReason);
