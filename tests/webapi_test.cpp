@@ -171,7 +171,7 @@ TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
         ASSERT_EQ(answer["rows"].size(), results.size());
         EXPECT_TRUE(answer["recommended"].is_null());
         EXPECT_EQ(answer["empty_reason"],
-                  calc::ExplainNoQualifyingRow(request, bus, results, fixed, calc::Language::English));
+                  calc::ExplainNoRowFitsBus(request, bus, results, fixed, calc::Language::English));
         for (const Json& row : answer["rows"]) EXPECT_FALSE(row["fits_bus"]);
     }
     Json details = Request("details", p);

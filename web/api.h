@@ -56,6 +56,9 @@
 // request the page should never send (not JSON, a field missing or of the
 // wrong type, an unknown action or format, a row that is not in the table)
 // gives "ok" false and "error", a short English text for the developer.
+//
+// "fits_bus" is calc::BusFigures::FitsBus (quillon-calc's JSON calls it
+// "fit_for_bus"); both names are published and kept.
 
 #include <string>
 #include <string_view>

@@ -416,7 +416,7 @@ void RegisterCheck::ShowDecoded(const calc::DecodedSetting& d) {
     }
     summaryLabel->setText(summary);
     QPalette palette;
-    if (!d.Bus.Qualifies() || broken > 0) palette.setColor(QPalette::WindowText, kWarningColour);
+    if (!d.Bus.FitsBus() || broken > 0) palette.setColor(QPalette::WindowText, kWarningColour);
     summaryLabel->setPalette(palette);
     ShowLines(lines, static_cast<int>(calc::DecodedWarningCount(d)));
     linesView->setAccessibleDescription(summary + '\n' + lines.join('\n'));
