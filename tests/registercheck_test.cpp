@@ -111,6 +111,7 @@ private slots:
     void aWholeTextTypedFillsTheFields_data();
     void aWholeTextTypedFillsTheFields();
     void enterSplitsAWholeText();
+    void aFullFieldPassesDigitsOn();
     void summaryCountsTheBus();
     void fitsBesideTheWindow();
     void registerTextPastedIntoAFieldFillsAll_data();
@@ -448,6 +449,21 @@ void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll() {
     QCOMPARE(edit->text(), QString("03 BC"));
     QVERIFY(ShownLines(*dialog).isEmpty());
     QCOMPARE(edit->palette().color(QPalette::Text).red() > 150, true);
+}
+
+// A digit typed at the end of a field that holds its byte goes to the next.
+void RegisterCheckTest::aFullFieldPassesDigitsOn() {
+    RegisterCheck* dialog = PasteIntoTable("11 22 33");
+    QVERIFY(dialog != nullptr);
+    SystemClick(dialog->fields[0], dialog->fields[0]->rect().center());
+    SystemKey(dialog, Qt::Key_End);
+    TypeText(dialog, "bc01");
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"11", "bc", "01"}));
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[2]);
+    // The last field keeps what it is given: a third digit is no byte.
+    TypeText(dialog, "7");
+    QCOMPARE(dialog->fields[2]->text(), QString("017"));
+    QVERIFY(!dialog->Bytes().has_value());
 }
 
 // A whole text in one field, left by a paste that was edited afterwards,

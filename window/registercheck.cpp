@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -306,6 +307,15 @@ bool RegisterCheck::OnFieldKey(int index, const QKeyEvent& key) {
         return true;
     }
     character_ = HexDigit(c) >= 0 || c.toLower() == 'x';
+    // A field that holds its two digits passes a further one on.
+    const bool full = Digits(field->text()).size() >= 2 && ReadField(field->text()) &&
+                      !field->hasSelectedText() && field->cursorPosition() == field->text().size();
+    if (HexDigit(c) >= 0 && full && index < 2) {
+        MoveOn(index);
+        QKeyEvent again(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+        QCoreApplication::sendEvent(fields[static_cast<std::size_t>(index) + 1], &again);
+        return true;
+    }
     return !character_;
 }
 
