@@ -464,6 +464,11 @@ void RegisterCheckTest::aFullFieldPassesDigitsOn() {
     TypeText(dialog, "7");
     QCOMPARE(dialog->fields[2]->text(), QString("017"));
     QVERIFY(!dialog->Bytes().has_value());
+    // Backspace empties a field, then goes back to the end of the one before.
+    for (int i = 0; i < 4; ++i) SystemKey(dialog, Qt::Key_Backspace);
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[1]);
+    SystemKey(dialog, Qt::Key_Backspace);
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"11", "b", ""}));
 }
 
 // A whole text in one field, left by a paste that was edited afterwards,

@@ -1015,7 +1015,9 @@ bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
         fill(text, at);
     } else if (text.isEmpty()) {
         QTest::keyClick(edit, Qt::Key_Backspace);
-        registerFields_[at] = QString();
+        // In an empty field Backspace goes back to the field before.
+        if (registerFields_[at].isEmpty() && at > 0) --at;
+        else registerFields_[at] = QString();
     } else {
         // The keys go where the focus is; the first key into a field
         // replaces its selected text.

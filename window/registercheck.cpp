@@ -289,18 +289,27 @@ std::optional<calc::DecodedSetting> RegisterCheck::Decoded() const {
 }
 
 // Typing: a hexadecimal digit or the "x" of "0x" is taken, a separator after
-// a digit moves on, anything else printable is not taken.
+// a digit moves on, anything else printable is not taken; Backspace in an
+// empty field goes back.
 bool RegisterCheck::OnFieldKey(int index, const QKeyEvent& key) {
     // Until the key is released, an edit is the key's, unless it pastes.
     typing_ = !key.matches(QKeySequence::Paste);
     character_ = false;
+    QLineEdit* field = fields[static_cast<std::size_t>(index)];
+    // Backspace in an empty field goes back to the end of the one before.
+    if (key.key() == Qt::Key_Backspace && key.modifiers() == Qt::NoModifier && field->text().isEmpty() &&
+        index > 0) {
+        QLineEdit* previous = fields[static_cast<std::size_t>(index) - 1];
+        previous->setFocus(Qt::BacktabFocusReason);
+        previous->end(false);
+        return true;
+    }
     const QString text = key.text();
     if (text.size() != 1 || !text[0].isPrint() ||
         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
     }
     const QChar c = text[0];
-    QLineEdit* field = fields[static_cast<std::size_t>(index)];
     if (IsSeparator(c)) {
         const bool hasDigit = !Digits(field->text()).isEmpty() && !field->hasSelectedText();
         if (hasDigit) MoveOn(index);
