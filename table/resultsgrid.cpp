@@ -210,6 +210,8 @@ void ResultsGrid::SetRedraw(bool on) {
         return;
     }
     model_->EndBatch();
+    // The rows and the hint as they now are, the strip under them included.
+    updateGeometries();
     if (Rows() > 1) SetTopRow(std::min(savedTopRow_, Rows() - 1));
 }
 
@@ -525,7 +527,7 @@ QString ResultsGrid::HintText() const {
 
 QRect ResultsGrid::HintRect() const {
     const QString hint = HintText();
-    if (hint.isEmpty() || (hintStrip_ != nullptr && hintStrip_->isVisibleTo(this))) return {};
+    if (hint.isEmpty() || HintStripHeight() > 0) return {};
     const int lastRow = Rows() - 2;  // Qt's row of the last grid row
     const int top = lastRow < 0 ? 0 : rowViewportPosition(lastRow) + rowHeight(lastRow);
     if (lastRow >= 0 && rowViewportPosition(lastRow) < 0) return {};  // scrolled off

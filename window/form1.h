@@ -6,11 +6,13 @@
 // calc::MakeBusRequest. The grid's model keeps the request, the bus, the
 // results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
 // for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
-// for the bus, calc::ExplainNoRowFitsBus (the hint). A refused request
-// leaves only the header row and a warning; a refused bus value leaves the
-// table as it was, with a warning naming what was typed. After a calculation
-// the recommended row is in view. Any input change marks the rows out of
-// date until the next calculation. Header presses sort the grid in place; the wheel hook
+// for the bus, calc::ExplainNoRowFitsBus (the hint), after calc::ReadingNotes
+// where a box's text was read only in part (also each box's tooltip, as it
+// is typed, before what the box is for). A refused request leaves only the
+// header row, the notes and a warning; a refused bus value leaves the table
+// as it was, with a warning naming what was typed. After a calculation the
+// recommended row is in view. Any input change marks the rows out of date until
+// the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
 #include "bus.h"
@@ -18,12 +20,15 @@
 #include "controller.h"
 #include "language.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QWidget>
 
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <array>
 
@@ -85,6 +90,8 @@ public:
     // Scrolls grid row row into view, clear of keepClear (a screen
     // rectangle) where the table allows; the selection stays as it is.
     void ScrollIntoView(int row, QRect keepClear);
+    // What a box is for, said in its tooltip after any reading note.
+    QString Explanation(const QWidget* box) const { return explanations_.value(box); }
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
@@ -129,10 +136,14 @@ private:
     void SetTabOrder();
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
+    // How each box's text is read, where part of it is not (calc::ReadingNotes).
+    std::vector<std::string> ReadingNotes() const;
+    void ShowReadingNote(FitComboBox* box);
     void ConnectRegisterCheck();
     std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
     // The message for a refused bus box: its text and the range.
     QString BusRefusal(calc::BusError error) const;
+    void ShowBoxTip(FitComboBox* box, const QString& note);
     void OnTablePaste();
 
     void Load();
@@ -150,5 +161,6 @@ private:
     // The interface language when the window was made (translations::Current()).
     calc::Language language_;
     bool hooked_ = false;
+    QHash<const QWidget*, QString> explanations_;
     QUrl homePage_;
 };
