@@ -2,6 +2,7 @@
 
 #include "controller.h"
 #include "explain.h"
+#include "linuxcan.h"
 #include "messages.h"
 
 #include <nlohmann/json.hpp>
@@ -14,9 +15,6 @@ namespace calc {
 namespace {
 
 namespace chip = mcp2515;
-
-constexpr long long kNsPerSecond = 1000000000;
-constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
 
 // Decodes one UTF-8 sequence at text[pos]; a byte that does not start a
 // valid sequence decodes as itself with length 1 and no code point.
@@ -132,49 +130,13 @@ std::string_view SamplesText(const TimingRequest& request, Language language) {
 
 // "125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, sample point
 // 56.25%, 125.00 kbps, error 0.0000%": what the C and shell comments say.
-std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
+// rateText is the request's rate as the boxes would read it back, or for
+// decoded bytes without a target the achieved rate as the table writes it.
+std::string Summary(const TimingRequest& request, const RowTexts& row, std::string_view rateText,
+                    Language language) {
     return Say(Msg::ExportSummary, language,
-               {RateText(request), OscillatorText(request), FormatInt(request.Sjw),
+               {rateText, OscillatorText(request), FormatInt(request.Sjw),
                 SamplesText(request, language), row[4], row[5], row[6], row[7]});
-}
-
-// Why a Linux tq cannot be given, or the tq itself.
-enum class LinuxTqProblem { None, OscillatorNotWholeHz, ClockOutOfRange, TqOutOfRange, OtherBrp };
-
-struct LinuxTq {
-    LinuxTqProblem problem;
-    long long clockHz;  // kernel clock, where known
-    long long tqNs;     // where computed
-    long long brpBack;  // the kernel's brp for tqNs, where computed
-};
-
-std::optional<long long> WholeHz(double oscillatorHz) {
-    if (!std::isfinite(oscillatorHz) || oscillatorHz < 0.0 || oscillatorHz > 0x1p62) {
-        return std::nullopt;
-    }
-    const double whole = std::round(oscillatorHz);
-    // A text such as "14.7456" MHz scales to a double a few units in the last
-    // place from the whole number it names; a real fraction of a Hz is far
-    // beyond that.
-    if (std::abs(oscillatorHz - whole) > whole * 0x1p-48) return std::nullopt;
-    return static_cast<long long>(whole);
-}
-
-LinuxTq ComputeLinuxTq(double oscillatorHz, int brp) {
-    const std::optional<long long> hz = WholeHz(oscillatorHz);
-    if (!hz) return {LinuxTqProblem::OscillatorNotWholeHz, 0, 0, 0};
-    // The driver divides the oscillator by the clocks per TQ step, in integers.
-    const long long clock = *hz / chip::ClocksPerTqPerBrp;
-    if (clock < 1 || clock > kKernelU32Max) return {LinuxTqProblem::ClockOutOfRange, clock, 0, 0};
-    // 2 x brp x 10^9 / hz, nearest, an exact half up: at most 1.28e11 / 2.
-    const long long numerator = static_cast<long long>(chip::ClocksPerTqPerBrp) * brp * kNsPerSecond;
-    const long long tq = (2 * numerator + *hz) / (2 * *hz);
-    if (tq > kKernelU32Max) return {LinuxTqProblem::TqOutOfRange, clock, tq, 0};
-    // The kernel's own reading, in 64 bits as it does it.
-    const auto product = static_cast<std::uint64_t>(tq) * static_cast<std::uint64_t>(clock);
-    const auto back = static_cast<long long>((product + (kNsPerSecond / 2 - 1)) / kNsPerSecond);
-    if (back != brp) return {LinuxTqProblem::OtherBrp, clock, tq, back};
-    return {LinuxTqProblem::None, clock, tq, back};
 }
 
 bool NeedsShellQuotes(std::string_view name) {
@@ -199,28 +161,6 @@ std::string ShellWord(std::string_view word) {
         }
     }
     return quoted + "'";
-}
-
-std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
-    std::string reason;
-    switch (tq.problem) {
-    case LinuxTqProblem::OscillatorNotWholeHz:
-        reason = Pattern(Msg::LinuxOscillatorNotWholeHz, language);
-        break;
-    case LinuxTqProblem::ClockOutOfRange:
-        reason = Pattern(Msg::LinuxClockOutOfRange, language);
-        break;
-    case LinuxTqProblem::TqOutOfRange:
-        reason = Say(Msg::LinuxTqOutOfRange, language, {FormatInt(tq.tqNs)});
-        break;
-    case LinuxTqProblem::OtherBrp:
-        reason = Say(Msg::LinuxOtherBrp, language,
-                     {FormatInt(tq.tqNs), FormatInt(tq.brpBack), FormatInt(brp)});
-        break;
-    case LinuxTqProblem::None:
-        return {};
-    }
-    return Say(Msg::LinuxNoCommand, language, {reason}) + "\n";
 }
 
 }  // namespace
@@ -286,13 +226,56 @@ std::string OscillatorText(const TimingRequest& request) {
     return ShortestReadingBack(request.OscillatorHz, OscillatorScale);
 }
 
-std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
-                       const RowTexts& row, Language language) {
-    std::string out = Say(Msg::CComment, language, {Summary(request, row, language)}) + "\n";
+namespace {
+
+std::string CText(const TimingRequest& request, const TimingResult& result, const RowTexts& row,
+                  std::string_view rateText, Language language) {
+    std::string out = Say(Msg::CComment, language, {Summary(request, row, rateText, language)}) + "\n";
     out += "#define MCP2515_CNF1 " + FormatHexByte(result.Cnf1) + "\n";
     out += "#define MCP2515_CNF2 " + FormatHexByte(result.Cnf2) + "\n";
     out += "#define MCP2515_CNF3 " + FormatHexByte(result.Cnf3) + "\n";
     return out;
+}
+
+std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
+                       std::string_view rateText, Language language, std::string_view interfaceName) {
+    const RowTexts row = FormatResultRow(1, result);
+    const KernelTiming timing{.OscillatorHz = request.OscillatorHz,
+                              .Brp = result.Brp,
+                              .PropSeg = result.PropSeg,
+                              .PhaseSeg1 = result.PhaseSeg1,
+                              .PhaseSeg2 = result.PhaseSeg2,
+                              .Sjw = request.Sjw};
+    const KernelVerdict kernel = CheckForKernel(timing);
+    std::string out = Say(Msg::ShellComment, language,
+                          {Summary(request, row, rateText, language),
+                           kernel.ClockHz ? Say(Msg::KernelClock, language, {FormatInt(*kernel.ClockHz)})
+                                          : std::string()}) +
+                      "\n";
+    // Only a command the kernel takes and that sets this very timing.
+    if (kernel.Refusal != KernelRefusal::None) {
+        return out + KernelRefusalText(kernel, timing, OscillatorText(request), language);
+    }
+
+    const std::string name = ShellWord(interfaceName);
+    // A line break in the name would end the comment line and leave the rest
+    // for the shell to run.
+    std::string commentName = name;
+    for (char& c : commentName) c = c == '\n' || c == '\r' ? ' ' : c;
+    out += Say(Msg::LinuxWhileDown, language, {commentName}) + "\n";
+    out += "ip link set dev " + name + " type can tq " + FormatInt(kernel.TqNs) + " prop-seg " +
+           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
+           " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
+    if (request.ThreeSamples) out += " triple-sampling on";
+    out += "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
+                       const RowTexts& row, Language language) {
+    return CText(request, result, row, RateText(request), language);
 }
 
 std::string SettingAsBytes(const TimingResult& result) {
@@ -309,65 +292,9 @@ std::optional<std::string> SettingAs(std::string_view format, const TimingReques
     return std::nullopt;
 }
 
-std::optional<long long> LinuxClockHz(double oscillatorHz) {
-    const std::optional<long long> hz = WholeHz(oscillatorHz);
-    if (!hz) return std::nullopt;
-    const LinuxTq tq = ComputeLinuxTq(oscillatorHz, chip::Brp.min);
-    if (tq.problem == LinuxTqProblem::OscillatorNotWholeHz ||
-        tq.problem == LinuxTqProblem::ClockOutOfRange) {
-        return std::nullopt;
-    }
-    return tq.clockHz;
-}
-
-std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp) {
-    if (!chip::Brp.Contains(brp)) return std::nullopt;
-    const LinuxTq tq = ComputeLinuxTq(oscillatorHz, brp);
-    if (tq.problem != LinuxTqProblem::None) return std::nullopt;
-    return tq.tqNs;
-}
-
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
                             Language language, std::string_view interfaceName) {
-    const RowTexts row = FormatResultRow(1, result);
-    const LinuxTq tq = ComputeLinuxTq(request.OscillatorHz, result.Brp);
-
-    const bool clockKnown = tq.problem == LinuxTqProblem::None ||
-                            tq.problem == LinuxTqProblem::OtherBrp ||
-                            tq.problem == LinuxTqProblem::TqOutOfRange;
-    std::string out = Say(Msg::ShellComment, language,
-                          {Summary(request, row, language),
-                           clockKnown ? Say(Msg::KernelClock, language, {FormatInt(tq.clockHz)})
-                                      : std::string()}) +
-                      "\n";
-    if (tq.problem != LinuxTqProblem::None) return out + LinuxProblemText(tq, result.Brp, language);
-    // The driver does not bind to the chip with another oscillator: there is
-    // no interface to set.
-    if (!(request.OscillatorHz >= LinuxMinOscillatorHz &&
-          request.OscillatorHz <= LinuxMaxOscillatorHz)) {
-        return out + Say(Msg::LinuxNoCommand, language,
-                         {Say(Msg::LinuxOscillatorRange, language, {OscillatorText(request)})}) +
-               "\n";
-    }
-    if (!chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw)) {
-        return out + Say(Msg::LinuxNoCommand, language,
-                         {Say(Msg::LinuxSjwAbovePhase1, language,
-                              {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)})}) +
-               "\n";
-    }
-
-    const std::string name = ShellWord(interfaceName);
-    // A line break in the name would end the comment line and leave the rest
-    // for the shell to run.
-    std::string commentName = name;
-    for (char& c : commentName) c = c == '\n' || c == '\r' ? ' ' : c;
-    out += Say(Msg::LinuxWhileDown, language, {commentName}) + "\n";
-    out += "ip link set dev " + name + " type can tq " + FormatInt(tq.tqNs) + " prop-seg " +
-           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
-           " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
-    if (request.ThreeSamples) out += " triple-sampling on";
-    out += "\n";
-    return out;
+    return IpLinkText(request, result, RateText(request), language, interfaceName);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "bus.h"
 #include "decode.h"
 #include "language.h"
+#include "linuxcan.h"
 #include "timing.h"
 
 #include <array>
@@ -81,25 +82,6 @@ std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
 // Example: SettingAsBytes(firstDefaultResult) == "0x03, 0xB0, 0x06".
 std::string SettingAsBytes(const TimingResult& result);
 
-// The oscillator as the Linux kernel holds it for this chip: a whole number of
-// Hz in the device tree, halved in integers (an odd oscillator gives the
-// lower half) for the kernel's clock, which is 32 bits wide. nullopt for an
-// oscillator that is not a whole number of Hz (beyond the rounding of its
-// decimal text), for 0 or 1 Hz, and for a clock above 2^32 - 1 Hz.
-// Example: LinuxClockHz(16000000) == 8000000, LinuxClockHz(15999999) ==
-// 7999999, LinuxClockHz(16000000.5) == nullopt.
-std::optional<long long> LinuxClockHz(double oscillatorHz);
-
-// The time quantum 2 x brp / oscillatorHz in whole nanoseconds (nearest, an
-// exact half up, computed in integers from the whole-Hz oscillator), for
-// Linux's "tq". Given only when the kernel, reading tq back with its clock
-// (brp = (tq x clock + 499999999) / 10^9 in integers), gets brp again and tq
-// fits the kernel's 32-bit field; nullopt otherwise and where LinuxClockHz has
-// no value. brp 1 ... 64, oscillatorHz in Hz.
-// Example: LinuxTimeQuantumNs(16000000, 4) == 500,
-// LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
-std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
-
 // One row in a one-row format named as quillon-calc names it: "c" (SettingAsC),
 // "bytes" (SettingAsBytes and a line end) or "iplink" (SettingAsIpLink for
 // interfaceName); nullopt for any other name. row is FormatResultRow of the
@@ -110,10 +92,6 @@ std::optional<std::string> SettingAs(std::string_view format, const TimingReques
                                      const TimingResult& result, const RowTexts& row,
                                      Language language, std::string_view interfaceName);
 
-// The oscillators the Linux driver for this chip binds to, Hz.
-inline constexpr double LinuxMinOscillatorHz = 1e6;
-inline constexpr double LinuxMaxOscillatorHz = 25e6;
-
 // One row as a shell snippet for a Linux CAN interface on this chip: a "#"
 // comment line with the request, the row and the kernel clock it assumes, a
 // "#" line saying the timing is set only while the interface is down (with
@@ -121,10 +99,10 @@ inline constexpr double LinuxMaxOscillatorHz = 25e6;
 // "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1"
 // with " triple-sampling on" for three samples. The "dev" keyword lets an
 // interface be named like one of ip's keywords. Wherever the kernel would
-// refuse the setting — an oscillator outside LinuxMinOscillatorHz ...
-// LinuxMaxOscillatorHz, no LinuxTimeQuantumNs, an SJW longer than
-// phase-seg1 — a "#" line saying why stands in place of the command, so
-// nothing that sets another timing or fails is ever given. Comments are in
+// refuse the setting or set another timing (CheckForKernel: no exact tq, an
+// oscillator the driver does not bind to, tseg1, tseg2 or an SJW beyond the
+// driver's limits) a "#" line naming the rule stands in place of the command,
+// so nothing that sets another timing or fails is ever given. Comments are in
 // the language; every line ends in "\n"; the interface is named as given (a
 // name a shell would split or expand is single-quoted).
 // Example: SettingAsIpLink(defaultRequest, firstDefaultResult,
