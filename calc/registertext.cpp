@@ -426,7 +426,9 @@ std::string CommentText(std::string_view comment) {
 std::string TokensText(const Tokens& tokens) {
     std::string out;
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        if (k > 0 && !(IsPunct(tokens[k], ')') || IsPunct(tokens[k - 1], '('))) out.push_back(' ');
+        if (k > 0 && !(IsPunct(tokens[k], ')') || IsPunct(tokens[k - 1], '(') || IsPunct(tokens[k - 1], ')'))) {
+            out.push_back(' ');
+        }
         out += tokens[k]->text;
     }
     return out;
@@ -591,8 +593,15 @@ void AddClaims(RegisterSet& set, std::string_view text) {
 void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
     std::vector<std::string> labels;
     for (const Token* c : p.comments) {
-        const bool onLine = c->line == triple.closeLine || c->endLine == triple.openLine ||
-                            c->line == triple.openLine;
+        // A comment beside a value spread over lines is that value's.
+        const auto holdsValue = [&](std::size_t line) {
+            return std::any_of(triple.firsts.begin(), triple.firsts.end(),
+                               [&](const Token* t) { return t->line == line; });
+        };
+        const bool oneLine = triple.openLine == triple.closeLine;
+        const bool onLine = (oneLine && c->line == triple.openLine) ||
+                            (!oneLine && (c->line == triple.openLine || c->line == triple.closeLine) &&
+                             !holdsValue(c->line));
         const bool above = c->endLine + 1 == triple.openLine &&
                            (c->line >= p.lineHasCode.size() || !p.lineHasCode[c->line]);
         if ((onLine || above) && RegisterOfComment(c->text) == 0) {
