@@ -353,7 +353,9 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
     return array.dump(2) + "\n";
 }
 
-std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
+namespace {
+
+nlohmann::ordered_json DecodedJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
     static constexpr std::string_view kRuleIds[] = {
         "phase_seg2_too_short",          "phase_seg2_not_longer_than_sjw",
         "phase_seg2_beyond_first_part",  "bit_time_too_short",
@@ -377,7 +379,177 @@ std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, 
     }
     o["broken_rules"] = std::move(broken);
     o["lines"] = DecodedLines(setting, bus, language);
-    return nlohmann::ordered_json::array({o}).dump(2) + "\n";
+    return o;
+}
+
+// The rate decoded bytes' comments name: the target, or the achieved rate
+// as the table writes it.
+std::string DecodedRateText(const DecodedSetting& setting, const RowTexts& row) {
+    return setting.HasTarget ? RateText(setting.Request) : row[6];
+}
+
+std::string_view VerdictId(const CheckedSet& set) {
+    if (set.Set.Addresses) return "register_addresses";
+    const bool broken = !set.Decoded.Broken.empty();
+    if (set.RateMissed) return broken ? "rate_missed_and_breaks_rules" : "rate_missed";
+    return broken ? "breaks_rules" : "ok";
+}
+
+// The cells of a set's line, for the table and CSV: name, oscillator, judged
+// rate, CNF1 ... CNF3, split, sample point, rate, error, verdict.
+std::array<std::string, 11> SetCells(const CheckedSet& set, Language language) {
+    const RowTexts row = FormatResultRow(1, set.Decoded.Result);
+    std::array<std::string, 11> cells;
+    cells[0] = set.Name;
+    cells[3] = row[1];
+    cells[4] = row[2];
+    cells[5] = row[3];
+    cells[10] = VerdictText(set, language);
+    if (set.Set.Addresses) return cells;
+    cells[1] = FormatTrimmed(set.OscillatorHz / OscillatorScale, 6);
+    cells[2] = set.JudgedRate ? FormatTrimmed(*set.JudgedRate / RateScale, 6) : std::string();
+    cells[6] = row[4];
+    cells[7] = row[5];
+    cells[8] = row[6];
+    cells[9] = set.JudgedRate ? row[7] : std::string();
+    return cells;
+}
+
+}  // namespace
+
+std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
+    return nlohmann::ordered_json::array({DecodedJson(setting, bus, language)}).dump(2) + "\n";
+}
+
+std::optional<std::string> DecodedAs(std::string_view format, const DecodedSetting& setting,
+                                     Language language, std::string_view interfaceName) {
+    const RowTexts row = FormatResultRow(1, setting.Result);
+    if (format == "c") return CText(setting.Request, setting.Result, row, DecodedRateText(setting, row), language);
+    if (format == "bytes") return SettingAsBytes(setting.Result) + "\n";
+    if (format == "iplink") {
+        return IpLinkText(setting.Request, setting.Result, DecodedRateText(setting, row), language,
+                          interfaceName);
+    }
+    return std::nullopt;
+}
+
+std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) {
+    // Bytes as one column, as a header has them.
+    const std::array<std::string, 8> headers = {
+        std::string(Pattern(Msg::SetHeaderName, language)),     std::string(Pattern(Msg::SetHeaderOscillator, language)),
+        std::string(Pattern(Msg::SetHeaderClaimedRate, language)), std::string(Pattern(Msg::SetHeaderBytes, language)),
+        std::string(Pattern(Msg::SetHeaderRate, language)),     std::string(Pattern(Msg::SetHeaderError, language)),
+        std::string(Pattern(Msg::SetHeaderSamplePoint, language)), std::string(Pattern(Msg::SetHeaderVerdict, language)),
+    };
+    std::vector<std::array<std::string, 8>> lines;
+    for (const CheckedSet& set : sets) {
+        const auto c = SetCells(set, language);
+        const std::string bytes = SettingAsBytes(set.Decoded.Result);
+        lines.push_back({c[0], c[1], c[2], bytes, c[8].empty() || set.Set.Addresses ? std::string() : c[8], c[9],
+                         c[7], c[10]});
+    }
+    std::array<std::size_t, 8> widths{};
+    for (std::size_t k = 0; k < 8; ++k) widths[k] = DisplayWidth(headers[k]);
+    for (const auto& line : lines) {
+        for (std::size_t k = 0; k < 8; ++k) widths[k] = std::max(widths[k], DisplayWidth(line[k]));
+    }
+    std::string out;
+    const auto append = [&](const std::array<std::string, 8>& cells) {
+        std::string line;
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (k > 0) line += "  ";
+            const std::size_t pad = widths[k] - DisplayWidth(cells[k]);
+            // Names and verdicts read from the left, figures line up on the right.
+            const bool left = k == 0 || k == 3 || k == 7;
+            if (!left) line.append(pad, ' ');
+            line += cells[k];
+            if (left) line.append(pad, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    };
+    append(headers);
+    for (const auto& line : lines) append(line);
+    std::vector<std::string> problems;
+    for (const CheckedSet& set : sets) {
+        if (!set.Fails()) continue;
+        for (std::string& line : SetProblemLines(set, language)) problems.push_back(std::move(line));
+    }
+    if (!problems.empty()) {
+        out += "\n";
+        for (const std::string& line : problems) out += line + "\n";
+    }
+    return out;
+}
+
+std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
+    const auto& row = ResultHeadersIn(language);
+    const std::array<std::string, 11> headers = {
+        std::string(Pattern(Msg::SetHeaderName, language)), std::string(Pattern(Msg::SetHeaderOscillator, language)),
+        std::string(Pattern(Msg::SetHeaderClaimedRate, language)),
+        std::string(row[1]), std::string(row[2]), std::string(row[3]), std::string(row[4]),
+        std::string(row[5]), std::string(row[6]), std::string(row[7]),
+        std::string(Pattern(Msg::SetHeaderVerdict, language)),
+    };
+    std::string out;
+    const auto append = [&](const std::array<std::string, 11>& cells) {
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k > 0) out.push_back(',');
+            AppendCsvField(out, cells[k]);
+        }
+        out += "\r\n";
+    };
+    append(headers);
+    for (const CheckedSet& set : sets) append(SetCells(set, language));
+    return out;
+}
+
+std::string SetsAsJson(const std::vector<CheckedSet>& sets, const BusRequest& bus, Language language) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const CheckedSet& set : sets) {
+        nlohmann::ordered_json o;
+        o["set"] = set.Name;
+        o["line"] = set.Set.Line;
+        if (set.Set.Addresses) {
+            o["cnf1"] = set.Set.Bytes.cnf1;
+            o["cnf2"] = set.Set.Bytes.cnf2;
+            o["cnf3"] = set.Set.Bytes.cnf3;
+        } else {
+            const auto claim = [](const std::optional<double>& value, double scale) {
+                return value ? nlohmann::ordered_json(*value / scale) : nlohmann::ordered_json(nullptr);
+            };
+            o["claimed_oscillator_mhz"] = claim(set.Set.ClaimedOscillatorHz, OscillatorScale);
+            o["claimed_rate_kbps"] = claim(set.Set.ClaimedRate, RateScale);
+            o["oscillator_mhz"] = set.OscillatorHz / OscillatorScale;
+            o.update(DecodedJson(set.Decoded, bus, language));
+        }
+        o["verdict"] = VerdictId(set);
+        o["verdict_text"] = VerdictText(set, language);
+        array.push_back(std::move(o));
+    }
+    return array.dump(2) + "\n";
+}
+
+std::optional<std::string> SetsAs(std::string_view format, const std::vector<CheckedSet>& sets,
+                                  Language language, std::string_view interfaceName) {
+    if (format != "c" && format != "bytes" && format != "iplink") return std::nullopt;
+    // A name holds no line break, but a C comment's end would close the title.
+    const auto title = [&](const std::string& text) {
+        std::string safe = text;
+        for (std::size_t at; (at = safe.find("*/")) != std::string::npos;) safe.replace(at, 2, "* /");
+        return format == "c" ? "/* " + safe + " */\n" : "# " + safe + "\n";
+    };
+    std::string out;
+    for (const CheckedSet& set : sets) {
+        if (!out.empty()) out += "\n";
+        out += title(set.Name);
+        if (set.Set.Addresses) {
+            out += title(VerdictText(set, language));
+            continue;
+        }
+        out += *DecodedAs(format, set.Decoded, language, interfaceName);
+    }
+    return out;
 }
 
 }  // namespace calc

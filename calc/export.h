@@ -9,6 +9,7 @@
 #include "decode.h"
 #include "language.h"
 #include "linuxcan.h"
+#include "setcheck.h"
 #include "timing.h"
 
 #include <array>
@@ -139,5 +140,47 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
 // Example: for 03 BC 01 at 16 MHz, element 0 has "segments_text": "16:5:8:2"
 // and "broken_rules": [].
 std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language);
+
+// Decoded bytes in a one-row format ("c", "bytes", "iplink") as SettingAs
+// writes a row; the comment line's rate is the target given or, without one,
+// the achieved rate as the table writes it ("444.44"), and ip link is given
+// only where the kernel takes the bytes' timing (CheckForKernel). nullopt for
+// another format.
+// Example: DecodedAs("bytes", Decode({0x03, 0xBC, 0x01}, 16e6, 125000, {}),
+// Language::English, "can0") == "0x03, 0xBC, 0x01\n".
+std::optional<std::string> DecodedAs(std::string_view format, const DecodedSetting& setting,
+                                     Language language, std::string_view interfaceName);
+
+// Several sets as an aligned text table: a line per set with its name,
+// oscillator (MHz), the rate it is judged against (kbps), its bytes, achieved
+// rate, error, sample point and verdict (names and verdicts left-aligned,
+// figures right-aligned), then, after a blank line, the problems of each set
+// that fails (SetProblemLines). Every line ends in "\n".
+// Example: a line "MCP_20MHz_50kBPS  20  50  0x18, 0xB6, 0x04  20.00 -60.0000%
+// 75.00%  rate missed: -60.0000 % from 50 kbps" (aligned).
+std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language);
+
+// Several sets as an RFC 4180 CSV file, as RowsAsCsv writes one: the set, its
+// oscillator, the rate it is judged against, the seven columns of its row
+// after "No.", and its verdict. CRLF line ends.
+// Example: the English header is "Set,Oscillator MHz,Claimed kbps,CNF1 (Hex),
+// ...,Error,Verdict\r\n" (one line).
+std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language);
+
+// Several sets as JSON: an array with one object per set, DecodedAsJson's
+// fields and set (the name), line, claimed_oscillator_mhz and
+// claimed_rate_kbps (what the name claims, or null), oscillator_mhz (where it
+// is decoded), verdict ("ok", "rate_missed", "breaks_rules",
+// "rate_missed_and_breaks_rules" or "register_addresses") and verdict_text;
+// a set of addresses has only set, line, cnf1 ... cnf3, verdict and
+// verdict_text. Indented by two, ending in "\n".
+std::string SetsAsJson(const std::vector<CheckedSet>& sets, const BusRequest& bus, Language language);
+
+// Several sets in a one-row format: one block per set, each after a title
+// line with the set's name ("/* name */" for c, "# name" otherwise), blocks
+// separated by a blank line; addresses get their title and a comment saying
+// so. nullopt for another format.
+std::optional<std::string> SetsAs(std::string_view format, const std::vector<CheckedSet>& sets,
+                                  Language language, std::string_view interfaceName);
 
 }  // namespace calc

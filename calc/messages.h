@@ -146,8 +146,9 @@ enum class Msg {
     ValueUnknown,
     SetUnnamed,                  // {0} line
     SetBrokenRule,               // {0} the set, {1} the rule
-    SetRateMissedClaimed,        // {0} the set, {1} kbps, {2} claimed kbps, {3} signed error
-    SetRateMissedTarget,         // {0} the set, {1} kbps, {2} target kbps, {3} signed error
+    SetRateMissedClaimed,        // {0} kbps, {1} claimed kbps, {2} signed error
+    SetRateMissedTarget,         // {0} kbps, {1} target kbps, {2} signed error
+    RegisterTextOnlyAddresses,
     SetAddressesNote,            // {0} the set
     VerdictOk,
     VerdictRateMissed,           // {0} signed error, {1} claimed or target kbps

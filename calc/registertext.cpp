@@ -4,6 +4,7 @@
 #include "timing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <map>
 
@@ -884,6 +885,8 @@ Claims ClaimsOf(std::string_view name) {
     // claims exactly the rate the rate box reads from "500".
     const auto claim = [&](bool oscillator, const std::string& number, double scale) {
         const double value = ReadNumber(number) * scale;
+        // A name of a thousand digits claims nothing the chip can run at.
+        if (!std::isfinite(value) || value < 1.0) return;
         if (!(value > 0.0)) return;
         if (oscillator && !claims.OscillatorHz) claims.OscillatorHz = value;
         if (!oscillator && !claims.Rate) claims.Rate = value;
@@ -964,8 +967,7 @@ std::expected<chip::Registers, RegisterTextError> ReadRegisterText(std::string_v
     for (const RegisterSet& set : *sets) {
         if (!set.Addresses) settings.push_back(&set);
     }
-    // Only the addresses: they are what the text holds.
-    if (settings.empty()) return sets->front().Bytes;
+    if (settings.empty()) return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::OnlyAddresses});
     if (settings.size() > 1) {
         return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::ManySets,
                                                  .Count = settings.size()});
@@ -1009,6 +1011,8 @@ std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_vie
     }
     case RegisterTextProblem::ManySets:
         return Say(Msg::RegisterTextManySets, language, {FormatInt(static_cast<long long>(e.Count))});
+    case RegisterTextProblem::OnlyAddresses:
+        return std::string(Pattern(Msg::RegisterTextOnlyAddresses, language));
     case RegisterTextProblem::UnexpectedLine: break;
     }
     return Say(Msg::RegisterTextUnexpectedLine, language,

@@ -28,6 +28,7 @@ enum class RegisterTextProblem {
     BadValue,          // C: at Line, Name (for CNF Register) has no value 0 ... 255; Why says why
     UnexpectedLine,    // no longer given: text between defines is skipped
     ManySets,          // Count sets where exactly one is wanted (ReadRegisterText)
+    OnlyAddresses,     // the registers' addresses and no set of values
 };
 
 // Why a define's value is not a byte.
@@ -95,7 +96,7 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadRegisterSets(std:
 
 // The one set of settings a text holds (sets of register addresses beside it
 // are passed over), read as ReadRegisterSets reads it; ManySets when it holds
-// more than one.
+// more than one, OnlyAddresses when it holds none but the addresses.
 // Example: ReadRegisterText("0x03, 0xBC, 0x01") == Registers{0x03, 0xBC, 0x01};
 // ReadRegisterText("#define MCP2515_CNF3 1\n#define MCP2515_CNF1 0x03\n"
 // "#define MCP2515_CNF2 0xBC // 16:5:8:2") gives the same.

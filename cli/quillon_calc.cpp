@@ -8,9 +8,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "setcheck.h"
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <optional>
+#include <sstream>
 
 namespace cli {
 namespace {
@@ -33,6 +38,8 @@ struct Texts {
     const char* loopDelay;
     const char* samplePoint;
     const char* decode;
+    const char* decodeFile;
+    const char* cannotRead;     // {0} the path
     const char* rowBeyondOne;   // {0} the row, {1} the count
     const char* rowBeyondMany;
 };
@@ -54,6 +61,9 @@ constexpr Texts kEnglish = {
     "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)",
     "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
     "--osc is their oscillator, --rate the optional target",
+    "check every set of register values in a file, such as a driver header (- reads standard "
+    "input); each set at the oscillator and against the rate its name claims, else --osc and --rate",
+    "Cannot read {0}.",
     "--row {0} is beyond the {1} result.",
     "--row {0} is beyond the {1} results.",
 };
@@ -75,6 +85,9 @@ constexpr Texts kChinese = {
     "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
     "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
     "--rate 为可选的目标波特率",
+    "检查文件 (如驱动头文件) 中的每一组寄存器值 (- 读标准输入)；每组按其名字所说的晶振和波特率检查，"
+    "名字未说明时用 --osc 和 --rate",
+    "无法读取 {0}。",
     "--row {0} 超出结果数 {1}。",
     "--row {0} 超出结果数 {1}。",
 };
@@ -94,39 +107,95 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
     return rows;
 }
 
-// --decode: the bytes' row in the chosen format; the rules they break on err.
+// --decode and --decode-file: each set's row in the chosen format, or for a
+// text with one set today's output for it; what is wrong on err.
 int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
-                    const std::string& format, const std::string& interfaceName,
-                    const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
-                    Language language) {
+                    bool oscGiven, bool tolerance, const std::string& format,
+                    const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+                    std::ostream& err, Language language) {
     const auto at = calc::ReadDecodeAt(osc, rate);
     if (!at) {
         err << calc::RequestErrorMessage(at.error(), language) << '\n';
         return kExitUsage;
     }
-    const auto bytes = calc::ReadRegisterText(text);
-    if (!bytes) {
-        err << calc::RegisterTextErrorMessage(bytes.error(), text, language) << '\n';
+    const auto sets = calc::ReadRegisterSets(text);
+    if (!sets) {
+        err << calc::RegisterTextErrorMessage(sets.error(), text, language) << '\n';
         return kExitUsage;
     }
-    const calc::DecodedSetting setting = calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, bus);
-    const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
+    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
+                                        .OscillatorGiven = oscGiven,
+                                        .TargetRate = at->TargetRate,
+                                        .Tolerance = tolerance};
+    const std::vector<calc::CheckedSet> checked = calc::CheckRegisterSets(*sets, options, bus, language);
+    const std::size_t settings = calc::SettingCount(checked);
+    if (settings == 0) {
+        err << calc::RegisterTextErrorMessage(
+                   calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, text,
+                   language)
+            << '\n';
+        return kExitUsage;
+    }
+
+    bool fails = false;
+    if (settings == 1) {
+        const calc::CheckedSet* one = nullptr;
+        for (const calc::CheckedSet& set : checked) {
+            if (set.Set.Addresses) {
+                err << calc::SetProblemLines(set, language).front() << '\n';
+            } else {
+                one = &set;
+            }
+        }
+        const calc::DecodedSetting& setting = one->Decoded;
+        const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
+        if (format == "table") {
+            out << calc::RowsAsTable(rows, language) << '\n';
+            for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
+        } else if (format == "csv") {
+            out << calc::RowsAsCsv(rows, language);
+        } else if (format == "json") {
+            out << calc::DecodedAsJson(setting, bus, language);
+        } else {
+            out << calc::DecodedAs(format, setting, language, interfaceName).value_or("");
+        }
+        if (one->RateMissed) err << calc::RateMissedText(*one, language) << '\n';
+        for (calc::BrokenRule rule : setting.Broken) {
+            err << calc::BrokenRuleText(setting, rule, language) << '\n';
+        }
+        return one->Fails() ? kExitNoResults : 0;
+    }
+
     if (format == "table") {
-        out << calc::RowsAsTable(rows, language) << '\n';
-        for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
+        out << calc::SetsAsTable(checked, language);
     } else if (format == "csv") {
-        out << calc::RowsAsCsv(rows, language);
+        out << calc::SetsAsCsv(checked, language);
     } else if (format == "json") {
-        out << calc::DecodedAsJson(setting, bus, language);
+        out << calc::SetsAsJson(checked, bus, language);
     } else {
-        out << calc::SettingAs(format, setting.Request, setting.Result, rows.front(), language,
-                               interfaceName)
-                   .value_or("");
+        out << calc::SetsAs(format, checked, language, interfaceName).value_or("");
     }
-    for (calc::BrokenRule rule : setting.Broken) {
-        err << calc::BrokenRuleText(setting, rule, language) << '\n';
+    for (const calc::CheckedSet& set : checked) {
+        if (!set.Fails()) continue;
+        fails = true;
+        for (const std::string& line : calc::SetProblemLines(set, language)) err << line << '\n';
     }
-    return setting.Broken.empty() ? 0 : kExitNoResults;
+    return fails ? kExitNoResults : 0;
+}
+
+// The text of a file, or of standard input for "-"; nullopt when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::string& path) {
+    std::ostringstream text;
+    if (path == "-") {
+        text << std::cin.rdbuf();
+        if (std::cin.bad()) return std::nullopt;
+        return text.str();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
 }
 
 }  // namespace
@@ -169,13 +238,17 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::string decode;
     auto* decodeOption = app.add_option("--decode", decode, t.decode);
     decodeOption->excludes(recommendedFlag);
+    std::string decodeFile;
+    auto* decodeFileOption = app.add_option("--decode-file", decodeFile, t.decodeFile);
+    decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
+    auto* oscOption = app.get_option("--osc");
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
     try {
         // CLI11 takes a vector with the last argument first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
-        if (rateOption->count() == 0 && decodeOption->count() == 0) {
+        if (rateOption->count() == 0 && decodeOption->count() == 0 && decodeFileOption->count() == 0) {
             throw CLI::RequiredError(rateOption->get_name());
         }
     } catch (const CLI::ParseError& e) {
@@ -188,7 +261,17 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return kExitUsage;
     }
     if (decodeOption->count() > 0) {
-        return DecodeRegisters(decode, rate, osc, format, interfaceName, *bus, out, err, language);
+        return DecodeRegisters(decode, rate, osc, oscOption->count() > 0, tolerance, format,
+                               interfaceName, *bus, out, err, language);
+    }
+    if (decodeFileOption->count() > 0) {
+        const std::optional<std::string> text = ReadTextFile(decodeFile);
+        if (!text) {
+            err << calc::Fill(t.cannotRead, {decodeFile}) << '\n';
+            return kExitUsage;
+        }
+        return DecodeRegisters(*text, rate, osc, oscOption->count() > 0, tolerance, format,
+                               interfaceName, *bus, out, err, language);
     }
     const auto request = calc::MakeTimingRequest(rate, osc, sjw, samples == 3, tolerance);
     if (!request) {
