@@ -32,11 +32,19 @@
 // - "decode": "language", "parameters" (the bus boxes, and the oscillator
 //   and rate boxes, whose bytes are read at that oscillator against that
 //   target; an empty rate box: no target), "registers" (the register check's
-//   text: three bytes or C defines, calc::ReadRegisterText) and optionally
-//   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
-//   "broken" (the rules the bytes break, one sentence each), "lines"
-//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
-//   A text that is not register bytes is refused as "registers".
+//   text: three bytes, C defines or a whole header, calc::ReadRegisterSets),
+//   optionally "set" (which of the text's sets to show, an index into
+//   "sets") and optionally "interface". Answer: "sets" (with several sets of
+//   values, one object per set found: "name", "verdict" (calc::VerdictText),
+//   "addresses" and "fails"; empty for one set), "set" (the index shown: the
+//   one asked for, else the first set of values), "notes" (the sets of
+//   register addresses passed over, one sentence each), and for the set
+//   shown: "headers", "cells" (its row texts), "fits_bus", "broken" (the
+//   rules it breaks, one sentence each), "rate_missed" (the sentence for a
+//   missed rate, or ""), "lines" (calc::DecodedLines) and "exports" ("c",
+//   "bytes", "iplink", "json"). Each set is judged as quillon-calc judges
+//   it (calc::CheckRegisterSets; the oscillator box counts as given). A text
+//   that is not register bytes is refused as "registers".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
 // (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),
