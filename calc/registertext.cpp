@@ -650,6 +650,8 @@ void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
     AddClaims(set, declared);
 }
 
+std::string ValidUtf8(std::string_view text);
+
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
                                                                   bool& anyDefine) {
     const std::vector<Token> tokens = Tokenize(text);
@@ -775,6 +777,7 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
     }
     std::stable_sort(sets.begin(), sets.end(),
                      [](const RegisterSet& a, const RegisterSet& b) { return a.Line < b.Line; });
+    for (RegisterSet& set : sets) set.Name = ValidUtf8(set.Name);
 
     if (sets.empty() && repeated) {
         return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::RepeatedRegister,
@@ -824,6 +827,34 @@ std::string WordAt(std::string_view text, std::size_t position) {
         }
     }
     return {};
+}
+
+// The text with every byte that is not part of valid UTF-8 replaced by
+// U+FFFD, so that a name taken from a comment can be shown and written as JSON.
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && cp >= kMin[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (valid) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
 }
 
 // Whether a line of the text begins with "#" (after blanks): C, not bytes.

@@ -3,6 +3,7 @@
 // never as markup.
 
 import { loadQuillon } from "./quillon.js";
+import { showRegisterSets } from "./registersets.js";
 import { STRINGS } from "./strings.js";
 
 const LANGUAGE_KEY = "quillon.language";
@@ -27,6 +28,7 @@ const state = {
   timer: 0,
   decoded: null, // the register check's last answer
   decodeTimer: 0,
+  decodeSet: null, // the set chosen among a header's, until the text changes
 };
 
 function texts() {
@@ -446,8 +448,9 @@ function decode() {
   clearTimeout(state.decodeTimer);
   const text = $("registers").value;
   const shown = text.trim() !== "";
+  const set = state.decodeSet === null ? {} : { set: state.decodeSet };
   state.decoded = shown
-    ? state.quillon.answer({ action: "decode", language: state.language, parameters: parameters(), registers: text })
+    ? state.quillon.answer({ action: "decode", language: state.language, parameters: parameters(), registers: text, ...set })
     : null;
   const decoded = state.decoded;
   $("decode-refusal").textContent = decoded && !decoded.ok ? decoded.message : "";
@@ -462,6 +465,10 @@ function decode() {
   $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
   $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
   $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
+  showRegisterSets(decoded, (index) => {
+    state.decodeSet = index;
+    decode();
+  });
   // The lines begin with the rules the bytes break.
   $("decode-lines").replaceChildren(
     ...decoded.lines.map((line, index) => {
@@ -578,7 +585,10 @@ async function main() {
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
   $("export-csv").addEventListener("click", exportCsv);
-  $("registers").addEventListener("input", decodeSoon);
+  $("registers").addEventListener("input", () => {
+    state.decodeSet = null;
+    decodeSoon();
+  });
   for (const format of ["c", "bytes", "iplink"]) {
     $(`decode-${format}`).addEventListener("click", () => {
       if (state.decoded?.ok) deliver(state.decoded.exports[format]);

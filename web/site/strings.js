@@ -44,7 +44,8 @@ export const STRINGS = {
     tableHelp: "方向键选择行，Shift 扩展选择，Ctrl+A 全选，Ctrl+C 复制。",
     loadFailed: "无法载入计算模块。",
     decodeTitle: "寄存器检查",
-    registersLabel: "CNF1、CNF2、CNF3：三个十六进制字节或 C 宏定义",
+    registersLabel: "CNF1、CNF2、CNF3：三个十六进制字节、C 宏定义或整个头文件",
+    decodeSetLabel: "头文件中的设置：",
     decodeHint: "按上面的晶振、波特率与总线解读；波特率留空则不比较。",
   },
   en: {
@@ -88,7 +89,8 @@ export const STRINGS = {
     tableHelp: "Arrow keys choose a row, Shift extends the choice, Ctrl+A chooses all, Ctrl+C copies.",
     loadFailed: "The calculation module could not be loaded.",
     decodeTitle: "Register check",
-    registersLabel: "CNF1, CNF2, CNF3: three hexadecimal bytes or C defines",
+    registersLabel: "CNF1, CNF2, CNF3: three hexadecimal bytes, C defines or a whole header",
+    decodeSetLabel: "Sets in the header:",
     decodeHint: "Read at the oscillator, bit rate and bus above; an empty bit rate compares with none.",
   },
 };

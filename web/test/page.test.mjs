@@ -290,9 +290,10 @@ describe("register check", () => {
       assert.equal(cells.join(","), csv[1], text);
       const shown = await page.$$eval("#decode-lines p", (ps) => ps.map((p) => p.textContent));
       assert.deepEqual(shown, lines, text);
-      // The rules broken are the first lines, marked.
+      // A missed rate, then the rules broken, marked.
       const broken = table.err.trimEnd().split("\n").filter((line) => line !== "");
-      assert.deepEqual(await page.$$eval("#decode-lines p.fault", (ps) => ps.map((p) => p.textContent)), broken);
+      const faults = await page.$$eval("#decode-notes p.fault, #decode-lines p.fault", (ps) => ps.map((p) => p.textContent));
+      assert.deepEqual(faults, broken);
       await page.click("#decode-c");
       const c = quillonCalc(["--decode", text, "--osc", "8", "--rate", "250", "--format", "c"], "en");
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.out.toString("utf8"));
