@@ -62,6 +62,27 @@ std::string_view BusErrorMessage(BusError error, Language language) {
     return Pattern(Msg::CannotCalculate, language);
 }
 
+std::string BusRefusalMessage(BusError error, std::string_view lengthText,
+                              std::string_view loopDelayText, std::string_view samplePointText,
+                              Language language) {
+    const std::string_view typed = error == BusError::LengthOutOfRange      ? lengthText
+                                   : error == BusError::LoopDelayOutOfRange ? loopDelayText
+                                                                            : samplePointText;
+    const Msg box = error == BusError::LengthOutOfRange      ? Msg::BusBoxLength
+                    : error == BusError::LoopDelayOutOfRange ? Msg::BusBoxLoopDelay
+                                                             : Msg::BusBoxSamplePoint;
+    // The box was read as MakeBusRequest reads it; a number it refuses is
+    // negative, beyond what the round trip can hold, or not a sample point.
+    const double value = ReadNumber(typed);
+    const Msg why = !BeginsWithNumber(typed)                 ? Msg::BusWhyNotANumber
+                    : error == BusError::SamplePointOutOfRange ? Msg::BusWhyOutsideRange
+                    : value < 0.0                              ? Msg::BusWhyNegative
+                                                               : Msg::BusWhyTooLarge;
+    return Say(Msg::BusRefused, language,
+               {Pattern(box, language), TrimBlanks(typed), Pattern(why, language),
+                BusErrorMessage(error, language)});
+}
+
 std::string_view AutoSamplePointText(Language language) {
     return Pattern(Msg::AutoSamplePoint, language);
 }

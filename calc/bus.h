@@ -53,6 +53,16 @@ enum class BusError {
 // names 50 ~ 100 %.
 std::string_view BusErrorMessage(BusError error, Language language);
 
+// The window's refusal of the bus boxes' texts: the box MakeBusRequest
+// refused, the text typed there, why (not a number, below 0, too large to
+// calculate with, outside 50 ~ 100 %) and BusErrorMessage's range.
+// Example: for LengthOutOfRange with the length "1e999", in English, "The bus
+// length "1e999" cannot be used: it is too large to calculate with. The bus
+// length must be 0 or a positive number of metres, ...".
+std::string BusRefusalMessage(BusError error, std::string_view lengthText,
+                              std::string_view loopDelayText, std::string_view samplePointText,
+                              Language language);
+
 // Whether a sample point text asks for the usual points: empty (blanks
 // only), or the list entry for it in either language ("自动", "Auto", any case).
 // Example: IsAutoSamplePoint(" auto ") == true, IsAutoSamplePoint("80") == false.

@@ -277,6 +277,16 @@ constexpr Entry kCatalogue[] = {
     {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
     {Msg::InfoWakfil, "WAKFIL 1：唤醒滤波器开启", "WAKFIL 1: the wake-up filter is on"},
+
+    // A bus box's refusal.
+    {Msg::BusRefused, "{0}“{1}”无法使用：{2}。{3}", "{0} \"{1}\" cannot be used: {2}. {3}"},
+    {Msg::BusBoxLength, "总线长度", "The bus length"},
+    {Msg::BusBoxLoopDelay, "环路延迟", "The loop delay"},
+    {Msg::BusBoxSamplePoint, "网络采样点", "The network's sample point"},
+    {Msg::BusWhyNotANumber, "不以数字开头", "it does not begin with a number"},
+    {Msg::BusWhyNegative, "小于 0", "it is below 0"},
+    {Msg::BusWhyTooLarge, "太大，无法计算", "it is too large to calculate with"},
+    {Msg::BusWhyOutsideRange, "不在 50 ~ 100 % 之内", "it is outside 50 ~ 100 %"},
 };
 
 constexpr bool InIdOrder() {

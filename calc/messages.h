@@ -183,6 +183,16 @@ enum class Msg {
     InfoSof,
     InfoWakfil,
 
+    // A bus box's refusal, naming what was typed, why, and the range.
+    BusRefused,        // {0} the box, {1} the text typed, {2} why, {3} the range (BusLengthOutOfRange ...)
+    BusBoxLength,
+    BusBoxLoopDelay,
+    BusBoxSamplePoint,
+    BusWhyNotANumber,
+    BusWhyNegative,
+    BusWhyTooLarge,
+    BusWhyOutsideRange,
+
     Count_
 };
 

@@ -1,9 +1,11 @@
 #include "resultsgrid.h"
 
 #include "export.h"
+#include "gridrows.h"
 #include "textfit.h"
 #include "timing.h"
 #include "units.h"
+#include "utf8.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -217,14 +219,14 @@ void ResultsGrid::SetColWidth(int col, int twips) {
 
 int ResultsGrid::RowHeight(int row) const {
     if (row == 0) return units::ToTwips(horizontalHeader()->height());
-    return units::ToTwips(verticalHeader()->sectionSize(row - 1));
+    return units::ToTwips(verticalHeader()->sectionSize(DataIndex(row)));
 }
 
 void ResultsGrid::SetRowHeight(int row, int twips) {
     if (row == 0) {
         horizontalHeader()->setFixedHeight(units::ToPixels(twips));
     } else {
-        verticalHeader()->resizeSection(row - 1, units::ToPixels(twips));
+        verticalHeader()->resizeSection(DataIndex(row), units::ToPixels(twips));
     }
 }
 
@@ -261,19 +263,19 @@ void ResultsGrid::Sort(SortMode mode) {
     std::vector<int> order = calc::SortedOrder(
         cells, readings_[static_cast<std::size_t>(currentCol_)],
         mode == SortMode::GenericDescending);
-    for (int& index : order) ++index;  // cell index -> grid row
+    for (int& index : order) index = GridRow(index);
     model_->PermuteDataRows(order);
 }
 
 int ResultsGrid::TopRow() const {
-    return verticalScrollBar()->value() + 1;
+    return GridRow(verticalScrollBar()->value());
 }
 
 bool ResultsGrid::SetTopRow(int row) {
     if (row < 1 || row >= Rows()) return false;
     // Row insertions lay the view out lazily; bring the scroll range up to date.
     updateGeometries();
-    verticalScrollBar()->setValue(row - 1);
+    verticalScrollBar()->setValue(DataIndex(row));
     return true;
 }
 
@@ -320,10 +322,6 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A wrapped line never ends between a number and its unit ("+0.0004 %",
 // "666.67 kbps"): the blank between them does not break.
 QString KeepUnitsWithNumbers(QString text) {
@@ -335,7 +333,7 @@ QString KeepUnitsWithNumbers(QString text) {
 std::vector<int> ResultsGrid::SelectedRows() const {
     std::vector<int> rows;
     if (selectionModel() == nullptr) return rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row() + 1);
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(GridRow(index.row()));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -446,7 +444,7 @@ void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
     // menu; the header's presses sort.
     const bool inCells = event->reason() != QContextMenuEvent::Mouse ||
                          viewport()->rect().contains(viewport()->mapFromGlobal(event->globalPos()));
-    QMenu* menu = index.isValid() ? CreateContextMenu(index.row() + 1)
+    QMenu* menu = index.isValid() ? CreateContextMenu(GridRow(index.row()))
                   : inCells       ? CreateContextMenu(Rows())
                                   : nullptr;
     if (menu == nullptr) return;
@@ -495,7 +493,7 @@ void ResultsGrid::UpdateDescription() {
     QString description;
     const QModelIndex current = currentIndex();
     if (Rows() > 1 && current.isValid()) {
-        description = model_->RowDescription(current.row() + 1);
+        description = model_->RowDescription(GridRow(current.row()));
     } else if (Rows() <= 1 || !model_->EmptyHint().empty()) {
         description = FromUtf8(model_->EmptyHint());
     } else {

@@ -264,3 +264,34 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
 }
 
 }  // namespace
+
+// The window's refusal names the box, what was typed there, why and the range.
+TEST(BusRefusalMessage, NamesWhatWasTypedAndWhy) {
+    struct Case {
+        const char* length;
+        const char* loop;
+        const char* samplePoint;
+        const char* said;  // after the box's name, in English
+    };
+    const Case cases[] = {
+        {"-1", "", "", "The bus length \"-1\" cannot be used: it is below 0. "},
+        {" abc ", "", "", "The bus length \"abc\" cannot be used: it does not begin with a number. "},
+        {"1e999", "", "", "The bus length \"1e999\" cannot be used: it is too large to calculate with. "},
+        {"0", "-5", "", "The loop delay \"-5\" cannot be used: it is below 0. "},
+        {"1e307", "8e307", "", "The loop delay \"8e307\" cannot be used: it is too large to calculate with. "},
+        {"", "", "101", "The network's sample point \"101\" cannot be used: it is outside 50 ~ 100 %. "},
+        {"", "", "-60", "The network's sample point \"-60\" cannot be used: it is outside 50 ~ 100 %. "},
+        {"", "", "often", "The network's sample point \"often\" cannot be used: it does not begin with a number. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " / " + c.loop + " / " + c.samplePoint);
+        const auto bus = calc::MakeBusRequest(c.length, c.loop, c.samplePoint);
+        ASSERT_FALSE(bus.has_value());
+        const std::string english =
+            calc::BusRefusalMessage(bus.error(), c.length, c.loop, c.samplePoint, Language::English);
+        EXPECT_EQ(english, c.said + std::string(calc::BusErrorMessage(bus.error(), Language::English)));
+        const std::string chinese =
+            calc::BusRefusalMessage(bus.error(), c.length, c.loop, c.samplePoint, Language::Chinese);
+        EXPECT_TRUE(chinese.ends_with(calc::BusErrorMessage(bus.error(), Language::Chinese)));
+    }
+}

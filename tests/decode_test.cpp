@@ -248,3 +248,80 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The warnings DecodedLines begins with: the broken rules, then the bus.
+TEST(DecodedWarningCount, CountsTheRulesAndTheBus) {
+    struct Case {
+        calc::mcp2515::Registers bytes;
+        const char* length;  // m
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {{0x03, 0xBC, 0x01}, "0", 0},
+        {{0xC3, 0x80, 0x07}, "0", 2},    // PropSeg + PS1 < PS2, SJW > PS1; 1000 ns covers 0 m
+        {{0x00, 0x91, 0x01}, "20", 1},   // 1000 kbps, PropSeg 250 ns: not even 0 m
+        {{0x00, 0x91, 0x01}, "0", 1},
+        {{0x00, 0x9A, 0x01}, "20", 1},   // PropSeg 375 ns covers 7.5 m, not 20 m
+        {{0x00, 0x9A, 0x01}, "5", 0},
+        {{0xC0, 0x80, 0xF8}, "0", 6},    // five rules and the bus
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes.cnf1) + " " + std::to_string(c.bytes.cnf2) + " at " + c.length);
+        const calc::BusRequest bus = *calc::MakeBusRequest(c.length, "", "");
+        const calc::DecodedSetting d = calc::Decode(c.bytes, 16e6, std::nullopt, bus);
+        EXPECT_EQ(calc::DecodedWarningCount(d), c.warnings);
+        const std::vector<std::string> lines = calc::DecodedLines(d, bus, Language::English);
+        ASSERT_GT(lines.size(), c.warnings);
+        // What follows the warnings is the rate, information.
+        EXPECT_TRUE(lines[c.warnings].starts_with("Rate")) << lines[c.warnings];
+    }
+}
+
+// Show in table: the rate as the table shows it, the tolerance when the
+// row needs it, and the row's index in the search.
+TEST(TableEntryFor, TypesTheRateAsTheTableShowsIt) {
+    struct Case {
+        calc::mcp2515::Registers bytes;
+        const char* oscillator;
+        bool toleranceOn;
+        const char* rate;
+        bool tolerance;
+        bool added;
+    };
+    const Case cases[] = {
+        {{0x03, 0xBC, 0x01}, "16", false, "125", false, false},
+        {{0x43, 0xF0, 0x06}, "8", false, "62.5", false, false},
+        {{0xC3, 0x87, 0x05}, "20", false, "156.25", false, false},
+        // 16 MHz / (22 x 8) = 90.909090... kbps
+        {{0x03, 0x3C, 0x05}, "16", false, "90.91", true, true},
+        {{0x03, 0x3C, 0x05}, "16", true, "90.91", true, false},
+        // Brp 31, 8 TQ: 32.258064... kbps
+        {{0x1E, 0x90, 0x02}, "16", false, "32.26", true, true},
+        // Brp 64, 25 TQ at 0.1 MHz: 0.03125 kbps, too small for two decimals.
+        {{0x3F, 0xBF, 0x07}, "0.1", false, "0.03125", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oscillator) + " MHz, " + c.rate);
+        const auto oscillator = calc::ReadDecodeAt(c.oscillator, {});
+        ASSERT_TRUE(oscillator.has_value());
+        const calc::DecodedSetting d = calc::Decode(c.bytes, oscillator->OscillatorHz, std::nullopt, {});
+        const auto entry = calc::TableEntryFor(d, c.oscillator, c.toleranceOn);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->RateText, c.rate);
+        EXPECT_EQ(entry->Tolerance, c.tolerance);
+        EXPECT_EQ(entry->ToleranceAdded, c.added);
+        EXPECT_EQ(entry->SjwText, std::to_string(d.Request.Sjw));
+        const auto request = calc::MakeTimingRequest(entry->RateText, c.oscillator, entry->SjwText,
+                                                     entry->ThreeSamples, entry->Tolerance);
+        const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
+        ASSERT_LT(entry->Row, results.size());
+        EXPECT_TRUE(calc::SameTiming(results[entry->Row], d.Result));
+    }
+    // Bytes no row of the table keeps.
+    const calc::DecodedSetting broken = calc::Decode({0x00, 0x88, 0x01}, 16e6, std::nullopt, {});
+    EXPECT_EQ(calc::TableEntryFor(broken, "16", false).error(), calc::TableEntryProblem::BreaksSearchRule);
+}
+
+}  // namespace

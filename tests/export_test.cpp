@@ -651,14 +651,19 @@ TEST(DecodedAs, IpLinkOnlyWhereTheKernelTakesTheBytes) {
                             std::to_string(d.Result.PhaseSeg2) + " sjw " + std::to_string(d.Request.Sjw) + "\n";
                         const bool given = text.ends_with(command);
                         ASSERT_EQ(given, takes) << cnf1 << " " << byte2 << " " << phseg2 << "\n" << text;
-                        if (!given) ASSERT_TRUE(LastLine(text).starts_with("# No exact ip link command")) << text;
+                        if (!given) {
+                            ASSERT_TRUE(LastLine(text).starts_with("# No exact ip link command")) << text;
+                        }
                         commands += given ? 1 : 0;
                     }
                 }
             }
         }
-        if (oscillator > 25e6) EXPECT_EQ(commands, 0);
-        if (oscillator == 16e6) EXPECT_GT(commands, 0);
+        if (oscillator > 25e6) {
+            EXPECT_EQ(commands, 0);
+        } else {
+            EXPECT_GT(commands, 0);
+        }
     }
 }
 

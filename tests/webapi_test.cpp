@@ -315,6 +315,10 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             if (answer["rate_missed"] != "") broken = answer["rate_missed"].get<std::string>() + "\n";
             for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
             EXPECT_EQ(broken, err.str());
+            // The warnings the page marks: the rules broken, then a bus not covered.
+            const Json decoded = Json::parse(answer["exports"]["json"].get<std::string>());
+            const bool covers = decoded.is_array() ? decoded[0]["covers_bus"] : decoded["covers_bus"];
+            EXPECT_EQ(answer["warnings"], answer["broken"].size() + (covers ? 0 : 1));
             std::string lines;
             for (const auto& line : answer["lines"]) lines += line.get<std::string>() + "\n";
             EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();

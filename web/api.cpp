@@ -514,6 +514,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"sets", std::move(list)},
         {"set", chosen},
         {"notes", std::move(notes)},
+        {"warnings", calc::DecodedWarningCount(setting)},
         {"exports",
          {{"c", *calc::DecodedAs("c", setting, *language, interfaceName)},
           {"bytes", *calc::DecodedAs("bytes", setting, *language, interfaceName)},

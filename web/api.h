@@ -41,8 +41,9 @@
 //   register addresses passed over, one sentence each), and for the set
 //   shown: "headers", "cells" (its row texts), "fits_bus", "broken" (the
 //   rules it breaks, one sentence each), "rate_missed" (the sentence for a
-//   missed rate, or ""), "lines" (calc::DecodedLines) and "exports" ("c",
-//   "bytes", "iplink", "json"). Each set is judged as quillon-calc judges
+//   missed rate, or ""), "lines" (calc::DecodedLines), "warnings" (how many
+//   of the first lines are warnings, calc::DecodedWarningCount) and "exports"
+//   ("c", "bytes", "iplink", "json"). Each set is judged as quillon-calc judges
 //   it (calc::CheckRegisterSets; the oscillator box counts as given). A text
 //   that is not register bytes is refused as "registers".
 //

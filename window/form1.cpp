@@ -5,13 +5,16 @@
 #include "controls.h"
 #include "decode.h"
 #include "explain.h"
+#include "gridrows.h"
 #include "headersort.h"
+#include "keys.h"
 #include "messages.h"
 #include "registercheck.h"
 #include "resultsgrid.h"
 #include "timing.h"
 #include "translations.h"
 #include "units.h"
+#include "utf8.h"
 #include "wheelhook.h"
 
 #include <QCheckBox>
@@ -124,10 +127,6 @@ struct ComboList {
     std::string_view text;
 };
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The slogan under the logo when the build names none.
 constexpr char kOwnSlogan[] = QT_TRANSLATE_NOOP("Form1", "MCP2515 CAN 位时序计算");
 
@@ -170,12 +169,6 @@ QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* pa
     return nullptr;
 }
 
-bool IsEnterKey(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 }  // namespace
 
 Form1::Form1(QWidget* parent)
@@ -191,7 +184,10 @@ Form1::Form1(QWidget* parent)
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     setLayoutDirection(Qt::LeftToRight);
     ShowWarning = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
+        // Plain text: a message may quote what was typed, markup included.
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     };
     OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     EndProgram = [] { QCoreApplication::quit(); };
@@ -416,6 +412,20 @@ void Form1::OnCalculate() { FillResults(); }
 
 void Form1::FillResults() {
     ResultsGrid& grid = *resultsGrid;
+    const std::string rateText = rateBox->currentText().toStdString();
+    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
+    const auto request = calc::MakeTimingRequest(
+        rateText, oscillatorText, sjwBox->currentText().toStdString(),
+        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
+    const auto bus = ReadBus();
+    // The parameters first, as the boxes stand in the window. A refused bus
+    // value leaves the rows, the selection and the scroll position as they
+    // were: only the bus boxes are wrong.
+    if (request && !bus) {
+        ShowWarning(windowTitle(), BusRefusal(bus.error()));
+        return;
+    }
+
     // The view catches up once at the end, not for every row.
     grid.SetRedraw(false);
     grid.SetRows(kPresizedRows);
@@ -423,24 +433,11 @@ void Form1::FillResults() {
     for (int col = 0; col < kColumns; ++col) {
         grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
-
-    const std::string rateText = rateBox->currentText().toStdString();
-    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
-    const auto request = calc::MakeTimingRequest(
-        rateText, oscillatorText, sjwBox->currentText().toStdString(),
-        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
-    const auto bus = calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
-                                          loopDelayBox->currentText().toStdString(),
-                                          samplePointBox->currentText().toStdString());
-    if (!request || !bus) {
+    if (!request) {
         grid.Model()->ClearSettings();
         grid.SetRows(1);
         grid.SetRedraw(true);
-        // The parameters first, as the boxes stand in the window.
-        const std::string_view message = !request
-                                             ? calc::RequestErrorMessage(request.error(), language_)
-                                             : calc::BusErrorMessage(bus.error(), language_);
-        ShowWarning(windowTitle(), FromUtf8(message));
+        ShowWarning(windowTitle(), FromUtf8(calc::RequestErrorMessage(request.error(), language_)));
         return;
     }
 
@@ -537,13 +534,69 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+std::expected<calc::BusRequest, calc::BusError> Form1::ReadBus() const {
+    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
+                                loopDelayBox->currentText().toStdString(),
+                                samplePointBox->currentText().toStdString());
+}
+
+QString Form1::BusRefusal(calc::BusError error) const {
+    return FromUtf8(calc::BusRefusalMessage(error, busLengthBox->currentText().toStdString(),
+                                            loopDelayBox->currentText().toStdString(),
+                                            samplePointBox->currentText().toStdString(), language_));
+}
+
 calc::BusRequest Form1::CurrentBus() const {
     // A bus the boxes refuse is the default one here; 计算 says why it is
     // refused.
-    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
-                                loopDelayBox->currentText().toStdString(),
-                                samplePointBox->currentText().toStdString())
-        .value_or(calc::BusRequest{});
+    return ReadBus().value_or(calc::BusRequest{});
+}
+
+std::string Form1::OscillatorText() const {
+    return moduleOption->isChecked() ? std::string(kModuleOscillator)
+                                     : oscillatorBox->currentText().toStdString();
+}
+
+std::array<QComboBox*, 4> Form1::DecodeBoxes() const {
+    return {oscillatorBox, busLengthBox, loopDelayBox, samplePointBox};
+}
+
+std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry,
+                                               const calc::TimingResult& timing, QRect keepClear) {
+    if (const auto bus = ReadBus(); !bus) return std::unexpected(BusRefusal(bus.error()));
+    rateBox->setEditText(QString::fromStdString(entry.RateText));
+    sjwBox->setEditText(QString::fromStdString(entry.SjwText));
+    (entry.ThreeSamples ? threeSamplesOption : oneSampleOption)->setChecked(true);
+    toleranceBox->setChecked(entry.Tolerance);
+    FillResults();
+
+    ResultsGrid& grid = *resultsGrid;
+    for (int row = GridRow(0); row < grid.Rows(); ++row) {
+        const calc::TimingResult* r = grid.Model()->Setting(row);
+        if (r == nullptr || !calc::SameTiming(*r, timing)) continue;
+        const QModelIndex index = grid.model()->index(DataIndex(row), 1);
+        // Whatever modifier keys are down: this row alone.
+        grid.selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ScrollIntoView(row, keepClear);
+        return row;
+    }
+    return std::unexpected(tr("表中没有与这组值相同的行。"));
+}
+
+// The row in the middle of the table, or else at its top or bottom, where
+// nothing covers it.
+void Form1::ScrollIntoView(int row, QRect keepClear) {
+    ResultsGrid& grid = *resultsGrid;
+    const QModelIndex index = grid.model()->index(DataIndex(row), 1);
+    for (const auto hint : {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop,
+                            QAbstractItemView::PositionAtBottom}) {
+        grid.scrollTo(index, hint);
+        const QRect cell = grid.visualRect(index);
+        const QRect onScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        if (!keepClear.intersects(onScreen)) return;
+    }
+    grid.scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void Form1::ConnectRegisterCheck() {

@@ -469,11 +469,11 @@ function decode() {
     state.decodeSet = index;
     decode();
   });
-  // The lines begin with the rules the bytes break.
+  // The lines begin with the warnings: the rules the bytes break, then the bus they do not cover.
   $("decode-lines").replaceChildren(
     ...decoded.lines.map((line, index) => {
       const p = cell("p", line);
-      if (index < decoded.broken.length) p.className = "fault";
+      if (index < decoded.warnings) p.className = "fault";
       return p;
     }),
   );
