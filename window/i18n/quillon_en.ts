@@ -204,6 +204,27 @@
         <source>；</source>
         <translation>; </translation>
     </message>
+    <message>
+        <source>设置：</source>
+        <translation>Set:</translation>
+    </message>
+    <message>
+        <source>文本中的各组设置</source>
+        <translation>The sets of values in the text</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <extracomment>A set of a header in the chooser: its name, then its verdict.</extracomment>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>晶振：%1 MHz (设置名 %2 所说)</source>
+        <translation>Oscillator: %1 MHz (as the set name %2 says)</translation>
+    </message>
+    <message>
+        <source>这组值按设置名所说的 %1 MHz 解码，与主窗口的晶振频率不同：请先在主窗口选择该晶振。主窗口未改变。</source>
+        <translation>These bytes are read at the %1 MHz their set name claims, not at the main window&apos;s oscillator: choose that oscillator in the main window first. The main window is unchanged.</translation>
+    </message>
 </context>
 <context>
     <name>ResultsGrid</name>
