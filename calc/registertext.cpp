@@ -391,6 +391,38 @@ int RegisterOfComment(std::string_view comment) {
     return found;
 }
 
+// The text with every byte that is not part of valid UTF-8 replaced by
+// U+FFFD and every control character by a blank, so that a name taken from a
+// comment can be shown on a terminal and written as JSON as it stands.
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && cp >= kMin[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (valid && (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0))) {
+            out.push_back(' ');
+            i += length;
+        } else if (valid) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 // A comment's words without its markers, blanks made single.
 std::string CommentText(std::string_view comment) {
     if (comment.starts_with("//")) {
@@ -399,9 +431,10 @@ std::string CommentText(std::string_view comment) {
         if (comment.starts_with("/*")) comment.remove_prefix(2);
         if (comment.ends_with("*/")) comment.remove_suffix(2);
     }
+    const std::string shown = ValidUtf8(comment);
     std::string out;
     bool blank = false;
-    for (char c : comment) {
+    for (char c : shown) {
         if (IsBlank(c) || c == '*' || c == '/') {
             blank = !out.empty();
             continue;
@@ -650,8 +683,6 @@ void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
     AddClaims(set, declared);
 }
 
-std::string ValidUtf8(std::string_view text);
-
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
                                                                   bool& anyDefine) {
     const std::vector<Token> tokens = Tokenize(text);
@@ -827,34 +858,6 @@ std::string WordAt(std::string_view text, std::size_t position) {
         }
     }
     return {};
-}
-
-// The text with every byte that is not part of valid UTF-8 replaced by
-// U+FFFD, so that a name taken from a comment can be shown and written as JSON.
-std::string ValidUtf8(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(i);
-        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                             : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (byte(i + k) & 0xC0) == 0x80;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && cp >= kMin[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
 }
 
 // Whether a line of the text begins with "#" (after blanks): C, not bytes.

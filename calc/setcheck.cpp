@@ -33,12 +33,14 @@ std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
             const double actual = decoded.Result.ActualRate;
             if (claimed) {
                 missed = !(std::fabs(actual - *rate) <= ClaimedRateTolerance * *rate);
-            } else {
+            } else if (options.Tolerance) {
                 // As the search judges a rate: the same float factors.
-                const float tolerance = options.Tolerance ? ToleranceFraction : 0.0f;
-                const double low = *rate * static_cast<double>(1.0f - tolerance);
-                const double high = *rate * static_cast<double>(1.0f + tolerance);
+                const double low = *rate * static_cast<double>(1.0f - ToleranceFraction);
+                const double high = *rate * static_cast<double>(1.0f + ToleranceFraction);
                 missed = !(low <= actual && high >= actual);
+            } else {
+                // Any difference the error column shows: its percent to four decimals.
+                missed = FormatFixed(decoded.Result.RateError * 100.0, 4) != FormatFixed(0.0, 4);
             }
         }
         std::string name = set.Name.empty()

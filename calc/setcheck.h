@@ -37,7 +37,8 @@ struct CheckedSet {
     bool RateClaimed;  // JudgedRate comes from the name
     DecodedSetting Decoded;
     bool RateMissed;   // JudgedRate not met: beyond ClaimedRateTolerance for a claim; for the
-                       // user's rate, outside what the search would accept (exact, or +/-1 %)
+                       // user's rate, outside +/-1 % as the search judges it with the
+                       // tolerance, else any difference the error column shows
     // A missed rate or a broken rule; addresses never fail.
     bool Fails() const { return !Set.Addresses && (RateMissed || !Decoded.Broken.empty()); }
 };

@@ -445,6 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The user's rate is judged as the search would: exactly, or within +/-1 %.
         HeaderCase{"RateJustOff", {"--decode", "03BC01", "--rate", "124", "--format", "bytes"}, 1,
                    "0x03, 0xBC, 0x01\n", "Rate 125.00 kbps, not the target 124 kbps (error +0.8065 %)\n"},
+        HeaderCase{"RateOffByLessThanTheErrorColumnShows",
+                   {"--decode", "03BC01", "--rate", "125.00001", "--format", "bytes"}, 0, "0x03, 0xBC, 0x01\n", ""},
         HeaderCase{"RateWithinTolerance",
                    {"--decode", "03BC01", "--rate", "124", "--tolerance", "--format", "bytes"}, 0,
                    "0x03, 0xBC, 0x01\n", ""},

@@ -176,6 +176,13 @@ TEST(ReadRegisterSets, SetsInConditionalBranchesAndAliases) {
                 {"CAN", 0x00, 0xF0, 0x86, false, none, none}});
 }
 
+// A label is shown on terminals and in JSON: broken UTF-8 and control
+// characters (a terminal's escape sequences) do not pass into it.
+TEST(ReadRegisterSets, LabelsAreTextThatCanBeShown) {
+    ExpectSets("{0x00, 0xF0, 0x86} // \x1b[2J16MHz \xff" "500k\n",
+               {{"[2J16MHz \xEF\xBF\xBD" "500k", 0x00, 0xF0, 0x86, false, 16e6, 500e3}});
+}
+
 TEST(ReadRegisterText, TheOneSettingBesideTheAddresses) {
     const std::string text =
         "#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n#define MCP_CNF1 0x2A\n"
