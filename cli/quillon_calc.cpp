@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 namespace cli {
 namespace {
@@ -40,6 +39,7 @@ struct Texts {
     const char* decode;
     const char* decodeFile;
     const char* cannotRead;     // {0} the path
+    const char* tooLarge;       // {0} the path, {1} the limit in MiB
     const char* rowBeyondOne;   // {0} the row, {1} the count
     const char* rowBeyondMany;
 };
@@ -64,6 +64,7 @@ constexpr Texts kEnglish = {
     "check every set of register values in a file, such as a driver header (- reads standard "
     "input); each set at the oscillator and against the rate its name claims, else --osc and --rate",
     "Cannot read {0}.",
+    "{0} is larger than {1} MiB: not a header to check.",
     "--row {0} is beyond the {1} result.",
     "--row {0} is beyond the {1} results.",
 };
@@ -88,6 +89,7 @@ constexpr Texts kChinese = {
     "检查文件 (如驱动头文件) 中的每一组寄存器值 (- 读标准输入)；每组按其名字所说的晶振和波特率检查，"
     "名字未说明时用 --osc 和 --rate",
     "无法读取 {0}。",
+    "{0} 大于 {1} MiB，不是可检查的头文件。",
     "--row {0} 超出结果数 {1}。",
     "--row {0} 超出结果数 {1}。",
 };
@@ -183,25 +185,37 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     return fails ? kExitNoResults : 0;
 }
 
-// The text of a file, or of standard input for "-"; nullopt when it cannot be read.
-std::optional<std::string> ReadTextFile(const std::string& path) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) return std::nullopt;
-        return text.str();
+// The text of a file, or of in for "-"; nullopt when it cannot be read,
+// tooLarge set when it is larger than kMaxDecodeFileBytes.
+std::optional<std::string> ReadTextFile(const std::string& path, std::istream& in, bool& tooLarge) {
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    std::istream& source = path == "-" ? in : file;
+    std::string text;
+    char buffer[65536];
+    while (source.read(buffer, sizeof buffer) || source.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(source.gcount()));
+        if (text.size() > kMaxDecodeFileBytes) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+    }
+    if (source.bad()) return std::nullopt;
+    return text;
 }
 
 }  // namespace
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    Language language) {
+    return RunQuillonCalc(args, std::cin, out, err, language);
+}
+
+int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, Language language) {
     const Texts& t = language == Language::English ? kEnglish : kChinese;
 
     CLI::App app{t.description, "quillon-calc"};
@@ -265,9 +279,12 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
                                interfaceName, *bus, out, err, language);
     }
     if (decodeFileOption->count() > 0) {
-        const std::optional<std::string> text = ReadTextFile(decodeFile);
+        bool tooLarge = false;
+        const std::optional<std::string> text = ReadTextFile(decodeFile, in, tooLarge);
         if (!text) {
-            err << calc::Fill(t.cannotRead, {decodeFile}) << '\n';
+            err << (tooLarge ? calc::Fill(t.tooLarge, {decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
+                             : calc::Fill(t.cannotRead, {decodeFile}))
+                << '\n';
             return kExitUsage;
         }
         return DecodeRegisters(*text, rate, osc, oscOption->count() > 0, tolerance, format,

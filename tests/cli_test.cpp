@@ -509,6 +509,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         HeaderCase{"OnlyAddresses", {"--decode", "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"}, 64, "",
                    "The text holds only the addresses of the registers (0x2A, 0x29, 0x28), not their values.\n"},
+        HeaderCase{"FileTooLarge", {"--decode-file", "/dev/zero"}, 64, "",
+                   "/dev/zero is larger than 16 MiB: not a header to check.\n"},
         HeaderCase{"FileMissing", {"--decode-file", "/nonexistent/can.h"}, 64, "", "Cannot read /nonexistent/can.h.\n"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
