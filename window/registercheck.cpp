@@ -196,7 +196,7 @@ void RegisterCheck::LayOut() {
     fieldRow->addStretch(1);
 
     auto* pasteHint = new QLabel(
-        tr("可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。"),
+        tr("可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01、C 语言的 #define 或整个头文件。"),
         this);
     pasteHint->setObjectName("PasteHint");
     pasteHint->setWordWrap(true);

@@ -95,8 +95,8 @@
         <translation>Check register values</translation>
     </message>
     <message>
-        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。</source>
-        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or C #defines.</translation>
+        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01、C 语言的 #define 或整个头文件。</source>
+        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01, C #defines or a whole header.</translation>
     </message>
     <message>
         <source>解码结果</source>
