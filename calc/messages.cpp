@@ -203,8 +203,6 @@ constexpr Entry kCatalogue[] = {
     {Msg::RegisterTextRepeated, "第 {0} 行再次定义了 CNF{1}。", "Line {0} defines CNF{1} a second time."},
     {Msg::RegisterTextBadValue, "第 {0} 行：{1} 不是 0 ~ 255 的字节：{2}。",
      "Line {0}: {1} is not a byte 0 ~ 255: {2}."},
-    {Msg::RegisterTextUnexpectedLine, "在第 {0} 行 (第 {1} 个字符) 处停止读取：应为 #define 行或注释。",
-     "Reading stopped at line {0} (character {1}): expected #define lines or comments."},
 
     // Register sets in C: reading them, what their names claim, their verdicts.
     {Msg::RegisterTextMissingInSet,

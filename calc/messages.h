@@ -133,7 +133,6 @@ enum class Msg {
     RegisterTextMissing,         // {0} 1 ... 3
     RegisterTextRepeated,        // {0} line, {1} 1 ... 3
     RegisterTextBadValue,        // {0} line, {1} the define, {2} one of the Value* reasons
-    RegisterTextUnexpectedLine,  // {0} line, {1} character position
 
     // Register sets in C: reading them, what their names claim, their verdicts.
     RegisterTextMissingInSet,    // {0} 1 ... 3, {1} the set

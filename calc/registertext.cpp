@@ -1045,12 +1045,9 @@ std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_vie
     }
     case RegisterTextProblem::ManySets:
         return Say(Msg::RegisterTextManySets, language, {FormatInt(static_cast<long long>(e.Count))});
-    case RegisterTextProblem::OnlyAddresses:
-        return std::string(Pattern(Msg::RegisterTextOnlyAddresses, language));
-    case RegisterTextProblem::UnexpectedLine: break;
+    case RegisterTextProblem::OnlyAddresses: break;
     }
-    return Say(Msg::RegisterTextUnexpectedLine, language,
-               {FormatInt(static_cast<long long>(e.Line)), FormatInt(static_cast<long long>(e.Position))});
+    return std::string(Pattern(Msg::RegisterTextOnlyAddresses, language));
 }
 
 }  // namespace calc

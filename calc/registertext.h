@@ -26,7 +26,6 @@ enum class RegisterTextProblem {
     MissingRegister,   // C: no complete set; CNF Register of the set Name is not defined
     RepeatedRegister,  // C: CNF Register of the set Name defined again at Line, its set left incomplete
     BadValue,          // C: at Line, Name (for CNF Register) has no value 0 ... 255; Why says why
-    UnexpectedLine,    // no longer given: text between defines is skipped
     ManySets,          // Count sets where exactly one is wanted (ReadRegisterText)
     OnlyAddresses,     // the registers' addresses and no set of values
 };
