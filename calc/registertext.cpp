@@ -480,6 +480,7 @@ struct Group {
 struct Triple {
     std::array<const Token*, 3> firsts;  // the first token of each element
     std::array<int, 3> values;
+    std::array<int, 3> designated;  // the register a designator names (.cnf1 = ...), or 0
     std::size_t openLine;
     std::size_t closeLine;
     std::size_t parent;  // the enclosing group's id, or npos
@@ -589,12 +590,20 @@ Parsed Parse(const std::vector<Token>& tokens) {
             closed.nested.pop_back();
         }
         if (closed.elements.size() == 3) {
-            Triple triple{.firsts = {}, .values = {}, .openLine = closed.openLine, .closeLine = t.line,
+            Triple triple{.firsts = {}, .values = {}, .designated = {}, .openLine = closed.openLine, .closeLine = t.line,
                           .parent = stack.empty() ? std::string_view::npos : stack.back().id,
                           .declared = closed.declared};
             bool bytes = true;
             for (std::size_t e = 0; e < 3 && bytes; ++e) {
-                const Value v = Evaluate(closed.elements[e], nop);
+                Tokens& element = closed.elements[e];
+                // A designated initialiser, { .cnf1 = 0x00, ... }: its field may name the register.
+                triple.designated[e] = 0;
+                if (element.size() > 3 && IsPunct(element[0], '.') && element[1]->kind == TokenKind::Name &&
+                    IsPunct(element[2], '=')) {
+                    triple.designated[e] = RegisterOfComment(element[1]->text);
+                    element.erase(element.begin(), element.begin() + 3);
+                }
+                const Value v = Evaluate(element, nop);
                 bytes = !closed.nested[e] && !closed.elements[e].empty() && v.problem == ValueProblem::None;
                 triple.values[e] = v.value;
                 if (bytes) triple.firsts[e] = closed.elements[e].front();
@@ -780,9 +789,13 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
     }
 
     for (const Triple& triple : p.triples) {
-        // Comments on the values' own lines may name their order.
+        // Designators, or else comments on the values' own lines, may name their order.
         std::array<int, 3> order{1, 2, 3};
         std::array<int, 3> named{};
+        const auto names = [](std::array<int, 3> registers) {
+            std::sort(registers.begin(), registers.end());
+            return registers == std::array<int, 3>{1, 2, 3};
+        };
         const bool ownLines = triple.firsts[0]->line != triple.firsts[1]->line &&
                               triple.firsts[1]->line != triple.firsts[2]->line &&
                               triple.firsts[0]->line != triple.firsts[2]->line;
@@ -795,10 +808,9 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
                     }
                 }
             }
-            std::array<int, 3> sorted = named;
-            std::sort(sorted.begin(), sorted.end());
-            if (sorted == std::array<int, 3>{1, 2, 3}) order = named;
+            if (names(named)) order = named;
         }
+        if (names(triple.designated)) order = triple.designated;
         std::array<int, 4> values{};
         for (std::size_t e = 0; e < 3; ++e) values[static_cast<std::size_t>(order[e])] = triple.values[e];
         RegisterSet found{.Name = {}, .Bytes = {values[1], values[2], values[3]}, .Line = triple.firsts[0]->line};

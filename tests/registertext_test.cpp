@@ -161,6 +161,9 @@ TEST(ReadRegisterSets, BracesInTheOrderTheirCommentsName) {
     // Comments that name no order leave CNF1, CNF2, CNF3.
     ExpectSets("// 16MHz 500k\n{ 0x00, // first\n  0xF0,\n  0x86 }\n",
                {{"16MHz 500k", 0x00, 0xF0, 0x86, false, 16e6, 500e3}});
+    // Designated initialisers name their registers.
+    ExpectSets("const struct can_timing t_16mhz_500k = { .cnf3 = 0x86, .cnf1 = 0x00, .cnf2 = 0xF0 };\n",
+               {{"t_16mhz_500k", 0x00, 0xF0, 0x86, false, 16e6, 500e3}});
     // Bytes alone keep their form: hexadecimal, one set without a name.
     ExpectSets("{03, F0, 86}", {{"", 0x03, 0xF0, 0x86, false, none, none}});
 }
