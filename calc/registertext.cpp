@@ -598,8 +598,9 @@ Parsed Parse(const std::vector<Token>& tokens) {
                 Tokens& element = closed.elements[e];
                 // A designated initialiser, { .cnf1 = 0x00, ... }: its field may name the register.
                 triple.designated[e] = 0;
+                // Other fields ({ .brp = 1, ... }) are no register values.
                 if (element.size() > 3 && IsPunct(element[0], '.') && element[1]->kind == TokenKind::Name &&
-                    IsPunct(element[2], '=')) {
+                    IsPunct(element[2], '=') && RegisterOfComment(element[1]->text) != 0) {
                     triple.designated[e] = RegisterOfComment(element[1]->text);
                     element.erase(element.begin(), element.begin() + 3);
                 }
