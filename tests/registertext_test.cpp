@@ -165,9 +165,9 @@ TEST(ReadRegisterSets, BracesInTheOrderTheirCommentsName) {
     ExpectSets("const struct can_timing t_16mhz_500k = { .cnf3 = 0x86, .cnf1 = 0x00, .cnf2 = 0xF0 };\n",
                {{"t_16mhz_500k", 0x00, 0xF0, 0x86, false, 16e6, 500e3}});
     // Three other fields are not a set; nor is an enum or a call.
-    const auto none = calc::ReadRegisterSets("struct seg s = { .prop = 1, .ps1 = 7, .ps2 = 7 };\n"
+    const auto nothing = calc::ReadRegisterSets("struct seg s = { .prop = 1, .ps1 = 7, .ps2 = 7 };\n"
                                             "enum { A = 1, B = 2, C = 3 };\nvoid f(void) { g(1, 2, 3); }\n");
-    EXPECT_FALSE(none.has_value());
+    EXPECT_FALSE(nothing.has_value());
     // Bytes alone keep their form: hexadecimal, one set without a name.
     ExpectSets("{03, F0, 86}", {{"", 0x03, 0xF0, 0x86, false, none, none}});
 }
