@@ -253,7 +253,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     auto* decodeOption = app.add_option("--decode", decode, t.decode);
     decodeOption->excludes(recommendedFlag);
     std::string decodeFile;
-    auto* decodeFileOption = app.add_option("--decode-file", decodeFile, t.decodeFile);
+    auto* decodeFileOption = app.add_option("--decode-file", decodeFile, t.decodeFile)->type_name("PATH");
     decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
     auto* oscOption = app.get_option("--osc");
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
