@@ -480,6 +480,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Many sets, each block titled with its set.
         HeaderCase{"SetsAsBytes", {"--decode-file", Header("cnf_suffix_names.h"), "--format", "bytes"}, 0,
                    "# 125K\n0x03, 0xF0, 0x86\n\n# 250K\n0x41, 0xF1, 0x85\n\n# 33K3\n0x4E, 0xF1, 0x85\n", ""},
+        HeaderCase{"SetsAsCWithAddresses",
+                   {"--decode",
+                    "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n#define A_16MHZ_500K_CNF1 0\n"
+                    "#define A_16MHZ_500K_CNF2 0xF0\n#define A_16MHZ_500K_CNF3 0x86\n{0xC0, 0xBF, 0x00} // 8MHz\n",
+                    "--format", "c"},
+                   1,
+                   "/* line 1 */\n/* addresses of the registers, not values */\n\n/* A_16MHZ_500K */\n"
+                   "/* MCP2515: 500 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:1:7:7, sample point 56.25%, "
+                   "500.00 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0x00\n#define MCP2515_CNF2 0xF0\n#define MCP2515_CNF3 0x86\n\n/* 8MHz */\n"
+                   "/* MCP2515: 222.22 kbps, 8 MHz oscillator, SJW 4, 1 sample; 18:8:8:1, sample point 94.44%, "
+                   "222.22 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0xC0\n#define MCP2515_CNF2 0xBF\n#define MCP2515_CNF3 0x00\n",
+                   "8MHz: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
+                   "8MHz: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
+                   "to nothing\n"},
         HeaderCase{"SetsAsTable", {"--decode-file", Header("setting_names.h")}, 1,
                    "Set                    Oscillator MHz  Claimed kbps  CNF1, CNF2, CNF3  Rate kbps      Error  "
                    "Sample point  Verdict\n"
