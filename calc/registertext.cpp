@@ -934,7 +934,6 @@ Claims ClaimsOf(std::string_view name) {
         const double value = ReadNumber(number) * scale;
         // A name of a thousand digits claims nothing the chip can run at.
         if (!std::isfinite(value) || value < 1.0) return;
-        if (!(value > 0.0)) return;
         if (oscillator && !claims.OscillatorHz) claims.OscillatorHz = value;
         if (!oscillator && !claims.Rate) claims.Rate = value;
     };
