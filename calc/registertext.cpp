@@ -92,10 +92,16 @@ BytesResult ReadBytes(std::string_view text) {
         std::size_t digits = i;
         if (c == '0' && i + 1 < end && (text[i + 1] == 'x' || text[i + 1] == 'X')) digits = i + 2;
         const bool prefixed = digits != start;
-        // "0b1" is C's binary, not the hexadecimal 0x0B1: left to the C reading.
+        // "0b1" is C's binary, not the hexadecimal 0x0B1: left to the C reading;
+        // but six digits alone are the three bytes ("0b0301" is 0B 03 01).
         if (!prefixed && c == '0' && i + 2 < end && (text[i + 1] == 'b' || text[i + 1] == 'B') &&
-            !IsSeparator(text[i + 2]) && text[i + 2] != '}') {
-            return std::unexpected(At(RegisterTextProblem::UnexpectedText, text, i + 1));
+            !IsSeparator(text[i + 2])) {
+            std::size_t wordEnd = i;
+            while (wordEnd < end && !IsSeparator(text[wordEnd])) ++wordEnd;
+            const bool packed = bytes.empty() && wordEnd - i == 6 &&
+                                std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                            text.begin() + static_cast<std::ptrdiff_t>(wordEnd), IsHexDigit);
+            if (!packed) return std::unexpected(At(RegisterTextProblem::UnexpectedText, text, i + 1));
         }
         std::size_t j = digits;
         while (j < end && !IsSeparator(text[j])) {

@@ -170,6 +170,9 @@ TEST(ReadRegisterSets, BracesInTheOrderTheirCommentsName) {
     EXPECT_FALSE(nothing.has_value());
     // Bytes alone keep their form: hexadecimal, one set without a name.
     ExpectSets("{03, F0, 86}", {{"", 0x03, 0xF0, 0x86, false, none, none}});
+    ExpectSets("0b0301", {{"", 0x0B, 0x03, 0x01, false, none, none}});
+    // C's binary among bytes in braces is C.
+    ExpectSets("{0b00000011, 0b11110000, 0x86}", {{"", 0x03, 0xF0, 0x86, false, none, none}});
 }
 
 TEST(ReadRegisterSets, SetsInConditionalBranchesAndAliases) {
