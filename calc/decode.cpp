@@ -44,8 +44,7 @@ DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,
     const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
     const int nbt = split.Nbt();
     // The same arithmetic as the search, so a listed row decodes to itself.
-    const double actual =
-        oscillatorHz / static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
+    const double actual = chip::BitRate(oscillatorHz, nbt, brp);
     const double target = targetRate.value_or(actual);
 
     DecodedSetting d{

@@ -90,6 +90,16 @@ constexpr Entry kCatalogue[] = {
     {Msg::ToleranceGivesMany, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} results."},
     {Msg::ToleranceGivesNone, "勾选 -1%~1% 也没有结果。", "Ticking -1%~1% gives none either."},
 
+    // The headers fit the same column widths in both languages.
+    {Msg::HeaderNumber, "序号", "No."},
+    {Msg::HeaderCnf1, "CNF1 (Hex)", "CNF1 (Hex)"},
+    {Msg::HeaderCnf2, "CNF2 (Hex)", "CNF2 (Hex)"},
+    {Msg::HeaderCnf3, "CNF3 (Hex)", "CNF3 (Hex)"},
+    {Msg::HeaderSegments, "NBT:PS:PS1:PS2", "NBT:PS:PS1:PS2"},
+    {Msg::HeaderSamplePoint, "采样点位置 Sampling`Points", "Sample point"},
+    {Msg::HeaderActualRate, "实际波特率 Kbps", "Actual rate kbps"},
+    {Msg::HeaderError, "误差", "Error"},
+
     {Msg::Column0, "序号：搜索顺序，依次按分频 BRP、传播段、相位段1、相位段2 递增",
      "Number in search order: BRP, then propagation, phase 1, phase 2 ascending"},
     {Msg::Column1, "CNF1 寄存器：SJW 字段 (位 7–6，SJW − 1) 与 BRP 字段 (位 5–0，分频 − 1)",
@@ -175,13 +185,13 @@ constexpr Entry kCatalogue[] = {
     {Msg::AllRowsBreakSjw, "每一行的相位段1 都短于 SJW {0}：CAN 要求 SJW ≤ 相位段1，请减小 SJW。",
      "Every row's phase segment 1 is shorter than SJW {0}: CAN requires SJW ≤ phase segment 1, so "
      "lower SJW."},
-    {Msg::HighestRateCovering, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
+    {Msg::HighestRateFitsBus, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
      "At {0} the highest listed rate with a row fit for this bus is {1}."},
-    {Msg::NoRateCovering, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
+    {Msg::NoRateFitsBus, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
      "At {0} no listed rate has a row fit for this bus."},
-    {Msg::OscillatorCovering, "改用 {0} 晶振，此波特率下有适合该总线的行。",
+    {Msg::OscillatorFitsBus, "改用 {0} 晶振，此波特率下有适合该总线的行。",
      "A {0} oscillator gives one at this rate."},
-    {Msg::NoOscillatorCovering, "列表中也没有晶振能在此波特率下做到。",
+    {Msg::NoOscillatorFitsBus, "列表中也没有晶振能在此波特率下做到。",
      "No listed oscillator gives one at this rate either."},
 
     {Msg::RegisterTextEmpty,
@@ -241,6 +251,14 @@ constexpr Entry kCatalogue[] = {
     {Msg::SetHeaderError, "误差", "Error"},
     {Msg::SetHeaderSamplePoint, "采样点", "Sample point"},
     {Msg::SetHeaderVerdict, "结论", "Verdict"},
+    {Msg::CliDecodeFile,
+     "检查文件 (如驱动头文件) 中的每一组寄存器值 (- 读标准输入)；每组按其名字所说的晶振和波特率检查，"
+     "名字未说明时用 --osc 和 --rate",
+     "check every set of register values in a file, such as a driver header (- reads standard "
+     "input); each set at the oscillator and against the rate its name claims, else --osc and --rate"},
+    {Msg::CliCannotRead, "无法读取 {0}。", "Cannot read {0}."},
+    {Msg::CliFileTooLarge, "{0} 大于 {1} MiB，不是可检查的头文件。",
+     "{0} is larger than {1} MiB: not a header to check."},
 
     // The Linux driver's limits, for ip link.
     {Msg::LinuxTseg1Range, "prop-seg + phase-seg1 为 {0} TQ，内核只接受 {1} ~ {2}。",
@@ -285,6 +303,42 @@ constexpr Entry kCatalogue[] = {
     {Msg::BusWhyNegative, "小于 0", "it is below 0"},
     {Msg::BusWhyTooLarge, "太大，无法计算", "it is too large to calculate with"},
     {Msg::BusWhyOutsideRange, "不在 50 ~ 100 % 之内", "it is outside 50 ~ 100 %"},
+
+    {Msg::CliDescription, "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
+     "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate."},
+    {Msg::CliRate, "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
+     "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")"},
+    {Msg::CliOscillator, "控制器晶振频率 (MHz)", "oscillator in MHz"},
+    {Msg::CliSjw, "同步跳转宽度 SJW (TQ)，1 ~ 4", "synchronisation jump width in TQ, 1 ~ 4"},
+    {Msg::CliSamples, "每位采样次数", "samples per bit"},
+    {Msg::CliTolerance, "允许 -1% ~ 1% 的波特率误差", "accept rates within -1% ~ 1% of the target"},
+    {Msg::CliFormat, "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
+     "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command"},
+    {Msg::CliRecommended, "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
+     "only the recommended row (c, bytes and iplink show it unless --row is given)"},
+    {Msg::CliRow, "只输出此行，编号与表格相同 (1 = 最先找到的)",
+     "only this row, numbered as in the table (1 = first found)"},
+    {Msg::CliInterface, "ip link 命令中的 CAN 接口名", "CAN interface named in the ip link command"},
+    {Msg::CliVersion, "显示版本并退出", "print the version and exit"},
+    {Msg::CliBusLength, "总线长度 (m)，用于检查传播段 (默认 {0})",
+     "bus length in m, for the propagation segment (default {0})"},
+    {Msg::CliLoopDelay, "节点经收发器与控制器的环路延迟 (ns，默认 {0})",
+     "one node's loop delay through transceiver and controller in ns (default {0})"},
+    {Msg::CliSamplePoint, "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
+     "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)"},
+    {Msg::CliDecode,
+     "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
+     "--rate 为可选的目标波特率",
+     "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
+     "--osc is their oscillator, --rate the optional target"},
+    {Msg::CliRowBeyondOne, "--row {0} 超出结果数 {1}。", "--row {0} is beyond the {1} result."},
+    {Msg::CliRowBeyondMany, "--row {0} 超出结果数 {1}。", "--row {0} is beyond the {1} results."},
+
+    {Msg::AppDescription,
+     "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合及其 CNF1、CNF2、CNF3 寄存器值。",
+     "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate, with its "
+     "CNF1, CNF2 and CNF3 values."},
+    {Msg::AppUnexpectedArgument, "多余的参数 '{0}'。", "Unexpected argument '{0}'."},
 };
 
 constexpr bool InIdOrder() {

@@ -70,6 +70,16 @@ enum class Msg {
     ToleranceGivesMany,     // {0} count
     ToleranceGivesNone,
 
+    // Column headers, in column order (columns.h).
+    HeaderNumber,
+    HeaderCnf1,
+    HeaderCnf2,
+    HeaderCnf3,
+    HeaderSegments,
+    HeaderSamplePoint,
+    HeaderActualRate,
+    HeaderError,
+
     // Column tooltips, in column order.
     Column0,
     Column1,
@@ -120,10 +130,10 @@ enum class Msg {
     LongestBusOfRows,       // {0} m
     NoRowCoversAnyBus,
     AllRowsBreakSjw,        // {0} SJW
-    HighestRateCovering,    // {0} oscillator MHz, {1} rate
-    NoRateCovering,         // {0} oscillator MHz
-    OscillatorCovering,     // {0} oscillator MHz
-    NoOscillatorCovering,
+    HighestRateFitsBus,    // {0} oscillator MHz, {1} rate
+    NoRateFitsBus,         // {0} oscillator MHz
+    OscillatorFitsBus,     // {0} oscillator MHz
+    NoOscillatorFitsBus,
 
     // Reading register text.
     RegisterTextEmpty,
@@ -162,6 +172,9 @@ enum class Msg {
     SetHeaderError,
     SetHeaderSamplePoint,
     SetHeaderVerdict,
+    CliDecodeFile,
+    CliCannotRead,               // {0} the path
+    CliFileTooLarge,             // {0} the path, {1} the limit in MiB
 
     // The Linux driver's limits, for ip link.
     LinuxTseg1Range,             // {0} prop-seg + phase-seg1, {1} min, {2} max
@@ -191,6 +204,29 @@ enum class Msg {
     BusWhyNegative,
     BusWhyTooLarge,
     BusWhyOutsideRange,
+
+    // quillon-calc's options.
+    CliDescription,
+    CliRate,
+    CliOscillator,
+    CliSjw,
+    CliSamples,
+    CliTolerance,
+    CliFormat,
+    CliRecommended,
+    CliRow,
+    CliInterface,
+    CliVersion,
+    CliBusLength,       // {0} the default length, m
+    CliLoopDelay,       // {0} the default loop delay, ns
+    CliSamplePoint,
+    CliDecode,
+    CliRowBeyondOne,    // {0} the row, {1} the count
+    CliRowBeyondMany,   // the same
+
+    // The window's own command line.
+    AppDescription,
+    AppUnexpectedArgument,  // {0} the argument
 
     Count_
 };

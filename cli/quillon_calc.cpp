@@ -1,5 +1,6 @@
 #include "quillon_calc.h"
 
+#include "choices.h"
 #include "decode.h"
 #include "explain.h"
 #include "export.h"
@@ -21,82 +22,21 @@ namespace {
 
 using calc::Language;
 
-struct Texts {
-    const char* description;
-    const char* rate;
-    const char* osc;
-    const char* sjw;
-    const char* samples;
-    const char* tolerance;
-    const char* format;
-    const char* recommended;
-    const char* row;
-    const char* interfaceName;
-    const char* version;
-    const char* busLength;
-    const char* loopDelay;
-    const char* samplePoint;
-    const char* decode;
-    const char* decodeFile;
-    const char* cannotRead;     // {0} the path
-    const char* tooLarge;       // {0} the path, {1} the limit in MiB
-    const char* rowBeyondOne;   // {0} the row, {1} the count
-    const char* rowBeyondMany;
-};
+using calc::Msg;
 
-constexpr Texts kEnglish = {
-    "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate.",
-    "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")",
-    "oscillator in MHz",
-    "synchronisation jump width in TQ, 1 ~ 4",
-    "samples per bit",
-    "accept rates within -1% ~ 1% of the target",
-    "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command",
-    "only the recommended row (c, bytes and iplink show it unless --row is given)",
-    "only this row, numbered as in the table (1 = first found)",
-    "CAN interface named in the ip link command",
-    "print the version and exit",
-    "bus length in m, for the propagation segment (default 0)",
-    "one node's loop delay through transceiver and controller in ns (default 150)",
-    "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)",
-    "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
-    "--osc is their oscillator, --rate the optional target",
-    "check every set of register values in a file, such as a driver header (- reads standard "
-    "input); each set at the oscillator and against the rate its name claims, else --osc and --rate",
-    "Cannot read {0}.",
-    "{0} is larger than {1} MiB: not a header to check.",
-    "--row {0} is beyond the {1} result.",
-    "--row {0} is beyond the {1} results.",
-};
+std::string RowOutOfRange(long long row, std::size_t count, Language language) {
+    return calc::Say(count == 1 ? Msg::CliRowBeyondOne : Msg::CliRowBeyondMany, language,
+                     {std::to_string(row), std::to_string(count)});
+}
 
-constexpr Texts kChinese = {
-    "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
-    "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
-    "控制器晶振频率 (MHz)",
-    "同步跳转宽度 SJW (TQ)，1 ~ 4",
-    "每位采样次数",
-    "允许 -1% ~ 1% 的波特率误差",
-    "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
-    "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
-    "只输出此行，编号与表格相同 (1 = 最先找到的)",
-    "ip link 命令中的 CAN 接口名",
-    "显示版本并退出",
-    "总线长度 (m)，用于检查传播段 (默认 0)",
-    "节点经收发器与控制器的环路延迟 (ns，默认 150)",
-    "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
-    "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
-    "--rate 为可选的目标波特率",
-    "检查文件 (如驱动头文件) 中的每一组寄存器值 (- 读标准输入)；每组按其名字所说的晶振和波特率检查，"
-    "名字未说明时用 --osc 和 --rate",
-    "无法读取 {0}。",
-    "{0} 大于 {1} MiB，不是可检查的头文件。",
-    "--row {0} 超出结果数 {1}。",
-    "--row {0} 超出结果数 {1}。",
-};
-
-std::string RowOutOfRange(const Texts& t, long long row, std::size_t count) {
-    return calc::Fill(count == 1 ? t.rowBeyondOne : t.rowBeyondMany,
-                      {std::to_string(row), std::to_string(count)});
+// The --format values, in the order the help lists them.
+std::vector<std::string> OfferedFormatNames() {
+    std::vector<std::string> names;
+    for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json,
+                                      calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+        names.emplace_back(calc::FormatName(format));
+    }
+    return names;
 }
 
 std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
@@ -112,7 +52,7 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
 // --decode and --decode-file: each set's row in the chosen format, or for a
 // text with one set today's output for it; what is wrong on err.
 int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
-                    bool oscGiven, bool tolerance, const std::string& format,
+                    bool oscGiven, bool tolerance, calc::Format format,
                     const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
                     std::ostream& err, Language language) {
     const auto at = calc::ReadDecodeAt(osc, rate);
@@ -151,15 +91,15 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         }
         const calc::DecodedSetting& setting = one->Decoded;
         const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
-        if (format == "table") {
+        if (format == calc::Format::Table) {
             out << calc::RowsAsTable(rows, language) << '\n';
             for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
-        } else if (format == "csv") {
+        } else if (format == calc::Format::Csv) {
             out << calc::RowsAsCsv(rows, language);
-        } else if (format == "json") {
+        } else if (format == calc::Format::Json) {
             out << calc::DecodedAsJson(setting, bus, language);
         } else {
-            out << calc::DecodedAs(format, setting, language, interfaceName).value_or("");
+            out << calc::DecodedAs(calc::FormatName(format), setting, language, interfaceName).value_or("");
         }
         if (one->RateMissed) err << calc::RateMissedText(*one, language) << '\n';
         for (calc::BrokenRule rule : setting.Broken) {
@@ -168,14 +108,14 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         return one->Fails() ? kExitNoResults : 0;
     }
 
-    if (format == "table") {
+    if (format == calc::Format::Table) {
         out << calc::SetsAsTable(checked, language);
-    } else if (format == "csv") {
+    } else if (format == calc::Format::Csv) {
         out << calc::SetsAsCsv(checked, language);
-    } else if (format == "json") {
+    } else if (format == calc::Format::Json) {
         out << calc::SetsAsJson(checked, bus, language);
     } else {
-        out << calc::SetsAs(format, checked, language, interfaceName).value_or("");
+        out << calc::SetsAs(calc::FormatName(format), checked, language, interfaceName).value_or("");
     }
     for (const calc::CheckedSet& set : checked) {
         if (!set.Fails()) continue;
@@ -216,47 +156,50 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, Language language) {
-    const Texts& t = language == Language::English ? kEnglish : kChinese;
+    const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
 
-    CLI::App app{t.description, "quillon-calc"};
+    CLI::App app{t(Msg::CliDescription), "quillon-calc"};
     std::string rate;
-    std::string osc = "16";
-    std::string sjw = "1";
+    std::string osc(calc::DefaultOscillatorText);
+    std::string sjw(calc::DefaultSjwText);
     int samples = 1;
     bool tolerance = false;
-    std::string format = "table";
+    std::string formatName(calc::FormatName(calc::Format::Table));
     bool recommended = false;
     long long row = 0;
-    std::string interfaceName = "can0";
+    std::string interfaceName(calc::DefaultInterfaceName);
     std::string busLength;
     std::string loopDelay;
     std::string samplePoint;
 
     // Required unless register bytes are decoded (checked after parsing).
-    auto* rateOption = app.add_option("--rate", rate, t.rate);
-    app.add_option("--osc", osc, t.osc)->capture_default_str();
-    app.add_option("--sjw", sjw, t.sjw)->capture_default_str();
-    app.add_option("--samples", samples, t.samples)
+    auto* rateOption = app.add_option("--rate", rate, t(Msg::CliRate));
+    app.add_option("--osc", osc, t(Msg::CliOscillator))->capture_default_str();
+    app.add_option("--sjw", sjw, t(Msg::CliSjw))->capture_default_str();
+    app.add_option("--samples", samples, t(Msg::CliSamples))
         ->check(CLI::IsMember({1, 3}))
         ->capture_default_str();
-    app.add_flag("--tolerance", tolerance, t.tolerance);
-    app.add_option("--format", format, t.format)
-        ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
+    app.add_flag("--tolerance", tolerance, t(Msg::CliTolerance));
+    app.add_option("--format", formatName, t(Msg::CliFormat))
+        ->check(CLI::IsMember(OfferedFormatNames()))
         ->capture_default_str();
-    auto* recommendedFlag = app.add_flag("--recommended", recommended, t.recommended);
-    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
-    app.add_option("--interface", interfaceName, t.interfaceName)->capture_default_str();
-    app.add_option("--bus-length", busLength, t.busLength);
-    app.add_option("--loop-delay", loopDelay, t.loopDelay);
-    app.add_option("--sample-point", samplePoint, t.samplePoint);
+    auto* recommendedFlag = app.add_flag("--recommended", recommended, t(Msg::CliRecommended));
+    app.add_option("--row", row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
+    app.add_option("--interface", interfaceName, t(Msg::CliInterface))->capture_default_str();
+    app.add_option("--bus-length", busLength,
+                   calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
+    app.add_option("--loop-delay", loopDelay,
+                   calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
+    app.add_option("--sample-point", samplePoint, t(Msg::CliSamplePoint));
     std::string decode;
-    auto* decodeOption = app.add_option("--decode", decode, t.decode);
+    auto* decodeOption = app.add_option("--decode", decode, t(Msg::CliDecode));
     decodeOption->excludes(recommendedFlag);
     std::string decodeFile;
-    auto* decodeFileOption = app.add_option("--decode-file", decodeFile, t.decodeFile)->type_name("PATH");
+    auto* decodeFileOption =
+        app.add_option("--decode-file", decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
     decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
     auto* oscOption = app.get_option("--osc");
-    app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
+    app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
         // CLI11 takes a vector with the last argument first.
@@ -269,6 +212,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
 
+    const calc::Format format = *calc::FormatNamed(formatName);
     const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
@@ -282,8 +226,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
         bool tooLarge = false;
         const std::optional<std::string> text = ReadTextFile(decodeFile, in, tooLarge);
         if (!text) {
-            err << (tooLarge ? calc::Fill(t.tooLarge, {decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
-                             : calc::Fill(t.cannotRead, {decodeFile}))
+            err << (tooLarge ? calc::Say(Msg::CliFileTooLarge, language,
+                                         {decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
+                             : calc::Say(Msg::CliCannotRead, language, {decodeFile}))
                 << '\n';
             return kExitUsage;
         }
@@ -299,15 +244,15 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     if (results.empty()) {
         err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
         // A script reading JSON still gets a document: an empty list.
-        if (format == "json") out << calc::ResultsAsJson(*request, *bus, results);
+        if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, *bus, results);
         return kExitNoResults;
     }
 
-    const bool oneRowFormat = format == "c" || format == "bytes" || format == "iplink";
+    const bool oneRowFormat = calc::IsOneRowFormat(format);
     std::optional<std::size_t> only;
     if (row > 0) {
         if (static_cast<unsigned long long>(row) > results.size()) {
-            err << RowOutOfRange(t, row, results.size()) << '\n';
+            err << RowOutOfRange(row, results.size(), language) << '\n';
             return kExitUsage;
         }
         only = static_cast<std::size_t>(row - 1);
@@ -316,16 +261,16 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
         // No row is fit for the bus: say why rather than present another row
         // as recommended.
         if (!only) {
-            err << calc::ExplainNoQualifyingRow(*request, *bus, results, false, language) << '\n';
+            err << calc::ExplainNoRowFitsBus(*request, *bus, results, false, language) << '\n';
             return kExitNoResults;
         }
     }
 
-    if (format == "table") {
+    if (format == calc::Format::Table) {
         out << calc::RowsAsTable(RowsOf(results, only), language);
-    } else if (format == "csv") {
+    } else if (format == calc::Format::Csv) {
         out << calc::RowsAsCsv(RowsOf(results, only), language);
-    } else if (format == "json") {
+    } else if (format == calc::Format::Json) {
         out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {
         out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),

@@ -338,9 +338,9 @@ std::vector<int> ResultsGrid::SelectedRows() const {
     return rows;
 }
 
-std::array<std::string, 8> ResultsGrid::RowTexts(int row) const {
-    std::array<std::string, 8> texts;
-    for (int col = 0; col < 8; ++col) texts[static_cast<std::size_t>(col)] = TextMatrix(row, col);
+calc::RowTexts ResultsGrid::RowTexts(int row) const {
+    calc::RowTexts texts;
+    for (int col = 0; col < calc::ColumnCount; ++col) texts[static_cast<std::size_t>(col)] = TextMatrix(row, col);
     return texts;
 }
 
@@ -536,21 +536,20 @@ void ResultsGrid::paintEvent(QPaintEvent* event) {
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     grid.SetRows(16);
-    grid.SetCols(8);
+    grid.SetCols(calc::ColumnCount);
     std::string format;
     for (std::string_view header : calc::ResultHeadersIn(language)) {
         if (!format.empty()) format += '|';
         format += header;
     }
     grid.SetFormatString(format);
-    for (int col = 0; col < grid.Cols(); ++col) grid.SetColWidth(col, 500);
-    grid.SetColWidth(1, 620);
-    grid.SetColWidth(2, 620);
-    grid.SetColWidth(3, 620);
-    grid.SetColWidth(4, 1350);
-    grid.SetColWidth(5, 1500);
-    grid.SetColWidth(6, 1100);
-    grid.SetColWidth(7, 850);
+    // Twips, one per column in column order.
+    static constexpr std::array<int, calc::ColumnCount> kColumnWidths = {
+        500, 620, 620, 620, 1350, 1500, 1100, 850,
+    };
+    for (int col = 0; col < calc::ColumnCount; ++col) {
+        grid.SetColWidth(col, kColumnWidths[static_cast<std::size_t>(col)]);
+    }
     grid.SetRowHeight(0, 550);
     grid.SetWordWrap(true);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColAlignmentCentre(col);

@@ -226,7 +226,7 @@ bool ResultsModel::IsRecommended(int row) const {
 bool ResultsModel::FitsBus(int row) const {
     const calc::TimingResult* result = Setting(row);
     if (result == nullptr || !request_) return true;
-    return calc::DescribeBus(*request_, bus_, *result).Qualifies();
+    return calc::DescribeBus(*request_, bus_, *result).FitsBus();
 }
 
 void ResultsModel::SetLanguage(calc::Language language) {

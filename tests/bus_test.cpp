@@ -142,17 +142,17 @@ TEST(DescribeBus, MarksAnSjwLongerThanPhaseSegment1) {
     const calc::BusFigures f = calc::DescribeBus(request, BusRequest{}, r);
     EXPECT_TRUE(f.CoversBus);
     EXPECT_FALSE(f.SjwWithinPhase1);
-    EXPECT_FALSE(f.Qualifies());
+    EXPECT_FALSE(f.FitsBus());
     EXPECT_EQ(calc::BusFaultLines(request, BusRequest{}, r, Language::Chinese),
               std::vector<std::string>{"SJW 2 长于相位段1 (1 TQ)：CAN 要求 SJW ≤ 相位段1"});
-    EXPECT_TRUE(calc::DescribeBus(request, BusRequest{}, Find(results, 6, 2, 7)).Qualifies());
+    EXPECT_TRUE(calc::DescribeBus(request, BusRequest{}, Find(results, 6, 2, 7)).FitsBus());
     // Never the recommendation.
     const auto pick = calc::Recommend(request, BusRequest{}, results);
     ASSERT_TRUE(pick.has_value());
     EXPECT_GE(results[pick->Index].PhaseSeg1, 2);
 }
 
-TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
+TEST(ExplainNoRowFitsBus, SaysWhyAndWhatWouldHelp) {
     struct Case {
         const char* what;
         const char* rate;
@@ -189,15 +189,15 @@ TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
         const auto results = calc::FindTimings(request);
         ASSERT_FALSE(results.empty());
         EXPECT_EQ(calc::Recommend(request, c.bus, results), std::nullopt);
-        EXPECT_EQ(calc::ExplainNoQualifyingRow(request, c.bus, results, c.oscillatorFixed,
+        EXPECT_EQ(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed,
                                                Language::English),
                   c.english);
-        EXPECT_FALSE(calc::ExplainNoQualifyingRow(request, c.bus, results, c.oscillatorFixed,
+        EXPECT_FALSE(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed,
                                                   Language::Chinese)
                          .empty());
         // A sentence a line for a tooltip: why, the rate, and the oscillator
         // unless it is fixed.
-        const auto lines = calc::ExplainNoQualifyingRowLines(request, c.bus, results,
+        const auto lines = calc::ExplainNoRowFitsBusLines(request, c.bus, results,
                                                              c.oscillatorFixed, Language::English);
         ASSERT_EQ(lines.size(), c.oscillatorFixed ? 2u : 3u);
         std::string joined;
@@ -206,7 +206,7 @@ TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
     }
     // Nothing to explain when a row is fit.
     const TimingRequest request = Request("1000", "16");
-    EXPECT_EQ(calc::ExplainNoQualifyingRow(request, BusRequest{}, calc::FindTimings(request), false,
+    EXPECT_EQ(calc::ExplainNoRowFitsBus(request, BusRequest{}, calc::FindTimings(request), false,
                                            Language::English),
               "");
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -140,6 +141,46 @@ TEST(Decode, TargetRateGivesTheError) {
     EXPECT_EQ(calc::FormatResultRow(1, d.Result)[7], "1.0000%");
     EXPECT_EQ(calc::DecodedLines(d, {}, Language::English).front(),
               "Rate 126.25 kbps, error +1.0000 % (target 125 kbps)");
+}
+
+// The target must be at least 1 bit/s, so the error against it stays finite;
+// the smallest doubles and what rounds to them are refused, not read as 0.
+TEST(ReadDecodeAt, RefusesATargetBelowOneBitPerSecond) {
+    struct Case {
+        const char* oscillator;
+        const char* rate;
+        std::optional<calc::RequestError> error;  // none: read
+    };
+    const Case cases[] = {
+        {"16", "", std::nullopt},
+        {"16", "0.001", std::nullopt},  // exactly 1 bit/s
+        {"16", "125", std::nullopt},
+        {"16", "0.000999", calc::RequestError::RateOutOfRange},
+        {"16", "1e-320", calc::RequestError::RateOutOfRange},
+        {"16", "4.9e-324", calc::RequestError::RateOutOfRange},
+        {"16", "0", calc::RequestError::RateOutOfRange},
+        {"16", "-125", calc::RequestError::RateOutOfRange},
+        {"16", "1e400", calc::RequestError::RateOutOfRange},
+        {"0", "125", calc::RequestError::OscillatorOutOfRange},
+        {"1e-320", "125", calc::RequestError::OscillatorOutOfRange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oscillator) + " MHz, " + c.rate + " kbps");
+        const auto at = calc::ReadDecodeAt(c.oscillator, c.rate);
+        if (c.error) {
+            ASSERT_FALSE(at.has_value());
+            EXPECT_EQ(at.error(), *c.error);
+        } else {
+            ASSERT_TRUE(at.has_value());
+            EXPECT_GE(at->TargetRate.value_or(1.0), 1.0);
+        }
+    }
+    // At the bound the error is a number, not "inf%".
+    const auto at = calc::ReadDecodeAt("16", "0.001");
+    ASSERT_TRUE(at.has_value());
+    const calc::DecodedSetting d = calc::Decode({0x03, 0xBC, 0x01}, at->OscillatorHz,
+                                                at->TargetRate, {});
+    EXPECT_EQ(calc::FormatResultRow(1, d.Result)[7], "12499900.0000%");
 }
 
 TEST(ReadRegisterText, ReadsWhatQuillonAndFirmwareWrite) {

@@ -533,7 +533,7 @@ bool Soak::PressHeaderSection() {
     if (QApplication::focusWidget() != &grid_) return Fail("a header press did not focus the table");
     const std::string header = grid_.TextMatrix(0, col);
     const std::string expected =
-        std::string(calc::ResultHeaders[static_cast<std::size_t>(col)]) +
+        std::string(calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) +
         (wasAscending ? headersort::kDescendingMark : headersort::kAscendingMark);
     if (header != expected) {
         return Fail(QString("header %1 reads \"%2\", expected \"%3\"")
@@ -1183,7 +1183,7 @@ bool Soak::CheckHeaders() {
     int marks = 0;
     for (int col = 0; col < 8; ++col) {
         const std::string& text = grid_.TextMatrix(0, col);
-        const std::string_view base = calc::ResultHeaders[static_cast<std::size_t>(col)];
+        const std::string_view base = calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)];
         if (text == base) continue;
         if (text == std::string(base) + headersort::kAscendingMark ||
             text == std::string(base) + headersort::kDescendingMark) {
@@ -1228,7 +1228,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     lastCalculation_ = inputs_;
     table_ = AllRows(grid_);
     for (int col = 0; col < 8; ++col) {
-        if (grid_.TextMatrix(0, col) != calc::ResultHeaders[static_cast<std::size_t>(col)]) {
+        if (grid_.TextMatrix(0, col) != calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) {
             return Fail(QString("header %1 reads \"%2\" after a calculation")
                             .arg(col)
                             .arg(FromUtf8(grid_.TextMatrix(0, col))));
@@ -1312,7 +1312,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const auto recommended = calc::RecommendedIndex(*request, *bus, results);
     // No row fit for the bus: the hint says why and what would be.
     const std::string hint = recommended ? std::string()
-                                         : calc::ExplainNoQualifyingRow(*request, *bus, results,
+                                         : calc::ExplainNoRowFitsBus(*request, *bus, results,
                                                                         inputs_.module,
                                                                         calc::Language::Chinese);
     if (model.EmptyHint() != hint) {
@@ -1395,7 +1395,7 @@ bool Soak::CheckBusMarks() {
     for (int row = 1; row < grid_.Rows(); ++row) {
         const calc::TimingResult* setting = model.Setting(row);
         if (setting == nullptr) return Fail(QString("row %1 shows no setting").arg(row));
-        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).Qualifies();
+        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).FitsBus();
         const QModelIndex cell = model.index(row - 1, ResultsModel::kBusMarkColumn);
         if (cell.data(Qt::DecorationRole).isValid() == fits) {
             return Fail(QString("row %1 is %2 for the bus but %3 marked")

@@ -70,8 +70,8 @@ private slots:
     void busDecidesTheRecommendation_data();
     void busDecidesTheRecommendation();
     void unfitRowsLookApart();
-    void noQualifyingRowSaysWhy_data();
-    void noQualifyingRowSaysWhy();
+    void noRowFitsBusSaysWhy_data();
+    void noRowFitsBusSaysWhy();
     void accessibleNames_data();
     void accessibleNames();
     void tableIsReadableByScreenReaders();
@@ -518,7 +518,7 @@ void WindowTest::busDecidesTheRecommendation() {
     QString shown;
     for (int row = 1; row < t.Grid().Rows(); ++row) {
         const QModelIndex mark = model.index(row - 1, ResultsModel::kBusMarkColumn);
-        const bool fits = calc::DescribeBus(request, bus, results[row - 1]).Qualifies();
+        const bool fits = calc::DescribeBus(request, bus, results[row - 1]).FitsBus();
         QCOMPARE(mark.data(Qt::DecorationRole).isValid(), !fits);
         QCOMPARE(model.index(row - 1, 0).data(Qt::DecorationRole).isValid(), false);
         QCOMPARE(model.IsRecommended(row), recommended && *recommended + 1 == std::size_t(row));
@@ -564,7 +564,7 @@ void WindowTest::unfitRowsLookApart() {
     QVERIFY(look(2, Qt::DecorationRole).isValid());
 }
 
-void WindowTest::noQualifyingRowSaysWhy_data() {
+void WindowTest::noRowFitsBusSaysWhy_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
     QTest::addColumn<bool>("chip");
@@ -574,7 +574,7 @@ void WindowTest::noQualifyingRowSaysWhy_data() {
     QTest::newRow("module, 125 kbps, 1000 m") << "125" << "1000" << false << false;
 }
 
-void WindowTest::noQualifyingRowSaysWhy() {
+void WindowTest::noRowFitsBusSaysWhy() {
     QFETCH(QString, rate);
     QFETCH(QString, length);
     QFETCH(bool, chip);
@@ -589,7 +589,7 @@ void WindowTest::noQualifyingRowSaysWhy() {
     const auto bus = *calc::MakeBusRequest(length.toStdString(), "", "");
     const auto results = calc::FindTimings(request);
     const QString hint = QString::fromStdString(
-        calc::ExplainNoQualifyingRow(request, bus, results, !chip, calc::Language::Chinese));
+        calc::ExplainNoRowFitsBus(request, bus, results, !chip, calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     ResultsGrid& grid = t.Grid();
     QCOMPARE(int(results.size()) + 1, grid.Rows());

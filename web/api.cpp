@@ -62,6 +62,12 @@ Result<std::optional<long long>> OptionalIntField(const Json& object, const char
     return it->get<long long>();
 }
 
+// The interface an ip link command names: "interface", optional.
+Result<std::string> InterfaceField(const Json& request) {
+    if (!request.contains("interface")) return std::string(calc::DefaultInterfaceName);
+    return StringField(request, "interface");
+}
+
 Result<calc::Language> LanguageField(const Json& request) {
     const auto code = StringField(request, "language");
     if (!code) return Fail(code.error());
@@ -176,8 +182,8 @@ Result<std::vector<Press>> SortField(const Json& request) {
         if (!entry.is_object()) return Fail("\"sort\" entries must be objects");
         const auto column = OptionalIntField(entry, "column");
         if (!column) return Fail(column.error());
-        if (!*column || **column < 0 || **column >= static_cast<long long>(calc::ResultHeaders.size())) {
-            return Fail("\"column\" must be 0 ... 7");
+        if (!*column || **column < 0 || **column >= calc::ColumnCount) {
+            return Fail("\"column\" must be 0 ... " + std::to_string(calc::ColumnCount - 1));
         }
         const auto descending = BoolField(entry, "descending");
         if (!descending) return Fail(descending.error());
@@ -243,7 +249,7 @@ Calculation Calculate(Parameters parameters, const std::vector<Press>& presses) 
 
 Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
     Json headers = Json::array();
-    for (int column = 0; column < static_cast<int>(calc::ResultHeaders.size()); ++column) {
+    for (int column = 0; column < calc::ColumnCount; ++column) {
         std::string_view mark;
         if (lastPress && lastPress->column == column) {
             mark = lastPress->descending ? calc::DescendingMark : calc::AscendingMark;
@@ -340,7 +346,7 @@ Result<Json> CalculateAction(const Json& request) {
         Json& row = rows.emplace_back(ObjectFor(3));
         row["row"] = index + 1;
         row["cells"] = std::move(cells);
-        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).Qualifies();
+        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).FitsBus();
     }
     Json recommended = nullptr;
     if (table.recommendation) {
@@ -356,7 +362,7 @@ Result<Json> CalculateAction(const Json& request) {
         emptyReason = calc::ExplainNoResults(table.request, table.parameters.rate,
                                              table.parameters.oscillator, language);
     } else if (!table.recommendation) {
-        emptyReason = calc::ExplainNoQualifyingRow(table.request, table.bus, table.results,
+        emptyReason = calc::ExplainNoRowFitsBus(table.request, table.bus, table.results,
                                                    table.parameters.oscillatorFixed, language);
     }
     Json answer = ObjectFor(5);
@@ -451,6 +457,31 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     return decoded;
 }
 
+// Show in table: the boxes that make the table list the bytes' timing, as
+// the window types them, or why no boxes do.
+Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p) {
+    const auto entry = calc::TableEntryFor(setting, p.oscillator, p.tolerance);
+    if (!entry) {
+        return {{"ok", false},
+                {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
+                                                                                        : "not_listed"}};
+    }
+    // Why the row's bytes can differ from these, with the same timing.
+    std::vector<std::string> differs;
+    if (setting.Phase2FromPhase1) differs.push_back("btlmode");
+    if (setting.Fields.sof != 0 || setting.Fields.wakfil != 0) differs.push_back("sof_wakfil");
+    if (setting.Fields.cnf3Unimplemented != 0) differs.push_back("cnf3_unused");
+    return {{"ok", true},
+            {"rate", entry->RateText},
+            {"sjw", entry->SjwText},
+            {"three_samples", entry->ThreeSamples},
+            {"tolerance", entry->Tolerance},
+            {"tolerance_added", entry->ToleranceAdded},
+            {"row", entry->Row + 1},
+            {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
+            {"differs", std::move(differs)}};
+}
+
 Result<Json> DecodeAction(const Json& request) {
     const auto language = LanguageField(request);
     if (!language) return Fail(language.error());
@@ -483,11 +514,12 @@ Result<Json> DecodeAction(const Json& request) {
     const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
-    std::string interfaceName = "can0";
-    if (request.contains("interface")) {
-        auto name = StringField(request, "interface");
-        if (!name) return Fail(name.error());
-        interfaceName = std::move(*name);
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
+    Json exports = Json::object();
+    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+        exports[std::string(calc::FormatName(format))] =
+            *calc::DecodedAs(calc::FormatName(format), setting, *language, *interfaceName);
     }
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();
@@ -503,11 +535,13 @@ Result<Json> DecodeAction(const Json& request) {
     for (const calc::CheckedSet& set : sets) {
         if (set.Set.Addresses) notes.push_back(calc::SetProblemLines(set, *language).front());
     }
+    exports[std::string(calc::FormatName(calc::Format::Json))] =
+        calc::DecodedAsJson(setting, bus, *language);
     return Json{
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
         {"cells", cells},
-        {"fits_bus", setting.Bus.Qualifies()},
+        {"fits_bus", setting.Bus.FitsBus()},
         {"broken", std::move(broken)},
         {"rate_missed", calc::RateMissedText(shown, *language)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
@@ -515,11 +549,10 @@ Result<Json> DecodeAction(const Json& request) {
         {"set", chosen},
         {"notes", std::move(notes)},
         {"warnings", calc::DecodedWarningCount(setting)},
-        {"exports",
-         {{"c", *calc::DecodedAs("c", setting, *language, interfaceName)},
-          {"bytes", *calc::DecodedAs("bytes", setting, *language, interfaceName)},
-          {"iplink", *calc::DecodedAs("iplink", setting, *language, interfaceName)},
-          {"json", calc::DecodedAsJson(setting, bus, *language)}}},
+        {"table", shown.OscillatorHz == calc::ReadDecodeAt(parameters->oscillator, {})->OscillatorHz
+                      ? TableEntryJson(setting, *parameters)
+                      : Json{{"ok", false}, {"problem", "other_oscillator"}}},
+        {"exports", std::move(exports)},
     };
 }
 
@@ -529,34 +562,34 @@ Result<Json> ExportAction(const Json& request) {
     const calc::Language language = context->language;
     if (!context->calculation) return RefusalAnswer(context->calculation.error(), language);
     const Table& table = *context->calculation;
-    const auto format = StringField(request, "format");
-    if (!format) return Fail(format.error());
+    const auto formatName = StringField(request, "format");
+    if (!formatName) return Fail(formatName.error());
+    // The page offers every format but the terminal's table.
+    const std::optional<calc::Format> format = calc::FormatNamed(*formatName);
+    if (!format || *format == calc::Format::Table) {
+        return Fail("unknown \"format\" \"" + *formatName + "\"");
+    }
 
-    if (*format == "tsv" || *format == "csv") {
+    if (*format == calc::Format::Tsv || *format == calc::Format::Csv) {
         const auto rows = ListedRows(request, table);
         if (!rows) return Fail(rows.error());
-        if (*format == "tsv") return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        if (*format == calc::Format::Tsv) {
+            return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        }
         return Json{{"ok", true},
                     {"text", calc::RowsAsCsv(*rows, language)},
                     {"file_name", "quillon-" + calc::RateText(table.request) + "kbps-" +
                                       calc::OscillatorText(table.request) + "MHz.csv"}};
     }
-    if (*format == "json") {
+    if (*format == calc::Format::Json) {
         return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}};
-    }
-    if (*format != "c" && *format != "bytes" && *format != "iplink") {
-        return Fail("unknown \"format\" \"" + *format + "\"");
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
-    std::string interfaceName = "can0";
-    if (request.contains("interface")) {
-        auto name = StringField(request, "interface");
-        if (!name) return Fail(name.error());
-        interfaceName = std::move(*name);
-    }
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
     std::string text = *calc::SettingAs(*format, table.request, table.results[*index],
-                                        table.texts[*index], language, interfaceName);
+                                        table.texts[*index], language, *interfaceName);
     return Json{{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}};
 }
 

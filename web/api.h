@@ -42,9 +42,18 @@
 //   shown: "headers", "cells" (its row texts), "fits_bus", "broken" (the
 //   rules it breaks, one sentence each), "rate_missed" (the sentence for a
 //   missed rate, or ""), "lines" (calc::DecodedLines), "warnings" (how many
-//   of the first lines are warnings, calc::DecodedWarningCount) and "exports"
-//   ("c", "bytes", "iplink", "json"). Each set is judged as quillon-calc judges
-//   it (calc::CheckRegisterSets; the oscillator box counts as given). A text
+//   of the first lines are warnings, calc::DecodedWarningCount), "table" (for
+//   Show in table, from calc::TableEntryFor at the oscillator box's text and
+//   the tolerance box: "ok" and then "rate", "sjw", "three_samples",
+//   "tolerance" (the boxes), "tolerance_added" (ticked only because the row
+//   needs it), "row" (the row's number in search order), "achieved_rate"
+//   (kbps, up to 6 decimals) and "differs" ("btlmode", "sof_wakfil",
+//   "cnf3_unused": why the row's bytes may differ from these, with the same
+//   timing), or "ok" false and "problem", "breaks_search_rule",
+//   "not_listed" or "other_oscillator" (the set is read at the oscillator
+//   its name claims, not the box's)) and "exports" ("c", "bytes", "iplink",
+//   "json"). Each set is judged as quillon-calc judges it
+//   (calc::CheckRegisterSets; the oscillator box counts as given). A text
 //   that is not register bytes is refused as "registers".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
@@ -64,6 +73,9 @@
 // request the page should never send (not JSON, a field missing or of the
 // wrong type, an unknown action or format, a row that is not in the table)
 // gives "ok" false and "error", a short English text for the developer.
+//
+// "fits_bus" is calc::BusFigures::FitsBus (quillon-calc's JSON calls it
+// "fit_for_bus"); both names are published and kept.
 
 #include <string>
 #include <string_view>

@@ -41,7 +41,7 @@ namespace {
 constexpr char kCaption[] = "Quillon V" QUILLON_VERSION " by Morvex";
 constexpr std::string_view kModuleOscillator = calc::ModuleOscillatorText;
 constexpr int kPresizedRows = 20000;
-constexpr int kColumns = 8;
+constexpr int kColumns = calc::ColumnCount;
 
 enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo, Option, Check,
                   Button, Grid };
@@ -77,18 +77,18 @@ constexpr ControlEntry kControls[] = {
      Font::Bold},
     {Kind::Label, "Label4", "Frame1", QT_TRANSLATE_NOOP("Form1", "波特率值"), 360, 360, 1215, 255,
      Font::Regular},
-    {Kind::Combo, "Combo3", "Frame1", "125", 360, 720, 735, 300, Font::Regular},
+    {Kind::Combo, "Combo3", "Frame1", calc::DefaultRateText.data(), 360, 720, 735, 300, Font::Regular},
     {Kind::Label, "Label5", "Frame1", QT_TRANSLATE_NOOP("Form1", "Kbps"), 1200, 840, 375, 255,
      Font::Regular},
     {Kind::Line, "Line1", "Frame1", "", 1680, 240, 0, 840, Font::Regular},
     {Kind::Label, "Label2", "Frame1", QT_TRANSLATE_NOOP("Form1", "控制器晶振频率"), 1920, 360, 1575,
      255, Font::Regular},
-    {Kind::Combo, "Combo2", "Frame1", "16", 1920, 720, 615, 300, Font::Regular},
+    {Kind::Combo, "Combo2", "Frame1", calc::DefaultOscillatorText.data(), 1920, 720, 615, 300, Font::Regular},
     {Kind::Label, "Label3", "Frame1", "MHz", 2640, 840, 495, 255, Font::Regular},
     {Kind::Line, "Line2", "Frame1", "", 3360, 240, 0, 840, Font::Regular},
     {Kind::WrappingLabel, "Label1", "Frame1", QT_TRANSLATE_NOOP("Form1", "同步跳转宽度 SJW "), 3600,
      360, 1095, 375, Font::Regular},
-    {Kind::Combo, "Combo1", "Frame1", "1", 3600, 720, 615, 300, Font::Regular},
+    {Kind::Combo, "Combo1", "Frame1", calc::DefaultSjwText.data(), 3600, 720, 615, 300, Font::Regular},
     {Kind::Line, "Line3", "Frame1", "", 4800, 240, 0, 840, Font::Regular},
     {Kind::Label, "Label6", "Frame1", QT_TRANSLATE_NOOP("Form1", "采样次数"), 5040, 360, 975, 255,
      Font::Regular},
@@ -109,10 +109,10 @@ constexpr ControlEntry kControls[] = {
      Font::Bold},
     {Kind::WrappingLabel, "Label10", "Frame4", QT_TRANSLATE_NOOP("Form1", "长度 (m)"), 90, 240, 930,
      375, Font::Regular},
-    {Kind::Combo, "Combo4", "Frame4", "0", 90, 630, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo4", "Frame4", calc::DefaultBusLengthText.data(), 90, 630, 915, 300, Font::Regular},
     {Kind::WrappingLabel, "Label11", "Frame4", QT_TRANSLATE_NOOP("Form1", "环路延迟 (ns)"), 90, 1050,
      930, 375, Font::Regular},
-    {Kind::Combo, "Combo5", "Frame4", "150", 90, 1440, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo5", "Frame4", calc::DefaultLoopDelayText.data(), 90, 1440, 915, 300, Font::Regular},
     {Kind::WrappingLabel, "Label12", "Frame4", QT_TRANSLATE_NOOP("Form1", "采样点 (%)"), 90, 1860,
      930, 375, Font::Regular},
     {Kind::Combo, "Combo6", "Frame4", "", 90, 2250, 915, 300, Font::Regular},
@@ -457,7 +457,7 @@ void Form1::FillResults() {
         hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
     } else if (!recommended) {
         // Each line may take a search of every listed rate: made once.
-        hintLines = calc::ExplainNoQualifyingRowLines(*request, *bus, results,
+        hintLines = calc::ExplainNoRowFitsBusLines(*request, *bus, results,
                                                       moduleOption->isChecked(), language_);
         hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
     }

@@ -6,7 +6,7 @@
 // calc::MakeBusRequest. The grid's model keeps the request, the bus, the
 // results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
 // for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
-// for the bus, calc::ExplainNoQualifyingRow (the hint). A refused request or
+// for the bus, calc::ExplainNoRowFitsBus (the hint). A refused request or
 // bus leaves only the header row and a warning. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.

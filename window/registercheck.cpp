@@ -521,7 +521,7 @@ void RegisterCheck::ShowDecoded(const calc::DecodedSetting& d) {
     if (missed) summary = FromUtf8(calc::RateMissedText(*set, language_)) + '\n' + summary;
     summaryLabel->setText(summary);
     QPalette palette;
-    if (!d.Bus.Qualifies() || broken > 0 || missed) palette.setColor(QPalette::WindowText, kWarningColour);
+    if (!d.Bus.FitsBus() || broken > 0 || missed) palette.setColor(QPalette::WindowText, kWarningColour);
     summaryLabel->setPalette(palette);
     ShowLines(lines, static_cast<int>(calc::DecodedWarningCount(d)));
     linesView->setAccessibleDescription(summary + '\n' + lines.join('\n'));
