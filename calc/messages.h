@@ -141,8 +141,46 @@ enum class Msg {
     RegisterTextWrongCount,      // {0} bytes found
     RegisterTextMissing,         // {0} 1 ... 3
     RegisterTextRepeated,        // {0} line, {1} 1 ... 3
-    RegisterTextBadValue,        // {0} line, {1} 1 ... 3
-    RegisterTextUnexpectedLine,  // {0} line, {1} character position
+    RegisterTextBadValue,        // {0} line, {1} the define, {2} one of the Value* reasons
+
+    // Register sets in C: reading them, what their names claim, their verdicts.
+    RegisterTextMissingInSet,    // {0} 1 ... 3, {1} the set
+    RegisterTextManySets,        // {0} sets
+    ValueMissing,
+    ValueExpression,
+    ValueNotInteger,
+    ValueBadDigit,
+    ValueTooLarge,
+    ValueUnknown,
+    SetUnnamed,                  // {0} line
+    SetBrokenRule,               // {0} the set, {1} the rule
+    SetRateMissedClaimed,        // {0} kbps, {1} claimed kbps, {2} signed error
+    SetRateMissedTarget,         // {0} kbps, {1} target kbps, {2} signed error
+    RegisterTextOnlyAddresses,
+    SetAddressesNote,            // {0} the set
+    VerdictOk,
+    VerdictRateMissed,           // {0} signed error, {1} claimed or target kbps
+    VerdictBreaksOne,
+    VerdictBreaksMany,           // {0} rules
+    VerdictAddresses,
+    SetHeaderName,
+    SetHeaderOscillator,
+    SetHeaderClaimedRate,
+    SetHeaderBytes,
+    SetHeaderRate,
+    SetHeaderError,
+    SetHeaderSamplePoint,
+    SetHeaderVerdict,
+    CliDecodeFile,
+    CliCannotRead,               // {0} the path
+    CliFileTooLarge,             // {0} the path, {1} the limit in MiB
+
+    // The Linux driver's limits, for ip link.
+    LinuxTseg1Range,             // {0} prop-seg + phase-seg1, {1} min, {2} max
+    LinuxTseg2Range,             // {0} phase-seg2, {1} min, {2} max
+    LinuxSjwMax,                 // {0} SJW, {1} max
+    LinuxSjwAbovePhase2,         // {0} SJW, {1} phase-seg2
+    LinuxBrpRange,               // {0} prescaler, {1} min, {2} max
 
     // Decoded registers.
     RulePhase2TooShort,
@@ -227,6 +265,7 @@ enum class Msg {
     DrawRoundTripShort,   // the same, not covered
     DrawRoundTripCompact, // {0} round trip ns, {1} PropSeg ns
     DrawRoundTripCompactShort,
+    CliSvgOneSet,         // {0} the sets in the text
 
     Count_
 };

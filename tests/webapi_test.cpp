@@ -300,6 +300,39 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
     }
 }
 
+// A header with several sets: each listed with quillon-calc's verdict, the
+// first set of values shown unless another is chosen, addresses passed over.
+TEST(WebApi, RegisterCheckListsTheSetsOfAHeader) {
+    const std::string header =
+        "#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n#define MCP_CNF1 0x2A\n"
+        "#define MCP_16MHz_500kBPS_CFG1 0x00\n#define MCP_16MHz_500kBPS_CFG2 0xF0\n"
+        "#define MCP_16MHz_500kBPS_CFG3 0x86\n"
+        "#define MCP_20MHz_50kBPS_CFG1 0x18\n#define MCP_20MHz_50kBPS_CFG2 0xB6\n"
+        "#define MCP_20MHz_50kBPS_CFG3 0x04\n";
+    Json request = Request("decode", {}, "en");
+    request["registers"] = header;
+    const Json first = Ask(request);
+    ASSERT_TRUE(first["ok"]) << first.dump();
+    ASSERT_EQ(first["sets"].size(), 3u);
+    EXPECT_EQ(first["sets"][0]["verdict"], "addresses of the registers, not values");
+    EXPECT_EQ(first["sets"][1]["name"], "MCP_16MHz_500kBPS");
+    EXPECT_EQ(first["sets"][1]["verdict"], "ok");
+    EXPECT_EQ(first["sets"][2]["verdict"], "rate missed: -60.0000 % from 50 kbps");
+    EXPECT_EQ(first["sets"][2]["fails"], true);
+    EXPECT_EQ(first["set"], 1);
+    EXPECT_EQ(first["cells"][2], "F0");
+
+    request["set"] = 2;
+    const Json missed = Ask(request);
+    EXPECT_EQ(missed["cells"][1], "18");
+    EXPECT_EQ(missed["rate_missed"], "Rate 20.00 kbps, not the 50 kbps its name claims (error -60.0000 %)");
+    EXPECT_EQ(missed["exports"]["bytes"], "0x18, 0xB6, 0x04\n");
+    // Read at the 20 MHz its name claims: no table at the box's 16 MHz lists it.
+    EXPECT_EQ(missed["table"]["problem"], "other_oscillator");
+    request["set"] = 0;
+    EXPECT_FALSE(Ask(request)["ok"]);
+}
+
 // Show in table: the boxes the decoded bytes give (calc::TableEntryFor:
 // the rate as the table shows it, their SJW and samples, the tolerance when
 // the row needs it) calculate a table whose row "row" has the bytes' timing;
@@ -385,6 +418,7 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             std::ostringstream out, err;
             cli::RunQuillonCalc(args, out, err, language);
             std::string broken;
+            if (answer["rate_missed"] != "") broken = answer["rate_missed"].get<std::string>() + "\n";
             for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
             EXPECT_EQ(broken, err.str());
             // The warnings the page marks: the rules broken, then a bus not covered.

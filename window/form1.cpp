@@ -693,10 +693,15 @@ void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {
 void Form1::OnTablePaste() {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
     const auto bytes = calc::ReadRegisterText(text);
-    if (!bytes) {
+    // A whole header: the check lists its sets.
+    const bool sets = !bytes && bytes.error().Problem == calc::RegisterTextProblem::ManySets;
+    if (!bytes && !sets) {
         ShowWarning(windowTitle(),
                     QString::fromStdString(calc::RegisterTextErrorMessage(bytes.error(), text, language_)));
         return;
     }
-    OpenRegisterCheck(*bytes);
+    OpenRegisterCheck(bytes ? std::optional(*bytes) : std::nullopt);
+    if (sets) {
+        findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeRegisterText(QString::fromStdString(text));
+    }
 }

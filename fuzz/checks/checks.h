@@ -42,11 +42,14 @@ Problems CheckExport(Bytes data);
 // Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
 Problems CheckCommandLine(Bytes data);
 
-// Reading register text and decoding it. Bit 0 of byte 0 chooses English;
-// the rest is the oscillator text (MHz), a NUL, the target rate text (kbps)
-// and a NUL, then the register text. What reads must read back in the
-// program's own forms, decode to its register fields and, where the search
-// would list it, to its own row.
+// Reading register text and decoding it. Bit 0 of byte 0 chooses English,
+// bit 1 that the oscillator counts as given; the rest is the oscillator text
+// (MHz), a NUL, the target rate text (kbps) and a NUL, then the register
+// text, which may hold many sets (a whole header). Every set is judged by
+// its definition and its ip link is a command exactly where the kernel's
+// rules, derived here on their own, take it. A single set must read back in
+// the program's own forms, decode to its register fields and, where the
+// search would list it, to its own row.
 // Example: "\x01" "16\0" "125\0" "0x03, 0xBC, 0x01".
 Problems CheckDecode(Bytes data);
 

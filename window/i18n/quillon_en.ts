@@ -154,8 +154,8 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>Check register values</translation>
     </message>
     <message>
-        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。</source>
-        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or C #defines.</translation>
+        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01、C 语言的 #define 或整个头文件。</source>
+        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01, C #defines or a whole header.</translation>
     </message>
     <message>
         <source>解码结果</source>
@@ -265,6 +265,27 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
     <message>
         <source>；</source>
         <translation>; </translation>
+    </message>
+    <message>
+        <source>设置：</source>
+        <translation>Set:</translation>
+    </message>
+    <message>
+        <source>文本中的各组设置</source>
+        <translation>The sets of values in the text</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <extracomment>A set of a header in the chooser: its name, then its verdict.</extracomment>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>晶振：%1 MHz (设置名 %2 所说)</source>
+        <translation>Oscillator: %1 MHz (as the set name %2 says)</translation>
+    </message>
+    <message>
+        <source>这组值按设置名所说的 %1 MHz 解码，与主窗口的晶振频率不同：请先在主窗口选择该晶振。主窗口未改变。</source>
+        <translation>These bytes are read at the %1 MHz their set name claims, not at the main window&apos;s oscillator: choose that oscillator in the main window first. The main window is unchanged.</translation>
     </message>
 </context>
 <context>
