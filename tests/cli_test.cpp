@@ -362,6 +362,16 @@ TEST(Cli, SvgIsTheWindowsDrawing) {
     const Outcome none = English({"--rate", "1000", "--bus-length", "100", "--format", "svg"});
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.out, "");
+    // One file draws one set: a header with two is refused, saying so.
+    const Outcome two = English({"--decode",
+                                 "#define A_16MHz_500kBPS_CFG1 0x00\n#define A_16MHz_500kBPS_CFG2 0xF0\n"
+                                 "#define A_16MHz_500kBPS_CFG3 0x86\n#define B_16MHz_250kBPS_CFG1 0x41\n"
+                                 "#define B_16MHz_250kBPS_CFG2 0xF1\n#define B_16MHz_250kBPS_CFG3 0x85\n",
+                                 "--format", "svg"});
+    EXPECT_EQ(two.code, 64);
+    EXPECT_EQ(two.out, "");
+    EXPECT_EQ(two.err, "--format svg draws one set of register values; this text holds 2: check them "
+                       "one at a time.\n");
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {
