@@ -4,6 +4,7 @@
 #include "explain.h"
 #include "export.h"
 #include "messages.h"
+#include "network.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
@@ -35,6 +36,9 @@ struct Texts {
     const char* decode;
     const char* rowBeyondOne;   // {0} the row, {1} the count
     const char* rowBeyondMany;
+    const char* node;
+    const char* tooManyNodes;   // {0} the most
+    const char* networkFormat;  // {0} the format
 };
 
 constexpr Texts kEnglish = {
@@ -56,6 +60,10 @@ constexpr Texts kEnglish = {
     "--osc is their oscillator, --rate the optional target",
     "--row {0} is beyond the {1} result.",
     "--row {0} is beyond the {1} results.",
+    "plan a network: one node [NAME=]OSC[:BYTES] (oscillator in MHz, optionally the bytes it "
+    "keeps, as --decode reads them); repeat for each node",
+    "A network takes at most {0} nodes.",
+    "--format {0} does not show a network: use table, json, c, bytes or iplink.",
 };
 
 constexpr Texts kChinese = {
@@ -77,6 +85,10 @@ constexpr Texts kChinese = {
     "--rate 为可选的目标波特率",
     "--row {0} 超出结果数 {1}。",
     "--row {0} 超出结果数 {1}。",
+    "规划网络：一个节点 [名称=]晶振[:寄存器值] (晶振单位 MHz，可附其必须保留的寄存器值，读法同 "
+    "--decode)；每个节点给一次",
+    "一个网络最多 {0} 个节点。",
+    "--format {0} 不能显示网络：请用 table、json、c、bytes 或 iplink。",
 };
 
 std::string RowOutOfRange(const Texts& t, long long row, std::size_t count) {
@@ -129,6 +141,44 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     return setting.Broken.empty() ? 0 : kExitNoResults;
 }
 
+// --node: the plan in the chosen format; why there is none on err.
+int PlanNodes(const Texts& t, const std::vector<std::string>& nodes, const std::string& rate,
+              int samples, bool tolerance, const std::string& format,
+              const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+              std::ostream& err, Language language) {
+    if (format == "csv") {
+        err << calc::Fill(t.networkFormat, {format}) << '\n';
+        return kExitUsage;
+    }
+    if (nodes.size() > calc::MaxNetworkNodes) {
+        err << calc::Fill(t.tooManyNodes, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
+        return kExitUsage;
+    }
+    auto request = calc::MakeNetworkRequest(rate, samples == 3, tolerance);
+    if (!request) {
+        err << calc::RequestErrorMessage(request.error(), language) << '\n';
+        return kExitRefused;
+    }
+    request->Bus = bus;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto node = calc::ReadNode(nodes[i], i);
+        if (!node) {
+            err << calc::NodeTextErrorMessage(node.error(), nodes[i], language) << '\n';
+            return kExitUsage;
+        }
+        request->Nodes.push_back(*node);
+    }
+    const auto plan = calc::PlanNetwork(*request);
+    if (!plan) {
+        for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
+            err << line << '\n';
+        }
+        return kExitNoResults;
+    }
+    out << calc::PlanAs(format, *request, *plan, language, interfaceName).value_or("");
+    return 0;
+}
+
 }  // namespace
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -169,12 +219,18 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::string decode;
     auto* decodeOption = app.add_option("--decode", decode, t.decode);
     decodeOption->excludes(recommendedFlag);
+    std::vector<std::string> nodes;
+    auto* nodeOption = app.add_option("--node", nodes, t.node)->take_all();
+    nodeOption->excludes(decodeOption)->excludes(recommendedFlag)->excludes("--row");
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
     try {
         // CLI11 takes a vector with the last argument first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
+        if (nodeOption->count() > 0 && rateOption->count() == 0) {
+            throw CLI::RequiredError(rateOption->get_name());
+        }
         if (rateOption->count() == 0 && decodeOption->count() == 0) {
             throw CLI::RequiredError(rateOption->get_name());
         }
@@ -186,6 +242,10 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitUsage;
+    }
+    if (nodeOption->count() > 0) {
+        return PlanNodes(t, nodes, rate, samples, tolerance, format, interfaceName, *bus, out, err,
+                         language);
     }
     if (decodeOption->count() > 0) {
         return DecodeRegisters(decode, rate, osc, format, interfaceName, *bus, out, err, language);
