@@ -173,18 +173,28 @@ bool Covers(const Candidate& c, double lengthM) {
 // Drops settings another of the same error and sample point beats on
 // tolerance, bus and search order at once: no plan is worse for the swap.
 void KeepUndominated(std::vector<Candidate>& cs) {
+    std::stable_sort(cs.begin(), cs.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.result.RateError != b.result.RateError) return a.result.RateError < b.result.RateError;
+        if (a.sample != b.sample) return a.sample < b.sample;
+        return a.order < b.order;
+    });
     std::vector<Candidate> kept;
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-        bool dominated = false;
-        for (std::size_t j = 0; j < cs.size() && !dominated; ++j) {
-            if (i == j) continue;
-            const Candidate& a = cs[j];
-            const Candidate& b = cs[i];
-            dominated = a.result.RateError == b.result.RateError && a.sample == b.sample &&
-                        a.tolerance >= b.tolerance && a.longestBusM >= b.longestBusM &&
-                        a.order < b.order;
+    for (std::size_t first = 0; first < cs.size();) {
+        std::size_t end = first;
+        while (end < cs.size() && cs[end].result.RateError == cs[first].result.RateError &&
+               cs[end].sample == cs[first].sample) {
+            ++end;
         }
-        if (!dominated) kept.push_back(cs[i]);
+        // Within the group in search order: a setting is dropped when an
+        // earlier one is at least as tolerant and covers at least as long a bus.
+        for (std::size_t i = first; i < end; ++i) {
+            bool dominated = false;
+            for (std::size_t j = first; j < i && !dominated; ++j) {
+                dominated = cs[j].tolerance >= cs[i].tolerance && cs[j].longestBusM >= cs[i].longestBusM;
+            }
+            if (!dominated) kept.push_back(cs[i]);
+        }
+        first = end;
     }
     cs = std::move(kept);
 }
@@ -217,8 +227,11 @@ Settings SettingsOf(const NetworkRequest& request) {
             .otherLoopNs = loops.other,
             .roundTripNs = 2.0 * LineDelayNsPerM * request.Bus.LengthM + loops.own + loops.other,
         };
+        // The first node that blocks is the one reported.
+        NetworkFailure ignored{};
         const auto fail = [&](NetworkBlock block) {
-            if (!out.failure) out.failure = NetworkFailure{.Block = block, .Node = n};
+            if (out.failure) return &ignored;
+            out.failure = NetworkFailure{.Block = block, .Node = n};
             return &*out.failure;
         };
         if (node.FixedBytes) {
