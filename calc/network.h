@@ -19,16 +19,17 @@
 // SJW must be <= PS1, its split obey the chip's rules and its rate lie within
 // the rate box (+/-1 % with the tolerance, exact without).
 //
-// Worked example: 250 kbps, no tolerance, 40 m, loop delay 150 ns, nodes
-// "old" at 16 MHz keeping 03 BC 01 (Brp 4? no: 0x03 is Brp 4, which at
-// 16 MHz gives 125 kbps, so it is refused) -- see PlanNetwork's example for
-// a plan that exists: "old" 16 MHz fixed at 01 B5 01 (Brp 2, 16:6:7:2, SJW 1,
-// e = 0, tol_old = min(1/(20 x 16), 2/(2 x (208 - 2))) = 1/320 = 0.3125 %),
-// "new8" at 8 MHz and "new20" at 20 MHz, both free. 8 MHz makes 250 kbps
-// exactly with Brp 1 x Nbt 16, 20 MHz with Brp 2 x Nbt 20 or Brp 5 x Nbt 8,
-// so every e is 0 and T is the smallest tol_n: the fixed node's 0.3125 %
-// bounds it, and the planner gives the free nodes settings of at least that
-// tolerance, then the sample points nearest old's 81.25 %.
+// Worked example: 250 kbps, no tolerance, a 40 m bus, loop delay 150 ns.
+// "old" at 16 MHz keeps 01 B5 01: Brp 2 (TQ 250 ns), 16:6:7:2, SJW 1, so
+// e_old = 0 and tol_old = min(min(7, 2) / (2 x (13 x 16 - 2)), 1 / (20 x 16))
+// = min(0.485 %, 0.3125 %) = 0.3125 %. "new8" at 8 MHz and "new20" at
+// 20 MHz are free; both make 250 kbps exactly (8e6 / (2 x 1 x 16),
+// 20e6 / (2 x 2 x 20)), so every |e_a - e_b| is 0 and T = min tol_n =
+// 0.3125 %, old limiting it as receiver. new8 takes old's split
+// (00 B5 01, 87.5 %); 20 MHz has no 87.5 % point (Brp x Nbt = 40 gives 20,
+// 10 or 8 TQ) and takes 20:8:8:3 at 85 % with SJW 2 (SJW 1 would allow only
+// 1 / 400 = 0.25 %): 41 BF 02, tol 0.5 %. Spread 2.5 %; the longest bus is
+// old's (6 x 250 ns / 2 - 150 ns) / 5 ns/m = 120 m.
 
 #include "bus.h"
 #include "controller.h"
@@ -176,8 +177,8 @@ struct NetworkFailure {
 // 5. each node's first setting in search order, node by node (Brp, PropSeg,
 //    PhaseSeg1, PhaseSeg2, then the smaller SJW).
 // Exact: the same plan as trying every combination of the nodes' settings.
-// Example: 250 kbps, 40 m, "old" 16 MHz fixed at 01 B5 01, "new8" 8 MHz and
-// "new20" 20 MHz free: T = 0.3125 % (old's own), all errors 0.
+// Example: the worked example above gives old 01 B5 01, new8 00 B5 01 and
+// new20 41 BF 02, T = 0.3125 % (receiver old, transmitter new8).
 std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request);
 
 // Why no plan exists and what would help, one sentence a line: the node and

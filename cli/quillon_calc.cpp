@@ -221,7 +221,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     decodeOption->excludes(recommendedFlag);
     std::vector<std::string> nodes;
     auto* nodeOption = app.add_option("--node", nodes, t.node)->take_all();
+    // Each node has its own oscillator, and the planner chooses each SJW.
     nodeOption->excludes(decodeOption)->excludes(recommendedFlag)->excludes("--row");
+    nodeOption->excludes("--osc")->excludes("--sjw");
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
     try {
