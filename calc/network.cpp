@@ -522,6 +522,8 @@ std::string DefaultNodeName(std::size_t index) { return "node" + std::to_string(
 
 namespace {
 
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\n") == std::string_view::npos; }
+
 // A node text's name (with its "=", if any) and the rest.
 std::pair<std::string_view, std::string_view> NamePart(std::string_view text) {
     const std::size_t equals = text.find('=');
@@ -539,27 +541,45 @@ std::string_view BytesPart(std::string_view text) {
 
 }  // namespace
 
-std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::size_t index) {
+std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
+                                                   std::string_view oscillatorText,
+                                                   std::string_view bytesText, std::size_t index) {
     NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {},
                      .LoopDelayNs = {}};
-    const auto [named, rest] = NamePart(text);
-    if (!named.empty()) {
-        const std::string_view name = named.substr(0, named.size() - 1);
+    if (!IsBlank(name)) {
         if (!IsNodeName(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
         node.Name = std::string(name);
     }
-    const std::size_t bytesAt = rest.find(':');
-    const auto oscillator = ReadOscillatorHz(rest.substr(0, bytesAt));
-    if (!oscillator || !(*oscillator > 0.0) || !BeginsWithNumber(rest.substr(0, bytesAt))) {
+    const auto oscillator = ReadOscillatorHz(oscillatorText);
+    if (!oscillator || !(*oscillator > 0.0) || !BeginsWithNumber(oscillatorText)) {
         return std::unexpected(NodeTextError{NodeTextProblem::BadOscillator});
     }
     node.OscillatorHz = *oscillator;
-    if (bytesAt != std::string_view::npos) {
-        const auto bytes = ReadRegisterText(rest.substr(bytesAt + 1));
+    if (!IsBlank(bytesText)) {
+        const auto bytes = ReadRegisterText(bytesText);
         if (!bytes) return std::unexpected(NodeTextError{NodeTextProblem::BadBytes, bytes.error()});
         node.FixedBytes = *bytes;
     }
     return node;
+}
+
+std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::size_t index) {
+    const auto [named, rest] = NamePart(text);
+    // "=" with nothing before it is a name left out by mistake, not no name.
+    if (!named.empty() && named.size() == 1) {
+        return std::unexpected(NodeTextError{NodeTextProblem::BadName});
+    }
+    const std::string_view name = named.empty() ? named : named.substr(0, named.size() - 1);
+    if (!name.empty() && IsBlank(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
+    const std::size_t colon = rest.find(':');
+    if (colon == std::string_view::npos) return MakeNode(name, rest, {}, index);
+    // "16:" names bytes and gives none: that is refused, not read as free.
+    const std::string_view bytes = rest.substr(colon + 1);
+    if (IsBlank(bytes)) {
+        return std::unexpected(NodeTextError{NodeTextProblem::BadBytes,
+                                             RegisterTextError{.Problem = RegisterTextProblem::Empty}});
+    }
+    return MakeNode(name, rest.substr(0, colon), bytes, index);
 }
 
 std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text,

@@ -104,6 +104,14 @@ struct NodeTextError {
 // FixedBytes {0x03, 0xBC, 0x01}; ReadNode("8", 1) gives "node2" at 8 MHz.
 std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::size_t index);
 
+// The same from its three parts, as the window's node list holds them: the
+// name (blank: DefaultNodeName(index)), the oscillator box text and the
+// bytes' text (blank: none, the planner chooses them).
+// Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0).
+std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
+                                                   std::string_view oscillatorText,
+                                                   std::string_view bytesText, std::size_t index);
+
 // The message for a node text that could not be read, naming the text.
 // Example: for "gate way=16" in English, says that a node name is made of
 // letters, digits, "_" and "-".

@@ -65,6 +65,8 @@ public:
     // Opens the register check (检查寄存器值), with bytes in its fields or
     // with what they held last.
     void OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes = std::nullopt);
+    // Opens the network planner (网络规划) with the nodes it held last.
+    void OpenNetworkPlanner();
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
