@@ -267,6 +267,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::NetworkHelpNoRate, "列表中低于 {0} 的波特率都无法规划。",
      "No listed rate below {0} gives a plan."},
     {Msg::NetworkHelpBus, "总线不超过 {0} m 时可以规划。", "A bus of at most {0} m allows a plan."},
+    {Msg::NetworkHelpTolerance, "勾选 -1%~1% 即可规划 (网络容差 ±{0} %)。",
+     "Ticking -1%~1% gives a plan (network tolerance ±{0} %)."},
     {Msg::NetworkNodeComment, "节点 {0}，晶振 {1} MHz", "Node {0}, {1} MHz oscillator"},
     {Msg::PlanHeaderNode, "节点", "Node"},
     {Msg::PlanHeaderOscillator, "晶振 MHz", "Osc MHz"},

@@ -169,6 +169,7 @@ enum class Msg {
     NetworkHelpRate,         // {0} rate, {1} percent
     NetworkHelpNoRate,       // {0} rate
     NetworkHelpBus,          // {0} m
+    NetworkHelpTolerance,    // {0} percent
     NetworkNodeComment,      // {0} node, {1} oscillator MHz
     PlanHeaderNode,
     PlanHeaderOscillator,

@@ -933,8 +933,8 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
     }
     }
 
-    // What would help: new bytes for a fixed node, a lower listed rate, a
-    // shorter bus.
+    // What would help: new bytes for a fixed node, the -1%~1% tolerance, a
+    // lower listed rate, a shorter bus.
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
         if (!request.Nodes[n].FixedBytes) continue;
         NetworkRequest freed = request;
@@ -942,6 +942,18 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
         if (const auto plan = PlanNetwork(freed)) {
             lines.push_back(Say(Msg::NetworkHelpNewBytes, language,
                                 {request.Nodes[n].Name, TolerancePercent(plan->ToleranceFraction)}));
+        }
+    }
+    if (!(request.Timing.Tolerance > 0.0f)) {
+        NetworkRequest widened = request;
+        if (const auto timing = MakeTimingRequest("1", "1", "1", request.Timing.ThreeSamples, true)) {
+            widened.Timing.Tolerance = timing->Tolerance;
+            widened.Timing.LowFactor = timing->LowFactor;
+            widened.Timing.HighFactor = timing->HighFactor;
+            if (const auto plan = PlanNetwork(widened)) {
+                lines.push_back(Say(Msg::NetworkHelpTolerance, language,
+                                    {TolerancePercent(plan->ToleranceFraction)}));
+            }
         }
     }
     bool rateFound = false;

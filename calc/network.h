@@ -191,8 +191,8 @@ std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& req
 
 // Why no plan exists and what would help, one sentence a line: the node and
 // the rule that block it, then, where they give a plan, new bytes for a fixed
-// node, the highest rate of the rate box's list below the target, a bus as
-// long as the longest that allows a plan.
+// node, ticking the -1%~1% tolerance, the highest rate of the rate box's list
+// below the target, a bus as long as the longest that allows a plan.
 // Example: a fixed node at 125 kbps on a 250 kbps bus: its rate is outside
 // the rate box, and it would need new bytes.
 std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
