@@ -105,8 +105,7 @@ QStringList Entries(const QMenu* menu) {
 }
 
 // The open popup, when it is a menu of the network planner and the register
-// check alone: all a table
-// without settings offers.
+// check alone: all a table without settings offers.
 bool OnlyCheckMenuOpen() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr || Entries(menu) != QStringList({"网络规划…", "检查寄存器值…"})) return false;
