@@ -113,6 +113,7 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     copyScope = new QComboBox(this);
     copyScope->setObjectName("CopyScope");
     copyScope->setAccessibleName(tr("复制哪个节点"));
+    copyScope->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     copyLabel->setBuddy(copyScope);
     copyCButton = new QPushButton(tr("C 代码"), this);
     copyCButton->setObjectName("CopyC");
@@ -158,7 +159,7 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     layout->setSpacing(4);
     layout->addWidget(parametersLabel);
     layout->addWidget(nodesLabel);
-    layout->addLayout(nodeRow, 2);
+    layout->addLayout(nodeRow, 3);
     layout->addWidget(planTable, 3);
     layout->addWidget(summaryLabel, 2);
     layout->addLayout(bottom);
