@@ -3,6 +3,7 @@
 // never as markup.
 
 import { loadQuillon } from "./quillon.js";
+import { setupNetwork } from "./network.js";
 import { STRINGS } from "./strings.js";
 
 const LANGUAGE_KEY = "quillon.language";
@@ -27,6 +28,7 @@ const state = {
   timer: 0,
   decoded: null, // the register check's last answer
   decodeTimer: 0,
+  network: null, // the network planner below the register check
 };
 
 function texts() {
@@ -104,6 +106,7 @@ function calculate() {
   state.answer = ask("calculate");
   render();
   decode();
+  state.network?.refresh();
 }
 
 function calculateSoon() {
@@ -511,6 +514,7 @@ function setLanguage(language) {
     state.answer = ask("calculate");
     render();
     decode();
+    state.network?.refresh();
   }
 }
 
@@ -585,6 +589,14 @@ async function main() {
     });
   }
 
+  state.network = setupNetwork({
+    section: $("network"),
+    answer: (request) => state.quillon.answer(request),
+    parameters,
+    language: () => state.language,
+    oscillator: () => $("oscillator").value,
+    pageTexts: texts,
+  });
   calculate();
   performance.mark("quillon-first-table");
 }
