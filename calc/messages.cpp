@@ -234,6 +234,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::NodeBadOscillator, "节点 “{0}”：晶振频率须为正数 (单位 MHz，例如 16)。",
      "Node \"{0}\": the oscillator must be a positive number of MHz, for example 16."},
     {Msg::NodeBadBytes, "节点 “{0}” 的寄存器值：{1}", "Node \"{0}\", its bytes: {1}"},
+    {Msg::NodeBadLoopDelay, "节点 “{0}”：环路延迟须为 0 或正数 (单位 ns，例如 150)。",
+     "Node \"{0}\": the loop delay must be 0 or a positive number of ns, for example 150."},
     {Msg::NodeFixedMark, " (固定)", " (fixed)"},
     {Msg::NetworkTolerance, "网络振荡器容差 ±{0} % (接收节点 {1}，发送节点 {2})",
      "Network tolerance ±{0} % (receiver {1}, transmitter {2})"},

@@ -151,6 +151,7 @@ enum class Msg {
     NodeBadName,             // {0} the node's text
     NodeBadOscillator,       // {0} the node's text
     NodeBadBytes,            // {0} the node's text, {1} RegisterTextErrorMessage
+    NodeBadLoopDelay,        // {0} the node's text
     NodeFixedMark,           // after a fixed node's name
     NetworkTolerance,        // {0} percent, {1} receiver, {2} transmitter
     NetworkToleranceAlone,   // {0} percent, {1} the node

@@ -541,9 +541,18 @@ std::string_view BytesPart(std::string_view text) {
 
 }  // namespace
 
+std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::string_view text) {
+    if (IsBlank(text)) return std::optional<double>();
+    // The loop delay box's rules, with the bus's other boxes at their defaults.
+    const auto bus = MakeBusRequest("", text, "");
+    if (!bus) return std::unexpected(NodeTextError{NodeTextProblem::BadLoopDelay});
+    return std::optional<double>(bus->LoopDelayNs);
+}
+
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
-                                                   std::string_view bytesText, std::size_t index) {
+                                                   std::string_view bytesText, std::size_t index,
+                                                   std::string_view loopDelayText) {
     NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {},
                      .LoopDelayNs = {}};
     if (!IsBlank(name)) {
@@ -560,6 +569,9 @@ std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
         if (!bytes) return std::unexpected(NodeTextError{NodeTextProblem::BadBytes, bytes.error()});
         node.FixedBytes = *bytes;
     }
+    const auto loop = ReadNodeLoopDelay(loopDelayText);
+    if (!loop) return std::unexpected(loop.error());
+    node.LoopDelayNs = *loop;
     return node;
 }
 
@@ -587,6 +599,7 @@ std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view te
     switch (error.Problem) {
     case NodeTextProblem::BadName: return Say(Msg::NodeBadName, language, {text});
     case NodeTextProblem::BadOscillator: return Say(Msg::NodeBadOscillator, language, {text});
+    case NodeTextProblem::BadLoopDelay: return Say(Msg::NodeBadLoopDelay, language, {text});
     case NodeTextProblem::BadBytes:
         return Say(Msg::NodeBadBytes, language,
                    {text, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});

@@ -88,6 +88,7 @@ enum class NodeTextProblem {
     BadName,        // the text before "=" is no node name
     BadOscillator,  // the oscillator is not a positive number of MHz
     BadBytes,       // the text after ":" is not three register bytes (Bytes says why)
+    BadLoopDelay,   // the node's own loop delay is not a number of ns, 0 or more
 };
 
 struct NodeTextError {
@@ -104,13 +105,22 @@ struct NodeTextError {
 // FixedBytes {0x03, 0xBC, 0x01}; ReadNode("8", 1) gives "node2" at 8 MHz.
 std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::size_t index);
 
-// The same from its three parts, as the window's node list holds them: the
-// name (blank: DefaultNodeName(index)), the oscillator box text and the
-// bytes' text (blank: none, the planner chooses them).
-// Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0).
+// The same from its parts, as the window's node list holds them: the name
+// (blank: DefaultNodeName(index)), the oscillator box text, the bytes' text
+// (blank: none, the planner chooses them) and the node's own loop delay in
+// ns, read as the loop delay box reads it (blank: the bus's).
+// Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
+// MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
-                                                   std::string_view bytesText, std::size_t index);
+                                                   std::string_view bytesText, std::size_t index,
+                                                   std::string_view loopDelayText = {});
+
+// Reads a node's own loop delay as the loop delay box reads it: ns, 0 or
+// more and finite; none for a blank text; BadLoopDelay otherwise.
+// Example: ReadNodeLoopDelay("210 ns") == 210.0, ReadNodeLoopDelay("")
+// has no value, ReadNodeLoopDelay("-1").error().Problem == BadLoopDelay.
+std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::string_view text);
 
 // The message for a node text that could not be read, naming the text.
 // Example: for "gate way=16" in English, says that a node name is made of

@@ -39,6 +39,8 @@ struct Texts {
     const char* node;
     const char* tooManyNodes;   // {0} the most
     const char* networkFormat;  // {0} the format
+    const char* nodeLoopDelay;
+    const char* unknownNode;    // {0} the option's text, {1} the name
 };
 
 constexpr Texts kEnglish = {
@@ -64,6 +66,8 @@ constexpr Texts kEnglish = {
     "keeps, as --decode reads them); repeat for each node",
     "A network takes at most {0} nodes.",
     "--format {0} does not show a network: use table, json, c, bytes or iplink.",
+    "one node's own loop delay in ns, NAME=NS (the others keep --loop-delay); repeat for each",
+    "--node-loop-delay {0}: no --node is named {1}.",
 };
 
 constexpr Texts kChinese = {
@@ -89,6 +93,8 @@ constexpr Texts kChinese = {
     "--decode)；每个节点给一次",
     "一个网络最多 {0} 个节点。",
     "--format {0} 不能显示网络：请用 table、json、c、bytes 或 iplink。",
+    "某个节点自己的环路延迟 (ns)，名称=数值 (其余节点用 --loop-delay)；每个节点给一次",
+    "--node-loop-delay {0}：没有名为 {1} 的 --node。",
 };
 
 std::string RowOutOfRange(const Texts& t, long long row, std::size_t count) {
@@ -142,7 +148,8 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
 }
 
 // --node: the plan in the chosen format; why there is none on err.
-int PlanNodes(const Texts& t, const std::vector<std::string>& nodes, const std::string& rate,
+int PlanNodes(const Texts& t, const std::vector<std::string>& nodes,
+              const std::vector<std::string>& loops, const std::string& rate,
               int samples, bool tolerance, const std::string& format,
               const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
               std::ostream& err, Language language) {
@@ -167,6 +174,24 @@ int PlanNodes(const Texts& t, const std::vector<std::string>& nodes, const std::
             return kExitUsage;
         }
         request->Nodes.push_back(*node);
+    }
+    for (const std::string& entry : loops) {
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
+                                       [&](const calc::NetworkNode& n) { return n.Name == name; });
+        if (node == request->Nodes.end()) {
+            err << calc::Fill(t.unknownNode, {entry, name}) << '\n';
+            return kExitUsage;
+        }
+        const auto loop = calc::ReadNodeLoopDelay(
+            equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1));
+        if (!loop || !*loop) {
+            const calc::NodeTextError error{calc::NodeTextProblem::BadLoopDelay};
+            err << calc::NodeTextErrorMessage(error, entry, language) << '\n';
+            return kExitUsage;
+        }
+        node->LoopDelayNs = *loop;
     }
     const auto plan = calc::PlanNetwork(*request);
     if (!plan) {
@@ -224,6 +249,8 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     // Each node has its own oscillator, and the planner chooses each SJW.
     nodeOption->excludes(decodeOption)->excludes(recommendedFlag)->excludes("--row");
     nodeOption->excludes("--osc")->excludes("--sjw");
+    std::vector<std::string> nodeLoops;
+    app.add_option("--node-loop-delay", nodeLoops, t.nodeLoopDelay)->take_all()->needs(nodeOption);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
 
     try {
@@ -246,7 +273,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return kExitUsage;
     }
     if (nodeOption->count() > 0) {
-        return PlanNodes(t, nodes, rate, samples, tolerance, format, interfaceName, *bus, out, err,
+        return PlanNodes(t, nodes, nodeLoops, rate, samples, tolerance, format, interfaceName, *bus, out, err,
                          language);
     }
     if (decodeOption->count() > 0) {

@@ -472,6 +472,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FixedNodeAtAnotherRate",
                     {"--rate", "250", "--node", "new=8", "--node", "old=16:03 BC 01"}, 1,
                     "New bytes for node old"},
+        FailureCase{"NodeLoopDelayOfNoNode",
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "b=210"}, 64,
+                    "no --node is named b"},
+        FailureCase{"NodeLoopDelayNegative",
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "a=-1"}, 64,
+                    "loop delay"},
+        FailureCase{"NodeLoopDelayWithoutNode", {"--rate", "250", "--node-loop-delay", "a=1"}, 64,
+                    kSeeHelp},
         FailureCase{"NodeCannotMakeTheRate",
                     {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"}, 1,
                     "Node uart (11.0592 MHz)"}),
@@ -513,6 +521,12 @@ TEST(Cli, NetworkPlanInEachFormat) {
     EXPECT_NE(ip.out.find("ip link set dev can1 type can tq 200 prop-seg 8 phase-seg1 8 "
                           "phase-seg2 3 sjw 2\n"),
               std::string::npos);
+    // A node's own loop delay: its round trip and every other node's grow.
+    const Outcome slow = with({"--node-loop-delay", "new8=250", "--format", "json"});
+    EXPECT_EQ(slow.code, 0) << slow.err;
+    const auto slowJson = nlohmann::json::parse(slow.out);
+    EXPECT_EQ(slowJson["nodes"][1]["round_trip_ns"], 2 * 5 * 40 + 250 + 150);
+    EXPECT_EQ(slowJson["nodes"][0]["round_trip_ns"], 2 * 5 * 40 + 150 + 250);
     // One node alone: its own most tolerant setting.
     const Outcome one = English({"--rate", "125", "--node", "16", "--format", "bytes"});
     EXPECT_EQ(one.code, 0);

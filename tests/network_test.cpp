@@ -56,12 +56,28 @@ struct Setting {
     long long nbt;
 };
 
-std::vector<Setting> SettingsOf(const NetworkRequest& network, const calc::NetworkNode& node) {
+// Node n's loop delay and the largest of the others' (its own again alone).
+std::pair<double, double> LoopsOf(const NetworkRequest& network, std::size_t n) {
+    const auto loop = [&](std::size_t i) {
+        return network.Nodes[i].LoopDelayNs.value_or(network.Bus.LoopDelayNs);
+    };
+    double other = network.Nodes.size() == 1 ? loop(n) : 0.0;
+    for (std::size_t a = 0; a < network.Nodes.size(); ++a) {
+        if (a != n) other = std::max(other, loop(a));
+    }
+    return {loop(n), other};
+}
+
+std::vector<Setting> SettingsOf(const NetworkRequest& network, std::size_t n) {
+    const calc::NetworkNode& node = network.Nodes[n];
+    const auto [own, other] = LoopsOf(network, n);
     std::vector<Setting> out;
     const auto add = [&](const calc::TimingRequest& r, const calc::TimingResult& row) {
-        const calc::BusFigures bus = calc::DescribeBus(r, network.Bus, row);
-        if (!bus.Qualifies()) return;
-        out.push_back({r, row, calc::DescribeSetting(r, row).ToleranceFraction, *bus.LongestBusM,
+        // The propagation segment against L, the node's own loop and the slowest other's.
+        const double prop = 2e9 * (row.PropSeg * row.Brp) / r.OscillatorHz;
+        const double longest = (prop - (own + other)) / 2.0 / calc::LineDelayNsPerM;
+        if (!(longest >= 0.0 && longest >= network.Bus.LengthM) || r.Sjw > row.PhaseSeg1) return;
+        out.push_back({r, row, calc::DescribeSetting(r, row).ToleranceFraction, longest,
                        {row.Brp, row.PropSeg, row.PhaseSeg1, row.PhaseSeg2, r.Sjw},
                        1 + row.PropSeg + row.PhaseSeg1, row.Nbt});
     };
@@ -177,15 +193,19 @@ struct BruteCase {
     const char* length;
     const char* samplePoint;
     std::vector<const char*> nodes;
+    std::vector<const char*> loops = {};  // each node's own loop delay, "" for the bus's
 };
 
 class AgainstBruteForce : public ::testing::TestWithParam<BruteCase> {};
 
 TEST_P(AgainstBruteForce, SamePlan) {
     const BruteCase& c = GetParam();
-    const NetworkRequest network = Network(c.rate, c.tolerance, c.length, c.samplePoint, c.nodes);
+    NetworkRequest network = Network(c.rate, c.tolerance, c.length, c.samplePoint, c.nodes);
+    for (std::size_t n = 0; n < c.loops.size(); ++n) {
+        network.Nodes[n].LoopDelayNs = *calc::ReadNodeLoopDelay(c.loops[n]);
+    }
     std::vector<std::vector<Setting>> all;
-    for (const auto& node : network.Nodes) all.push_back(SettingsOf(network, node));
+    for (std::size_t n = 0; n < network.Nodes.size(); ++n) all.push_back(SettingsOf(network, n));
     const auto expected = BruteForce(network, all);
     const auto plan = calc::PlanNetwork(network);
     ASSERT_EQ(plan.has_value(), expected.has_value());
@@ -225,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         BruteCase{"1000", true, "0", "", {"16", "20", "24"}},
         BruteCase{"500", false, "20", "87", {"16", "8", "old=16:00 9A 03"}},
         BruteCase{"800", true, "5", "", {"16", "20", "18.432"}},
+        // Nodes with loop delays of their own.
+        BruteCase{"500", true, "20", "", {"16", "20", "8"}, {"250", "", "90"}},
+        BruteCase{"1000", false, "0", "", {"16", "24"}, {"", "300"}},
         // One node alone: its own most tolerant setting.
         BruteCase{"125", false, "0", "", {"16"}}));
 
@@ -416,6 +439,16 @@ TEST(NetworkNode, Refuses) {
         for (Language l : {Language::English, Language::Chinese}) {
             EXPECT_NE(calc::NodeTextErrorMessage(node.error(), text, l).find(text), std::string::npos);
         }
+    }
+    // A node's own loop delay, read as the loop delay box reads it.
+    EXPECT_EQ(calc::MakeNode("slow", "8", "", 1, "250 ns")->LoopDelayNs, 250.0);
+    EXPECT_FALSE(calc::MakeNode("", "8", " ", 1, "")->LoopDelayNs.has_value());
+    EXPECT_EQ(calc::MakeNode("", "8", " ", 1, "")->Name, "node2");
+    for (const char* loop : {"-1", "fast", "1e999"}) {
+        SCOPED_TRACE(loop);
+        const auto node = calc::MakeNode("a", "8", "", 0, loop);
+        ASSERT_FALSE(node.has_value());
+        EXPECT_EQ(node.error().Problem, calc::NodeTextProblem::BadLoopDelay);
     }
     const auto bad = calc::ReadNode("a=16:03 BG 01", 0);
     EXPECT_NE(calc::NodeTextErrorMessage(bad.error(), "a=16:03 BG 01", Language::English)
