@@ -426,23 +426,25 @@ void FitTest::networkPlannerFits_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
-    QTest::addColumn<QStringList>("nodes");  // name|oscillator|bytes
+    QTest::addColumn<QStringList>("nodes");  // name|oscillator|bytes|loop delay
     for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
                                          std::pair{"English", calc::Language::English}}) {
         // Five nodes, a fixed one, an error in every column.
         QTest::addRow("%s, a plan", name)
             << language << "125" << "40"
-            << QStringList{"gateway|16|", "old_node|16|03 BC 01", "uart-bridge|11.0592|",
-                           "sensor|8|", "motor|20|"};
+            << QStringList{"gateway|16||", "old_node|16|03 BC 01|", "uart-bridge|11.0592||",
+                           "sensor|8||255", "motor|20||"};
         // The longest reasons: the UART crystal off by more than the fixed
         // node absorbs, every help line.
         QTest::addRow("%s, no plan", name)
-            << language << "100" << "0" << QStringList{"old|16|03 BF 02", "uart|11.0592|"};
+            << language << "100" << "0" << QStringList{"old|16|03 BF 02|", "uart|11.0592||"};
         QTest::addRow("%s, too long a bus", name)
-            << language << "1000" << "100" << QStringList{"a|16|", "b|20|"};
+            << language << "1000" << "100" << QStringList{"a|16||", "b|20||"};
         // A node that cannot be read.
         QTest::addRow("%s, bad bytes", name)
-            << language << "125" << "0" << QStringList{"a|16|", "b|16|03 BG 01 02"};
+            << language << "125" << "0" << QStringList{"a|16||", "b|16|03 BG 01 02|"};
+        QTest::addRow("%s, bad loop delay", name)
+            << language << "125" << "0" << QStringList{"a|16||", "b|16||fast"};
     }
 }
 
@@ -462,7 +464,7 @@ void FitTest::networkPlannerFits() {
     for (int i = 1; i < nodes.size(); ++i) dialog->AddNode();
     for (int i = 0; i < nodes.size(); ++i) {
         const QStringList cells = nodes[i].split('|');
-        for (int c = 0; c < 3; ++c) dialog->nodesTable->item(i, c)->setText(cells[c]);
+        for (int c = 0; c < 4; ++c) dialog->nodesTable->item(i, c)->setText(cells[c]);
     }
     QCoreApplication::processEvents();
     QVERIFY(dialog->width() <= t.form.width() && dialog->height() <= t.form.height());

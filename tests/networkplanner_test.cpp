@@ -167,7 +167,7 @@ void NetworkPlannerTest::opensFromTheTablesMenu() {
     // One node at the window's oscillator (the module's 16 MHz), planned at
     // the window's 125 kbps.
     QCOMPARE(dialog->nodesTable->rowCount(), 1);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", ""}));
     const calc::NetworkRequest want = Network("125", false, {"16"});
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, language));
     const auto plan = calc::PlanNetwork(want);
@@ -193,8 +193,8 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     AddNodeByKeys(*dialog, "new20", "20", "");
     AddNodeByKeys(*dialog, "spare", "12", "");
     QCOMPARE(dialog->nodesTable->rowCount(), 4);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01"}));
-    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", ""}));
+    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", ""}));
     // Delete removes the current node.
     QCOMPARE(dialog->nodesTable->currentRow(), 3);
     SystemKey(dialog, Qt::Key_Delete);
@@ -210,6 +210,23 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     QCOMPARE(PlanColumn(*dialog, 3), (QStringList{"1", "1", "2"}));
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
     QVERIFY(dialog->summaryLabel->text().contains("±0.3125 %"));
+
+    // new20's own loop delay of 250 ns: every node's round trip grows by 100 ns.
+    dialog->nodesTable->setCurrentCell(2, 3);
+    TypeText(dialog, "250");
+    SystemKey(dialog, Qt::Key_Return);
+    calc::NetworkRequest slow = want;
+    slow.Nodes[2].LoopDelayNs = 250.0;
+    QCOMPARE(dialog->summaryLabel->text(), Summary(slow, calc::Language::Chinese));
+    QVERIFY(dialog->Plan().has_value());
+    QCOMPARE(dialog->Plan()->Nodes[0].RoundTripNs, 2 * 5 * 40 + 150 + 250.0);
+    // A loop delay that is no number is refused in its cell.
+    SystemKey(dialog, Qt::Key_F2);
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    TypeText(dialog, "fast");
+    SystemKey(dialog, Qt::Key_Return);
+    QVERIFY(!dialog->Plan().has_value());
+    QCOMPARE(dialog->nodesTable->item(2, 3)->foreground().color(), QColor(0xB0, 0x10, 0x10));
 }
 
 void NetworkPlannerTest::followsTheMainWindow() {

@@ -29,7 +29,7 @@ namespace {
 const QColor kWarningColour(0xB0, 0x10, 0x10);
 
 // The node list's columns.
-enum NodeColumn { kName, kOscillator, kBytes, kNodeColumns };
+enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kNodeColumns };
 
 // The plan table shows calc::PlanRows without the oscillator (the node list
 // has it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog.
@@ -62,8 +62,9 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     nodesTable = new QTableWidget(0, kNodeColumns, this);
     nodesTable->setObjectName("NodesTable");
     nodesTable->setHorizontalHeaderLabels(
-        {tr("名称"), tr("晶振 MHz"), tr("固定寄存器值 (空：由规划选择)")});
-    nodesTable->horizontalHeader()->setStretchLastSection(true);
+        {tr("名称"), tr("晶振 MHz"), tr("固定寄存器值 (空：由规划选择)"), tr("环路延迟 ns")});
+    nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
+    nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
     nodesTable->verticalHeader()->setVisible(false);
     nodesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     nodesTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,8 +78,8 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     nodesTable->setTabKeyNavigation(false);
     nodesTable->setAccessibleName(tr("节点列表"));
     nodesTable->setAccessibleDescription(
-        tr("每行一个节点：名称、晶振频率 (MHz) 和必须保留的寄存器值 (如 03 BC 01，可空)。"
-           "输入即可编辑，Insert 添加节点，Delete 删除节点。"));
+        tr("每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和"
+           "它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。"));
     nodesTable->installEventFilter(this);
     nodesLabel->setBuddy(nodesTable);
 
@@ -215,6 +216,7 @@ void NetworkPlanner::AddNode() {
                         new QTableWidgetItem(FromUtf8(calc::DefaultNodeName(static_cast<std::size_t>(row)))));
     nodesTable->setItem(row, kOscillator, new QTableWidgetItem(OscillatorText()));
     nodesTable->setItem(row, kBytes, new QTableWidgetItem(QString()));
+    nodesTable->setItem(row, kLoopDelay, new QTableWidgetItem(QString()));
     refreshing_ = false;
     addButton->setEnabled(static_cast<std::size_t>(row + 1) < calc::MaxNetworkNodes);
     removeButton->setEnabled(nodesTable->rowCount() > 1);
@@ -249,7 +251,8 @@ std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
         const std::string name = CellText(nodesTable, row, kName);
         const std::string oscillator = CellText(nodesTable, row, kOscillator);
         const std::string bytes = CellText(nodesTable, row, kBytes);
-        const auto node = calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row));
+        const std::string loop = CellText(nodesTable, row, kLoopDelay);
+        const auto node = calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop);
         if (!node) {
             std::string text = name + "=" + oscillator;
             if (!bytes.empty()) text += ":" + bytes;
@@ -274,13 +277,15 @@ void NetworkPlanner::Refresh() {
     for (int row = 0; row < nodesTable->rowCount(); ++row) {
         const auto node = calc::MakeNode(CellText(nodesTable, row, kName),
                                          CellText(nodesTable, row, kOscillator),
-                                         CellText(nodesTable, row, kBytes), static_cast<std::size_t>(row));
+                                         CellText(nodesTable, row, kBytes), static_cast<std::size_t>(row),
+                                         CellText(nodesTable, row, kLoopDelay));
         for (int column = 0; column < kNodeColumns; ++column) {
             QTableWidgetItem* item = nodesTable->item(row, column);
             if (item == nullptr) continue;
             const bool bad = !node && ((column == kName && node.error().Problem == calc::NodeTextProblem::BadName) ||
                                        (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
-                                       (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes));
+                                       (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
+                                       (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay));
             item->setForeground(bad ? QBrush(kWarningColour) : QBrush());
         }
     }

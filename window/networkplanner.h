@@ -1,6 +1,7 @@
 #pragma once
 // The dialog that plans a network of nodes on one bus (网络规划): a list of
-// nodes (name, oscillator, optionally the bytes a node must keep), planned at
+// nodes (name, oscillator, optionally the bytes a node must keep and its own
+// loop delay), planned at
 // the main window's rate, samples, tolerance and bus boxes as they are now,
 // and the plan as a table (one row per node, calc::PlanRows) with the figures
 // of the whole network (calc::PlanSummaryLines), or why no plan exists and
@@ -49,7 +50,7 @@ public:
     const std::optional<calc::NetworkPlan>& Plan() const { return plan_; }
 
     QLabel* parametersLabel = nullptr;  // the main window's rate, tolerance and bus
-    QTableWidget* nodesTable = nullptr; // name, oscillator MHz, fixed bytes
+    QTableWidget* nodesTable = nullptr; // name, oscillator MHz, fixed bytes, own loop delay ns
     QPushButton* addButton = nullptr;
     QPushButton* removeButton = nullptr;
     QTableWidget* planTable = nullptr;  // one row per node

@@ -111,10 +111,6 @@
         <translation>Nodes</translation>
     </message>
     <message>
-        <source>每行一个节点：名称、晶振频率 (MHz) 和必须保留的寄存器值 (如 03 BC 01，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。</source>
-        <translation>One node a row: its name, its oscillator in MHz and the register bytes it must keep (such as 03 BC 01, or empty). Type to edit; Insert adds a node, Delete removes one.</translation>
-    </message>
-    <message>
         <source>添加节点 (&amp;A)</source>
         <translation>&amp;Add node</translation>
     </message>
@@ -177,6 +173,18 @@
     <message>
         <source>全部节点</source>
         <translation>All nodes</translation>
+    </message>
+    <message>
+        <source>环路延迟 ns</source>
+        <translation>Loop delay ns</translation>
+    </message>
+    <message>
+        <source>这个节点自己的环路延迟；空：主窗口的环路延迟</source>
+        <translation>This node&apos;s own loop delay; empty: the main window&apos;s</translation>
+    </message>
+    <message>
+        <source>每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。</source>
+        <translation>One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01, or empty) and its own loop delay in ns (or empty). Type to edit; Insert adds a node, Delete removes one.</translation>
     </message>
 </context>
 <context>
