@@ -423,6 +423,17 @@ TEST(WebApi, PlanIsQuillonCalcs) {
         EXPECT_EQ(answer["plan"]["node_exports"][1]["bytes"], "new8: 0x00, 0xB5, 0x01\n");
     }
 
+    // A node's own loop delay, as --node-loop-delay gives it.
+    Json slow = Request("plan", p);
+    slow["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
+                                 {{"name", "b"}, {"oscillator", "8"}, {"loop_delay", "250"}}});
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunQuillonCalc({"--rate", "250", "--bus-length", "40", "--node", "a=16", "--node", "b=8",
+                                   "--node-loop-delay", "b=250", "--format", "json"},
+                                  out, err, calc::Language::English),
+              0);
+    EXPECT_EQ(Ask(slow)["plan"]["exports"]["json"], out.str());
+
     Json none = Request("plan", p);
     none["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}, {"bytes", "03 BC 01"}}});
     const Json why = Ask(none);

@@ -39,8 +39,9 @@
 //   A text that is not register bytes is refused as "registers".
 // - "plan": "language", "parameters" (only "rate", "three_samples",
 //   "tolerance" and "bus" are read) and "nodes" (1 ~ 16 objects: "name",
-//   "oscillator" in MHz and "bytes" it keeps, as quillon-calc --node reads
-//   them; an empty name or bytes: the default name, bytes planned). Answer:
+//   "oscillator" in MHz, "bytes" it keeps, as quillon-calc --node reads
+//   them, and "loop_delay", its own in ns; an empty name, bytes or loop
+//   delay: the default name, bytes planned, the bus's loop delay). Answer:
 //   "plan" (calc::PlanNetwork: "headers" and "rows", calc::PlanRows;
 //   "summary", calc::PlanSummaryLines; "exports" for all nodes, "c", "bytes",
 //   "iplink", "json" and "table"; "node_exports", each node's "c", "bytes" and

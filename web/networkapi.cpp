@@ -85,8 +85,9 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         const auto name = Text(n, "name", true);
         const auto oscillator = Text(n, "oscillator");
         const auto bytes = Text(n, "bytes", true);
-        if (!name || !oscillator || !bytes) return std::unexpected("a node's fields must be strings");
-        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i);
+        const auto loop = Text(n, "loop_delay", true);
+        if (!name || !oscillator || !bytes || !loop) return std::unexpected("a node's fields must be strings");
+        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop);
         if (!node) {
             std::string text = *name + "=" + *oscillator;
             if (!bytes->empty()) text += ":" + *bytes;

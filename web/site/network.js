@@ -1,5 +1,5 @@
 // The network planner below the register check: a list of nodes (name,
-// oscillator, the bytes a node must keep), planned at the boxes' rate,
+// oscillator, the bytes a node must keep, its own loop delay), planned at the boxes' rate,
 // samples, tolerance and bus as they are now, with the plan, the network's
 // figures or why there is none, and copies of one node or all. Every number
 // and sentence comes from the module's "plan" action; typed texts reach the
@@ -8,10 +8,11 @@
 const TEXTS = {
   zh: {
     title: "网络规划",
-    hint: "每个节点一行：名称、晶振频率 (MHz)，以及必须保留的寄存器值 (如 03 BC 01；留空则由规划选择)。按上面的波特率、误差范围与总线规划。",
+    hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择) 和它自己的环路延迟 (ns；留空则用上面的)。按上面的波特率、误差范围与总线规划。",
     name: "名称",
     oscillator: "晶振 MHz",
     bytes: "固定寄存器值",
+    loop_delay: "环路延迟 ns",
     nodeLabel: (n, what) => `节点 ${n} 的${what}`,
     add: "添加节点",
     remove: "删除",
@@ -24,10 +25,11 @@ const TEXTS = {
   },
   en: {
     title: "Plan a network",
-    hint: "One node a row: its name, its oscillator in MHz and the register bytes it must keep (such as 03 BC 01; empty: planned). Planned at the bit rate, tolerance and bus above.",
+    hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned) and its own loop delay in ns (empty: the one above). Planned at the bit rate, tolerance and bus above.",
     name: "Name",
     oscillator: "Oscillator MHz",
     bytes: "Fixed bytes",
+    loop_delay: "Loop delay ns",
     nodeLabel: (n, what) => `Node ${n}: ${what}`,
     add: "Add node",
     remove: "Remove",
@@ -56,7 +58,8 @@ function element(tag, properties = {}, children = []) {
 // the oscillator a new node starts with, `pageTexts` the page's own texts
 // (for the copy messages).
 export function setupNetwork({ section, answer, parameters, language, oscillator, pageTexts }) {
-  const nodes = [{ name: "node1", oscillator: oscillator(), bytes: "" }];
+  const FIELDS = ["name", "oscillator", "bytes", "loop_delay"];
+  const nodes = [{ name: "node1", oscillator: oscillator(), bytes: "", loop_delay: "" }];
   let last = null; // the last "plan" answer
   let timer = 0;
 
@@ -103,7 +106,7 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
   // where they are, with the focus and the cursor in them.
   function labelNodes() {
     const tx = t();
-    head.replaceChildren(...[tx.name, tx.oscillator, tx.bytes, ""].map((text) => element("th", { scope: "col", textContent: text })));
+    head.replaceChildren(...[...FIELDS.map((field) => tx[field]), ""].map((text) => element("th", { scope: "col", textContent: text })));
     Array.from(body.rows).forEach((row, index) => {
       for (const input of row.querySelectorAll("input")) {
         input.setAttribute("aria-label", tx.nodeLabel(index + 1, tx[input.dataset.field]));
@@ -118,7 +121,7 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
   function renderNodes(focus) {
     body.replaceChildren(
       ...nodes.map((node, index) => {
-        const inputs = ["name", "oscillator", "bytes"].map((field) => {
+        const inputs = FIELDS.map((field) => {
           const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
           input.dataset.field = field;
           input.addEventListener("input", () => {
@@ -194,7 +197,7 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
 
   add.addEventListener("click", () => {
     if (nodes.length >= MAX_NODES) return;
-    nodes.push({ name: `node${nodes.length + 1}`, oscillator: oscillator(), bytes: "" });
+    nodes.push({ name: `node${nodes.length + 1}`, oscillator: oscillator(), bytes: "", loop_delay: "" });
     renderNodes({ row: nodes.length - 1, field: "name" });
     body.rows[nodes.length - 1].querySelector('[data-field="name"]').select();
     plan();

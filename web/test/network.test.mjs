@@ -29,18 +29,20 @@ const LANGUAGES = [
 
 // Types one node's cells, row `index` (0-based), adding the row first when
 // it is not there yet.
-async function typeNode(page, index, { name, oscillator, bytes = "" }) {
+async function typeNode(page, index, { name, oscillator, bytes = "", loop = "" }) {
   if ((await page.locator("#network-nodes tr").count()) <= index) await page.click("#network-add");
   const row = `#network-nodes tr:nth-child(${index + 1})`;
   await retype(page, `${row} [data-field=name]`, name);
   await retype(page, `${row} [data-field=oscillator]`, oscillator);
   await retype(page, `${row} [data-field=bytes]`, bytes);
+  await retype(page, `${row} [data-field=loop_delay]`, loop);
 }
 
 function nodeArgs(nodes) {
-  return nodes.flatMap(({ name, oscillator, bytes = "" }) => [
+  return nodes.flatMap(({ name, oscillator, bytes = "", loop = "" }) => [
     "--node",
     `${name}=${oscillator}${bytes ? `:${bytes}` : ""}`,
+    ...(loop ? ["--node-loop-delay", `${name}=${loop}`] : []),
   ]);
 }
 
@@ -89,6 +91,24 @@ describe("the network planner", () => {
       await context.close();
     });
   }
+
+  test("a node's own loop delay, as --node-loop-delay gives it", async () => {
+    const { context, page } = await openPage(browser, site, { locale: "en-US" });
+    const nodes = [
+      { name: "fast", oscillator: "16" },
+      { name: "slow", oscillator: "20", loop: "400" },
+    ];
+    await retype(page, "#rate", "1000");
+    for (const [i, node] of nodes.entries()) await typeNode(page, i, node);
+    await settled(page);
+    // The slow node's 400 ns: "fast" must cover 150 + 400 ns, more than
+    // 1000 kbps at 16 MHz allows (PropSeg 4 x 125 ns).
+    const run = quillonCalc(["--rate", "1000", ...nodeArgs(nodes)], "en");
+    assert.equal(run.status, 1);
+    assert.deepEqual(await figures(page), run.err.trimEnd().split("\n"));
+    assert.ok((await figures(page))[0].includes("150 ns + 400 ns"));
+    await context.close();
+  });
 
   test("no plan: why and what would help, as quillon-calc says on standard error", async () => {
     const { context, page } = await openPage(browser, site, { locale: "en-US" });
@@ -139,7 +159,7 @@ describe("the network planner", () => {
       await page.keyboard.press("Tab");
     }
     // (One node: its remove button is disabled, so Tab passes it.)
-    assert.deepEqual(order, ["name", "oscillator", "bytes", "network-add", "network-scope", "network-c", "network-bytes", "network-iplink"]);
+    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "network-add", "network-scope", "network-c", "network-bytes"]);
     // Enter on the add button adds a node and puts the cursor in its name.
     await page.focus("#network-add");
     await page.keyboard.press("Enter");
