@@ -813,6 +813,16 @@ std::string PlanAsJson(const NetworkRequest& request, const NetworkPlan& plan) {
 
 }  // namespace
 
+std::string NoPlanAsJson() {
+    nlohmann::ordered_json top;
+    top["network_tolerance"] = nullptr;
+    top["limited_by"] = nullptr;
+    top["sample_point_spread"] = nullptr;
+    top["longest_bus_m"] = nullptr;
+    top["nodes"] = nlohmann::ordered_json::array();
+    return top.dump(2) + "\n";
+}
+
 std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest& request,
                                   const NetworkPlan& plan, Language language,
                                   std::string_view interfaceName,

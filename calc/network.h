@@ -235,4 +235,9 @@ std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest&
                                   std::string_view interfaceName = "can0",
                                   std::optional<std::size_t> onlyNode = std::nullopt);
 
+// What "json" gives when there is no plan, so that a script still reads a
+// document: every figure null and no nodes, ending in "\n".
+// Example: NoPlanAsJson() begins "{\n  \"network_tolerance\": null".
+std::string NoPlanAsJson();
+
 }  // namespace calc

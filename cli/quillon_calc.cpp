@@ -198,6 +198,8 @@ int PlanNodes(const Texts& t, const std::vector<std::string>& nodes,
         for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
             err << line << '\n';
         }
+        // A script reading JSON still gets a document.
+        if (format == "json") out << calc::NoPlanAsJson();
         return kExitNoResults;
     }
     out << calc::PlanAs(format, *request, *plan, language, interfaceName).value_or("");

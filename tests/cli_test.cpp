@@ -533,6 +533,15 @@ TEST(Cli, NetworkPlanInEachFormat) {
     EXPECT_EQ(one.out.rfind("node1: 0x", 0), 0u);
 }
 
+TEST(Cli, NetworkJsonWithoutAPlanIsADocument) {
+    const Outcome run = English({"--rate", "250", "--node", "old=16:03 BC 01", "--format", "json"});
+    EXPECT_EQ(run.code, 1);
+    const auto parsed = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(parsed["network_tolerance"].is_null());
+    EXPECT_TRUE(parsed["nodes"].empty());
+    EXPECT_NE(run.err.find("New bytes for node old"), std::string::npos);
+}
+
 TEST(Cli, JsonWithoutResultsIsAnEmptyList) {
     const Outcome run = English({"--rate", "666", "--format", "json"});
     EXPECT_EQ(run.code, 1);
