@@ -1,5 +1,6 @@
 #include "appicon.h"
 #include "form1.h"
+#include "messages.h"
 #include "translations.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,23 +20,23 @@ namespace {
 // --help-all (with Qt's options) and --version, and refuses anything else.
 // Returns 0 to go on, or the exit status to end with.
 int ReadArguments(const QStringList& arguments, calc::Language language) {
-    const bool english = language == calc::Language::English;
+    // The window's translators are not installed yet: the texts come from
+    // calc's catalogue.
     QCommandLineParser parser;
+    const std::string_view description = calc::Pattern(calc::Msg::AppDescription, language);
     parser.setApplicationDescription(
-        english ? QStringLiteral("MCP2515 CAN bit timing: every prescaler and segment split that "
-                                 "meets the bit rate, with its CNF1, CNF2 and CNF3 values.")
-                : QStringLiteral("MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合及其 "
-                                 "CNF1、CNF2、CNF3 寄存器值。"));
+        QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())));
     parser.addHelpOption();
     parser.addVersionOption();
     // process() prints help, the version or an unknown option's message and
     // ends the program itself.
     parser.process(arguments);
     if (!parser.positionalArguments().isEmpty()) {
-        const QString text = english ? QStringLiteral("Unexpected argument '%1'.")
-                                     : QStringLiteral("多余的参数 '%1'。");
+        const std::string text =
+            calc::Say(calc::Msg::AppUnexpectedArgument, language,
+                      {parser.positionalArguments().first().toStdString()});
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(text.arg(parser.positionalArguments().first())));
+                     text.c_str());
         return 1;
     }
     return 0;

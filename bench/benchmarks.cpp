@@ -289,7 +289,7 @@ void BM_BusFit(benchmark::State& state) {
     for (auto _ : state) {
         int fit = 0;
         for (const auto& result : results) {
-            fit += calc::DescribeBus(request, bus, result).Qualifies() ? 1 : 0;
+            fit += calc::DescribeBus(request, bus, result).FitsBus() ? 1 : 0;
         }
         auto pick = calc::Recommend(request, bus, results);
         benchmark::DoNotOptimize(fit);

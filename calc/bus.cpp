@@ -2,8 +2,8 @@
 
 #include "choices.h"
 #include "controller.h"
-#include "explain.h"
 #include "messages.h"
+#include "shown.h"
 
 #include <cmath>
 
@@ -11,8 +11,6 @@ namespace calc {
 namespace {
 
 namespace chip = mcp2515;
-
-constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
 
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\n") == std::string_view::npos;
@@ -45,7 +43,6 @@ std::optional<double> ReadNonNegative(std::string_view text, double fallback) {
 }
 
 std::string Nanoseconds(double ns) { return FormatTrimmed(ns, 2); }
-std::string Entered(double value) { return FormatTrimmed(value, 6); }
 
 }  // namespace
 
@@ -60,6 +57,27 @@ std::string_view BusErrorMessage(BusError error, Language language) {
     case BusError::SamplePointOutOfRange: return Pattern(Msg::SamplePointOutOfRange, language);
     }
     return Pattern(Msg::CannotCalculate, language);
+}
+
+std::string BusRefusalMessage(BusError error, std::string_view lengthText,
+                              std::string_view loopDelayText, std::string_view samplePointText,
+                              Language language) {
+    const std::string_view typed = error == BusError::LengthOutOfRange      ? lengthText
+                                   : error == BusError::LoopDelayOutOfRange ? loopDelayText
+                                                                            : samplePointText;
+    const Msg box = error == BusError::LengthOutOfRange      ? Msg::BusBoxLength
+                    : error == BusError::LoopDelayOutOfRange ? Msg::BusBoxLoopDelay
+                                                             : Msg::BusBoxSamplePoint;
+    // The box was read as MakeBusRequest reads it; a number it refuses is
+    // negative, beyond what the round trip can hold, or not a sample point.
+    const double value = ReadNumber(typed);
+    const Msg why = !BeginsWithNumber(typed)                 ? Msg::BusWhyNotANumber
+                    : error == BusError::SamplePointOutOfRange ? Msg::BusWhyOutsideRange
+                    : value < 0.0                              ? Msg::BusWhyNegative
+                                                               : Msg::BusWhyTooLarge;
+    return Say(Msg::BusRefused, language,
+               {Pattern(box, language), TrimBlanks(typed), Pattern(why, language),
+                BusErrorMessage(error, language)});
 }
 
 std::string_view AutoSamplePointText(Language language) {
@@ -103,7 +121,7 @@ BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
     // One division of exact integers, as for the time quantum: rows with the
     // same PropSeg x Brp get the same double.
     const double propagation =
-        kNsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
+        chip::NsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
     const double longest = (propagation / 2.0 - bus.LoopDelayNs) / LineDelayNsPerM;
     const bool any = longest >= 0.0;
     return BusFigures{
@@ -141,83 +159,6 @@ std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRe
                             {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
     }
     return lines;
-}
-
-namespace {
-
-bool AnyQualifies(const TimingRequest& request, const BusRequest& bus) {
-    for (const TimingResult& r : FindTimings(request)) {
-        if (DescribeBus(request, bus, r).Qualifies()) return true;
-    }
-    return false;
-}
-
-std::string RateKbps(double bps, Language language) {
-    return FormatTrimmed(bps / RateScale, 6) + std::string(Pattern(Msg::UnitKbps, language));
-}
-
-std::string OscillatorMhz(double hz) { return FormatTrimmed(hz / OscillatorScale, 6) + " MHz"; }
-
-}  // namespace
-
-std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& request,
-                                                     const BusRequest& bus,
-                                                     const std::vector<TimingResult>& results,
-                                                     bool oscillatorFixed, Language language) {
-    if (results.empty()) return {};
-    bool anySjwWithin = false;
-    std::optional<double> longest;
-    for (const TimingResult& r : results) {
-        const BusFigures f = DescribeBus(request, bus, r);
-        if (f.Qualifies()) return {};
-        if (!f.SjwWithinPhase1) continue;
-        anySjwWithin = true;
-        if (f.LongestBusM && (!longest || *f.LongestBusM > *longest)) longest = f.LongestBusM;
-    }
-
-    std::vector<std::string> lines;
-    if (!anySjwWithin) {
-        lines.push_back(Say(Msg::AllRowsBreakSjw, language, {FormatInt(request.Sjw)}));
-    } else {
-        lines.push_back(Say(Msg::NoRowCoversBus, language,
-                  {Entered(bus.LengthM), Entered(bus.LoopDelayNs),
-                   longest ? Say(Msg::LongestBusOfRows, language, {FormatBusLength(*longest)})
-                           : std::string(Pattern(Msg::NoRowCoversAnyBus, language))}));
-    }
-
-    // The listed rates from the highest down, at this oscillator.
-    std::optional<double> rate;
-    for (auto it = RateChoices.rbegin(); it != RateChoices.rend() && !rate; ++it) {
-        TimingRequest other = request;
-        other.TargetRate = ReadNumber(*it) * RateScale;
-        if (AnyQualifies(other, bus)) rate = other.TargetRate;
-    }
-    lines.push_back(rate ? Say(Msg::HighestRateCovering, language,
-                               {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
-                         : Say(Msg::NoRateCovering, language, {OscillatorMhz(request.OscillatorHz)}));
-
-    if (!oscillatorFixed) {
-        std::optional<double> oscillator;
-        for (std::string_view text : OscillatorChoices) {
-            TimingRequest other = request;
-            other.OscillatorHz = ReadNumber(text) * OscillatorScale;
-            if (other.OscillatorHz != request.OscillatorHz && AnyQualifies(other, bus)) {
-                oscillator = other.OscillatorHz;
-                break;
-            }
-        }
-        lines.push_back(oscillator
-                            ? Say(Msg::OscillatorCovering, language, {OscillatorMhz(*oscillator)})
-                            : std::string(Pattern(Msg::NoOscillatorCovering, language)));
-    }
-    return lines;
-}
-
-std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
-                                   const std::vector<TimingResult>& results,
-                                   bool oscillatorFixed, Language language) {
-    return Join(ExplainNoQualifyingRowLines(request, bus, results, oscillatorFixed, language),
-                Msg::SentenceBreak, language);
 }
 
 }  // namespace calc

@@ -11,6 +11,7 @@
 // phase segments are left for resynchronisation, as the oscillator tolerance
 // assumes.
 
+#include "choices.h"
 #include "language.h"
 #include "timing.h"
 
@@ -25,10 +26,11 @@ namespace calc {
 // Signal delay of twisted-pair cable, ns per metre (about 2/3 of c).
 inline constexpr double LineDelayNsPerM = 5.0;
 // The loop delay assumed when the box is empty: ns, typical of a high-speed
-// transceiver's TXD-to-RXD delay plus the controller's own.
-inline constexpr double DefaultLoopDelayNs = 150.0;
-// The bus length assumed when the box is empty, m.
-inline constexpr double DefaultBusLengthM = 0.0;
+// transceiver's TXD-to-RXD delay plus the controller's own (150, the box's
+// start-up text).
+inline constexpr double DefaultLoopDelayNs = WholeNumberOf(DefaultLoopDelayText);
+// The bus length assumed when the box is empty, m (0, the box's start-up text).
+inline constexpr double DefaultBusLengthM = WholeNumberOf(DefaultBusLengthText);
 // The network's sample point, percent, accepted range.
 inline constexpr double MinNetworkSamplePointPercent = 50.0;
 inline constexpr double MaxNetworkSamplePointPercent = 100.0;
@@ -52,6 +54,16 @@ enum class BusError {
 // Example: BusErrorMessage(BusError::SamplePointOutOfRange, Language::English)
 // names 50 ~ 100 %.
 std::string_view BusErrorMessage(BusError error, Language language);
+
+// The window's refusal of the bus boxes' texts: the box MakeBusRequest
+// refused, the text typed there, why (not a number, below 0, too large to
+// calculate with, outside 50 ~ 100 %) and BusErrorMessage's range.
+// Example: for LengthOutOfRange with the length "1e999", in English, "The bus
+// length "1e999" cannot be used: it is too large to calculate with. The bus
+// length must be 0 or a positive number of metres, ...".
+std::string BusRefusalMessage(BusError error, std::string_view lengthText,
+                              std::string_view loopDelayText, std::string_view samplePointText,
+                              Language language);
 
 // Whether a sample point text asks for the usual points: empty (blanks
 // only), or the list entry for it in either language ("自动", "Auto", any case).
@@ -86,8 +98,10 @@ struct BusFigures {
     bool CoversBus;
     // SJW <= PhaseSeg1 (mcp2515::SjwWithinPhase1).
     bool SjwWithinPhase1;
-    // Fit for the bus: both of the above.
-    bool Qualifies() const { return CoversBus && SjwWithinPhase1; }
+    // Fit for the bus: both of the above. The one name of this idea in the
+    // program is "fits the bus"; the published JSON fields keep theirs
+    // ("fit_for_bus" in quillon-calc's rows, "fits_bus" in the page's answers).
+    bool FitsBus() const { return CoversBus && SjwWithinPhase1; }
 };
 
 // The bus figures of a result found for a request.
@@ -109,30 +123,30 @@ std::string BusLine(const TimingRequest& request, const BusRequest& bus, const T
                     Language language);
 
 // Why a result is not fit for the bus, one line per broken rule, for the top
-// of its tooltip; empty when it qualifies.
+// of its tooltip; empty when it fits the bus.
 // Example (English, 08:1:4:2 at 1000 kbps, 0 m, 150 ns): {"Propagation segment
 // 125 ns is shorter than the round trip 300 ns (2 × (0 m × 5 ns/m + 150 ns))"}.
 std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRequest& bus,
                                        const TimingResult& result, Language language);
 
-// When results were found but none qualifies: why, and what would help — the
+// When results were found but none fits the bus: why, and what would help — the
 // longest bus any row allows, the highest rate of the rate box's list that
-// gives a qualifying row at this oscillator (same SJW, samples and
+// gives a row that fits the bus at this oscillator (same SJW, samples and
 // tolerance), and, unless the oscillator is fixed, an oscillator of the
 // oscillator box's list that gives one at this rate. Empty when a row
-// qualifies or there are no results.
+// fits the bus or there are no results.
 // Example: 1000 kbps at 16 MHz on a 100 m bus says the longest bus is 20 m,
 // that 400 kbps is the highest listed rate that covers 100 m, and (for the
 // chip) that no listed oscillator would.
-std::string ExplainNoQualifyingRow(const TimingRequest& request, const BusRequest& bus,
+std::string ExplainNoRowFitsBus(const TimingRequest& request, const BusRequest& bus,
                                    const std::vector<TimingResult>& results,
                                    bool oscillatorFixed, Language language);
 
 // The same sentences one per line, for a tooltip: why, the listed rate, the
-// listed oscillator (unless fixed). Empty when ExplainNoQualifyingRow is.
+// listed oscillator (unless fixed). Empty when ExplainNoRowFitsBus is.
 // Example: 1000 kbps at 16 MHz on a 100 m bus, for the module, gives two
 // lines, the second naming 400 kbps.
-std::vector<std::string> ExplainNoQualifyingRowLines(const TimingRequest& request,
+std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
                                                      const BusRequest& bus,
                                                      const std::vector<TimingResult>& results,
                                                      bool oscillatorFixed, Language language);

@@ -33,6 +33,18 @@ inline constexpr int SyncSeg = 1;        // TQ, fixed
 inline constexpr int InformationProcessingTq = 2;
 // Oscillator periods per TQ for each prescaler step.
 inline constexpr int ClocksPerTqPerBrp = 2;
+// A time quantum in ns for each prescaler step, per Hz of the oscillator:
+// TQ = NsPerTqPerBrpHz x Brp / OscillatorHz.
+// Example: NsPerTqPerBrpHz * 4 / 16e6 == 500.0 (ns).
+inline constexpr double NsPerTqPerBrpHz = 1e9 * ClocksPerTqPerBrp;
+
+// The bit rate of a bit of nbt TQ at prescaler brp, bit/s: oscillatorHz /
+// (nbt x (brp x 2)), the integer product formed first, so that the search,
+// the explanations and decoded bytes all get the same double.
+// Example: BitRate(16e6, 16, 4) == 125000.0.
+constexpr double BitRate(double oscillatorHz, int nbt, int brp) {
+    return oscillatorHz / static_cast<double>(nbt * (brp * ClocksPerTqPerBrp));
+}
 
 // The longest bit the loop ranges allow is the longest the chip takes.
 static_assert(SyncSeg + PropSeg.max + PhaseSeg1.max + PhaseSeg2.max == Nbt.max);

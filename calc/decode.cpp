@@ -1,5 +1,6 @@
 #include "decode.h"
 
+#include "export.h"
 #include "messages.h"
 
 #include <algorithm>
@@ -329,8 +330,7 @@ DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,
     const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
     const int nbt = split.Nbt();
     // The same arithmetic as the search, so a listed row decodes to itself.
-    const double actual =
-        oscillatorHz / static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
+    const double actual = chip::BitRate(oscillatorHz, nbt, brp);
     const double target = targetRate.value_or(actual);
 
     DecodedSetting d{
@@ -415,6 +415,55 @@ std::vector<std::string> DecodedLines(const DecodedSetting& d, const BusRequest&
     if (d.Fields.sof != 0) lines.push_back(std::string(Pattern(Msg::InfoSof, language)));
     if (d.Fields.wakfil != 0) lines.push_back(std::string(Pattern(Msg::InfoWakfil, language)));
     return lines;
+}
+
+std::size_t DecodedWarningCount(const DecodedSetting& d) {
+    // DecodedLines adds the first bus fault only when the bus is not covered.
+    return d.Broken.size() + (d.Bus.CoversBus ? 0 : 1);
+}
+
+bool SameTiming(const TimingResult& a, const TimingResult& b) {
+    return a.Brp == b.Brp && a.PropSeg == b.PropSeg && a.PhaseSeg1 == b.PhaseSeg1 &&
+           a.PhaseSeg2 == b.PhaseSeg2;
+}
+
+std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& d,
+                                                           std::string_view oscillatorText,
+                                                           bool toleranceOn) {
+    const bool breaksSearchRule = std::any_of(d.Broken.begin(), d.Broken.end(), [](BrokenRule rule) {
+        return rule != BrokenRule::SjwAbovePhase1 && rule != BrokenRule::UnimplementedBitsSet;
+    });
+    if (breaksSearchRule) return std::unexpected(TableEntryProblem::BreaksSearchRule);
+    const std::string sjwText = FormatInt(d.Request.Sjw);
+    // The row's index when these texts list it.
+    const auto listedAt = [&](const std::string& rateText, bool tolerance) -> std::optional<std::size_t> {
+        const auto request =
+            MakeTimingRequest(rateText, oscillatorText, sjwText, d.Request.ThreeSamples, tolerance);
+        if (!request || request->OscillatorHz != d.Request.OscillatorHz) return std::nullopt;
+        const std::vector<TimingResult> results = FindTimings(*request);
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (SameTiming(results[i], d.Result)) return i;
+        }
+        return std::nullopt;
+    };
+    const auto entry = [&](std::string rateText, bool tolerance, std::size_t row) {
+        return TableEntry{.RateText = std::move(rateText),
+                          .SjwText = sjwText,
+                          .ThreeSamples = d.Request.ThreeSamples,
+                          .Tolerance = tolerance,
+                          .ToleranceAdded = tolerance && !toleranceOn,
+                          .Row = row};
+    };
+    const std::string typed = FormatTrimmed(d.Result.ActualRate / RateScale, 2);
+    if (const auto row = listedAt(typed, toleranceOn)) return entry(typed, toleranceOn, *row);
+    if (!toleranceOn) {
+        if (const auto row = listedAt(typed, true)) return entry(typed, true, *row);
+    }
+    TimingRequest exact = d.Request;
+    exact.TargetRate = d.Result.ActualRate;
+    const std::string shortest = RateText(exact);
+    if (const auto row = listedAt(shortest, toleranceOn)) return entry(shortest, toleranceOn, *row);
+    return std::unexpected(TableEntryProblem::NotListed);
 }
 
 }  // namespace calc

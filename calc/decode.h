@@ -126,4 +126,46 @@ std::string BrokenRuleText(const DecodedSetting& setting, BrokenRule rule, Langu
 std::vector<std::string> DecodedLines(const DecodedSetting& setting, const BusRequest& bus,
                                       Language language);
 
+// How many of DecodedLines' first lines are warnings, to be drawn as such:
+// one per broken rule, and the bus fault when the propagation segment does
+// not cover the bus. The rest (rate, setting, bus, BTLMODE 0, SOF, WAKFIL)
+// is information.
+// Example: 0 for 0x03 0xBC 0x01 at 16 MHz on the default bus; 2 for 0xC3
+// 0x80 0x07 (PropSeg + PS1 < PS2, SJW > PS1).
+std::size_t DecodedWarningCount(const DecodedSetting& setting);
+
+// Whether two results have the same timing: prescaler and segments, whatever
+// their bytes (BTLMODE, SOF, WAKFIL) say.
+// Example: the row 0x03 0xBC 0x07 and the decoded 0x03 0x3C 0x05 at 16 MHz.
+bool SameTiming(const TimingResult& a, const TimingResult& b);
+
+// The parameters that make the results table list decoded bytes' timing, as
+// a person would type them: the rate in kbps with at most the two decimals
+// the table's rate column shows ("90.91" for 90.9090... kbps), the SJW and
+// the samples of the bytes, and the ±1 % tolerance when the typed rate is
+// not exactly the achieved one. A rate too small for two decimals (below
+// about 0.5 kbps) is given with the shortest text that reads back exactly.
+struct TableEntry {
+    std::string RateText;  // kbps
+    std::string SjwText;   // 1 ... 4
+    bool ThreeSamples;
+    bool Tolerance;        // on: either asked for, or needed for the row to be listed
+    bool ToleranceAdded;   // on only because the row needs it
+    std::size_t Row;       // 0-based index of the timing in FindTimings of those parameters
+};
+
+enum class TableEntryProblem {
+    BreaksSearchRule,  // a rule every listed row keeps (not SJW > PS1, nor CNF3's unused bits)
+    NotListed,         // no text of the rate box lists it
+};
+
+// The table entry for decoded bytes, read at the oscillator box's text (the
+// one they were decoded at), keeping the tolerance when it is on.
+// Example: 0x03 0x3C 0x05 at "16" gives RateText "90.91", SjwText "1",
+// Tolerance and ToleranceAdded true; 0x03 0xBC 0x01 gives "125" without
+// the tolerance.
+std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& setting,
+                                                           std::string_view oscillatorText,
+                                                           bool toleranceOn);
+
 }  // namespace calc

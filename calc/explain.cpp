@@ -2,6 +2,7 @@
 
 #include "controller.h"
 #include "messages.h"
+#include "shown.h"
 
 #include <algorithm>
 #include <array>
@@ -14,13 +15,8 @@ namespace {
 
 namespace chip = mcp2515;
 
-// A time quantum is 2 x Brp oscillator periods: in ns (us) for each Brp, per Hz.
-constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
+// A time quantum is 2 x Brp oscillator periods: in us for each Brp, per Hz.
 constexpr double kUsPerTqPerBrpHz = 1e6 * chip::ClocksPerTqPerBrp;
-
-std::string Kbps(double bps, Language language) {
-    return FormatFixed(bps / 1000.0, 2) + std::string(Pattern(Msg::UnitKbps, language));
-}
 
 // A rational with a positive denominator, compared exactly.
 struct Ratio {
@@ -70,40 +66,19 @@ const RateClassPoint& ClassOf(double targetRateBps) {
 
 Ratio RecommendedRatio(double targetRateBps) { return ClassOf(targetRateBps).point; }
 
+// Whether a result samples at or below the usual point, compared exactly:
+// (SyncSeg + PropSeg + PhaseSeg1) / Nbt <= usual.
+bool SamplesAtOrBelow(const TimingResult& r, Ratio usual) {
+    const Ratio point{chip::Split{r.PropSeg, r.PhaseSeg1, r.PhaseSeg2}.BeforeSample(), r.Nbt};
+    return !Less(usual, point);
+}
+
 std::string_view RateClass(double targetRateBps, Language language) {
     return Pattern(ClassOf(targetRateBps).name, language);
 }
 
-// The magnitude the error column shows, as a text ordered like its value when
-// compared by length first: "0.1001" for +/-0.1001 %.
-std::string ShownErrorMagnitude(double rateError) {
-    return FormatFixed(std::fabs(rateError) * 100.0, 4);
-}
 bool ShownLess(const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-// Quotes a box's text for a message, cut after 24 characters so that a long
-// paste cannot swamp the table.
-std::string Quoted(std::string_view text, Language language) {
-    constexpr int kMaxChars = 24;
-    std::string out(Pattern(Msg::QuoteOpen, language));
-    int chars = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80 && chars++ == kMaxChars) break;  // a character starts
-        out.push_back(text[i] == '\n' || text[i] == '\t' ? ' ' : text[i]);
-    }
-    if (i < text.size()) out += Pattern(Msg::Ellipsis, language);
-    return out + std::string(Pattern(Msg::QuoteClose, language));
-}
-
-std::string ZeroBox(bool rate, std::string_view text, Language language) {
-    const bool readable = BeginsWithNumber(text);
-    const Msg id = rate ? (readable ? Msg::ZeroRate : Msg::ZeroRateUnreadable)
-                        : (readable ? Msg::ZeroOscillator : Msg::ZeroOscillatorUnreadable);
-    return Say(id, language, {Quoted(text, language)});
 }
 
 }  // namespace
@@ -112,7 +87,7 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
     const Tolerances t = ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2, result.Nbt);
     return SettingDetails{
         .Brp = result.Brp,
-        .TimeQuantumNs = kNsPerTqPerBrpHz * result.Brp / request.OscillatorHz,
+        .TimeQuantumNs = chip::NsPerTqPerBrpHz * result.Brp / request.OscillatorHz,
         .BitTimeUs = kUsPerTqPerBrpHz * (result.Brp * result.Nbt) / request.OscillatorHz,
         .Sync = chip::SyncSeg,
         .PropSeg = result.PropSeg,
@@ -227,7 +202,7 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
             lastErrorBits = bits;
             lastError = ShownErrorMagnitude(r.RateError);
         }
-        const long long before = chip::SyncSeg + r.PropSeg + r.PhaseSeg1;
+        const long long before = chip::Split{r.PropSeg, r.PhaseSeg1, r.PhaseSeg2}.BeforeSample();
         Candidate c{
             .index = i,
             .error = lastError,
@@ -244,7 +219,7 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
         } else {
             const long long sampled = before * usual.den;
             const long long wanted = usual.num * static_cast<long long>(r.Nbt);
-            c.atOrBelow = sampled <= wanted;
+            c.atOrBelow = SamplesAtOrBelow(r, usual);
             c.distance = static_cast<double>(sampled > wanted ? sampled - wanted : wanted - sampled);
             c.scale = static_cast<double>(static_cast<long long>(r.Nbt) * usual.den);
         }
@@ -255,7 +230,7 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
     std::optional<Candidate> second;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const BusFigures figures = DescribeBus(request, bus, results[i]);
-        if (!figures.Qualifies()) continue;
+        if (!figures.FitsBus()) continue;
         Candidate c = candidate(i, figures);
         if (!best || Compare(c, *best).aBetter) {
             second = std::move(best);
@@ -295,9 +270,9 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
         lines.push_back(Say(Msg::ReasonSampleNetwork, language,
                             {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"}));
     } else {
-        const bool atOrBelow = (1LL + result.PropSeg + result.PhaseSeg1) * recommended.den <=
-                               recommended.num * static_cast<long long>(result.Nbt);
-        lines.push_back(Say(atOrBelow ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest, language,
+        const Msg clause = SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow
+                                                                 : Msg::ReasonSampleNearest;
+        lines.push_back(Say(clause, language,
                             {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
                              RateClass(request.TargetRate, language)}));
     }
@@ -321,117 +296,9 @@ std::string RecommendationReason(const TimingRequest& request, const BusRequest&
                 Msg::ClauseBreak, language);
 }
 
-std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
-                             std::string_view oscillatorText, Language language) {
-    const double target = request.TargetRate;
-    const double oscillator = request.OscillatorHz;
-
-    if (target == 0.0 || oscillator == 0.0) {
-        std::string out;
-        if (target == 0.0) out = ZeroBox(true, rateText, language);
-        if (oscillator == 0.0) {
-            if (!out.empty()) out += Pattern(Msg::SentenceBreak, language);
-            out += ZeroBox(false, oscillatorText, language);
-        }
-        return out;
-    }
-
-    const auto splits = chip::SplitsPerNbt(request.Sjw);
-    int shortestNbt = 0;
-    for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max && shortestNbt == 0; ++nbt) {
-        if (splits[nbt] > 0) shortestNbt = nbt;
-    }
-    if (shortestNbt == 0) return std::string(RequestErrorMessage(RequestError::SjwOutOfRange, language));
-
-    // The band and the rates exactly as the search forms them; the band of the
-    // -1%~1% box at the same time, for the count it would give.
-    const double low = target * static_cast<double>(request.LowFactor);
-    const double high = target * static_cast<double>(request.HighFactor);
-    const double wideLow = target * static_cast<double>(1.0f - ToleranceFraction);
-    const double wideHigh = target * static_cast<double>(1.0f + ToleranceFraction);
-    double below = -1.0;  // the highest rate under the band
-    double above = -1.0;  // the lowest rate over it
-    double highest = -1.0;
-    double lowest = -1.0;
-    long long withTolerance = 0;
-    for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
-        for (int nbt = shortestNbt; nbt <= chip::Nbt.max; ++nbt) {
-            if (splits[nbt] == 0) continue;
-            const double actual =
-                oscillator / static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
-            if (low <= actual && high >= actual) return {};  // the search finds this one
-            if (actual < low && actual > below) below = actual;
-            if (actual > high && (above < 0.0 || actual < above)) above = actual;
-            if (actual > highest) highest = actual;
-            if (lowest < 0.0 || actual < lowest) lowest = actual;
-            if (wideLow <= actual && wideHigh >= actual) withTolerance += splits[nbt];
-        }
-    }
-
-    // Six decimals show what anyone types; a smaller rate gets all it needs.
-    std::string rateNumber = FormatTrimmed(target / 1000.0, 6);
-    if (rateNumber == "0") rateNumber = FormatTrimmed(target / 1000.0, 19);
-    const std::string rate = rateNumber + std::string(Pattern(Msg::UnitKbps, language));
-    const std::string osc = FormatTrimmed(oscillator / 1e6, 6) + " MHz";
-    std::string out;
-    if (above < 0.0) {
-        const std::string sjwClause =
-            shortestNbt > chip::Nbt.min
-                ? Say(Msg::AboveHighestSjw, language, {FormatInt(request.Sjw), FormatInt(shortestNbt)})
-                : std::string();
-        out = Say(Msg::AboveHighest, language,
-                  {rate, osc, Kbps(highest, language),
-                   FormatInt(chip::ClocksPerTqPerBrp * shortestNbt), sjwClause});
-    } else if (below < 0.0) {
-        out = Say(Msg::BelowLowest, language,
-                  {rate, osc, Kbps(lowest, language),
-                   FormatInt(chip::ClocksPerTqPerBrp * chip::Brp.max * chip::Nbt.max)});
-    } else {
-        // The nearer one first: it is the one to try.
-        double first = above;
-        double second = below;
-        if ((target - below) < (above - target)) std::swap(first, second);
-        // The band's single-precision factors lie just inside 0.99 and 1.01, so
-        // a rate exactly 1 % off is refused though its error reads 1.0000 %.
-        // Enough decimals to tell the rate from the target (83.3333 for
-        // 83.333, not 83.33), so the text and the error's sign agree.
-        const auto shown = [&](double actual) {
-            int decimals = 2;
-            while (decimals < 6 && FormatFixed(actual / 1000.0, decimals) ==
-                                       FormatFixed(target / 1000.0, decimals)) {
-                ++decimals;
-            }
-            return FormatFixed(actual / 1000.0, decimals) + std::string(Pattern(Msg::UnitKbps, language));
-        };
-        const auto named = [&](double actual) {
-            const double error = (actual - target) / target;
-            const bool justOutside = ShownErrorMagnitude(error) == "1.0000" &&
-                                     !(wideLow <= actual && wideHigh >= actual);
-            return Say(Msg::NearestRate, language,
-                       {shown(actual), FormatSignedPercent(error),
-                        justOutside ? Pattern(Msg::JustOutsideTolerance, language) : ""});
-        };
-        const bool banded = request.Tolerance != 0.0f;
-        out = Say(banded ? Msg::NoRateWithinTolerance : Msg::NoExactRate, language,
-                  {rate, named(first), named(second)});
-    }
-
-    if (request.Tolerance == 0.0f) {
-        out += Pattern(Msg::SentenceBreak, language);
-        out += withTolerance == 0   ? std::string(Pattern(Msg::ToleranceGivesNone, language))
-               : withTolerance == 1 ? Say(Msg::ToleranceGivesOne, language, {FormatInt(withTolerance)})
-                                    : Say(Msg::ToleranceGivesMany, language, {FormatInt(withTolerance)});
-    }
-    return out;
-}
-
 std::string_view ColumnDescription(int column, Language language) {
-    static constexpr std::array<Msg, 8> kColumns = {
-        Msg::Column0, Msg::Column1, Msg::Column2, Msg::Column3,
-        Msg::Column4, Msg::Column5, Msg::Column6, Msg::Column7,
-    };
-    if (column < 0 || column >= static_cast<int>(kColumns.size())) return {};
-    return Pattern(kColumns[static_cast<std::size_t>(column)], language);
+    if (column < 0 || column >= ColumnCount) return {};
+    return Pattern(Columns[static_cast<std::size_t>(column)].description, language);
 }
 
 std::string StaleResultsHint(Language language) {

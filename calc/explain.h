@@ -86,7 +86,7 @@ struct Recommendation {
 };
 
 // The result an engineer would pick first for a bus, or none when no result
-// is fit for it (BusFigures::Qualifies: its propagation segment covers the
+// is fit for it (BusFigures::FitsBus: its propagation segment covers the
 // bus and SJW <= PhaseSeg1). Among the fit rows, keys in turn:
 // 1. the smallest |RateError| at the resolution the error column shows
 //    (0.0001 %, rounded as that column rounds): errors the user cannot tell
@@ -149,7 +149,7 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
                              std::string_view oscillatorText,
                              Language language);
 
-// The tooltip of results column 0 ... 7 (as ResultHeaders); empty for any
+// The tooltip of results column 0 ... 7 (columns.h's Columns); empty for any
 // other column.
 // Example: ColumnDescription(4, Language::English) explains "NBT:PS:PS1:PS2"
 // as bit time : propagation segment : phase segment 1 : phase segment 2, in TQ.

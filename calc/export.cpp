@@ -1,10 +1,7 @@
 #include "export.h"
 
 #include "controller.h"
-#include "explain.h"
 #include "messages.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -18,72 +15,8 @@ namespace chip = mcp2515;
 constexpr long long kNsPerSecond = 1000000000;
 constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
 
-// Decodes one UTF-8 sequence at text[pos]; a byte that does not start a
-// valid sequence decodes as itself with length 1 and no code point.
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;
-    bool valid;
-};
-
-Decoded DecodeUtf8At(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return {0, 1, false};
-    }
-    if (pos + length > text.size()) return {0, 1, false};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return {0, 1, false};
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 1, false};
-    return {cp, length, true};
-}
-
-bool InRanges(char32_t cp, std::span<const std::pair<char32_t, char32_t>> ranges) {
-    for (const auto& [first, last] : ranges) {
-        if (cp >= first && cp <= last) return true;
-    }
-    return false;
-}
-
-constexpr std::pair<char32_t, char32_t> kWide[] = {
-    {0x1100, 0x115F},   // Hangul Jamo initials
-    {0x2E80, 0x303E},   // CJK radicals, symbols and punctuation
-    {0x3041, 0x33FF},   // kana, bopomofo, CJK compatibility
-    {0x3400, 0x4DBF},   // CJK extension A
-    {0x4E00, 0x9FFF},   // CJK unified ideographs
-    {0xA000, 0xA4CF},   // Yi
-    {0xAC00, 0xD7A3},   // Hangul syllables
-    {0xF900, 0xFAFF},   // CJK compatibility ideographs
-    {0xFE10, 0xFE19},   // vertical forms
-    {0xFE30, 0xFE6F},   // CJK compatibility and small forms
-    {0xFF00, 0xFF60},   // full-width forms
-    {0xFFE0, 0xFFE6},   // full-width signs
-    {0x1F300, 0x1F64F}, // pictographs and emoticons
-    {0x1F900, 0x1F9FF},
-    {0x20000, 0x2FFFD}, // CJK extensions B and later
-    {0x30000, 0x3FFFD},
-};
-
-constexpr std::pair<char32_t, char32_t> kZeroWidth[] = {
-    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
-    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-};
-
 // The line ends of the formats and the separators between fields.
-void AppendJoined(std::string& out, const std::array<std::string_view, 8>& fields, char separator,
+void AppendJoined(std::string& out, const std::array<std::string_view, ColumnCount>& fields, char separator,
                   std::string_view lineEnd, auto&& appendField) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out.push_back(separator);
@@ -92,8 +25,8 @@ void AppendJoined(std::string& out, const std::array<std::string_view, 8>& field
     out += lineEnd;
 }
 
-std::array<std::string_view, 8> Views(const RowTexts& row) {
-    std::array<std::string_view, 8> views;
+std::array<std::string_view, ColumnCount> Views(const RowTexts& row) {
+    std::array<std::string_view, ColumnCount> views;
     for (std::size_t i = 0; i < row.size(); ++i) views[i] = row[i];
     return views;
 }
@@ -135,7 +68,9 @@ std::string_view SamplesText(const TimingRequest& request, Language language) {
 std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
     return Say(Msg::ExportSummary, language,
                {RateText(request), OscillatorText(request), FormatInt(request.Sjw),
-                SamplesText(request, language), row[4], row[5], row[6], row[7]});
+                SamplesText(request, language), CellText(row, Column::Segments),
+                CellText(row, Column::SamplePoint), CellText(row, Column::ActualRate),
+                CellText(row, Column::Error)});
 }
 
 // Why a Linux tq cannot be given, or the tq itself.
@@ -225,22 +160,6 @@ std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
 
 }  // namespace
 
-std::size_t DisplayWidth(std::string_view text) {
-    std::size_t width = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Decoded d = DecodeUtf8At(text, pos);
-        pos += d.length;
-        if (!d.valid) {
-            ++width;
-        } else if (InRanges(d.codePoint, kZeroWidth)) {
-            // combining marks sit on the previous character
-        } else {
-            width += InRanges(d.codePoint, kWide) ? 2 : 1;
-        }
-    }
-    return width;
-}
-
 std::string RowsAsTsv(std::span<const RowTexts> rows, Language language) {
     std::string out;
     AppendJoined(out, ResultHeadersIn(language), '\t', "\n", AppendTsvField);
@@ -257,7 +176,7 @@ std::string RowsAsCsv(std::span<const RowTexts> rows, Language language) {
 
 std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
     const auto& headers = ResultHeadersIn(language);
-    std::array<std::size_t, 8> widths{};
+    std::array<std::size_t, ColumnCount> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = DisplayWidth(headers[c]);
     for (const RowTexts& row : rows) {
         for (std::size_t c = 0; c < widths.size(); ++c) {
@@ -265,7 +184,7 @@ std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
         }
     }
     std::string out;
-    const auto appendLine = [&](const std::array<std::string_view, 8>& fields) {
+    const auto appendLine = [&](const std::array<std::string_view, ColumnCount>& fields) {
         for (std::size_t c = 0; c < fields.size(); ++c) {
             if (c > 0) out += "  ";
             out.append(widths[c] - DisplayWidth(fields[c]), ' ');
@@ -300,13 +219,61 @@ std::string SettingAsBytes(const TimingResult& result) {
            FormatHexByte(result.Cnf3);
 }
 
+namespace {
+
+struct FormatNameEntry {
+    Format format;
+    std::string_view name;
+};
+constexpr FormatNameEntry kFormatNames[] = {
+    {Format::Table, "table"}, {Format::Tsv, "tsv"},     {Format::Csv, "csv"},
+    {Format::Json, "json"},   {Format::C, "c"},         {Format::Bytes, "bytes"},
+    {Format::IpLink, "iplink"},
+};
+
+constexpr bool FormatNamesInOrder() {
+    if (std::size(kFormatNames) != static_cast<std::size_t>(Format::IpLink) + 1) return false;
+    for (std::size_t i = 0; i < std::size(kFormatNames); ++i) {
+        if (kFormatNames[i].format != static_cast<Format>(i)) return false;
+    }
+    return true;
+}
+static_assert(FormatNamesInOrder(), "one name per format, in the order of Format");
+
+}  // namespace
+
+std::string_view FormatName(Format format) {
+    return kFormatNames[static_cast<std::size_t>(format)].name;
+}
+
+std::optional<Format> FormatNamed(std::string_view name) {
+    for (const FormatNameEntry& e : kFormatNames) {
+        if (e.name == name) return e.format;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SettingAs(Format format, const TimingRequest& request,
+                                     const TimingResult& result, const RowTexts& row,
+                                     Language language, std::string_view interfaceName) {
+    switch (format) {
+    case Format::C: return SettingAsC(request, result, row, language);
+    case Format::Bytes: return SettingAsBytes(result) + "\n";
+    case Format::IpLink: return SettingAsIpLink(request, result, language, interfaceName);
+    case Format::Table:
+    case Format::Tsv:
+    case Format::Csv:
+    case Format::Json: break;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
                                      const TimingResult& result, const RowTexts& row,
                                      Language language, std::string_view interfaceName) {
-    if (format == "c") return SettingAsC(request, result, row, language);
-    if (format == "bytes") return SettingAsBytes(result) + "\n";
-    if (format == "iplink") return SettingAsIpLink(request, result, language, interfaceName);
-    return std::nullopt;
+    const std::optional<Format> named = FormatNamed(format);
+    if (!named) return std::nullopt;
+    return SettingAs(*named, request, result, row, language, interfaceName);
 }
 
 std::optional<long long> LinuxClockHz(double oscillatorHz) {
@@ -368,89 +335,6 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
     if (request.ThreeSamples) out += " triple-sampling on";
     out += "\n";
     return out;
-}
-
-namespace {
-
-// One row as ResultsAsJson writes it.
-nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus,
-                               const TimingResult& r, std::size_t index, bool recommended) {
-    const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
-    const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
-    nlohmann::ordered_json o;
-    o["row"] = index + 1;
-    o["brp"] = r.Brp;
-    // The same value the tooltip shows.
-    o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
-    o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
-    o["nbt"] = r.Nbt;
-    o["prop_seg"] = r.PropSeg;
-    o["phase_seg1"] = r.PhaseSeg1;
-    o["phase_seg2"] = r.PhaseSeg2;
-    o["segments_text"] = row[4];
-    o["sjw"] = request.Sjw;
-    o["three_samples"] = request.ThreeSamples;
-    o["sample_point"] = r.SamplePoint;
-    o["sample_point_text"] = row[5];
-    o["actual_rate_bps"] = r.ActualRate;
-    o["actual_rate_text"] = row[6];
-    o["rate_error"] = r.RateError;
-    o["rate_error_text"] = row[7];
-    o["cnf1"] = r.Cnf1;
-    o["cnf2"] = r.Cnf2;
-    o["cnf3"] = r.Cnf3;
-    o["cnf1_text"] = row[1];
-    o["cnf2_text"] = row[2];
-    o["cnf3_text"] = row[3];
-    const BusFigures figures = DescribeBus(request, bus, r);
-    o["prop_ns"] = figures.PropagationNs;
-    o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
-    o["covers_bus"] = figures.CoversBus;
-    o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
-    o["fit_for_bus"] = figures.Qualifies();
-    o["recommended"] = recommended;
-    return o;
-}
-
-}  // namespace
-
-std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
-                          const std::vector<TimingResult>& results,
-                          std::optional<std::size_t> onlyIndex) {
-    const std::optional<std::size_t> recommended = RecommendedIndex(request, bus, results);
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (onlyIndex && *onlyIndex != i) continue;
-        array.push_back(RowJson(request, bus, results[i], i, recommended == i));
-    }
-    return array.dump(2) + "\n";
-}
-
-std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
-    static constexpr std::string_view kRuleIds[] = {
-        "phase_seg2_too_short",          "phase_seg2_not_longer_than_sjw",
-        "phase_seg2_beyond_first_part",  "bit_time_too_short",
-        "sjw_above_phase_seg1",          "unimplemented_bits_set",
-    };
-    nlohmann::ordered_json o = RowJson(setting.Request, bus, setting.Result, 0, false);
-    o.erase("recommended");
-    o["target_given"] = setting.HasTarget;
-    const mcp2515::RegisterFields& f = setting.Fields;
-    o["fields"] = {
-        {"sjw", f.sjw},       {"brp", f.brp},       {"btlmode", f.btlMode},
-        {"sam", f.sam},       {"phseg1", f.phseg1}, {"prseg", f.prseg},
-        {"sof", f.sof},       {"wakfil", f.wakfil}, {"phseg2", f.phseg2},
-        {"cnf3_unimplemented", f.cnf3Unimplemented},
-    };
-    o["phase_seg2_from_phase_seg1"] = setting.Phase2FromPhase1;
-    nlohmann::ordered_json broken = nlohmann::ordered_json::array();
-    for (BrokenRule rule : setting.Broken) {
-        broken.push_back({{"rule", kRuleIds[static_cast<std::size_t>(rule)]},
-                          {"text", BrokenRuleText(setting, rule, language)}});
-    }
-    o["broken_rules"] = std::move(broken);
-    o["lines"] = DecodedLines(setting, bus, language);
-    return nlohmann::ordered_json::array({o}).dump(2) + "\n";
 }
 
 }  // namespace calc

@@ -20,9 +20,6 @@
 
 namespace calc {
 
-// The eight cell texts of one table row, as FormatResultRow gives them.
-using RowTexts = std::array<std::string, 8>;
-
 // Terminal columns the UTF-8 text takes: 2 for each East Asian wide or
 // full-width character (CJK ideographs, kana, hangul, full-width forms and
 // CJK punctuation), 0 for combining marks, 1 for every other character and
@@ -100,15 +97,49 @@ std::optional<long long> LinuxClockHz(double oscillatorHz);
 // LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
 std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
 
-// One row in a one-row format named as quillon-calc names it: "c" (SettingAsC),
-// "bytes" (SettingAsBytes and a line end) or "iplink" (SettingAsIpLink for
-// interfaceName); nullopt for any other name. row is FormatResultRow of the
-// same result.
+// The formats results leave the program in. Each has one name, the same for
+// quillon-calc's --format and the page's "format"; each front end offers the
+// ones it has a use for.
+enum class Format {
+    Table,   // "table": RowsAsTable
+    Tsv,     // "tsv": RowsAsTsv
+    Csv,     // "csv": RowsAsCsv
+    Json,    // "json": ResultsAsJson, or DecodedAsJson for decoded bytes
+    C,       // "c": one row, SettingAsC
+    Bytes,   // "bytes": one row, SettingAsBytes and a line end
+    IpLink,  // "iplink": one row, SettingAsIpLink
+};
+
+// A format's name, and the format of a name (nullopt for any other text).
+// Example: FormatName(Format::IpLink) == "iplink", FormatNamed("csv") ==
+// Format::Csv, FormatNamed("CSV") == nullopt.
+std::string_view FormatName(Format format);
+std::optional<Format> FormatNamed(std::string_view name);
+
+// Whether a format writes one row: C, Bytes and IpLink.
+// Example: IsOneRowFormat(Format::Bytes) == true, IsOneRowFormat(Format::Csv) == false.
+constexpr bool IsOneRowFormat(Format format) {
+    return format == Format::C || format == Format::Bytes || format == Format::IpLink;
+}
+
+// One row in a one-row format (IpLink for interfaceName); nullopt for any
+// other format. row is FormatResultRow of the same result.
+// Example: SettingAs(Format::Bytes, defaultRequest, firstDefaultResult, row,
+// Language::English, "can0") == "0x03, 0xB0, 0x06\n".
+std::optional<std::string> SettingAs(Format format, const TimingRequest& request,
+                                     const TimingResult& result, const RowTexts& row,
+                                     Language language, std::string_view interfaceName);
+
+// The same for a format's name: "c", "bytes" or "iplink"; nullopt for any
+// other name.
 // Example: SettingAs("bytes", defaultRequest, firstDefaultResult, row,
 // Language::English, "can0") == "0x03, 0xB0, 0x06\n".
 std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
                                      const TimingResult& result, const RowTexts& row,
                                      Language language, std::string_view interfaceName);
+
+// The CAN interface an ip link command names unless told another.
+inline constexpr std::string_view DefaultInterfaceName = "can0";
 
 // The oscillators the Linux driver for this chip binds to, Hz.
 inline constexpr double LinuxMinOscillatorHz = 1e6;
@@ -131,7 +162,7 @@ inline constexpr double LinuxMaxOscillatorHz = 25e6;
 // Language::English) ends with "ip link set dev can0 type can tq 500 prop-seg 1
 // phase-seg1 7 phase-seg2 7 sjw 1\n" (one line).
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
-                            Language language, std::string_view interfaceName = "can0");
+                            Language language, std::string_view interfaceName = DefaultInterfaceName);
 
 // All results (or only results[*onlyIndex]) as a JSON array of objects, one
 // per row, numbers as numbers and the table's texts beside them: row (1 for
@@ -141,8 +172,9 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 // and actual_rate_text (kbps), rate_error (fraction) and rate_error_text,
 // cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex), the
 // bus figures (DescribeBus) prop_ns, longest_bus_m (m, or null), covers_bus,
-// sjw_within_phase_seg1 and fit_for_bus, and recommended (RecommendedIndex
-// for the bus). Keys and texts are the same in every
+// sjw_within_phase_seg1 and fit_for_bus (BusFigures::FitsBus; a published
+// name, kept), and recommended (RecommendedIndex for the bus). Keys and texts
+// are the same in every
 // language, so scripts need not care which one the user reads. Indented by
 // two, ending in "\n". An onlyIndex beyond the results gives "[]\n".
 // Example: for the default results, element 0 has "cnf2": 176, "cnf2_text":

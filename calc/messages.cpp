@@ -90,6 +90,16 @@ constexpr Entry kCatalogue[] = {
     {Msg::ToleranceGivesMany, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} results."},
     {Msg::ToleranceGivesNone, "勾选 -1%~1% 也没有结果。", "Ticking -1%~1% gives none either."},
 
+    // The headers fit the same column widths in both languages.
+    {Msg::HeaderNumber, "序号", "No."},
+    {Msg::HeaderCnf1, "CNF1 (Hex)", "CNF1 (Hex)"},
+    {Msg::HeaderCnf2, "CNF2 (Hex)", "CNF2 (Hex)"},
+    {Msg::HeaderCnf3, "CNF3 (Hex)", "CNF3 (Hex)"},
+    {Msg::HeaderSegments, "NBT:PS:PS1:PS2", "NBT:PS:PS1:PS2"},
+    {Msg::HeaderSamplePoint, "采样点位置 Sampling`Points", "Sample point"},
+    {Msg::HeaderActualRate, "实际波特率 Kbps", "Actual rate kbps"},
+    {Msg::HeaderError, "误差", "Error"},
+
     {Msg::Column0, "序号：搜索顺序，依次按分频 BRP、传播段、相位段1、相位段2 递增",
      "Number in search order: BRP, then propagation, phase 1, phase 2 ascending"},
     {Msg::Column1, "CNF1 寄存器：SJW 字段 (位 7–6，SJW − 1) 与 BRP 字段 (位 5–0，分频 − 1)",
@@ -175,13 +185,13 @@ constexpr Entry kCatalogue[] = {
     {Msg::AllRowsBreakSjw, "每一行的相位段1 都短于 SJW {0}：CAN 要求 SJW ≤ 相位段1，请减小 SJW。",
      "Every row's phase segment 1 is shorter than SJW {0}: CAN requires SJW ≤ phase segment 1, so "
      "lower SJW."},
-    {Msg::HighestRateCovering, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
+    {Msg::HighestRateFitsBus, "在 {0} 晶振下，列表中有适合该总线的行的最高波特率为 {1}。",
      "At {0} the highest listed rate with a row fit for this bus is {1}."},
-    {Msg::NoRateCovering, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
+    {Msg::NoRateFitsBus, "在 {0} 晶振下，列表中没有一个波特率有适合该总线的行。",
      "At {0} no listed rate has a row fit for this bus."},
-    {Msg::OscillatorCovering, "改用 {0} 晶振，此波特率下有适合该总线的行。",
+    {Msg::OscillatorFitsBus, "改用 {0} 晶振，此波特率下有适合该总线的行。",
      "A {0} oscillator gives one at this rate."},
-    {Msg::NoOscillatorCovering, "列表中也没有晶振能在此波特率下做到。",
+    {Msg::NoOscillatorFitsBus, "列表中也没有晶振能在此波特率下做到。",
      "No listed oscillator gives one at this rate either."},
 
     {Msg::RegisterTextEmpty,
@@ -226,6 +236,53 @@ constexpr Entry kCatalogue[] = {
     {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
     {Msg::InfoWakfil, "WAKFIL 1：唤醒滤波器开启", "WAKFIL 1: the wake-up filter is on"},
+
+    // A bus box's refusal.
+    {Msg::BusRefused, "{0}“{1}”无法使用：{2}。{3}", "{0} \"{1}\" cannot be used: {2}. {3}"},
+    {Msg::BusBoxLength, "总线长度", "The bus length"},
+    {Msg::BusBoxLoopDelay, "环路延迟", "The loop delay"},
+    {Msg::BusBoxSamplePoint, "网络采样点", "The network's sample point"},
+    {Msg::BusWhyNotANumber, "不以数字开头", "it does not begin with a number"},
+    {Msg::BusWhyNegative, "小于 0", "it is below 0"},
+    {Msg::BusWhyTooLarge, "太大，无法计算", "it is too large to calculate with"},
+    {Msg::BusWhyOutsideRange, "不在 50 ~ 100 % 之内", "it is outside 50 ~ 100 %"},
+
+    {Msg::CliDescription, "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
+     "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate."},
+    {Msg::CliRate, "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
+     "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")"},
+    {Msg::CliOscillator, "控制器晶振频率 (MHz)", "oscillator in MHz"},
+    {Msg::CliSjw, "同步跳转宽度 SJW (TQ)，1 ~ 4", "synchronisation jump width in TQ, 1 ~ 4"},
+    {Msg::CliSamples, "每位采样次数", "samples per bit"},
+    {Msg::CliTolerance, "允许 -1% ~ 1% 的波特率误差", "accept rates within -1% ~ 1% of the target"},
+    {Msg::CliFormat, "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
+     "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command"},
+    {Msg::CliRecommended, "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
+     "only the recommended row (c, bytes and iplink show it unless --row is given)"},
+    {Msg::CliRow, "只输出此行，编号与表格相同 (1 = 最先找到的)",
+     "only this row, numbered as in the table (1 = first found)"},
+    {Msg::CliInterface, "ip link 命令中的 CAN 接口名", "CAN interface named in the ip link command"},
+    {Msg::CliVersion, "显示版本并退出", "print the version and exit"},
+    {Msg::CliBusLength, "总线长度 (m)，用于检查传播段 (默认 {0})",
+     "bus length in m, for the propagation segment (default {0})"},
+    {Msg::CliLoopDelay, "节点经收发器与控制器的环路延迟 (ns，默认 {0})",
+     "one node's loop delay through transceiver and controller in ns (default {0})"},
+    {Msg::CliSamplePoint, "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
+     "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)"},
+    {Msg::CliDecode,
+     "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
+     "--rate 为可选的目标波特率",
+     "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
+     "--osc is their oscillator, --rate the optional target"},
+    {Msg::CliRowBeyondOne, "--row {0} 超出结果数 {1}。", "--row {0} is beyond the {1} result."},
+    {Msg::CliRowBeyondMany, "--row {0} 超出结果数 {1}。", "--row {0} is beyond the {1} results."},
+
+    {Msg::AppDescription,
+     "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合及其 CNF1、CNF2、CNF3 寄存器值。",
+     "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate, with its "
+     "CNF1, CNF2 and CNF3 values."},
+    {Msg::AppUnexpectedArgument, "多余的参数 '{0}'。", "Unexpected argument '{0}'."},
+
     // The network planner.
     {Msg::NodeBadName,
      "节点 “{0}”：名称为 1 ~ 32 个字母、数字、“_” 或 “-”，以字母或 “_” 开头，后接 “=”。",
@@ -279,6 +336,19 @@ constexpr Entry kCatalogue[] = {
     {Msg::PlanHeaderError, "误差", "Error"},
     {Msg::PlanHeaderTolerance, "容差", "Tolerance"},
     {Msg::PlanHeaderLongestBus, "总线最长 m", "Longest bus m"},
+    {Msg::CliNode,
+     "规划网络：一个节点 [名称=]晶振[:寄存器值] (晶振单位 MHz，可附其必须保留的寄存器值，读法同 "
+     "--decode)；每个节点给一次",
+     "plan a network: one node [NAME=]OSC[:BYTES] (oscillator in MHz, optionally the bytes it "
+     "keeps, as --decode reads them); repeat for each node"},
+    {Msg::CliNodeLoopDelay,
+     "某个节点自己的环路延迟 (ns)，名称=数值 (其余节点用 --loop-delay)；每个节点给一次",
+     "one node's own loop delay in ns, NAME=NS (the others keep --loop-delay); repeat for each"},
+    {Msg::CliTooManyNodes, "一个网络最多 {0} 个节点。", "A network takes at most {0} nodes."},
+    {Msg::CliNetworkFormat, "--format {0} 不能显示网络：请用 table、json、c、bytes 或 iplink。",
+     "--format {0} does not show a network: use table, json, c, bytes or iplink."},
+    {Msg::CliUnknownNode, "--node-loop-delay {0}：没有名为 {1} 的 --node。",
+     "--node-loop-delay {0}: no --node is named {1}."},
 };
 
 constexpr bool InIdOrder() {

@@ -70,6 +70,16 @@ enum class Msg {
     ToleranceGivesMany,     // {0} count
     ToleranceGivesNone,
 
+    // Column headers, in column order (columns.h).
+    HeaderNumber,
+    HeaderCnf1,
+    HeaderCnf2,
+    HeaderCnf3,
+    HeaderSegments,
+    HeaderSamplePoint,
+    HeaderActualRate,
+    HeaderError,
+
     // Column tooltips, in column order.
     Column0,
     Column1,
@@ -120,10 +130,10 @@ enum class Msg {
     LongestBusOfRows,       // {0} m
     NoRowCoversAnyBus,
     AllRowsBreakSjw,        // {0} SJW
-    HighestRateCovering,    // {0} oscillator MHz, {1} rate
-    NoRateCovering,         // {0} oscillator MHz
-    OscillatorCovering,     // {0} oscillator MHz
-    NoOscillatorCovering,
+    HighestRateFitsBus,    // {0} oscillator MHz, {1} rate
+    NoRateFitsBus,         // {0} oscillator MHz
+    OscillatorFitsBus,     // {0} oscillator MHz
+    NoOscillatorFitsBus,
 
     // Reading register text.
     RegisterTextEmpty,
@@ -146,6 +156,39 @@ enum class Msg {
     InfoBtlMode0,                // {0} PhaseSeg2
     InfoSof,
     InfoWakfil,
+
+    // A bus box's refusal, naming what was typed, why, and the range.
+    BusRefused,        // {0} the box, {1} the text typed, {2} why, {3} the range (BusLengthOutOfRange ...)
+    BusBoxLength,
+    BusBoxLoopDelay,
+    BusBoxSamplePoint,
+    BusWhyNotANumber,
+    BusWhyNegative,
+    BusWhyTooLarge,
+    BusWhyOutsideRange,
+
+    // quillon-calc's options.
+    CliDescription,
+    CliRate,
+    CliOscillator,
+    CliSjw,
+    CliSamples,
+    CliTolerance,
+    CliFormat,
+    CliRecommended,
+    CliRow,
+    CliInterface,
+    CliVersion,
+    CliBusLength,       // {0} the default length, m
+    CliLoopDelay,       // {0} the default loop delay, ns
+    CliSamplePoint,
+    CliDecode,
+    CliRowBeyondOne,    // {0} the row, {1} the count
+    CliRowBeyondMany,   // the same
+
+    // The window's own command line.
+    AppDescription,
+    AppUnexpectedArgument,  // {0} the argument
 
     // The network planner: several nodes on one bus.
     NodeBadName,             // {0} the node's text
@@ -179,6 +222,11 @@ enum class Msg {
     PlanHeaderError,
     PlanHeaderTolerance,
     PlanHeaderLongestBus,
+    CliNode,                 // quillon-calc's --node
+    CliNodeLoopDelay,        // --node-loop-delay
+    CliTooManyNodes,         // {0} the most
+    CliNetworkFormat,        // {0} the format
+    CliUnknownNode,          // {0} the option's text, {1} the name
 
     Count_
 };

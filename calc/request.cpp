@@ -14,7 +14,7 @@ namespace {
 namespace chip = mcp2515;
 
 // The longest time quantum, 2 x 64 oscillator periods, in ns per Hz.
-constexpr double kLongestTimeQuantumNsHz = 1e9 * chip::ClocksPerTqPerBrp * chip::Brp.max;
+constexpr double kLongestTimeQuantumNsHz = chip::NsPerTqPerBrpHz * chip::Brp.max;
 
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }

@@ -186,14 +186,15 @@ std::string FormatSignedPercent(double fraction) {
     return text + " %";
 }
 
-std::array<std::string, 8> FormatResultRow(int n, const TimingResult& r) {
-    std::array<std::string, 8> row;
-    AppendInt(row[0], n);
-    AppendHex(row[1], r.Cnf1);
-    AppendHex(row[2], r.Cnf2);
-    AppendHex(row[3], r.Cnf3);
+RowTexts FormatResultRow(int n, const TimingResult& r) {
+    RowTexts row;
+    const auto cell = [&row](Column column) -> std::string& { return row[ColumnIndex(column)]; };
+    AppendInt(cell(Column::Number), n);
+    AppendHex(cell(Column::Cnf1), r.Cnf1);
+    AppendHex(cell(Column::Cnf2), r.Cnf2);
+    AppendHex(cell(Column::Cnf3), r.Cnf3);
 
-    std::string& split = row[4];
+    std::string& split = cell(Column::Segments);
     if (r.Nbt >= 0 && r.Nbt < 10) split.push_back('0');
     AppendInt(split, r.Nbt);
     split.push_back(':');
@@ -203,11 +204,11 @@ std::array<std::string, 8> FormatResultRow(int n, const TimingResult& r) {
     split.push_back(':');
     AppendInt(split, r.PhaseSeg2);
 
-    AppendFixed(row[5], r.SamplePoint * 100.0, 2);
-    row[5].push_back('%');
-    AppendFixed(row[6], r.ActualRate / 1000.0, 2);
-    AppendFixed(row[7], r.RateError * 100.0, 4);
-    row[7].push_back('%');
+    AppendFixed(cell(Column::SamplePoint), r.SamplePoint * 100.0, 2);
+    cell(Column::SamplePoint).push_back('%');
+    AppendFixed(cell(Column::ActualRate), r.ActualRate / 1000.0, 2);
+    AppendFixed(cell(Column::Error), r.RateError * 100.0, 4);
+    cell(Column::Error).push_back('%');
     return row;
 }
 

@@ -8,9 +8,9 @@ namespace {
 
 namespace chip = mcp2515;
 
-// The achieved rate depends on Brp and Nbt alone: OscillatorHz / (Nbt x
-// (Brp x 2)), the integer product formed first. Dividing once per pair gives
-// the same double as dividing for every combination.
+// The achieved rate depends on Brp and Nbt alone (mcp2515::BitRate):
+// dividing once per pair gives the same double as dividing for every
+// combination.
 struct RateTable {
     std::array<std::array<double, chip::Nbt.max + 1>, chip::Brp.max + 1> actual{};
     std::array<std::array<bool, chip::Nbt.max + 1>, chip::Brp.max + 1> passes{};
@@ -19,19 +19,16 @@ struct RateTable {
 }  // namespace
 
 std::vector<TimingResult> FindTimings(const TimingRequest& request) {
-    // Each bound is the double product of the target and the widened float
-    // factor; it does not depend on the combination.
-    const double low = request.TargetRate * static_cast<double>(request.LowFactor);
-    const double high = request.TargetRate * static_cast<double>(request.HighFactor);
+    // The band does not depend on the combination.
+    const RateBand band = RateBand::Of(request);
     const int sjw = request.Sjw;
 
     RateTable rates;
     for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
         for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max; ++nbt) {
-            const double actual = request.OscillatorHz /
-                                  static_cast<double>(nbt * (brp * chip::ClocksPerTqPerBrp));
+            const double actual = chip::BitRate(request.OscillatorHz, nbt, brp);
             rates.actual[brp][nbt] = actual;
-            rates.passes[brp][nbt] = low <= actual && high >= actual;
+            rates.passes[brp][nbt] = band.Contains(actual);
         }
     }
 

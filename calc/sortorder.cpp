@@ -1,5 +1,6 @@
 #include "sortorder.h"
 
+#include "columns.h"
 #include "decimal.h"
 
 #include <algorithm>
@@ -74,9 +75,8 @@ bool ReadHexadecimal(std::string_view cell, double& value) {
 }  // namespace
 
 CellReading ResultColumnReading(int column) {
-    if (column >= 1 && column <= 3) return CellReading::Hexadecimal;
-    if (column == 4) return CellReading::Text;
-    return CellReading::Decimal;
+    if (column < 0 || column >= ColumnCount) return CellReading::Decimal;
+    return Columns[static_cast<std::size_t>(column)].reading;
 }
 
 SortKey ReadKey(std::string_view cell, CellReading reading) {

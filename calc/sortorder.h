@@ -18,8 +18,8 @@ enum class CellReading {
     Text,         // never a number
 };
 
-// How the results table's column 0 ... 7 (as ResultHeaders) reads: the
-// register values CNF1 ... CNF3 by value in base 16, the segment split as
+// How the results table's column 0 ... 7 reads, as columns.h's Columns says:
+// the register values CNF1 ... CNF3 by value in base 16, the segment split as
 // text, the others as decimals. Decimal for any other column.
 // Example: ResultColumnReading(2) == CellReading::Hexadecimal,
 // ResultColumnReading(4) == CellReading::Text.

@@ -3,6 +3,7 @@
 // the parameter texts, the exhaustive search over prescaler and segment
 // lengths, and the texts of one result row. Standard library only.
 
+#include "columns.h"
 #include "controller.h"
 #include "language.h"
 
@@ -48,6 +49,27 @@ struct TimingRequest {
     float Tolerance;      // 0.01f with the +/-1 % tolerance, else 0
     float LowFactor;      // 1 - Tolerance in single precision (0x3F7D70A4 or 1)
     float HighFactor;     // 1 + Tolerance in single precision (0x3F8147AE or 1)
+};
+
+// The rates a request accepts, bit/s: target x low ... target x high, each
+// factor widened from single precision, bounds included.
+// Example: RateBand::Around(125000, 0.99f, 1.01f).Contains(123750.0) is false
+// (0.99f is just above 0.99).
+struct RateBand {
+    double Low;
+    double High;
+    static constexpr RateBand Around(double target, float lowFactor, float highFactor) {
+        return {target * static_cast<double>(lowFactor), target * static_cast<double>(highFactor)};
+    }
+    // The band the search lists rates in.
+    static constexpr RateBand Of(const TimingRequest& request) {
+        return Around(request.TargetRate, request.LowFactor, request.HighFactor);
+    }
+    // The band of the -1%~1% check box.
+    static constexpr RateBand WithTolerance(double target) {
+        return Around(target, 1.0f - ToleranceFraction, 1.0f + ToleranceFraction);
+    }
+    constexpr bool Contains(double rate) const { return Low <= rate && High >= rate; }
 };
 
 // Why a set of parameter texts cannot be calculated.
@@ -142,53 +164,18 @@ static_assert(MaxResults == 2560);
 // results, the first Brp 4, 1:7:7 (CNF1 0x03, CNF2 0xB0, CNF3 0x06).
 std::vector<TimingResult> FindTimings(const TimingRequest& request);
 
-// The eight column headers of the results table, UTF-8 Chinese.
-inline constexpr std::array<std::string_view, 8> ResultHeaders = {
-    "序号",
-    "CNF1 (Hex)",
-    "CNF2 (Hex)",
-    "CNF3 (Hex)",
-    "NBT:PS:PS1:PS2",
-    "采样点位置 Sampling`Points",
-    "实际波特率 Kbps",
-    "误差",
-};
-
-// The same headers in English, short enough for the same column widths.
-inline constexpr std::array<std::string_view, 8> ResultHeadersEnglish = {
-    "No.",
-    "CNF1 (Hex)",
-    "CNF2 (Hex)",
-    "CNF3 (Hex)",
-    "NBT:PS:PS1:PS2",
-    "Sample point",
-    "Actual rate kbps",
-    "Error",
-};
-
-// The headers in a language.
-// Example: ResultHeadersIn(Language::English)[7] == "Error".
-constexpr const std::array<std::string_view, 8>& ResultHeadersIn(Language language) {
-    return language == Language::English ? ResultHeadersEnglish : ResultHeaders;
-}
-
 // The marks a sorted column's header ends with.
 inline constexpr char AscendingMark[] = "▲";
 inline constexpr char DescendingMark[] = "▼";
 
-// The eight Chinese headers joined by "|".
-inline constexpr std::string_view ResultHeaderFormat =
-    "序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
-    "采样点位置 Sampling`Points|实际波特率 Kbps|误差";
-
-// The eight cell texts of result n: number, CNF1, CNF2, CNF3 in upper-case
+// The cell texts of result n, one per Column: number, CNF1, CNF2, CNF3 in upper-case
 // hexadecimal ("-" and the magnitude when negative), "NN:P:P1:P2", sample
 // point "0.00%", rate in kbps "0.00", error "0.0000%". Decimals are the exact
 // binary value correctly rounded, an exact half away from zero; a value that
 // rounds to zero has no minus sign; the point is always ".".
 // Example: the first default result gives
 // {"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}.
-std::array<std::string, 8> FormatResultRow(int n, const TimingResult& result);
+RowTexts FormatResultRow(int n, const TimingResult& result);
 
 // Fixed-point text of value with decimals 0 ... 19 (clamped), rounded as
 // above.

@@ -1,5 +1,6 @@
 #include "quillon_calc.h"
 
+#include "choices.h"
 #include "decode.h"
 #include "explain.h"
 #include "export.h"
@@ -18,88 +19,21 @@ namespace {
 
 using calc::Language;
 
-struct Texts {
-    const char* description;
-    const char* rate;
-    const char* osc;
-    const char* sjw;
-    const char* samples;
-    const char* tolerance;
-    const char* format;
-    const char* recommended;
-    const char* row;
-    const char* interfaceName;
-    const char* version;
-    const char* busLength;
-    const char* loopDelay;
-    const char* samplePoint;
-    const char* decode;
-    const char* rowBeyondOne;   // {0} the row, {1} the count
-    const char* rowBeyondMany;
-    const char* node;
-    const char* tooManyNodes;   // {0} the most
-    const char* networkFormat;  // {0} the format
-    const char* nodeLoopDelay;
-    const char* unknownNode;    // {0} the option's text, {1} the name
-};
+using calc::Msg;
 
-constexpr Texts kEnglish = {
-    "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate.",
-    "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")",
-    "oscillator in MHz",
-    "synchronisation jump width in TQ, 1 ~ 4",
-    "samples per bit",
-    "accept rates within -1% ~ 1% of the target",
-    "output: the table, CSV, JSON, or one row as C defines, register bytes or an ip link command",
-    "only the recommended row (c, bytes and iplink show it unless --row is given)",
-    "only this row, numbered as in the table (1 = first found)",
-    "CAN interface named in the ip link command",
-    "print the version and exit",
-    "bus length in m, for the propagation segment (default 0)",
-    "one node's loop delay through transceiver and controller in ns (default 150)",
-    "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)",
-    "check register bytes instead of searching: \"03 BC 01\", \"0x03, 0xBC, 0x01\" or C defines; "
-    "--osc is their oscillator, --rate the optional target",
-    "--row {0} is beyond the {1} result.",
-    "--row {0} is beyond the {1} results.",
-    "plan a network: one node [NAME=]OSC[:BYTES] (oscillator in MHz, optionally the bytes it "
-    "keeps, as --decode reads them); repeat for each node",
-    "A network takes at most {0} nodes.",
-    "--format {0} does not show a network: use table, json, c, bytes or iplink.",
-    "one node's own loop delay in ns, NAME=NS (the others keep --loop-delay); repeat for each",
-    "--node-loop-delay {0}: no --node is named {1}.",
-};
+std::string RowOutOfRange(long long row, std::size_t count, Language language) {
+    return calc::Say(count == 1 ? Msg::CliRowBeyondOne : Msg::CliRowBeyondMany, language,
+                     {std::to_string(row), std::to_string(count)});
+}
 
-constexpr Texts kChinese = {
-    "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
-    "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
-    "控制器晶振频率 (MHz)",
-    "同步跳转宽度 SJW (TQ)，1 ~ 4",
-    "每位采样次数",
-    "允许 -1% ~ 1% 的波特率误差",
-    "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令",
-    "只输出推荐的一行 (未给 --row 时 c、bytes、iplink 输出此行)",
-    "只输出此行，编号与表格相同 (1 = 最先找到的)",
-    "ip link 命令中的 CAN 接口名",
-    "显示版本并退出",
-    "总线长度 (m)，用于检查传播段 (默认 0)",
-    "节点经收发器与控制器的环路延迟 (ns，默认 150)",
-    "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
-    "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
-    "--rate 为可选的目标波特率",
-    "--row {0} 超出结果数 {1}。",
-    "--row {0} 超出结果数 {1}。",
-    "规划网络：一个节点 [名称=]晶振[:寄存器值] (晶振单位 MHz，可附其必须保留的寄存器值，读法同 "
-    "--decode)；每个节点给一次",
-    "一个网络最多 {0} 个节点。",
-    "--format {0} 不能显示网络：请用 table、json、c、bytes 或 iplink。",
-    "某个节点自己的环路延迟 (ns)，名称=数值 (其余节点用 --loop-delay)；每个节点给一次",
-    "--node-loop-delay {0}：没有名为 {1} 的 --node。",
-};
-
-std::string RowOutOfRange(const Texts& t, long long row, std::size_t count) {
-    return calc::Fill(count == 1 ? t.rowBeyondOne : t.rowBeyondMany,
-                      {std::to_string(row), std::to_string(count)});
+// The --format values, in the order the help lists them.
+std::vector<std::string> OfferedFormatNames() {
+    std::vector<std::string> names;
+    for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json,
+                                      calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+        names.emplace_back(calc::FormatName(format));
+    }
+    return names;
 }
 
 std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
@@ -114,7 +48,7 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
 
 // --decode: the bytes' row in the chosen format; the rules they break on err.
 int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
-                    const std::string& format, const std::string& interfaceName,
+                    calc::Format format, const std::string& interfaceName,
                     const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
                     Language language) {
     const auto at = calc::ReadDecodeAt(osc, rate);
@@ -129,12 +63,12 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     }
     const calc::DecodedSetting setting = calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, bus);
     const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
-    if (format == "table") {
+    if (format == calc::Format::Table) {
         out << calc::RowsAsTable(rows, language) << '\n';
         for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
-    } else if (format == "csv") {
+    } else if (format == calc::Format::Csv) {
         out << calc::RowsAsCsv(rows, language);
-    } else if (format == "json") {
+    } else if (format == calc::Format::Json) {
         out << calc::DecodedAsJson(setting, bus, language);
     } else {
         out << calc::SettingAs(format, setting.Request, setting.Result, rows.front(), language,
@@ -148,17 +82,16 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
 }
 
 // --node: the plan in the chosen format; why there is none on err.
-int PlanNodes(const Texts& t, const std::vector<std::string>& nodes,
-              const std::vector<std::string>& loops, const std::string& rate,
-              int samples, bool tolerance, const std::string& format,
+int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
+              const std::string& rate, int samples, bool tolerance, calc::Format format,
               const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
               std::ostream& err, Language language) {
-    if (format == "csv") {
-        err << calc::Fill(t.networkFormat, {format}) << '\n';
+    if (format == calc::Format::Csv) {
+        err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
         return kExitUsage;
     }
     if (nodes.size() > calc::MaxNetworkNodes) {
-        err << calc::Fill(t.tooManyNodes, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
+        err << calc::Say(Msg::CliTooManyNodes, language, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
         return kExitUsage;
     }
     auto request = calc::MakeNetworkRequest(rate, samples == 3, tolerance);
@@ -181,7 +114,7 @@ int PlanNodes(const Texts& t, const std::vector<std::string>& nodes,
         const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
                                        [&](const calc::NetworkNode& n) { return n.Name == name; });
         if (node == request->Nodes.end()) {
-            err << calc::Fill(t.unknownNode, {entry, name}) << '\n';
+            err << calc::Say(Msg::CliUnknownNode, language, {entry, name}) << '\n';
             return kExitUsage;
         }
         const auto loop = calc::ReadNodeLoopDelay(
@@ -199,10 +132,10 @@ int PlanNodes(const Texts& t, const std::vector<std::string>& nodes,
             err << line << '\n';
         }
         // A script reading JSON still gets a document.
-        if (format == "json") out << calc::NoPlanAsJson();
+        if (format == calc::Format::Json) out << calc::NoPlanAsJson();
         return kExitNoResults;
     }
-    out << calc::PlanAs(format, *request, *plan, language, interfaceName).value_or("");
+    out << calc::PlanAs(calc::FormatName(format), *request, *plan, language, interfaceName).value_or("");
     return 0;
 }
 
@@ -210,50 +143,52 @@ int PlanNodes(const Texts& t, const std::vector<std::string>& nodes,
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    Language language) {
-    const Texts& t = language == Language::English ? kEnglish : kChinese;
+    const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
 
-    CLI::App app{t.description, "quillon-calc"};
+    CLI::App app{t(Msg::CliDescription), "quillon-calc"};
     std::string rate;
-    std::string osc = "16";
-    std::string sjw = "1";
+    std::string osc(calc::DefaultOscillatorText);
+    std::string sjw(calc::DefaultSjwText);
     int samples = 1;
     bool tolerance = false;
-    std::string format = "table";
+    std::string formatName(calc::FormatName(calc::Format::Table));
     bool recommended = false;
     long long row = 0;
-    std::string interfaceName = "can0";
+    std::string interfaceName(calc::DefaultInterfaceName);
     std::string busLength;
     std::string loopDelay;
     std::string samplePoint;
 
     // Required unless register bytes are decoded (checked after parsing).
-    auto* rateOption = app.add_option("--rate", rate, t.rate);
-    app.add_option("--osc", osc, t.osc)->capture_default_str();
-    app.add_option("--sjw", sjw, t.sjw)->capture_default_str();
-    app.add_option("--samples", samples, t.samples)
+    auto* rateOption = app.add_option("--rate", rate, t(Msg::CliRate));
+    app.add_option("--osc", osc, t(Msg::CliOscillator))->capture_default_str();
+    app.add_option("--sjw", sjw, t(Msg::CliSjw))->capture_default_str();
+    app.add_option("--samples", samples, t(Msg::CliSamples))
         ->check(CLI::IsMember({1, 3}))
         ->capture_default_str();
-    app.add_flag("--tolerance", tolerance, t.tolerance);
-    app.add_option("--format", format, t.format)
-        ->check(CLI::IsMember({"table", "csv", "json", "c", "bytes", "iplink"}))
+    app.add_flag("--tolerance", tolerance, t(Msg::CliTolerance));
+    app.add_option("--format", formatName, t(Msg::CliFormat))
+        ->check(CLI::IsMember(OfferedFormatNames()))
         ->capture_default_str();
-    auto* recommendedFlag = app.add_flag("--recommended", recommended, t.recommended);
-    app.add_option("--row", row, t.row)->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
-    app.add_option("--interface", interfaceName, t.interfaceName)->capture_default_str();
-    app.add_option("--bus-length", busLength, t.busLength);
-    app.add_option("--loop-delay", loopDelay, t.loopDelay);
-    app.add_option("--sample-point", samplePoint, t.samplePoint);
+    auto* recommendedFlag = app.add_flag("--recommended", recommended, t(Msg::CliRecommended));
+    app.add_option("--row", row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
+    app.add_option("--interface", interfaceName, t(Msg::CliInterface))->capture_default_str();
+    app.add_option("--bus-length", busLength,
+                   calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
+    app.add_option("--loop-delay", loopDelay,
+                   calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
+    app.add_option("--sample-point", samplePoint, t(Msg::CliSamplePoint));
     std::string decode;
-    auto* decodeOption = app.add_option("--decode", decode, t.decode);
+    auto* decodeOption = app.add_option("--decode", decode, t(Msg::CliDecode));
     decodeOption->excludes(recommendedFlag);
     std::vector<std::string> nodes;
-    auto* nodeOption = app.add_option("--node", nodes, t.node)->take_all();
+    auto* nodeOption = app.add_option("--node", nodes, t(Msg::CliNode))->take_all();
     // Each node has its own oscillator, and the planner chooses each SJW.
     nodeOption->excludes(decodeOption)->excludes(recommendedFlag)->excludes("--row");
     nodeOption->excludes("--osc")->excludes("--sjw");
     std::vector<std::string> nodeLoops;
-    app.add_option("--node-loop-delay", nodeLoops, t.nodeLoopDelay)->take_all()->needs(nodeOption);
-    app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t.version);
+    app.add_option("--node-loop-delay", nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
+    app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
         // CLI11 takes a vector with the last argument first.
@@ -269,14 +204,15 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
 
+    const calc::Format format = *calc::FormatNamed(formatName);
     const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitUsage;
     }
     if (nodeOption->count() > 0) {
-        return PlanNodes(t, nodes, nodeLoops, rate, samples, tolerance, format, interfaceName, *bus, out, err,
-                         language);
+        return PlanNodes(nodes, nodeLoops, rate, samples, tolerance, format, interfaceName, *bus, out,
+                         err, language);
     }
     if (decodeOption->count() > 0) {
         return DecodeRegisters(decode, rate, osc, format, interfaceName, *bus, out, err, language);
@@ -290,15 +226,15 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     if (results.empty()) {
         err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
         // A script reading JSON still gets a document: an empty list.
-        if (format == "json") out << calc::ResultsAsJson(*request, *bus, results);
+        if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, *bus, results);
         return kExitNoResults;
     }
 
-    const bool oneRowFormat = format == "c" || format == "bytes" || format == "iplink";
+    const bool oneRowFormat = calc::IsOneRowFormat(format);
     std::optional<std::size_t> only;
     if (row > 0) {
         if (static_cast<unsigned long long>(row) > results.size()) {
-            err << RowOutOfRange(t, row, results.size()) << '\n';
+            err << RowOutOfRange(row, results.size(), language) << '\n';
             return kExitUsage;
         }
         only = static_cast<std::size_t>(row - 1);
@@ -307,16 +243,16 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         // No row is fit for the bus: say why rather than present another row
         // as recommended.
         if (!only) {
-            err << calc::ExplainNoQualifyingRow(*request, *bus, results, false, language) << '\n';
+            err << calc::ExplainNoRowFitsBus(*request, *bus, results, false, language) << '\n';
             return kExitNoResults;
         }
     }
 
-    if (format == "table") {
+    if (format == calc::Format::Table) {
         out << calc::RowsAsTable(RowsOf(results, only), language);
-    } else if (format == "csv") {
+    } else if (format == calc::Format::Csv) {
         out << calc::RowsAsCsv(RowsOf(results, only), language);
-    } else if (format == "json") {
+    } else if (format == calc::Format::Json) {
         out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {
         out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),

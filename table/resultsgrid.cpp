@@ -1,9 +1,11 @@
 #include "resultsgrid.h"
 
 #include "export.h"
+#include "gridrows.h"
 #include "textfit.h"
 #include "timing.h"
 #include "units.h"
+#include "utf8.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -217,14 +219,14 @@ void ResultsGrid::SetColWidth(int col, int twips) {
 
 int ResultsGrid::RowHeight(int row) const {
     if (row == 0) return units::ToTwips(horizontalHeader()->height());
-    return units::ToTwips(verticalHeader()->sectionSize(row - 1));
+    return units::ToTwips(verticalHeader()->sectionSize(DataIndex(row)));
 }
 
 void ResultsGrid::SetRowHeight(int row, int twips) {
     if (row == 0) {
         horizontalHeader()->setFixedHeight(units::ToPixels(twips));
     } else {
-        verticalHeader()->resizeSection(row - 1, units::ToPixels(twips));
+        verticalHeader()->resizeSection(DataIndex(row), units::ToPixels(twips));
     }
 }
 
@@ -261,19 +263,19 @@ void ResultsGrid::Sort(SortMode mode) {
     std::vector<int> order = calc::SortedOrder(
         cells, readings_[static_cast<std::size_t>(currentCol_)],
         mode == SortMode::GenericDescending);
-    for (int& index : order) ++index;  // cell index -> grid row
+    for (int& index : order) index = GridRow(index);
     model_->PermuteDataRows(order);
 }
 
 int ResultsGrid::TopRow() const {
-    return verticalScrollBar()->value() + 1;
+    return GridRow(verticalScrollBar()->value());
 }
 
 bool ResultsGrid::SetTopRow(int row) {
     if (row < 1 || row >= Rows()) return false;
     // Row insertions lay the view out lazily; bring the scroll range up to date.
     updateGeometries();
-    verticalScrollBar()->setValue(row - 1);
+    verticalScrollBar()->setValue(DataIndex(row));
     return true;
 }
 
@@ -320,10 +322,6 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A wrapped line never ends between a number and its unit ("+0.0004 %",
 // "666.67 kbps"): the blank between them does not break.
 QString KeepUnitsWithNumbers(QString text) {
@@ -335,14 +333,14 @@ QString KeepUnitsWithNumbers(QString text) {
 std::vector<int> ResultsGrid::SelectedRows() const {
     std::vector<int> rows;
     if (selectionModel() == nullptr) return rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row() + 1);
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(GridRow(index.row()));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-std::array<std::string, 8> ResultsGrid::RowTexts(int row) const {
-    std::array<std::string, 8> texts;
-    for (int col = 0; col < 8; ++col) texts[static_cast<std::size_t>(col)] = TextMatrix(row, col);
+calc::RowTexts ResultsGrid::RowTexts(int row) const {
+    calc::RowTexts texts;
+    for (int col = 0; col < calc::ColumnCount; ++col) texts[static_cast<std::size_t>(col)] = TextMatrix(row, col);
     return texts;
 }
 
@@ -448,7 +446,7 @@ void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
     // menu; the header's presses sort.
     const bool inCells = event->reason() != QContextMenuEvent::Mouse ||
                          viewport()->rect().contains(viewport()->mapFromGlobal(event->globalPos()));
-    QMenu* menu = index.isValid() ? CreateContextMenu(index.row() + 1)
+    QMenu* menu = index.isValid() ? CreateContextMenu(GridRow(index.row()))
                   : inCells       ? CreateContextMenu(Rows())
                                   : nullptr;
     if (menu == nullptr) return;
@@ -497,7 +495,7 @@ void ResultsGrid::UpdateDescription() {
     QString description;
     const QModelIndex current = currentIndex();
     if (Rows() > 1 && current.isValid()) {
-        description = model_->RowDescription(current.row() + 1);
+        description = model_->RowDescription(GridRow(current.row()));
     } else if (Rows() <= 1 || !model_->EmptyHint().empty()) {
         description = FromUtf8(model_->EmptyHint());
     } else {
@@ -540,21 +538,20 @@ void ResultsGrid::paintEvent(QPaintEvent* event) {
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     grid.SetRows(16);
-    grid.SetCols(8);
+    grid.SetCols(calc::ColumnCount);
     std::string format;
     for (std::string_view header : calc::ResultHeadersIn(language)) {
         if (!format.empty()) format += '|';
         format += header;
     }
     grid.SetFormatString(format);
-    for (int col = 0; col < grid.Cols(); ++col) grid.SetColWidth(col, 500);
-    grid.SetColWidth(1, 620);
-    grid.SetColWidth(2, 620);
-    grid.SetColWidth(3, 620);
-    grid.SetColWidth(4, 1350);
-    grid.SetColWidth(5, 1500);
-    grid.SetColWidth(6, 1100);
-    grid.SetColWidth(7, 850);
+    // Twips, one per column in column order.
+    static constexpr std::array<int, calc::ColumnCount> kColumnWidths = {
+        500, 620, 620, 620, 1350, 1500, 1100, 850,
+    };
+    for (int col = 0; col < calc::ColumnCount; ++col) {
+        grid.SetColWidth(col, kColumnWidths[static_cast<std::size_t>(col)]);
+    }
     grid.SetRowHeight(0, 550);
     grid.SetWordWrap(true);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColAlignmentCentre(col);

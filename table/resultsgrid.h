@@ -70,7 +70,7 @@ public:
     // The selected data rows (grid rows), top to bottom as shown.
     std::vector<int> SelectedRows() const;
     // The eight shown texts of grid row row.
-    std::array<std::string, 8> RowTexts(int row) const;
+    calc::RowTexts RowTexts(int row) const;
 
     // Copies rows (the selection when empty) as tab-separated text with a
     // header line, for a spreadsheet.

@@ -1,6 +1,8 @@
 #include "resultsmodel.h"
 
 #include "explain.h"
+#include "gridrows.h"
+#include "utf8.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -44,14 +46,14 @@ void ResultsModel::SetGridRows(int rows) {
     if (rows == old) return;
     const bool signal = batchDepth_ == 0;
     if (rows > old) {
-        if (signal) beginInsertRows(QModelIndex(), old - 1, rows - 2);
+        if (signal) beginInsertRows(QModelIndex(), DataIndex(old), DataIndex(rows - 1));
         rowCount_ = rows;
         if (signal) endInsertRows();
     } else {
-        if (signal) beginRemoveRows(QModelIndex(), rows - 1, old - 2);
+        if (signal) beginRemoveRows(QModelIndex(), DataIndex(rows), DataIndex(old - 1));
         rowCount_ = rows;
         if (rows_.size() > static_cast<std::size_t>(rows)) rows_.resize(rows);
-        if (resultOfRow_.size() > static_cast<std::size_t>(rows - 1)) resultOfRow_.resize(rows - 1);
+        if (resultOfRow_.size() > static_cast<std::size_t>(DataIndex(rows))) resultOfRow_.resize(DataIndex(rows));
         if (signal) endRemoveRows();
     }
 }
@@ -100,12 +102,12 @@ void ResultsModel::SetRowTexts(int row, int firstCol, std::span<std::string> tex
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
     } else {
-        emit dataChanged(index(row - 1, firstCol), index(row - 1, lastCol), {Qt::DisplayRole});
+        emit dataChanged(index(DataIndex(row), firstCol), index(DataIndex(row), lastCol), {Qt::DisplayRole});
     }
 }
 
 void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
-    const int dataRows = GridRows() - 1;
+    const int dataRows = DataIndex(GridRows());
     if (static_cast<int>(order.size()) != dataRows || dataRows <= 1) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -115,14 +117,14 @@ void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
     std::vector<int> newRowOf(order.size());  // old Qt row -> new Qt row
     for (std::size_t i = 0; i < order.size(); ++i) {
         moved.push_back(std::move(rows_[static_cast<std::size_t>(order[i])]));
-        newRowOf[static_cast<std::size_t>(order[i] - 1)] = static_cast<int>(i);
+        newRowOf[static_cast<std::size_t>(DataIndex(order[i]))] = static_cast<int>(i);
     }
-    std::move(moved.begin(), moved.end(), rows_.begin() + 1);
+    std::move(moved.begin(), moved.end(), rows_.begin() + GridRow(0));
     if (!resultOfRow_.empty()) {
         resultOfRow_.resize(order.size(), -1);
         std::vector<int> results(order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
-            results[i] = resultOfRow_[static_cast<std::size_t>(order[i] - 1)];
+            results[i] = resultOfRow_[static_cast<std::size_t>(DataIndex(order[i]))];
         }
         resultOfRow_ = std::move(results);
     }
@@ -138,7 +140,7 @@ void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : GridRows() - 1;
+    return parent.isValid() ? 0 : DataIndex(GridRows());
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
@@ -147,7 +149,7 @@ int ResultsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const int row = index.row() + 1;
+    const int row = GridRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -181,12 +183,6 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-namespace {
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-}  // namespace
-
 void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::BusRequest& bus,
                                std::vector<calc::TimingResult> results,
                                std::optional<calc::Recommendation> recommended) {
@@ -215,22 +211,22 @@ void ResultsModel::ClearSettings() {
 }
 
 const calc::TimingResult* ResultsModel::Setting(int row) const {
-    if (row < 1 || static_cast<std::size_t>(row - 1) >= resultOfRow_.size()) return nullptr;
-    const int result = resultOfRow_[static_cast<std::size_t>(row - 1)];
+    if (row < 1 || static_cast<std::size_t>(DataIndex(row)) >= resultOfRow_.size()) return nullptr;
+    const int result = resultOfRow_[static_cast<std::size_t>(DataIndex(row))];
     return result < 0 ? nullptr : &results_[static_cast<std::size_t>(result)];
 }
 
 bool ResultsModel::IsRecommended(int row) const {
-    if (!recommended_ || row < 1 || static_cast<std::size_t>(row - 1) >= resultOfRow_.size()) {
+    if (!recommended_ || row < 1 || static_cast<std::size_t>(DataIndex(row)) >= resultOfRow_.size()) {
         return false;
     }
-    return resultOfRow_[static_cast<std::size_t>(row - 1)] == static_cast<int>(recommended_->Index);
+    return resultOfRow_[static_cast<std::size_t>(DataIndex(row))] == static_cast<int>(recommended_->Index);
 }
 
 bool ResultsModel::FitsBus(int row) const {
     const calc::TimingResult* result = Setting(row);
     if (result == nullptr || !request_) return true;
-    return calc::DescribeBus(*request_, bus_, *result).Qualifies();
+    return calc::DescribeBus(*request_, bus_, *result).FitsBus();
 }
 
 void ResultsModel::SetLanguage(calc::Language language) {
@@ -284,7 +280,7 @@ void ResultsModel::EmitDescriptionsChanged() {
     // Inside a batch the views are between the two halves of a reset and
     // read everything afresh at its end.
     if (GridRows() > 1 && batchDepth_ == 0) {
-        emit dataChanged(index(0, 0), index(GridRows() - 2, cols_ - 1),
+        emit dataChanged(index(0, 0), index(DataIndex(GridRows() - 1), cols_ - 1),
                          {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
                           Qt::DecorationRole, Qt::AccessibleDescriptionRole});
     }
@@ -305,6 +301,6 @@ Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     // Only rows that show a result can be selected: not the blank rows of the
     // start-up table.
-    return Setting(index.row() + 1) != nullptr ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+    return Setting(GridRow(index.row())) != nullptr ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
                                                : Qt::ItemIsEnabled;
 }

@@ -94,7 +94,7 @@ public:
     // The column whose cells carry the mark of a row unfit for the bus (a
     // warning icon as Qt::DecorationRole): the segment split, which holds
     // the propagation segment and phase segment 1 the rules are about.
-    static constexpr int kBusMarkColumn = 4;
+    static constexpr int kBusMarkColumn = calc::ColumnIndex(calc::Column::Segments);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -142,17 +142,17 @@ TEST(DescribeBus, MarksAnSjwLongerThanPhaseSegment1) {
     const calc::BusFigures f = calc::DescribeBus(request, BusRequest{}, r);
     EXPECT_TRUE(f.CoversBus);
     EXPECT_FALSE(f.SjwWithinPhase1);
-    EXPECT_FALSE(f.Qualifies());
+    EXPECT_FALSE(f.FitsBus());
     EXPECT_EQ(calc::BusFaultLines(request, BusRequest{}, r, Language::Chinese),
               std::vector<std::string>{"SJW 2 长于相位段1 (1 TQ)：CAN 要求 SJW ≤ 相位段1"});
-    EXPECT_TRUE(calc::DescribeBus(request, BusRequest{}, Find(results, 6, 2, 7)).Qualifies());
+    EXPECT_TRUE(calc::DescribeBus(request, BusRequest{}, Find(results, 6, 2, 7)).FitsBus());
     // Never the recommendation.
     const auto pick = calc::Recommend(request, BusRequest{}, results);
     ASSERT_TRUE(pick.has_value());
     EXPECT_GE(results[pick->Index].PhaseSeg1, 2);
 }
 
-TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
+TEST(ExplainNoRowFitsBus, SaysWhyAndWhatWouldHelp) {
     struct Case {
         const char* what;
         const char* rate;
@@ -189,15 +189,15 @@ TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
         const auto results = calc::FindTimings(request);
         ASSERT_FALSE(results.empty());
         EXPECT_EQ(calc::Recommend(request, c.bus, results), std::nullopt);
-        EXPECT_EQ(calc::ExplainNoQualifyingRow(request, c.bus, results, c.oscillatorFixed,
+        EXPECT_EQ(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed,
                                                Language::English),
                   c.english);
-        EXPECT_FALSE(calc::ExplainNoQualifyingRow(request, c.bus, results, c.oscillatorFixed,
+        EXPECT_FALSE(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed,
                                                   Language::Chinese)
                          .empty());
         // A sentence a line for a tooltip: why, the rate, and the oscillator
         // unless it is fixed.
-        const auto lines = calc::ExplainNoQualifyingRowLines(request, c.bus, results,
+        const auto lines = calc::ExplainNoRowFitsBusLines(request, c.bus, results,
                                                              c.oscillatorFixed, Language::English);
         ASSERT_EQ(lines.size(), c.oscillatorFixed ? 2u : 3u);
         std::string joined;
@@ -206,7 +206,7 @@ TEST(ExplainNoQualifyingRow, SaysWhyAndWhatWouldHelp) {
     }
     // Nothing to explain when a row is fit.
     const TimingRequest request = Request("1000", "16");
-    EXPECT_EQ(calc::ExplainNoQualifyingRow(request, BusRequest{}, calc::FindTimings(request), false,
+    EXPECT_EQ(calc::ExplainNoRowFitsBus(request, BusRequest{}, calc::FindTimings(request), false,
                                            Language::English),
               "");
 }
@@ -264,3 +264,34 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
 }
 
 }  // namespace
+
+// The window's refusal names the box, what was typed there, why and the range.
+TEST(BusRefusalMessage, NamesWhatWasTypedAndWhy) {
+    struct Case {
+        const char* length;
+        const char* loop;
+        const char* samplePoint;
+        const char* said;  // after the box's name, in English
+    };
+    const Case cases[] = {
+        {"-1", "", "", "The bus length \"-1\" cannot be used: it is below 0. "},
+        {" abc ", "", "", "The bus length \"abc\" cannot be used: it does not begin with a number. "},
+        {"1e999", "", "", "The bus length \"1e999\" cannot be used: it is too large to calculate with. "},
+        {"0", "-5", "", "The loop delay \"-5\" cannot be used: it is below 0. "},
+        {"1e307", "8e307", "", "The loop delay \"8e307\" cannot be used: it is too large to calculate with. "},
+        {"", "", "101", "The network's sample point \"101\" cannot be used: it is outside 50 ~ 100 %. "},
+        {"", "", "-60", "The network's sample point \"-60\" cannot be used: it is outside 50 ~ 100 %. "},
+        {"", "", "often", "The network's sample point \"often\" cannot be used: it does not begin with a number. "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " / " + c.loop + " / " + c.samplePoint);
+        const auto bus = calc::MakeBusRequest(c.length, c.loop, c.samplePoint);
+        ASSERT_FALSE(bus.has_value());
+        const std::string english =
+            calc::BusRefusalMessage(bus.error(), c.length, c.loop, c.samplePoint, Language::English);
+        EXPECT_EQ(english, c.said + std::string(calc::BusErrorMessage(bus.error(), Language::English)));
+        const std::string chinese =
+            calc::BusRefusalMessage(bus.error(), c.length, c.loop, c.samplePoint, Language::Chinese);
+        EXPECT_TRUE(chinese.ends_with(calc::BusErrorMessage(bus.error(), Language::Chinese)));
+    }
+}

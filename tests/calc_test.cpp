@@ -423,11 +423,27 @@ TEST(FormatResultRow, RendersEachColumn) {
         {"Error that rounds to zero has no sign",
          {1, 1, 7, 7, 16, 125000.0, 0.5625, -4.9e-7, 0, 0xB0, 6},
          {"-1", "0", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}},
+        {"A 9 TQ bit is padded to two digits",
+         {1, 1, 4, 3, 9, 1000000.0, 6.0 / 9, 0.0, 0, 0x98, 2},
+         {"3", "0", "98", "2", "09:1:4:3", "66.67%", "1000.00", "0.0000%"}},
+        {"A 10 TQ bit needs no padding",
+         {1, 1, 4, 4, 10, 800000.0, 0.6, 0.0, 0, 0x98, 3},
+         {"4", "0", "98", "3", "10:1:4:4", "60.00%", "800.00", "0.0000%"}},
     };
-    const int numbers[] = {7, 12, 33, 2560, -1};
+    const int numbers[] = {7, 12, 33, 2560, -1, 3, 4};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(FormatResultRow(numbers[i], cases[i].result), cases[i].texts);
+    }
+}
+
+TEST(FormatResultRow, NineTqBitsOfARealSearchArePadded) {
+    // 18 MHz / (9 x 2) = 1000 kbps: every row is a 9 TQ bit at Brp 1.
+    const auto results = FindTimings(Request("1000", "18", "1"));
+    ASSERT_FALSE(results.empty());
+    for (const auto& r : results) {
+        ASSERT_EQ(r.Nbt, 9);
+        EXPECT_EQ(FormatResultRow(1, r)[4].substr(0, 3), "09:");
     }
 }
 
@@ -553,15 +569,22 @@ TEST(FormatHex, UpperCaseMagnitudeWithSign) {
     }
 }
 
-TEST(ResultHeaders, FormatJoinsTheEightHeaders) {
-    std::string joined;
-    for (std::string_view h : calc::ResultHeaders) {
-        if (!joined.empty()) joined += '|';
-        joined += h;
-    }
-    EXPECT_EQ(joined, calc::ResultHeaderFormat);
-    EXPECT_EQ(calc::ResultHeaders[5], "采样点位置 Sampling`Points");
-    EXPECT_EQ(calc::ResultHeaders[6], "实际波特率 Kbps");
+// The headers as the grid's format string writes them, and the English ones.
+TEST(ResultHeaders, EightHeadersInEachLanguage) {
+    const auto joined = [](calc::Language language) {
+        std::string out;
+        for (std::string_view h : calc::ResultHeadersIn(language)) {
+            if (!out.empty()) out += '|';
+            out += h;
+        }
+        return out;
+    };
+    EXPECT_EQ(joined(calc::Language::Chinese),
+              "序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
+              "采样点位置 Sampling`Points|实际波特率 Kbps|误差");
+    EXPECT_EQ(joined(calc::Language::English),
+              "No.|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|Sample point|"
+              "Actual rate kbps|Error");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace chip = calc::mcp2515;
 
@@ -90,6 +92,57 @@ TEST(Messages, BothLanguagesFillTheSamePlaceholders) {
             EXPECT_FALSE(chinese.empty());
         }
         EXPECT_FALSE(english.empty());
+    }
+}
+
+// Where a message labels its values, each placeholder must follow the same
+// label in both languages: having the same placeholders is not enough when
+// one language swaps two of them. Each entry gives, per placeholder in
+// order {0}, {1}, ..., the text that ends just before it in Chinese and in
+// English ("" where the message does not label it).
+TEST(Messages, BothLanguagesPutEachPlaceholderInTheSameRole) {
+    struct Label {
+        std::string_view chinese, english;
+    };
+    struct Case {
+        calc::Msg msg;
+        std::vector<Label> labels;
+    };
+    const Case cases[] = {
+        {calc::Msg::LineTimeQuantum, {{"TQ = ", "TQ = "}, {"(BRP ", "(BRP "}}},
+        {calc::Msg::LineBitTime, {{"位时间 ", "Bit time "}, {"µs = ", "µs = "}}},
+        {calc::Msg::LineSegments,
+         {{"同步 ", "Sync "}, {"传播 ", "Prop "}, {"相位1 ", "Phase1 "}, {"相位2 ", "Phase2 "},
+          {"= ", "= "}, {"SJW ", "SJW "}}},
+        {calc::Msg::LineSamplePoint, {{"采样点 ", "Sample point "}, {"%, ", "%, "}}},
+        {calc::Msg::LineCnf1,
+         {{"CNF1 ", "CNF1 "}, {"SJW ", "SJW "}, {"", ""}, {"BRP ", "BRP "}, {"", ""}}},
+        {calc::Msg::LineCnf2,
+         {{"CNF2 ", "CNF2 "}, {"BTLMODE ", "BTLMODE "}, {"SAM ", "SAM "},
+          {"PHSEG1 ", "PHSEG1 "}, {"", ""}, {"PRSEG ", "PRSEG "}, {"", ""}}},
+        {calc::Msg::LineCnf3,
+         {{"CNF3 ", "CNF3 "}, {"SOF ", "SOF "}, {"WAKFIL ", "WAKFIL "}, {"PHSEG2 ", "PHSEG2 "},
+          {"", ""}}},
+        {calc::Msg::ReasonSampleAtOrBelow, {{"采样点 ", "sample point "}, {"常用值 ", "usual "}, {"", ""}}},
+        {calc::Msg::ReasonSampleNearest, {{"采样点 ", "sample point "}, {"常用值 ", "usual "}, {"", ""}}},
+        {calc::Msg::DecodedRateAndError,
+         {{"实际波特率 ", "Rate "}, {"误差 ", "error "}, {"(目标 ", "(target "}}},
+        {calc::Msg::RegisterTextRepeated, {{"第 ", "Line "}, {"CNF", "CNF"}}},
+        {calc::Msg::RegisterTextBadValue, {{"第 ", "Line "}, {"CNF", "CNF"}}},
+    };
+    for (const Case& c : cases) {
+        for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
+            const std::string_view pattern = calc::Pattern(c.msg, language);
+            for (std::size_t n = 0; n < c.labels.size(); ++n) {
+                const std::string_view label = language == calc::Language::Chinese
+                                                   ? c.labels[n].chinese
+                                                   : c.labels[n].english;
+                SCOPED_TRACE(std::string(pattern) + ", {" + std::to_string(n) + "}");
+                const std::size_t at = pattern.find("{" + std::to_string(n) + "}");
+                ASSERT_NE(at, std::string_view::npos);
+                EXPECT_TRUE(pattern.substr(0, at).ends_with(label)) << "not after " << label;
+            }
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -142,6 +143,46 @@ TEST(Decode, TargetRateGivesTheError) {
               "Rate 126.25 kbps, error +1.0000 % (target 125 kbps)");
 }
 
+// The target must be at least 1 bit/s, so the error against it stays finite;
+// the smallest doubles and what rounds to them are refused, not read as 0.
+TEST(ReadDecodeAt, RefusesATargetBelowOneBitPerSecond) {
+    struct Case {
+        const char* oscillator;
+        const char* rate;
+        std::optional<calc::RequestError> error;  // none: read
+    };
+    const Case cases[] = {
+        {"16", "", std::nullopt},
+        {"16", "0.001", std::nullopt},  // exactly 1 bit/s
+        {"16", "125", std::nullopt},
+        {"16", "0.000999", calc::RequestError::RateOutOfRange},
+        {"16", "1e-320", calc::RequestError::RateOutOfRange},
+        {"16", "4.9e-324", calc::RequestError::RateOutOfRange},
+        {"16", "0", calc::RequestError::RateOutOfRange},
+        {"16", "-125", calc::RequestError::RateOutOfRange},
+        {"16", "1e400", calc::RequestError::RateOutOfRange},
+        {"0", "125", calc::RequestError::OscillatorOutOfRange},
+        {"1e-320", "125", calc::RequestError::OscillatorOutOfRange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oscillator) + " MHz, " + c.rate + " kbps");
+        const auto at = calc::ReadDecodeAt(c.oscillator, c.rate);
+        if (c.error) {
+            ASSERT_FALSE(at.has_value());
+            EXPECT_EQ(at.error(), *c.error);
+        } else {
+            ASSERT_TRUE(at.has_value());
+            EXPECT_GE(at->TargetRate.value_or(1.0), 1.0);
+        }
+    }
+    // At the bound the error is a number, not "inf%".
+    const auto at = calc::ReadDecodeAt("16", "0.001");
+    ASSERT_TRUE(at.has_value());
+    const calc::DecodedSetting d = calc::Decode({0x03, 0xBC, 0x01}, at->OscillatorHz,
+                                                at->TargetRate, {});
+    EXPECT_EQ(calc::FormatResultRow(1, d.Result)[7], "12499900.0000%");
+}
+
 TEST(ReadRegisterText, ReadsWhatQuillonAndFirmwareWrite) {
     struct Case {
         const char* what;
@@ -227,6 +268,83 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
         EXPECT_FALSE(
             calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::Chinese).empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The warnings DecodedLines begins with: the broken rules, then the bus.
+TEST(DecodedWarningCount, CountsTheRulesAndTheBus) {
+    struct Case {
+        calc::mcp2515::Registers bytes;
+        const char* length;  // m
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {{0x03, 0xBC, 0x01}, "0", 0},
+        {{0xC3, 0x80, 0x07}, "0", 2},    // PropSeg + PS1 < PS2, SJW > PS1; 1000 ns covers 0 m
+        {{0x00, 0x91, 0x01}, "20", 1},   // 1000 kbps, PropSeg 250 ns: not even 0 m
+        {{0x00, 0x91, 0x01}, "0", 1},
+        {{0x00, 0x9A, 0x01}, "20", 1},   // PropSeg 375 ns covers 7.5 m, not 20 m
+        {{0x00, 0x9A, 0x01}, "5", 0},
+        {{0xC0, 0x80, 0xF8}, "0", 6},    // five rules and the bus
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes.cnf1) + " " + std::to_string(c.bytes.cnf2) + " at " + c.length);
+        const calc::BusRequest bus = *calc::MakeBusRequest(c.length, "", "");
+        const calc::DecodedSetting d = calc::Decode(c.bytes, 16e6, std::nullopt, bus);
+        EXPECT_EQ(calc::DecodedWarningCount(d), c.warnings);
+        const std::vector<std::string> lines = calc::DecodedLines(d, bus, Language::English);
+        ASSERT_GT(lines.size(), c.warnings);
+        // What follows the warnings is the rate, information.
+        EXPECT_TRUE(lines[c.warnings].starts_with("Rate")) << lines[c.warnings];
+    }
+}
+
+// Show in table: the rate as the table shows it, the tolerance when the
+// row needs it, and the row's index in the search.
+TEST(TableEntryFor, TypesTheRateAsTheTableShowsIt) {
+    struct Case {
+        calc::mcp2515::Registers bytes;
+        const char* oscillator;
+        bool toleranceOn;
+        const char* rate;
+        bool tolerance;
+        bool added;
+    };
+    const Case cases[] = {
+        {{0x03, 0xBC, 0x01}, "16", false, "125", false, false},
+        {{0x43, 0xF0, 0x06}, "8", false, "62.5", false, false},
+        {{0xC3, 0x87, 0x05}, "20", false, "156.25", false, false},
+        // 16 MHz / (22 x 8) = 90.909090... kbps
+        {{0x03, 0x3C, 0x05}, "16", false, "90.91", true, true},
+        {{0x03, 0x3C, 0x05}, "16", true, "90.91", true, false},
+        // Brp 31, 8 TQ: 32.258064... kbps
+        {{0x1E, 0x90, 0x02}, "16", false, "32.26", true, true},
+        // Brp 64, 25 TQ at 0.1 MHz: 0.03125 kbps, too small for two decimals.
+        {{0x3F, 0xBF, 0x07}, "0.1", false, "0.03125", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oscillator) + " MHz, " + c.rate);
+        const auto oscillator = calc::ReadDecodeAt(c.oscillator, {});
+        ASSERT_TRUE(oscillator.has_value());
+        const calc::DecodedSetting d = calc::Decode(c.bytes, oscillator->OscillatorHz, std::nullopt, {});
+        const auto entry = calc::TableEntryFor(d, c.oscillator, c.toleranceOn);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->RateText, c.rate);
+        EXPECT_EQ(entry->Tolerance, c.tolerance);
+        EXPECT_EQ(entry->ToleranceAdded, c.added);
+        EXPECT_EQ(entry->SjwText, std::to_string(d.Request.Sjw));
+        const auto request = calc::MakeTimingRequest(entry->RateText, c.oscillator, entry->SjwText,
+                                                     entry->ThreeSamples, entry->Tolerance);
+        const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
+        ASSERT_LT(entry->Row, results.size());
+        EXPECT_TRUE(calc::SameTiming(results[entry->Row], d.Result));
+    }
+    // Bytes no row of the table keeps.
+    const calc::DecodedSetting broken = calc::Decode({0x00, 0x88, 0x01}, 16e6, std::nullopt, {});
+    EXPECT_EQ(calc::TableEntryFor(broken, "16", false).error(), calc::TableEntryProblem::BreaksSearchRule);
 }
 
 }  // namespace

@@ -174,6 +174,18 @@ TEST(SettingLines, PhaseLimitedThreeSamplesInEnglish) {
     EXPECT_EQ(calc::SettingLines(request, results.back(), Language::English), expected);
 }
 
+// Phase segment 1 and 2 differ (1 and 2 TQ), so a line that swaps them in
+// one language shows.
+TEST(SettingLines, SegmentsLineNamesEachSegmentInBothLanguages) {
+    const TimingRequest request = Request({"125", "16", "1", true});
+    const TimingResult last = FindTimings(request).back();
+    ASSERT_NE(last.PhaseSeg1, last.PhaseSeg2);
+    EXPECT_EQ(calc::SettingLines(request, last, Language::Chinese)[2],
+              "同步 1 + 传播 4 + 相位1 1 + 相位2 2 = 8 TQ, SJW 1");
+    EXPECT_EQ(calc::SettingLines(request, last, Language::English)[2],
+              "Sync 1 + Prop 4 + Phase1 1 + Phase2 2 = 8 TQ, SJW 1");
+}
+
 struct LineCase {
     Params params;
     int brp, propSeg, phaseSeg1, phaseSeg2;

@@ -454,6 +454,31 @@ TEST(SettingAs, NamesTheOneRowFormats) {
     }
 }
 
+// Every format has its own name and reads back from it; only the three
+// one-row formats write a single row.
+TEST(FormatNamed, EachFormatsNameReadsBack) {
+    const struct {
+        calc::Format format;
+        const char* name;
+        bool oneRow;
+    } cases[] = {
+        {calc::Format::Table, "table", false}, {calc::Format::Tsv, "tsv", false},
+        {calc::Format::Csv, "csv", false},     {calc::Format::Json, "json", false},
+        {calc::Format::C, "c", true},          {calc::Format::Bytes, "bytes", true},
+        {calc::Format::IpLink, "iplink", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(calc::FormatName(c.format), c.name);
+        EXPECT_EQ(calc::FormatNamed(c.name), c.format);
+        EXPECT_EQ(calc::IsOneRowFormat(c.format), c.oneRow);
+    }
+    for (const char* other : {"", "CSV", "ip link", "tables"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(calc::FormatNamed(other).has_value());
+    }
+}
+
 // ---------------------------------------------------------------- JSON
 
 TEST(ResultsAsJson, NamedFieldsWithNumbersAndTheShownTexts) {

@@ -29,6 +29,8 @@ namespace {
 
 // Half a device pixel of slack for antialiased edges.
 constexpr qreal kSlack = 0.5;
+// Pixels a button keeps on each side of its text.
+constexpr int kButtonPadding = 8;
 
 class FitCheck {
 public:
@@ -227,7 +229,9 @@ void CheckRegisterCheck(RegisterCheck& dialog, FitCheck& check, qreal scale) {
         option.initFrom(button);
         option.text = button->text();
         const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        check.Width("register check " + button->objectName(), button->text(), button->font(), contents.width());
+        // With room on both sides, not from edge to edge.
+        check.Width("register check " + button->objectName(), button->text(), button->font(),
+                    contents.width() - 2 * kButtonPadding);
         check.CentredLine("register check " + button->objectName(), button->text(), button->font(),
                           button->height());
     }
@@ -236,19 +240,13 @@ void CheckRegisterCheck(RegisterCheck& dialog, FitCheck& check, qreal scale) {
         check.Width("register check " + field->objectName(), "0xFF", field->font(),
                     field->contentsRect().width() - 6);
     }
-    // Every decoded line on one line, and all of them without scrolling.
+    // The lines wrap at the view's width: nothing is cut at its side; they
+    // scroll when they are more than it shows.
     const QTextDocument* document = dialog.linesView->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        check.Width("register check line", block.text(), dialog.linesView->font(),
-                    dialog.linesView->viewport()->width() - 2 * document->documentMargin());
-        if (block.layout()->lineCount() != 1) {
-            check.failures << "register check line wraps: " + block.text();
-        }
-    }
-    if (document->size().height() > dialog.linesView->viewport()->height()) {
-        check.failures << QStringLiteral("register check lines need %1 px, have %2")
-                              .arg(document->size().height())
-                              .arg(dialog.linesView->viewport()->height());
+    if (document->idealWidth() > dialog.linesView->viewport()->width() + kSlack) {
+        check.failures << QStringLiteral("register check lines need %1 px wide, have %2")
+                              .arg(document->idealWidth())
+                              .arg(dialog.linesView->viewport()->width());
     }
 }
 
@@ -408,14 +406,12 @@ void FitTest::registerCheckFits() {
     t.form.OpenRegisterCheck(bytes);
     auto* dialog = t.form.findChild<RegisterCheck*>();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    // The dialog as small as it lets itself be.
-    dialog->resize(dialog->minimumSize());
-    QTRY_COMPARE(dialog->size(), dialog->minimumSize());
+    // Never larger than the main window.
+    QVERIFY(dialog->width() <= t.form.width() && dialog->height() <= t.form.height());
     // A message under the lines, too.
     dialog->ShowInTable();
     QCoreApplication::processEvents();
-    dialog->resize(dialog->minimumSize());
-    QTRY_COMPARE(dialog->size(), dialog->minimumSize());
+    QVERIFY(!dialog->statusLabel->text().isEmpty());
     const qreal scale = dialog->devicePixelRatioF();
     FitCheck check(scale);
     CheckRegisterCheck(*dialog, check, scale);

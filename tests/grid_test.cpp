@@ -127,7 +127,8 @@ void GridTest::startupLayout() {
     QCOMPARE(grid.Cols(), 8);
     std::string joined;
     for (int c = 0; c < 8; ++c) joined += (c ? "|" : "") + grid.TextMatrix(0, c);
-    QCOMPARE(joined, std::string(calc::ResultHeaderFormat));
+    QCOMPARE(joined, std::string("序号|CNF1 (Hex)|CNF2 (Hex)|CNF3 (Hex)|NBT:PS:PS1:PS2|"
+                                 "采样点位置 Sampling`Points|实际波特率 Kbps|误差"));
     // Twips rounded to whole pixels: 500 -> 33, 620 -> 41, 1350 -> 90, ...
     const int pixels[] = {33, 41, 41, 41, 90, 100, 73, 57};
     for (int c = 0; c < 8; ++c) {

@@ -13,6 +13,9 @@
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -105,6 +108,11 @@ private slots:
     void typedBytesGiveCalcsLines();
     void aFieldTakesOneByte_data();
     void aFieldTakesOneByte();
+    void aWholeTextTypedFillsTheFields_data();
+    void aWholeTextTypedFillsTheFields();
+    void enterSplitsAWholeText();
+    void summaryCountsTheBus();
+    void fitsBesideTheWindow();
     void registerTextPastedIntoAFieldFillsAll_data();
     void registerTextPastedIntoAFieldFillsAll();
     void unusableOscillatorSaysSo_data();
@@ -336,38 +344,72 @@ void RegisterCheckTest::typedBytesGiveCalcsLines() {
 }
 
 void RegisterCheckTest::aFieldTakesOneByte_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("byte");  // -1: not a byte
-    QTest::newRow("two digits") << "bc" << 0xBC;
-    QTest::newRow("one digit") << "7" << 7;
-    QTest::newRow("prefixed") << "0XfF" << 0xFF;
-    QTest::newRow("blanks around") << " 5 " << 5;
-    QTest::newRow("three digits") << "100" << -1;
-    QTest::newRow("leading zero too many") << "003" << -1;
-    QTest::newRow("prefix alone") << "0x" << -1;
-    QTest::newRow("blank after the prefix") << "0x 1" << -1;
-    QTest::newRow("sign") << "+5" << -1;
-    QTest::newRow("not hexadecimal") << "g" << -1;
-    QTest::newRow("empty") << "" << -1;
+    QTest::addColumn<QString>("typed");      // keys, into CNF2 after Ctrl+A
+    QTest::addColumn<QStringList>("texts");  // CNF1, CNF2, CNF3 afterwards
+    QTest::addColumn<int>("focus");          // the field that has the focus then
+    QTest::addColumn<int>("byte");           // CNF2 after Enter there; -1: not a byte
+    QTest::newRow("two digits move on") << "bc" << QStringList{"03", "bc", "01"} << 2 << 0xBC;
+    QTest::newRow("one digit stays") << "7" << QStringList{"03", "7", "01"} << 1 << 7;
+    QTest::newRow("prefixed") << "0XfF" << QStringList{"03", "0XfF", "01"} << 2 << 0xFF;
+    // Not taken: blanks before a digit, signs, letters beyond F.
+    QTest::newRow("blanks around") << " 5 " << QStringList{"03", "5", "01"} << 2 << 5;
+    QTest::newRow("sign") << "+5" << QStringList{"03", "5", "01"} << 1 << 5;
+    QTest::newRow("not hexadecimal") << "g" << QStringList{"03", "BC", "01"} << 1 << 0xBC;
+    // The third digit goes to the next field.
+    QTest::newRow("three digits") << "100" << QStringList{"03", "10", "0"} << 2 << 0x10;
+    QTest::newRow("prefix alone") << "0x" << QStringList{"03", "0x", "01"} << 1 << -1;
+    QTest::newRow("x after a digit") << "3x" << QStringList{"03", "3x", "01"} << 1 << -1;
 }
 
 void RegisterCheckTest::aFieldTakesOneByte() {
     QFETCH(QString, typed);
+    QFETCH(QStringList, texts);
+    QFETCH(int, focus);
     QFETCH(int, byte);
     RegisterCheck* dialog = PasteIntoTable("03 BC 01");
     QVERIFY(dialog != nullptr);
     TypeInto(*dialog, 1, typed);
-    QCOMPARE(dialog->fields[1]->text(), typed);
+    QCOMPARE(FieldTexts(*dialog), texts);
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[static_cast<std::size_t>(focus)]);
+    const auto shown = dialog->Bytes();
+    if (shown) QCOMPARE(ShownLines(*dialog), ExpectedLines(*shown, 16e6));
+    // Enter in CNF2 reads it: two digits, or still no byte; the dialog stays.
+    SystemClick(dialog->fields[1], dialog->fields[1]->rect().center());
+    SystemKey(dialog, Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
     if (byte < 0) {
+        QCOMPARE(dialog->fields[1]->text(), texts[1]);
         QVERIFY(!dialog->Bytes().has_value());
         QVERIFY(ShownLines(*dialog).isEmpty());
         QVERIFY(dialog->summaryLabel->text().startsWith("CNF2"));
-        return;
+    } else {
+        QCOMPARE(dialog->fields[1]->text(), QString::asprintf("%02X", byte));
     }
-    QCOMPARE(ShownLines(*dialog), ExpectedLines({0x03, byte, 0x01}, 16e6));
-    // Enter writes it as two digits.
-    SystemKey(dialog, Qt::Key_Return);
-    QCOMPARE(dialog->fields[1]->text(), QString::asprintf("%02X", byte));
+}
+
+void RegisterCheckTest::aWholeTextTypedFillsTheFields_data() {
+    QTest::addColumn<QString>("typed");  // keys, into CNF1 after Ctrl+A
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<Registers>("bytes");
+    QTest::newRow("blanks") << "03 BC 01" << QStringList{"03", "BC", "01"} << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("as copied") << "0x03, 0xBC, 0x01" << QStringList{"0x03", "0xBC", "0x01"}
+                               << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("one word") << "43f006" << QStringList{"43", "f0", "06"} << Registers{0x43, 0xF0, 0x06};
+    QTest::newRow("short bytes") << "3 bc 1" << QStringList{"3", "bc", "1"} << Registers{0x03, 0xBC, 0x01};
+}
+
+// Typing never splits what is typed so far: each field takes its own digits.
+void RegisterCheckTest::aWholeTextTypedFillsTheFields() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, texts);
+    QFETCH(Registers, bytes);
+    RegisterCheck* dialog = PasteIntoTable("11 22 33");
+    QVERIFY(dialog != nullptr);
+    TypeInto(*dialog, 0, typed);
+    QCOMPARE(FieldTexts(*dialog), texts);
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[2]);
+    QCOMPARE(Hex(*dialog->Bytes()), Hex(bytes));
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
 }
 
 void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {
@@ -393,22 +435,115 @@ void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll() {
     SystemKey(dialog, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(FieldTexts(*dialog), Hex(bytes));
     QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
-    // Part of a text is one field's input: a wrong byte, all else kept.
+    // Part of a text pasted is one field's input: a wrong byte, all else kept.
+    SystemClick(edit, edit->rect().center());
     SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
-    TypeText(dialog, "03 BC");
+    QGuiApplication::clipboard()->setText("03 BC");
+    SystemKey(dialog, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), QString("03 BC"));
     QVERIFY(ShownLines(*dialog).isEmpty());
     QCOMPARE(edit->palette().color(QPalette::Text).red() > 150, true);
 }
 
+// A whole text in one field, left by a paste that was edited afterwards,
+// is split on Enter.
+void RegisterCheckTest::enterSplitsAWholeText() {
+    RegisterCheck* dialog = PasteIntoTable("11 22 33");
+    QVERIFY(dialog != nullptr);
+    QLineEdit* edit = dialog->fields[1];
+    SystemClick(edit, edit->rect().center());
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("0x03, 0xBC,");
+    SystemKey(dialog, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString("0x03, 0xBC,"));
+    SystemKey(dialog, Qt::Key_End);
+    TypeText(dialog, "0x01");
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"11", "0x03, 0xBC,0x01", "33"}));
+    SystemKey(dialog, Qt::Key_Enter);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"03", "BC", "01"}));
+    QCOMPARE(ShownLines(*dialog), ExpectedLines({0x03, 0xBC, 0x01}, 16e6));
+}
+
+// The summary judges the bus as the table does: bytes that break no rule
+// but whose propagation segment is too short for the bus say so, as do the
+// lines, whose warnings are calc's.
+void RegisterCheckTest::summaryCountsTheBus() {
+    Form().busLengthBox->setEditText("20");
+    t_->SetParameters("1000", "1");
+    Calculate();
+    // A row that covers a bus of 0 m, but not of 20 m.
+    int row = 1;
+    while (row < Grid().Rows() &&
+           (Grid().Model()->FitsBus(row) ||
+            !calc::DescribeBus(*Grid().Model()->Request(), {}, *Grid().Model()->Setting(row)).CoversBus)) {
+        ++row;
+    }
+    QVERIFY(row < Grid().Rows());
+    const calc::TimingResult& setting = *Grid().Model()->Setting(row);
+    Form().OpenRegisterCheck(Registers{setting.Cnf1, setting.Cnf2, setting.Cnf3});
+    RegisterCheck* dialog = Dialog(Form());
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    const calc::DecodedSetting d = *dialog->Decoded();
+    QVERIFY(d.Broken.empty());
+    QVERIFY(!d.Bus.CoversBus);
+    QVERIFY2(!dialog->summaryLabel->text().contains("所有规则"), qPrintable(dialog->summaryLabel->text()));
+    QVERIFY(dialog->summaryLabel->text().contains("总线"));
+    QVERIFY(dialog->summaryLabel->palette().color(QPalette::WindowText).red() > 150);
+    const QTextBlock first = dialog->linesView->document()->begin();
+    const calc::BusRequest bus = *calc::MakeBusRequest("20", "150", "");
+    QCOMPARE(first.text(), Utf8(calc::BusFaultLines(d.Request, bus, d.Result, calc::Language::Chinese)[0]));
+    QCOMPARE(int(calc::DecodedWarningCount(d)), 1);
+    QVERIFY(first.begin().fragment().charFormat().foreground().color().red() > 150);
+    QVERIFY(first.next().begin().fragment().charFormat().foreground().color().red() < 150);
+    // A bus it covers: every rule obeyed.
+    Form().busLengthBox->setEditText("0");
+    QVERIFY(dialog->summaryLabel->text().contains("所有规则"));
+    QCOMPARE(dialog->summaryLabel->palette().color(QPalette::WindowText), QPalette().color(QPalette::WindowText));
+}
+
+// The dialog is never larger than the main window, whatever it shows,
+// stays on the screen, and leaves room for one more row of controls and a
+// strip of 80 pixels.
+void RegisterCheckTest::fitsBesideTheWindow() {
+    t_->SetParameters("125", "1", false, "7.3728");
+    Calculate();
+    RegisterCheck* dialog = PasteIntoTable("FF 7F C0", 3);
+    QVERIFY(dialog != nullptr);
+    SystemClick(dialog->showButton, dialog->showButton->rect().center());
+    QVERIFY(!dialog->statusLabel->text().isEmpty());
+    QVERIFY(dialog->width() <= Form().width() && dialog->height() <= Form().height());
+    const QRect screen = Form().screen()->availableGeometry();
+    QVERIFY(screen.contains(dialog->frameGeometry()));
+    // The status line has its place, and its text fits it.
+    QVERIFY2(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()) <= dialog->statusLabel->height(),
+             qPrintable(QString("%1 > %2").arg(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()))
+                            .arg(dialog->statusLabel->height())));
+    const int buttonsAt = dialog->showButton->y();
+    TypeInto(*dialog, 0, "03");
+    QVERIFY(dialog->statusLabel->text().isEmpty());
+    QCOMPARE(dialog->showButton->y(), buttonsAt);
+    // More rows take their height from the lines alone.
+    const QSize size = dialog->size();
+    auto* chooser = new QComboBox(dialog);
+    auto* strip = new QWidget(dialog);
+    strip->setFixedHeight(80);
+    dialog->rows->insertWidget(1, chooser);
+    dialog->rows->insertWidget(5, strip);
+    dialog->rows->activate();
+    QCOMPARE(dialog->size(), size);
+    QVERIFY(dialog->rows->minimumSize().height() <= size.height());
+    QVERIFY(dialog->linesView->height() >= dialog->linesView->minimumHeight());
+}
+
 void RegisterCheckTest::unusableOscillatorSaysSo_data() {
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("why");
-    QTest::newRow("zero") << "0" << "晶振频率应大于 0 MHz";
-    QTest::newRow("unreadable") << "abc" << "晶振频率应大于 0 MHz";
-    QTest::newRow("negative")
-        << "-8" << Utf8(std::string(calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange,
-                                                                calc::Language::Chinese)));
+    const QString why = Utf8(std::string(
+        calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange, calc::Language::Chinese)));
+    QTest::newRow("zero") << "0" << why;
+    QTest::newRow("unreadable") << "abc" << why;
+    QTest::newRow("negative") << "-8" << why;
 }
 
 void RegisterCheckTest::unusableOscillatorSaysSo() {
@@ -456,10 +591,10 @@ void RegisterCheckTest::keysTabEnterEscape() {
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->fields[2]->text(), QString("02"));
     }
-    TypeInto(*dialog, 0, "zz");
+    TypeInto(*dialog, 0, "0x");
     SystemKey(dialog, Qt::Key_Return);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->fields[0]->text(), QString("zz"));
+    QCOMPARE(dialog->fields[0]->text(), QString("0x"));
 
     // Escape closes it, and the main window is active again; the fields
     // keep their text for the next time.
@@ -470,7 +605,7 @@ void RegisterCheckTest::keysTabEnterEscape() {
     QVERIFY(ParametersOf(Form()) == parameters);
     Form().OpenRegisterCheck();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    QCOMPARE(FieldTexts(*dialog), (QStringList{"zz", "BC", "02"}));
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"0x", "BC", "02"}));
     // The close button, pressed with Space and with Enter.
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
         dialog->closeButton->setFocus(Qt::TabFocusReason);
@@ -485,22 +620,32 @@ void RegisterCheckTest::showInTableSelectsTheRow_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("oscillator");  // "" for the module
     QTest::addColumn<bool>("tolerance");
-    QTest::addColumn<QString>("rate");  // what the rate box then reads; "" for calc's RateText
+    QTest::addColumn<QString>("rate");  // what the rate box then reads
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<bool>("threeSamples");
+    QTest::addColumn<bool>("ticked");      // the tolerance afterwards
     QTest::addColumn<bool>("accessible");  // pressed through the accessibility action
-    QTest::newRow("125 kbps") << "03 BC 01" << "" << false << "125" << "1" << false << false;
+    QTest::addColumn<QString>("said");     // in the status, besides the row
+    QTest::newRow("125 kbps") << "03 BC 01" << "" << false << "125" << "1" << false << false << false
+                              << "125 Kbps";
     // Brp 8, 8 TQ: near the end of a 44-row table, scrolled into view.
-    QTest::newRow("last rows, accessible") << "07 90 02" << "" << false << "125" << "1" << false << true;
+    QTest::newRow("last rows, accessible") << "07 90 02" << "" << false << "125" << "1" << false << false
+                                           << true << "SJW 1";
     QTest::newRow("SJW 2, three samples, 8 MHz") << "43 F0 06" << "8" << false << "62.5" << "2" << true
-                                                 << false;
-    // BTLMODE 0: the row with the same segments (its CNF3 says BTLMODE 1).
-    // Its row is row 1, which the click before the paste selected: it stays
-    // selected, whatever modifier the paste left.
-    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05" << "" << true << ""
-                                               << "1" << false << true;
+                                                 << false << false << "采样 3 次";
+    // BTLMODE 0: the row with the same segments, whose bytes say BTLMODE 1
+    // and PS2 8 TQ in CNF3. 16 MHz / (22 x 8) = 90.909... kbps is typed as
+    // the table shows it, within the tolerance already ticked.
+    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05" << "" << true << "90.91" << "1" << false
+                                               << true << true << "03 BC 07 (输入的是 03 3C 05)";
+    QTest::newRow("BTLMODE 0, tolerance ticked") << "03 3C 05" << "" << false << "90.91" << "1" << false
+                                                 << true << false << "故勾选了 -1%~1%";
+    // Brp 31, 8 TQ: 32.258064516... kbps.
+    QTest::newRow("rate not typeable") << "1E 90 02" << "" << false << "32.26" << "1" << false << true
+                                       << false << "实际波特率为 32.258065 Kbps";
     // SJW 4 > PS1 is no search rule: its row is listed.
-    QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false;
+    QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false
+                                   << false << "SJW 4";
 }
 
 void RegisterCheckTest::showInTableSelectsTheRow() {
@@ -510,13 +655,14 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     QFETCH(QString, rate);
     QFETCH(QString, sjw);
     QFETCH(bool, threeSamples);
+    QFETCH(bool, ticked);
     QFETCH(bool, accessible);
+    QFETCH(QString, said);
     t_->SetParameters("500", "3", tolerance, oscillator);
     Calculate();
     RegisterCheck* dialog = PasteIntoTable(clipboard);
     QVERIFY(dialog != nullptr);
     const calc::DecodedSetting d = *dialog->Decoded();
-    if (rate.isEmpty()) rate = Utf8(calc::RateText(d.Request));
     if (accessible) {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dialog->showButton);
         QVERIFY(button && button->actionInterface());
@@ -529,17 +675,16 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
         SystemClick(dialog->showButton, dialog->showButton->rect().center());
     }
 
-    // The boxes: the rate reads back exactly as the achieved rate.
+    // The boxes: the rate as the table shows it, ticked when it needs the tolerance.
     QCOMPARE(Form().rateBox->currentText(), rate);
     QCOMPARE(Form().sjwBox->currentText(), sjw);
     QCOMPARE(Form().threeSamplesOption->isChecked(), threeSamples);
-    QCOMPARE(Form().toleranceBox->isChecked(), tolerance);
+    QCOMPARE(Form().toleranceBox->isChecked(), ticked);
     QCOMPARE(Form().moduleOption->isChecked(), oscillator.isEmpty());
     QCOMPARE(Form().oscillatorBox->currentText(), oscillator.isEmpty() ? QString("16") : oscillator);
     const auto request = calc::MakeTimingRequest(rate.toStdString(),
                                                  Form().oscillatorBox->currentText().toStdString(),
-                                                 sjw.toStdString(), threeSamples, tolerance);
-    QCOMPARE(request->TargetRate, d.Result.ActualRate);
+                                                 sjw.toStdString(), threeSamples, ticked);
     // Calculated: the table is calc's for those boxes.
     const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     QCOMPARE(Grid().Rows(), int(results.size()) + 1);
@@ -558,7 +703,11 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     const QRect cell = Grid().visualRect(Grid().model()->index(row - 1, 1));
     QVERIFY(Grid().viewport()->rect().contains(cell));
     QVERIFY(t_->warnings.empty());
-    QVERIFY(dialog->statusLabel->text().contains(QString::number(row)));
+    QVERIFY(dialog->statusLabel->text().contains(QString("第 %1 行").arg(row)));
+    QVERIFY2(dialog->statusLabel->text().contains(said), qPrintable(dialog->statusLabel->text()));
+    // Bytes that are the row's own are not called other bytes.
+    const bool same = shown.Cnf1 == d.Bytes.cnf1 && shown.Cnf2 == d.Bytes.cnf2 && shown.Cnf3 == d.Bytes.cnf3;
+    QCOMPARE(dialog->statusLabel->text().contains("时序相同"), !same);
     // The dialog stays, with the same lines.
     QVERIFY(dialog->isVisible());
     QCOMPARE(ShownLines(*dialog), ExpectedLines(*dialog->Bytes(), request->OscillatorHz));
@@ -566,27 +715,31 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
 
 void RegisterCheckTest::showInTableRefusesWhatNoRowShows_data() {
     QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("busLength");  // typed after the calculation
     QTest::addColumn<QString>("why");
-    QTest::newRow("bit time below 8 TQ") << "00 88 01" << "违反";
-    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00" << "违反";
-    QTest::newRow("PS2 not longer than SJW") << "83 BC 02" << "违反";
-    // Brp 31, 8 TQ at 16 MHz: 32.258064516129032... kbps, which no text in
-    // the rate box reads back as exactly.
-    QTest::newRow("rate not typeable") << "1E 90 02" << "无法在波特率框中准确输入";
+    QTest::newRow("bit time below 8 TQ") << "00 88 01" << "" << "违反";
+    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00" << "" << "违反";
+    QTest::newRow("PS2 not longer than SJW") << "83 BC 02" << "" << "违反";
+    // A bus 计算 would refuse: named, and nothing calculated.
+    QTest::newRow("bus refused") << "03 BC 01" << "-1" << "总线长度“-1”无法使用";
 }
 
 void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
     QFETCH(QString, clipboard);
+    QFETCH(QString, busLength);
     QFETCH(QString, why);
     Calculate();
     RegisterCheck* dialog = PasteIntoTable(clipboard, 5);
     QVERIFY(dialog != nullptr);
+    if (!busLength.isEmpty()) {
+        Form().busLengthBox->setEditText(busLength);
+        Grid().Model()->SetStale(false);
+    }
     const Table before = AllRows(Grid());
     const Parameters parameters = ParametersOf(Form());
     QVERIFY(dialog->showButton->isEnabled());
     SystemClick(dialog->showButton, dialog->showButton->rect().center());
     QVERIFY2(dialog->statusLabel->text().contains(why), qPrintable(dialog->statusLabel->text()));
-    QVERIFY(dialog->statusLabel->isVisible());
     QVERIFY(AllRows(Grid()) == before);
     QVERIFY(ParametersOf(Form()) == parameters);
     QCOMPARE(Grid().SelectedRows(), std::vector<int>{5});
@@ -594,7 +747,7 @@ void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
     QVERIFY(t_->warnings.empty());
     // Typing again clears the message.
     TypeInto(*dialog, 0, "03");
-    QVERIFY(!dialog->statusLabel->isVisible());
+    QVERIFY(dialog->statusLabel->text().isEmpty());
 }
 
 QTEST_MAIN(RegisterCheckTest)

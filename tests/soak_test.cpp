@@ -164,10 +164,10 @@ private:
     bool CheckRegisterLines(const RegisterCheck& dialog);
     // The bus the typed bus boxes describe; the default one while they hold a
     // value a calculation would refuse (as the register check judges it).
-    calc::BusRequest InputBus() const {
+    calc::BusRequest InputBus() const { return TypedBus().value_or(calc::BusRequest{}); }
+    std::expected<calc::BusRequest, calc::BusError> TypedBus() const {
         return calc::MakeBusRequest(inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
-                                    inputs_.samplePoint.toStdString())
-            .value_or(calc::BusRequest{});
+                                    inputs_.samplePoint.toStdString());
     }
     bool PressShowInTable(RegisterCheck& dialog);
     bool TypeIntoRegisterField(RegisterCheck& dialog);
@@ -462,6 +462,7 @@ bool Soak::ChooseOption() {
 bool Soak::Calculate() {
     const int warningsBefore = static_cast<int>(t_.warnings.size());
     const int topBefore = grid_.TopRow();
+    const std::vector<int> selectedBefore = grid_.SelectedRows();
     const int way = Pick(5);
     switch (way) {
     case 0:
@@ -494,6 +495,16 @@ bool Soak::Calculate() {
     }
     QCoreApplication::processEvents();
     if (!CheckCalculation(warningsBefore)) return false;
+    const bool busRefused = calc::MakeTimingRequest(inputs_.rate.toStdString(), inputs_.oscillator.toStdString(),
+                                                    inputs_.sjw.toStdString(), inputs_.threeSamples,
+                                                    inputs_.tolerance) &&
+                            !TypedBus();
+    if (busRefused) {
+        // A refused bus value keeps the selection and the scroll position.
+        if (grid_.SelectedRows() != selectedBefore) return Fail("a refused bus changed the selection");
+        if (grid_.TopRow() != topBefore) return Fail("a refused bus scrolled the table");
+        return true;
+    }
     if (!grid_.SelectedRows().empty()) return Fail("rows stay selected after a calculation");
     selectedTexts_.clear();
     // The view stays where it was, as far as the new rows reach.
@@ -522,7 +533,7 @@ bool Soak::PressHeaderSection() {
     if (QApplication::focusWidget() != &grid_) return Fail("a header press did not focus the table");
     const std::string header = grid_.TextMatrix(0, col);
     const std::string expected =
-        std::string(calc::ResultHeaders[static_cast<std::size_t>(col)]) +
+        std::string(calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) +
         (wasAscending ? headersort::kDescendingMark : headersort::kAscendingMark);
     if (header != expected) {
         return Fail(QString("header %1 reads \"%2\", expected \"%3\"")
@@ -844,9 +855,9 @@ std::optional<calc::mcp2515::Registers> Soak::FieldBytes() const {
 // or the chip's box when it reads as a positive frequency.
 std::optional<double> Soak::DialogOscillatorHz() const {
     const std::string text = inputs_.module ? "16" : inputs_.oscillator.toStdString();
-    const auto request = calc::MakeTimingRequest("125", text, "1", false, false);
-    if (!request || !(request->OscillatorHz > 0.0)) return std::nullopt;
-    return request->OscillatorHz;
+    const auto at = calc::ReadDecodeAt(text, {});
+    if (!at) return std::nullopt;
+    return at->OscillatorHz;
 }
 
 // Register texts as engineers have them, and some that are not.
@@ -962,9 +973,11 @@ bool Soak::CheckRegisterValues() {
     return CheckInputs();
 }
 
-// Types one of a few texts, or pastes one, into a field, as the user does;
-// the model fills all three fields whenever the field's text becomes a
-// whole register text.
+// Types one of a few texts, or pastes one, into a field, as the user does.
+// The model: a field takes hexadecimal digits and the x of "0x"; after two
+// digits, or at a blank or comma after a digit, the next field takes the
+// keys, its text selected; a paste that is a whole register text fills all
+// three fields, as Enter does.
 bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
     const int field = Pick(3);
     static const std::vector<QString> typed = {"03", "bc", "0x1", "7", "ff", "0X3c", "zz", "100", "",
@@ -978,37 +991,58 @@ bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
     QTest::mouseClick(edit, Qt::LeftButton);
     if (QApplication::focusWidget() != edit) return Fail("a click did not focus a register field");
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    const auto enter = [&](const QString& now) {
+    const auto fill = [&](const QString& now, std::size_t at) {
         if (const auto bytes = calc::ReadRegisterText(now.toStdString())) {
             registerFields_ = {HexByte(bytes->cnf1), HexByte(bytes->cnf2), HexByte(bytes->cnf3)};
         } else {
-            registerFields_[static_cast<std::size_t>(field)] = now;
+            registerFields_[at] = now;
         }
     };
+    std::size_t at = static_cast<std::size_t>(field);
     if (paste) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         // An empty clipboard still replaces the selected text.
-        enter(text);
+        fill(text, at);
     } else if (text.isEmpty()) {
         QTest::keyClick(edit, Qt::Key_Backspace);
-        enter(QString());
+        registerFields_[at] = QString();
     } else {
-        // The first key replaces the selected text; each further one adds
-        // to the field's text, whatever a fill left there.
-        bool first = true;
+        // The keys go where the focus is; the first key into a field
+        // replaces its selected text.
+        bool selected = true;
+        const auto digits = [](QString t) {
+            t = t.trimmed();
+            return t.startsWith("0x", Qt::CaseInsensitive) ? t.mid(2) : t;
+        };
         for (QChar c : text) {
-            QTest::keyClick(edit, c.toLatin1());
-            enter((first ? QString() : registerFields_[static_cast<std::size_t>(field)]) + c);
-            first = false;
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QString& now = registerFields_[at];
+            const bool moveOn = c == ' ' || c == ',' ? !selected && !digits(now).isEmpty() : false;
+            if (c.isLetterOrNumber() && (QString("0123456789abcdefABCDEFxX").contains(c))) {
+                now = (selected ? QString() : now) + c;
+                selected = false;
+                if (digits(now).size() == 2 && FieldByte(now) && at < 2) {
+                    ++at;
+                    selected = true;
+                }
+            } else if (moveOn && at < 2) {
+                ++at;
+                selected = true;
+            }
         }
     }
+    if (QApplication::focusWidget() != dialog.fields[at]) return Fail("the keys went to another field");
     if (Chance(20)) {
-        // Enter tidies a byte to two digits and keeps the dialog open.
+        // Enter reads the focused field: a whole text fills all three, a
+        // byte is tidied to two digits; the dialog stays open.
         Log("  Return");
-        QTest::keyClick(edit, Qt::Key_Return);
-        const std::size_t i = static_cast<std::size_t>(field);
-        if (const auto value = FieldByte(registerFields_[i])) registerFields_[i] = HexByte(*value);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (const auto value = FieldByte(registerFields_[at])) {
+            registerFields_[at] = HexByte(*value);
+        } else {
+            fill(registerFields_[at], at);
+        }
         if (!dialog.isVisible()) return Fail("Enter in a register field closed the dialog");
     }
     // The caller compares the fields with the model.
@@ -1056,19 +1090,22 @@ bool Soak::PressShowInTable(RegisterCheck& dialog) {
     const int way = Pick(3);
     Log(QString("  Show in table (%1)").arg(way == 0 ? "click" : way == 1 ? "Space" : "accessible"));
     const calc::DecodedSetting d = calc::Decode(*bytes, *hz, std::nullopt, InputBus());
-    const QString rate = FromUtf8(calc::RateText(d.Request));
+    // The rate as the table shows it; the tolerance ticked when the row needs it.
+    const auto entry = calc::TableEntryFor(d, inputs_.module ? "16" : inputs_.oscillator.toStdString(),
+                                           inputs_.tolerance);
+    const QString rate = entry ? QString::fromStdString(entry->RateText) : QString();
     const QString sjw = QString::number(d.Request.Sjw);
+    const bool tolerance = entry ? entry->Tolerance : inputs_.tolerance;
     const auto request = calc::MakeTimingRequest(
         rate.toStdString(), inputs_.module ? "16" : inputs_.oscillator.toStdString(), sjw.toStdString(),
-        d.Request.ThreeSamples, inputs_.tolerance);
+        d.Request.ThreeSamples, tolerance);
     std::optional<calc::TimingResult> match;
     // With a bus the boxes refuse, nothing is shown and nothing changes.
     const bool busAccepted = calc::MakeBusRequest(inputs_.busLength.toStdString(),
                                                   inputs_.loopDelay.toStdString(),
                                                   inputs_.samplePoint.toStdString())
                                  .has_value();
-    if (busAccepted && request && request->TargetRate == d.Result.ActualRate &&
-        request->OscillatorHz == *hz) {
+    if (busAccepted && entry && request && request->OscillatorHz == *hz) {
         for (const calc::TimingResult& r : calc::FindTimings(*request)) {
             if (std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2) ==
                 std::tie(d.Result.Brp, d.Result.PropSeg, d.Result.PhaseSeg1, d.Result.PhaseSeg2)) {
@@ -1098,6 +1135,7 @@ bool Soak::PressShowInTable(RegisterCheck& dialog) {
     inputs_.rate = rate;
     inputs_.sjw = sjw;
     inputs_.threeSamples = d.Request.ThreeSamples;
+    inputs_.tolerance = tolerance;
     if (!CheckInputs() || !CheckCalculation(warningsBefore)) return false;
     const std::vector<int> selected = grid_.SelectedRows();
     if (selected.size() != 1) return Fail(QString("Show in table selected %1 rows").arg(selected.size()));
@@ -1145,7 +1183,7 @@ bool Soak::CheckHeaders() {
     int marks = 0;
     for (int col = 0; col < 8; ++col) {
         const std::string& text = grid_.TextMatrix(0, col);
-        const std::string_view base = calc::ResultHeaders[static_cast<std::size_t>(col)];
+        const std::string_view base = calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)];
         if (text == base) continue;
         if (text == std::string(base) + headersort::kAscendingMark ||
             text == std::string(base) + headersort::kDescendingMark) {
@@ -1165,8 +1203,6 @@ bool Soak::CheckTableUnchanged() {
 }
 
 bool Soak::CheckCalculation(int warningsBefore) {
-    ++calculations_;
-    lastCalculation_ = inputs_;
     const std::string rate = inputs_.rate.toStdString();
     const std::string oscillator = inputs_.oscillator.toStdString();
     const auto request = calc::MakeTimingRequest(rate, oscillator, inputs_.sjw.toStdString(),
@@ -1175,15 +1211,30 @@ bool Soak::CheckCalculation(int warningsBefore) {
                                           inputs_.loopDelay.toStdString(),
                                           inputs_.samplePoint.toStdString());
     const int warnings = static_cast<int>(t_.warnings.size());
+    if (request && !bus) {
+        // Only the bus is wrong: the message names what was typed, and the
+        // table stays as it was.
+        ++refusals_;
+        const QString message = FromUtf8(calc::BusRefusalMessage(
+            bus.error(), inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
+            inputs_.samplePoint.toStdString(), calc::Language::Chinese));
+        if (warnings != warningsBefore + 1 || t_.warnings.back().text != message) {
+            return Fail("a refused bus said \"" + (warnings > 0 ? t_.warnings.back().text : QString()) +
+                        "\", expected \"" + message + "\"");
+        }
+        return CheckTableUnchanged();
+    }
+    ++calculations_;
+    lastCalculation_ = inputs_;
     table_ = AllRows(grid_);
     for (int col = 0; col < 8; ++col) {
-        if (grid_.TextMatrix(0, col) != calc::ResultHeaders[static_cast<std::size_t>(col)]) {
+        if (grid_.TextMatrix(0, col) != calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) {
             return Fail(QString("header %1 reads \"%2\" after a calculation")
                             .arg(col)
                             .arg(FromUtf8(grid_.TextMatrix(0, col))));
         }
     }
-    if (!request || !bus) {
+    if (!request) {
         ++refusals_;
         if (warnings != warningsBefore + 1) {
             return Fail(QString("a refused request (rate \"%1\", oscillator \"%2\", SJW \"%3\", "
@@ -1193,9 +1244,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
                             .arg(warnings - warningsBefore));
         }
         // The parameters are read first.
-        const QString message = FromUtf8(
-            !request ? calc::RequestErrorMessage(request.error(), calc::Language::Chinese)
-                     : calc::BusErrorMessage(bus.error(), calc::Language::Chinese));
+        const QString message = FromUtf8(calc::RequestErrorMessage(request.error(), calc::Language::Chinese));
         if (t_.warnings.back().text != message) {
             return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" +
                         message + "\"");
@@ -1263,7 +1312,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const auto recommended = calc::RecommendedIndex(*request, *bus, results);
     // No row fit for the bus: the hint says why and what would be.
     const std::string hint = recommended ? std::string()
-                                         : calc::ExplainNoQualifyingRow(*request, *bus, results,
+                                         : calc::ExplainNoRowFitsBus(*request, *bus, results,
                                                                         inputs_.module,
                                                                         calc::Language::Chinese);
     if (model.EmptyHint() != hint) {
@@ -1346,7 +1395,7 @@ bool Soak::CheckBusMarks() {
     for (int row = 1; row < grid_.Rows(); ++row) {
         const calc::TimingResult* setting = model.Setting(row);
         if (setting == nullptr) return Fail(QString("row %1 shows no setting").arg(row));
-        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).Qualifies();
+        const bool fits = calc::DescribeBus(*model.Request(), model.Bus(), *setting).FitsBus();
         const QModelIndex cell = model.index(row - 1, ResultsModel::kBusMarkColumn);
         if (cell.data(Qt::DecorationRole).isValid() == fits) {
             return Fail(QString("row %1 is %2 for the bus but %3 marked")

@@ -171,7 +171,7 @@ TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
         ASSERT_EQ(answer["rows"].size(), results.size());
         EXPECT_TRUE(answer["recommended"].is_null());
         EXPECT_EQ(answer["empty_reason"],
-                  calc::ExplainNoQualifyingRow(request, bus, results, fixed, calc::Language::English));
+                  calc::ExplainNoRowFitsBus(request, bus, results, fixed, calc::Language::English));
         for (const Json& row : answer["rows"]) EXPECT_FALSE(row["fits_bus"]);
     }
     Json details = Request("details", p);
@@ -283,6 +283,10 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             std::string broken;
             for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
             EXPECT_EQ(broken, err.str());
+            // The warnings the page marks: the rules broken, then a bus not covered.
+            const Json decoded = Json::parse(answer["exports"]["json"].get<std::string>());
+            const bool covers = decoded.is_array() ? decoded[0]["covers_bus"] : decoded["covers_bus"];
+            EXPECT_EQ(answer["warnings"], answer["broken"].size() + (covers ? 0 : 1));
             std::string lines;
             for (const auto& line : answer["lines"]) lines += line.get<std::string>() + "\n";
             EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();

@@ -70,8 +70,8 @@ private slots:
     void busDecidesTheRecommendation_data();
     void busDecidesTheRecommendation();
     void unfitRowsLookApart();
-    void noQualifyingRowSaysWhy_data();
-    void noQualifyingRowSaysWhy();
+    void noRowFitsBusSaysWhy_data();
+    void noRowFitsBusSaysWhy();
     void accessibleNames_data();
     void accessibleNames();
     void tableIsReadableByScreenReaders();
@@ -423,6 +423,7 @@ void WindowTest::busRefusals_data() {
     QTest::newRow("negative length") << "-1" << "150" << "自动" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("unreadable length") << "abc" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("infinite length") << "inf" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length beyond doubles") << "1e999" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("negative delay") << "0" << "-5" << "" << int(calc::BusError::LoopDelayOutOfRange);
     QTest::newRow("delay nan") << "0" << "nan" << "" << int(calc::BusError::LoopDelayOutOfRange);
     // Finite, but the round trip 2 x (length x 5 ns/m + delay) would not be.
@@ -440,18 +441,35 @@ void WindowTest::busRefusals() {
     QFETCH(QString, samplePoint);
     QFETCH(int, error);
     FormUnderTest t;
+    QVERIFY(t.ShowActive());
     t.form.calculateButton->click();
+    // A table with a selection, scrolled.
+    t.Grid().selectRow(30);
+    t.Grid().SetTopRow(20);
+    const auto before = AllRows(t.Grid());
     t.form.busLengthBox->setEditText(length);
     t.form.loopDelayBox->setEditText(loopDelay);
     t.form.samplePointBox->setEditText(samplePoint);
-    t.form.calculateButton->click();
-    QCOMPARE(t.Grid().Rows(), 1);
-    QVERIFY(!t.Grid().Model()->HasSettings());
+    // Enter in the box typed last, as a user does.
+    t.form.samplePointBox->setFocus(Qt::TabFocusReason);
+    SystemKey(&t.form, Qt::Key_Return);
+    QVERIFY(AllRows(t.Grid()) == before);
+    QVERIFY(t.Grid().Model()->HasSettings());
+    QCOMPARE(t.Grid().SelectedRows(), std::vector<int>{31});
+    QCOMPARE(t.Grid().TopRow(), 20);
     QCOMPARE(int(t.warnings.size()), 1);
     QCOMPARE(t.warnings[0].title, QString(kCaption));
+    const auto bus = static_cast<calc::BusError>(error);
     QCOMPARE(t.warnings[0].text.toStdString(),
-             std::string(calc::BusErrorMessage(static_cast<calc::BusError>(error),
-                                               calc::Language::Chinese)));
+             calc::BusRefusalMessage(bus, length.toStdString(), loopDelay.toStdString(),
+                                     samplePoint.toStdString(), calc::Language::Chinese));
+    // It names what was typed and the range.
+    const QString typed = bus == calc::BusError::LengthOutOfRange      ? length
+                          : bus == calc::BusError::LoopDelayOutOfRange ? loopDelay
+                                                                       : samplePoint;
+    QVERIFY(t.warnings[0].text.contains("“" + typed.trimmed() + "”"));
+    QVERIFY(t.warnings[0].text.contains(
+        QString::fromStdString(std::string(calc::BusErrorMessage(bus, calc::Language::Chinese)))));
     QCOMPARE(t.form.busLengthBox->currentText(), length);  // as typed
     // A refused request is named before the bus.
     t.form.sjwBox->setEditText("5");
@@ -500,7 +518,7 @@ void WindowTest::busDecidesTheRecommendation() {
     QString shown;
     for (int row = 1; row < t.Grid().Rows(); ++row) {
         const QModelIndex mark = model.index(row - 1, ResultsModel::kBusMarkColumn);
-        const bool fits = calc::DescribeBus(request, bus, results[row - 1]).Qualifies();
+        const bool fits = calc::DescribeBus(request, bus, results[row - 1]).FitsBus();
         QCOMPARE(mark.data(Qt::DecorationRole).isValid(), !fits);
         QCOMPARE(model.index(row - 1, 0).data(Qt::DecorationRole).isValid(), false);
         QCOMPARE(model.IsRecommended(row), recommended && *recommended + 1 == std::size_t(row));
@@ -546,7 +564,7 @@ void WindowTest::unfitRowsLookApart() {
     QVERIFY(look(2, Qt::DecorationRole).isValid());
 }
 
-void WindowTest::noQualifyingRowSaysWhy_data() {
+void WindowTest::noRowFitsBusSaysWhy_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
     QTest::addColumn<bool>("chip");
@@ -556,7 +574,7 @@ void WindowTest::noQualifyingRowSaysWhy_data() {
     QTest::newRow("module, 125 kbps, 1000 m") << "125" << "1000" << false << false;
 }
 
-void WindowTest::noQualifyingRowSaysWhy() {
+void WindowTest::noRowFitsBusSaysWhy() {
     QFETCH(QString, rate);
     QFETCH(QString, length);
     QFETCH(bool, chip);
@@ -571,7 +589,7 @@ void WindowTest::noQualifyingRowSaysWhy() {
     const auto bus = *calc::MakeBusRequest(length.toStdString(), "", "");
     const auto results = calc::FindTimings(request);
     const QString hint = QString::fromStdString(
-        calc::ExplainNoQualifyingRow(request, bus, results, !chip, calc::Language::Chinese));
+        calc::ExplainNoRowFitsBus(request, bus, results, !chip, calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     ResultsGrid& grid = t.Grid();
     QCOMPARE(int(results.size()) + 1, grid.Rows());

@@ -63,6 +63,12 @@ Result<std::optional<long long>> OptionalIntField(const Json& object, const char
     return it->get<long long>();
 }
 
+// The interface an ip link command names: "interface", optional.
+Result<std::string> InterfaceField(const Json& request) {
+    if (!request.contains("interface")) return std::string(calc::DefaultInterfaceName);
+    return StringField(request, "interface");
+}
+
 Result<calc::Language> LanguageField(const Json& request) {
     const auto code = StringField(request, "language");
     if (!code) return Fail(code.error());
@@ -177,8 +183,8 @@ Result<std::vector<Press>> SortField(const Json& request) {
         if (!entry.is_object()) return Fail("\"sort\" entries must be objects");
         const auto column = OptionalIntField(entry, "column");
         if (!column) return Fail(column.error());
-        if (!*column || **column < 0 || **column >= static_cast<long long>(calc::ResultHeaders.size())) {
-            return Fail("\"column\" must be 0 ... 7");
+        if (!*column || **column < 0 || **column >= calc::ColumnCount) {
+            return Fail("\"column\" must be 0 ... " + std::to_string(calc::ColumnCount - 1));
         }
         const auto descending = BoolField(entry, "descending");
         if (!descending) return Fail(descending.error());
@@ -244,7 +250,7 @@ Calculation Calculate(Parameters parameters, const std::vector<Press>& presses) 
 
 Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
     Json headers = Json::array();
-    for (int column = 0; column < static_cast<int>(calc::ResultHeaders.size()); ++column) {
+    for (int column = 0; column < calc::ColumnCount; ++column) {
         std::string_view mark;
         if (lastPress && lastPress->column == column) {
             mark = lastPress->descending ? calc::DescendingMark : calc::AscendingMark;
@@ -341,7 +347,7 @@ Result<Json> CalculateAction(const Json& request) {
         Json& row = rows.emplace_back(ObjectFor(3));
         row["row"] = index + 1;
         row["cells"] = std::move(cells);
-        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).Qualifies();
+        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).FitsBus();
     }
     Json recommended = nullptr;
     if (table.recommendation) {
@@ -357,7 +363,7 @@ Result<Json> CalculateAction(const Json& request) {
         emptyReason = calc::ExplainNoResults(table.request, table.parameters.rate,
                                              table.parameters.oscillator, language);
     } else if (!table.recommendation) {
-        emptyReason = calc::ExplainNoQualifyingRow(table.request, table.bus, table.results,
+        emptyReason = calc::ExplainNoRowFitsBus(table.request, table.bus, table.results,
                                                    table.parameters.oscillatorFixed, language);
     }
     Json answer = ObjectFor(5);
@@ -458,26 +464,24 @@ Result<Json> DecodeAction(const Json& request) {
     const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
-    std::string interfaceName = "can0";
-    if (request.contains("interface")) {
-        auto name = StringField(request, "interface");
-        if (!name) return Fail(name.error());
-        interfaceName = std::move(*name);
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
+    Json exports = Json::object();
+    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+        exports[std::string(calc::FormatName(format))] =
+            *calc::SettingAs(format, setting.Request, setting.Result, cells, *language, *interfaceName);
     }
+    exports[std::string(calc::FormatName(calc::Format::Json))] =
+        calc::DecodedAsJson(setting, bus, *language);
     return Json{
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
         {"cells", cells},
-        {"fits_bus", setting.Bus.Qualifies()},
+        {"fits_bus", setting.Bus.FitsBus()},
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
-        {"exports",
-         {{"c", *calc::SettingAs("c", setting.Request, setting.Result, cells, *language, interfaceName)},
-          {"bytes",
-           *calc::SettingAs("bytes", setting.Request, setting.Result, cells, *language, interfaceName)},
-          {"iplink",
-           *calc::SettingAs("iplink", setting.Request, setting.Result, cells, *language, interfaceName)},
-          {"json", calc::DecodedAsJson(setting, bus, *language)}}},
+        {"warnings", calc::DecodedWarningCount(setting)},
+        {"exports", std::move(exports)},
     };
 }
 
@@ -487,34 +491,34 @@ Result<Json> ExportAction(const Json& request) {
     const calc::Language language = context->language;
     if (!context->calculation) return RefusalAnswer(context->calculation.error(), language);
     const Table& table = *context->calculation;
-    const auto format = StringField(request, "format");
-    if (!format) return Fail(format.error());
+    const auto formatName = StringField(request, "format");
+    if (!formatName) return Fail(formatName.error());
+    // The page offers every format but the terminal's table.
+    const std::optional<calc::Format> format = calc::FormatNamed(*formatName);
+    if (!format || *format == calc::Format::Table) {
+        return Fail("unknown \"format\" \"" + *formatName + "\"");
+    }
 
-    if (*format == "tsv" || *format == "csv") {
+    if (*format == calc::Format::Tsv || *format == calc::Format::Csv) {
         const auto rows = ListedRows(request, table);
         if (!rows) return Fail(rows.error());
-        if (*format == "tsv") return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        if (*format == calc::Format::Tsv) {
+            return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+        }
         return Json{{"ok", true},
                     {"text", calc::RowsAsCsv(*rows, language)},
                     {"file_name", "quillon-" + calc::RateText(table.request) + "kbps-" +
                                       calc::OscillatorText(table.request) + "MHz.csv"}};
     }
-    if (*format == "json") {
+    if (*format == calc::Format::Json) {
         return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}};
-    }
-    if (*format != "c" && *format != "bytes" && *format != "iplink") {
-        return Fail("unknown \"format\" \"" + *format + "\"");
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
-    std::string interfaceName = "can0";
-    if (request.contains("interface")) {
-        auto name = StringField(request, "interface");
-        if (!name) return Fail(name.error());
-        interfaceName = std::move(*name);
-    }
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
     std::string text = *calc::SettingAs(*format, table.request, table.results[*index],
-                                        table.texts[*index], language, interfaceName);
+                                        table.texts[*index], language, *interfaceName);
     return Json{{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}};
 }
 

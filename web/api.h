@@ -35,7 +35,8 @@
 //   text: three bytes or C defines, calc::ReadRegisterText) and optionally
 //   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
 //   "broken" (the rules the bytes break, one sentence each), "lines"
-//   (calc::DecodedLines) and "exports" ("c", "bytes", "iplink", "json").
+//   (calc::DecodedLines), "warnings" (how many of the first lines are
+//   warnings, calc::DecodedWarningCount) and "exports" ("c", "bytes", "iplink", "json").
 //   A text that is not register bytes is refused as "registers".
 // - "plan": "language", "parameters" (only "rate", "three_samples",
 //   "tolerance" and "bus" are read) and "nodes" (1 ~ 16 objects: "name",
@@ -65,6 +66,9 @@
 // request the page should never send (not JSON, a field missing or of the
 // wrong type, an unknown action or format, a row that is not in the table)
 // gives "ok" false and "error", a short English text for the developer.
+//
+// "fits_bus" is calc::BusFigures::FitsBus (quillon-calc's JSON calls it
+// "fit_for_bus"); both names are published and kept.
 
 #include <string>
 #include <string_view>

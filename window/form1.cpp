@@ -5,7 +5,9 @@
 #include "controls.h"
 #include "decode.h"
 #include "explain.h"
+#include "gridrows.h"
 #include "headersort.h"
+#include "keys.h"
 #include "messages.h"
 #include "networkplanner.h"
 #include "registercheck.h"
@@ -13,6 +15,7 @@
 #include "timing.h"
 #include "translations.h"
 #include "units.h"
+#include "utf8.h"
 #include "wheelhook.h"
 
 #include <QCheckBox>
@@ -39,7 +42,7 @@ namespace {
 constexpr char kCaption[] = "Quillon V" QUILLON_VERSION " by Morvex";
 constexpr std::string_view kModuleOscillator = calc::ModuleOscillatorText;
 constexpr int kPresizedRows = 20000;
-constexpr int kColumns = 8;
+constexpr int kColumns = calc::ColumnCount;
 
 enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo, Option, Check,
                   Button, Grid };
@@ -75,18 +78,18 @@ constexpr ControlEntry kControls[] = {
      Font::Bold},
     {Kind::Label, "Label4", "Frame1", QT_TRANSLATE_NOOP("Form1", "波特率值"), 360, 360, 1215, 255,
      Font::Regular},
-    {Kind::Combo, "Combo3", "Frame1", "125", 360, 720, 735, 300, Font::Regular},
+    {Kind::Combo, "Combo3", "Frame1", calc::DefaultRateText.data(), 360, 720, 735, 300, Font::Regular},
     {Kind::Label, "Label5", "Frame1", QT_TRANSLATE_NOOP("Form1", "Kbps"), 1200, 840, 375, 255,
      Font::Regular},
     {Kind::Line, "Line1", "Frame1", "", 1680, 240, 0, 840, Font::Regular},
     {Kind::Label, "Label2", "Frame1", QT_TRANSLATE_NOOP("Form1", "控制器晶振频率"), 1920, 360, 1575,
      255, Font::Regular},
-    {Kind::Combo, "Combo2", "Frame1", "16", 1920, 720, 615, 300, Font::Regular},
+    {Kind::Combo, "Combo2", "Frame1", calc::DefaultOscillatorText.data(), 1920, 720, 615, 300, Font::Regular},
     {Kind::Label, "Label3", "Frame1", "MHz", 2640, 840, 495, 255, Font::Regular},
     {Kind::Line, "Line2", "Frame1", "", 3360, 240, 0, 840, Font::Regular},
     {Kind::WrappingLabel, "Label1", "Frame1", QT_TRANSLATE_NOOP("Form1", "同步跳转宽度 SJW "), 3600,
      360, 1095, 375, Font::Regular},
-    {Kind::Combo, "Combo1", "Frame1", "1", 3600, 720, 615, 300, Font::Regular},
+    {Kind::Combo, "Combo1", "Frame1", calc::DefaultSjwText.data(), 3600, 720, 615, 300, Font::Regular},
     {Kind::Line, "Line3", "Frame1", "", 4800, 240, 0, 840, Font::Regular},
     {Kind::Label, "Label6", "Frame1", QT_TRANSLATE_NOOP("Form1", "采样次数"), 5040, 360, 975, 255,
      Font::Regular},
@@ -107,10 +110,10 @@ constexpr ControlEntry kControls[] = {
      Font::Bold},
     {Kind::WrappingLabel, "Label10", "Frame4", QT_TRANSLATE_NOOP("Form1", "长度 (m)"), 90, 240, 930,
      375, Font::Regular},
-    {Kind::Combo, "Combo4", "Frame4", "0", 90, 630, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo4", "Frame4", calc::DefaultBusLengthText.data(), 90, 630, 915, 300, Font::Regular},
     {Kind::WrappingLabel, "Label11", "Frame4", QT_TRANSLATE_NOOP("Form1", "环路延迟 (ns)"), 90, 1050,
      930, 375, Font::Regular},
-    {Kind::Combo, "Combo5", "Frame4", "150", 90, 1440, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo5", "Frame4", calc::DefaultLoopDelayText.data(), 90, 1440, 915, 300, Font::Regular},
     {Kind::WrappingLabel, "Label12", "Frame4", QT_TRANSLATE_NOOP("Form1", "采样点 (%)"), 90, 1860,
      930, 375, Font::Regular},
     {Kind::Combo, "Combo6", "Frame4", "", 90, 2250, 915, 300, Font::Regular},
@@ -124,10 +127,6 @@ struct ComboList {
     std::span<const std::string_view> items;
     std::string_view text;
 };
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The slogan under the logo when the build names none.
 constexpr char kOwnSlogan[] = QT_TRANSLATE_NOOP("Form1", "MCP2515 CAN 位时序计算");
@@ -171,12 +170,6 @@ QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* pa
     return nullptr;
 }
 
-bool IsEnterKey(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 }  // namespace
 
 Form1::Form1(QWidget* parent)
@@ -192,7 +185,10 @@ Form1::Form1(QWidget* parent)
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     setLayoutDirection(Qt::LeftToRight);
     ShowWarning = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text);
+        // Plain text: a message may quote what was typed, markup included.
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     };
     OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     EndProgram = [] { QCoreApplication::quit(); };
@@ -418,6 +414,20 @@ void Form1::OnCalculate() { FillResults(); }
 
 void Form1::FillResults() {
     ResultsGrid& grid = *resultsGrid;
+    const std::string rateText = rateBox->currentText().toStdString();
+    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
+    const auto request = calc::MakeTimingRequest(
+        rateText, oscillatorText, sjwBox->currentText().toStdString(),
+        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
+    const auto bus = ReadBus();
+    // The parameters first, as the boxes stand in the window. A refused bus
+    // value leaves the rows, the selection and the scroll position as they
+    // were: only the bus boxes are wrong.
+    if (request && !bus) {
+        ShowWarning(windowTitle(), BusRefusal(bus.error()));
+        return;
+    }
+
     // The view catches up once at the end, not for every row.
     grid.SetRedraw(false);
     grid.SetRows(kPresizedRows);
@@ -425,24 +435,11 @@ void Form1::FillResults() {
     for (int col = 0; col < kColumns; ++col) {
         grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
-
-    const std::string rateText = rateBox->currentText().toStdString();
-    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
-    const auto request = calc::MakeTimingRequest(
-        rateText, oscillatorText, sjwBox->currentText().toStdString(),
-        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
-    const auto bus = calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
-                                          loopDelayBox->currentText().toStdString(),
-                                          samplePointBox->currentText().toStdString());
-    if (!request || !bus) {
+    if (!request) {
         grid.Model()->ClearSettings();
         grid.SetRows(1);
         grid.SetRedraw(true);
-        // The parameters first, as the boxes stand in the window.
-        const std::string_view message = !request
-                                             ? calc::RequestErrorMessage(request.error(), language_)
-                                             : calc::BusErrorMessage(bus.error(), language_);
-        ShowWarning(windowTitle(), FromUtf8(message));
+        ShowWarning(windowTitle(), FromUtf8(calc::RequestErrorMessage(request.error(), language_)));
         return;
     }
 
@@ -462,7 +459,7 @@ void Form1::FillResults() {
         hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
     } else if (!recommended) {
         // Each line may take a search of every listed rate: made once.
-        hintLines = calc::ExplainNoQualifyingRowLines(*request, *bus, results,
+        hintLines = calc::ExplainNoRowFitsBusLines(*request, *bus, results,
                                                       moduleOption->isChecked(), language_);
         hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
     }
@@ -539,13 +536,69 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+std::expected<calc::BusRequest, calc::BusError> Form1::ReadBus() const {
+    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
+                                loopDelayBox->currentText().toStdString(),
+                                samplePointBox->currentText().toStdString());
+}
+
+QString Form1::BusRefusal(calc::BusError error) const {
+    return FromUtf8(calc::BusRefusalMessage(error, busLengthBox->currentText().toStdString(),
+                                            loopDelayBox->currentText().toStdString(),
+                                            samplePointBox->currentText().toStdString(), language_));
+}
+
 calc::BusRequest Form1::CurrentBus() const {
     // A bus the boxes refuse is the default one here; 计算 says why it is
     // refused.
-    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
-                                loopDelayBox->currentText().toStdString(),
-                                samplePointBox->currentText().toStdString())
-        .value_or(calc::BusRequest{});
+    return ReadBus().value_or(calc::BusRequest{});
+}
+
+std::string Form1::OscillatorText() const {
+    return moduleOption->isChecked() ? std::string(kModuleOscillator)
+                                     : oscillatorBox->currentText().toStdString();
+}
+
+std::array<QComboBox*, 4> Form1::DecodeBoxes() const {
+    return {oscillatorBox, busLengthBox, loopDelayBox, samplePointBox};
+}
+
+std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry,
+                                               const calc::TimingResult& timing, QRect keepClear) {
+    if (const auto bus = ReadBus(); !bus) return std::unexpected(BusRefusal(bus.error()));
+    rateBox->setEditText(QString::fromStdString(entry.RateText));
+    sjwBox->setEditText(QString::fromStdString(entry.SjwText));
+    (entry.ThreeSamples ? threeSamplesOption : oneSampleOption)->setChecked(true);
+    toleranceBox->setChecked(entry.Tolerance);
+    FillResults();
+
+    ResultsGrid& grid = *resultsGrid;
+    for (int row = GridRow(0); row < grid.Rows(); ++row) {
+        const calc::TimingResult* r = grid.Model()->Setting(row);
+        if (r == nullptr || !calc::SameTiming(*r, timing)) continue;
+        const QModelIndex index = grid.model()->index(DataIndex(row), 1);
+        // Whatever modifier keys are down: this row alone.
+        grid.selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ScrollIntoView(row, keepClear);
+        return row;
+    }
+    return std::unexpected(tr("表中没有与这组值相同的行。"));
+}
+
+// The row in the middle of the table, or else at its top or bottom, where
+// nothing covers it.
+void Form1::ScrollIntoView(int row, QRect keepClear) {
+    ResultsGrid& grid = *resultsGrid;
+    const QModelIndex index = grid.model()->index(DataIndex(row), 1);
+    for (const auto hint : {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop,
+                            QAbstractItemView::PositionAtBottom}) {
+        grid.scrollTo(index, hint);
+        const QRect cell = grid.visualRect(index);
+        const QRect onScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        if (!keepClear.intersects(onScreen)) return;
+    }
+    grid.scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void Form1::ConnectRegisterCheck() {

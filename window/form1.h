@@ -6,18 +6,20 @@
 // calc::MakeBusRequest. The grid's model keeps the request, the bus, the
 // results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
 // for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
-// for the bus, calc::ExplainNoQualifyingRow (the hint). A refused request or
+// for the bus, calc::ExplainNoRowFitsBus (the hint). A refused request or
 // bus leaves only the header row and a warning. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
 #include "bus.h"
+#include "decode.h"
 #include "controller.h"
 #include "language.h"
 
 #include <QUrl>
 #include <QWidget>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -65,6 +67,19 @@ public:
     // Opens the register check (检查寄存器值), with bytes in its fields or
     // with what they held last.
     void OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes = std::nullopt);
+    // The oscillator text a calculation reads: the module's fixed one, or
+    // the chip's box.
+    std::string OscillatorText() const;
+    // The boxes whose texts decoded bytes depend on: the oscillator and the bus.
+    std::array<QComboBox*, 4> DecodeBoxes() const;
+    // Writes the entry's rate, SJW, samples and tolerance into the boxes
+    // (product and oscillator as they are), calculates, selects the row of
+    // timing alone and scrolls it into view, clear of keepClear (a screen
+    // rectangle, such as a dialog over the window) where the table allows.
+    // Returns the selected grid row; when the bus boxes hold a value 计算
+    // refuses, or no row has that timing, the message, and nothing changes.
+    std::expected<int, QString> ShowInTable(const calc::TableEntry& entry,
+                                            const calc::TimingResult& timing, QRect keepClear = {});
     // Opens the network planner (网络规划) with the nodes it held last.
     void OpenNetworkPlanner();
 
@@ -112,6 +127,10 @@ private:
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
     void ConnectRegisterCheck();
+    std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
+    // The message for a refused bus box: its text and the range.
+    QString BusRefusal(calc::BusError error) const;
+    void ScrollIntoView(int row, QRect keepClear);
     void OnTablePaste();
 
     void Load();

@@ -1,26 +1,29 @@
 #include "registercheck.h"
 
 #include "choices.h"
-#include "controls.h"
 #include "export.h"
 #include "form1.h"
+#include "keys.h"
 #include "resultsgrid.h"
 #include "timing.h"
 #include "units.h"
+#include "utf8.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QtMath>
 #include <QTextEdit>
+#include <QtMath>
 
 #include <algorithm>
 #include <string>
@@ -29,54 +32,56 @@ namespace {
 
 // Broken rules and bus faults are drawn in this colour (on the base), and in bold.
 const QColor kWarningColour(0xB0, 0x10, 0x10);
-// The lines view shows this many lines of this many average characters
-// without scrolling or wrapping: the most lines bytes decode to (five broken
-// rules, a bus fault, the rate, eight setting lines, the bus, SOF and WAKFIL).
-constexpr int kViewLines = 18;
-constexpr int kViewCharacters = 76;
+// The dialog's size in twips, 560 x 440 pixels: smaller than the main window
+// (8970 x 7200), so that it fits wherever the window does.
+constexpr int kWidthTwips = 8400;
+constexpr int kHeightTwips = 6600;
+// The lines' area never shrinks below this many lines; it scrolls instead.
+constexpr int kLeastLines = 4;
+// The status line's place: this many lines, kept while it is empty.
+constexpr int kStatusLines = 4;
+// Room around a button's text, pixels each side.
+constexpr int kButtonPadding = 12;
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+int HexDigit(QChar c) { return QStringLiteral("0123456789abcdef").indexOf(c.toLower()); }
+
+// The digits of a field's text after blanks and an optional "0x".
+QString Digits(const QString& text) {
+    QString digits = text.trimmed();
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits = digits.mid(2);
+    return digits;
 }
 
 // One register byte as a user types it into a field: one or two hexadecimal
 // digits, optionally after "0x", blanks around them ignored.
 std::optional<int> ReadField(const QString& text) {
-    QString digits = text.trimmed();
-    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits = digits.mid(2);
+    const QString digits = Digits(text);
     if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
     int value = 0;
     for (QChar c : digits) {
-        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+        const int digit = HexDigit(c);
         if (digit < 0) return std::nullopt;
         value = value * 16 + digit;
     }
     return value;
 }
 
-// The oscillator text the bytes are decoded at: the module's fixed one, or
-// the chip's box as a calculation reads it.
-std::string OscillatorBoxText(const Form1& form) {
-    return form.moduleOption->isChecked() ? std::string(calc::ModuleOscillatorText)
-                                          : form.oscillatorBox->currentText().toStdString();
-}
-
 QString ByteText(int value) { return QStringLiteral("%1").arg(value, 2, 16, QChar('0')).toUpper(); }
 
-bool IsEnterKey(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+QString BytesText(int cnf1, int cnf2, int cnf3) {
+    return ByteText(cnf1) + ' ' + ByteText(cnf2) + ' ' + ByteText(cnf3);
 }
 
-// The rules every row of the table keeps: bytes that break one are never listed.
-bool BreaksSearchRule(const calc::DecodedSetting& d) {
-    return std::any_of(d.Broken.begin(), d.Broken.end(), [](calc::BrokenRule rule) {
-        return rule != calc::BrokenRule::SjwAbovePhase1 && rule != calc::BrokenRule::UnimplementedBitsSet;
-    });
+// What separates bytes in a register text.
+bool IsSeparator(QChar c) { return c == ' ' || c == ',' || c == ';' || c == '{' || c == '}'; }
+
+// As high as lines lines of font, with a widget's frame.
+int LinesHeight(const QFont& font, int lines, int frame, qreal margin) {
+    QTextDocument probe;
+    probe.setDefaultFont(font);
+    probe.setDocumentMargin(margin);
+    probe.setPlainText(QStringList(lines, QStringLiteral("Xg")).join('\n'));
+    return qCeil(probe.size().height()) + 2 * frame;
 }
 
 }  // namespace
@@ -87,40 +92,35 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     setWindowTitle(tr("检查寄存器值"));
     setFont(units::SongTi(9));
     setModal(false);
+    CreateFields();
+    CreateTexts();
+    CreateButtons();
+    LayOut();
+    FollowForm();
+    Refresh();
+}
 
-    oscillatorLabel = new QLabel(this);
-    oscillatorLabel->setObjectName("OscillatorLabel");
-    oscillatorLabel->setWordWrap(true);
-
-    auto* fieldRow = new QHBoxLayout;
+void RegisterCheck::CreateFields() {
     const char* const names[] = {"CNF1", "CNF2", "CNF3"};
     const int fieldWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("0xFF00")) + 12;
     for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QLatin1String(names[i]), this);
-        label->setObjectName(QStringLiteral("Label%1").arg(names[i]));
         auto* field = new QLineEdit(this);
         field->setObjectName(QLatin1String(names[i]));
-        field->setMinimumWidth(fieldWidth);
-        field->setMaximumWidth(fieldWidth * 2);
+        field->setFixedWidth(fieldWidth);
         field->setPlaceholderText(QStringLiteral("00"));
         field->setAccessibleName(QLatin1String(names[i]));
         field->setAccessibleDescription(
-            tr("一个字节：两位十六进制数 (00 ~ FF)；也可粘贴整段寄存器文本"));
-        label->setBuddy(field);
+            tr("一个字节：两位十六进制数 (00 ~ FF)，输入两位后跳到下一格；也可粘贴整段寄存器文本"));
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) { OnFieldEdited(i, text); });
         fields[static_cast<std::size_t>(i)] = field;
-        fieldRow->addWidget(label);
-        fieldRow->addWidget(field);
-        if (i < 2) fieldRow->addSpacing(12);
     }
-    fieldRow->addStretch(1);
+}
 
-    auto* pasteHint = new QLabel(
-        tr("可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。"),
-        this);
-    pasteHint->setObjectName("PasteHint");
-    pasteHint->setWordWrap(true);
+void RegisterCheck::CreateTexts() {
+    oscillatorLabel = new QLabel(this);
+    oscillatorLabel->setObjectName("OscillatorLabel");
+    oscillatorLabel->setWordWrap(true);
 
     summaryLabel = new QLabel(this);
     summaryLabel->setObjectName("SummaryLabel");
@@ -136,49 +136,68 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     linesView->setTabChangesFocus(true);
     linesView->setLineWrapMode(QTextEdit::WidgetWidth);
     linesView->setAccessibleName(tr("解码结果"));
-    // As high as its document of kViewLines bold lines, frame included.
-    QTextDocument probe;
-    probe.setDefaultFont(bold);
-    probe.setDocumentMargin(linesView->document()->documentMargin());
-    probe.setPlainText(QStringList(kViewLines, QStringLiteral("Xg")).join('\n'));
-    linesView->setMinimumSize(
-        QFontMetrics(font()).averageCharWidth() * kViewCharacters,
-        qCeil(probe.size().height()) + 2 * linesView->frameWidth());
+    linesView->setMinimumHeight(LinesHeight(bold, kLeastLines, linesView->frameWidth(),
+                                            linesView->document()->documentMargin()));
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName("StatusLabel");
     statusLabel->setWordWrap(true);
+    statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLabel->setFixedHeight(QFontMetrics(font()).lineSpacing() * kStatusLines);
+}
 
+void RegisterCheck::CreateButtons() {
     showButton = new QPushButton(tr("在表中显示"), this);
     showButton->setObjectName("ShowInTable");
     showButton->setAccessibleDescription(
         tr("把实际波特率、SJW 和采样次数填入主窗口并计算，然后在表中选中这一行"));
     closeButton = new QPushButton(tr("关闭"), this);
     closeButton->setObjectName("CloseRegisterCheck");
-    // Enter in a field must not press a button: only a focused button takes it.
     for (QPushButton* button : {showButton, closeButton}) {
+        // Enter in a field must not press a button: only a focused button takes it.
         button->setAutoDefault(false);
         button->setDefault(false);
         button->installEventFilter(this);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
+                                2 * kButtonPadding);
     }
     connect(showButton, &QPushButton::clicked, this, [this] { ShowInTable(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RegisterCheck::LayOut() {
+    auto* fieldRow = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* field = fields[static_cast<std::size_t>(i)];
+        auto* label = new QLabel(field->objectName(), this);
+        label->setObjectName(QStringLiteral("Label%1").arg(field->objectName()));
+        label->setBuddy(field);
+        fieldRow->addWidget(label);
+        fieldRow->addWidget(field);
+        if (i < 2) fieldRow->addSpacing(12);
+    }
+    fieldRow->addStretch(1);
+
+    auto* pasteHint = new QLabel(
+        tr("可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。"),
+        this);
+    pasteHint->setObjectName("PasteHint");
+    pasteHint->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(showButton);
     buttons->addWidget(closeButton);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(oscillatorLabel);
-    layout->addLayout(fieldRow);
-    layout->addWidget(pasteHint);
-    layout->addWidget(summaryLabel);
-    layout->addWidget(linesView, 1);
-    layout->addWidget(statusLabel);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    rows = new QVBoxLayout(this);
+    rows->addWidget(oscillatorLabel);
+    rows->addLayout(fieldRow);
+    rows->addWidget(pasteHint);
+    rows->addWidget(summaryLabel);
+    rows->addWidget(linesView, 1);
+    rows->addWidget(statusLabel);
+    rows->addLayout(buttons);
 
     setTabOrder(fields[0], fields[1]);
     setTabOrder(fields[1], fields[2]);
@@ -186,32 +205,59 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     setTabOrder(linesView, showButton);
     setTabOrder(showButton, closeButton);
 
-    // The bytes are read at the main window's oscillator, whichever it is now.
-    connect(form_.oscillatorBox, &QComboBox::editTextChanged, this, &RegisterCheck::Refresh);
-    // The bus the lines judge the bytes for follows the window's bus boxes.
-    for (QComboBox* box : {static_cast<QComboBox*>(form_.busLengthBox),
-                           static_cast<QComboBox*>(form_.loopDelayBox),
-                           static_cast<QComboBox*>(form_.samplePointBox)}) {
+    // A fixed size, never larger than the main window, whatever it holds:
+    // the lines' area takes what the other rows leave.
+    setFixedSize(QSize(units::ToPixels(kWidthTwips), units::ToPixels(kHeightTwips)).boundedTo(form_.size()));
+}
+
+void RegisterCheck::FollowForm() {
+    // The bytes are read at the main window's oscillator, whichever it is now,
+    // and judged for the bus of its bus boxes.
+    for (QComboBox* box : form_.DecodeBoxes()) {
         connect(box, &QComboBox::editTextChanged, this, &RegisterCheck::Refresh);
     }
     connect(form_.moduleOption, &QRadioButton::toggled, this, &RegisterCheck::Refresh);
     connect(form_.chipOption, &QRadioButton::toggled, this, &RegisterCheck::Refresh);
-    Refresh();
 }
 
 void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
-    if (bytes) {
-        fields[0]->setText(ByteText(bytes->cnf1));
-        fields[1]->setText(ByteText(bytes->cnf2));
-        fields[2]->setText(ByteText(bytes->cnf3));
-    }
+    if (bytes) SetBytes(*bytes);
     SetStatus({});
     Refresh();
+    if (!isVisible() && !placed_) PlaceBesideForm();
     show();
     raise();
     activateWindow();
     fields[0]->setFocus(Qt::OtherFocusReason);
     fields[0]->selectAll();
+}
+
+// Beside the main window where the screen has room, else over its top part,
+// which leaves the lower rows of the table in view; always on the screen.
+void RegisterCheck::PlaceBesideForm() {
+    const QScreen* screen = form_.screen();
+    if (screen == nullptr) return;
+    placed_ = true;
+    const QRect area = screen->availableGeometry();
+    const QRect main = form_.frameGeometry();
+    // The frame the window system adds, as around the main window.
+    const QSize frame = main.size() - form_.size();
+    const QSize outer = size() + frame;
+    QRect place(QPoint(main.right() + 1, main.top()), outer);
+    if (!area.contains(place)) place.moveRight(main.left() - 1);
+    if (!area.contains(place)) place.moveTopRight(QPoint(main.right(), area.top()));
+    place.moveRight(std::min(place.right(), area.right()));
+    place.moveLeft(std::max(place.left(), area.left()));
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    place.moveTop(std::max(place.top(), area.top()));
+    move(place.topLeft());
+}
+
+void RegisterCheck::SetBytes(const calc::mcp2515::Registers& bytes) {
+    const int values[] = {bytes.cnf1, bytes.cnf2, bytes.cnf3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        fields[i]->setText(ByteText(values[i]));
+    }
 }
 
 std::optional<calc::mcp2515::Registers> RegisterCheck::Bytes() const {
@@ -223,11 +269,9 @@ std::optional<calc::mcp2515::Registers> RegisterCheck::Bytes() const {
 }
 
 std::optional<double> RegisterCheck::OscillatorHz() const {
-    const auto request = calc::MakeTimingRequest(calc::DefaultRateText, OscillatorBoxText(form_),
-                                                 calc::DefaultSjwText,
-                                                 false, false);
-    if (!request || !(request->OscillatorHz > 0.0)) return std::nullopt;
-    return request->OscillatorHz;
+    const auto at = calc::ReadDecodeAt(form_.OscillatorText(), {});
+    if (!at) return std::nullopt;
+    return at->OscillatorHz;
 }
 
 std::optional<calc::DecodedSetting> RegisterCheck::Decoded() const {
@@ -237,91 +281,138 @@ std::optional<calc::DecodedSetting> RegisterCheck::Decoded() const {
     return calc::Decode(*bytes, *oscillator, std::nullopt, form_.CurrentBus());
 }
 
+// Typing: a hexadecimal digit or the "x" of "0x" is taken, a separator after
+// a digit moves on, anything else printable is not taken.
+bool RegisterCheck::OnFieldKey(int index, const QKeyEvent& key) {
+    // Until the key is released, an edit is the key's, unless it pastes.
+    typing_ = !key.matches(QKeySequence::Paste);
+    character_ = false;
+    const QString text = key.text();
+    if (text.size() != 1 || !text[0].isPrint() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    const QChar c = text[0];
+    QLineEdit* field = fields[static_cast<std::size_t>(index)];
+    if (IsSeparator(c)) {
+        const bool hasDigit = !Digits(field->text()).isEmpty() && !field->hasSelectedText();
+        if (hasDigit) MoveOn(index);
+        return true;
+    }
+    character_ = HexDigit(c) >= 0 || c.toLower() == 'x';
+    return !character_;
+}
+
 void RegisterCheck::OnFieldEdited(int index, const QString& text) {
-    // A whole register text, typed or pasted into any field, fills all three.
-    if (const auto bytes = calc::ReadRegisterText(text.toStdString())) {
-        fields[0]->setText(ByteText(bytes->cnf1));
-        fields[1]->setText(ByteText(bytes->cnf2));
-        fields[2]->setText(ByteText(bytes->cnf3));
-        fields[static_cast<std::size_t>(index)]->end(false);
+    const auto i = static_cast<std::size_t>(index);
+    if (!typing_) {
+        // A whole register text pasted into any field fills all three.
+        if (const auto bytes = calc::ReadRegisterText(text.toStdString())) {
+            SetBytes(*bytes);
+            fields[i]->end(false);
+        }
+    } else if (character_ && Digits(text).size() == 2 && ReadField(text) &&
+               fields[i]->cursorPosition() == text.size()) {
+        MoveOn(index);
     }
     SetStatus({});
     Refresh();
 }
 
-void RegisterCheck::Refresh() {
-    const bool module = form_.moduleOption->isChecked();
-    const std::string boxText = OscillatorBoxText(form_);
-    const auto oscillator = OscillatorHz();
-    if (oscillator) {
-        calc::TimingRequest at{};
-        at.OscillatorHz = *oscillator;
-        const QString mhz = FromUtf8(calc::OscillatorText(at));
-        oscillatorLabel->setText(module ? tr("晶振：%1 MHz (TRIV-358 模块固定)").arg(mhz)
-                                        : tr("晶振：%1 MHz (主窗口的晶振频率)").arg(mhz));
-    } else {
-        const auto request = calc::MakeTimingRequest(calc::DefaultRateText, boxText,
-                                                     calc::DefaultSjwText, false, false);
-        const QString why = request ? tr("晶振频率应大于 0 MHz")
-                                    : FromUtf8(calc::RequestErrorMessage(request.error(), language_));
-        oscillatorLabel->setText(tr("主窗口的晶振频率“%1”无法使用：%2")
-                                     .arg(QString::fromStdString(boxText), why));
+// Enter reads the fields: a whole register text fills all three, a byte is
+// tidied to two digits; the dialog stays open.
+void RegisterCheck::OnFieldEnter(int index) {
+    QLineEdit* field = fields[static_cast<std::size_t>(index)];
+    if (const auto bytes = calc::ReadRegisterText(field->text().toStdString())) {
+        SetBytes(*bytes);
+    } else if (const auto value = ReadField(field->text())) {
+        field->setText(ByteText(*value));
     }
+    Refresh();
+}
 
-    // Fields that do not hold a byte, in order.
+void RegisterCheck::MoveOn(int index) {
+    if (index >= 2) return;
+    QLineEdit* next = fields[static_cast<std::size_t>(index) + 1];
+    next->setFocus(Qt::TabFocusReason);
+    next->selectAll();
+}
+
+void RegisterCheck::Refresh() {
+    ShowOscillator();
+    const auto decoded = Decoded();
+    showButton->setEnabled(decoded.has_value());
+    if (decoded) {
+        ShowDecoded(*decoded);
+    } else {
+        ShowUndecodable();
+    }
+}
+
+void RegisterCheck::ShowOscillator() {
+    const std::string boxText = form_.OscillatorText();
+    const auto at = calc::ReadDecodeAt(boxText, {});
+    if (!at) {
+        oscillatorLabel->setText(tr("主窗口的晶振频率“%1”无法使用：%2")
+                                     .arg(QString::fromStdString(boxText),
+                                          FromUtf8(calc::RequestErrorMessage(at.error(), language_))));
+        return;
+    }
+    calc::TimingRequest request{};
+    request.OscillatorHz = at->OscillatorHz;
+    const QString mhz = FromUtf8(calc::OscillatorText(request));
+    oscillatorLabel->setText(form_.moduleOption->isChecked()
+                                 ? tr("晶振：%1 MHz (TRIV-358 模块固定)").arg(mhz)
+                                 : tr("晶振：%1 MHz (主窗口的晶振频率)").arg(mhz));
+}
+
+// Fields that hold no byte, drawn in the warning colour, or an unusable
+// oscillator: the summary says which, and there are no lines.
+void RegisterCheck::ShowUndecodable() {
     QStringList wrong;
     bool allEmpty = true;
     for (QLineEdit* field : fields) {
         const bool readable = ReadField(field->text()).has_value();
         allEmpty = allEmpty && field->text().trimmed().isEmpty();
         if (!readable) wrong << field->objectName();
-        // A text that is no byte is drawn in the warning colour.
         QPalette palette;
         if (!readable && !field->text().isEmpty()) palette.setColor(QPalette::Text, kWarningColour);
         field->setPalette(palette);
     }
-
-    const auto decoded = Decoded();
-    showButton->setEnabled(decoded.has_value());
-    if (!decoded) {
-        QString summary;
-        if (allEmpty) {
-            summary = tr("请输入 CNF1、CNF2、CNF3 的值。");
-        } else if (!wrong.isEmpty()) {
-            //: Between the names of fields that hold no byte: "CNF1、CNF3".
-            summary = tr("%1 应为一个字节：两位十六进制数 00 ~ FF。").arg(wrong.join(tr("、")));
-        } else {
-            summary = tr("晶振频率无法使用，无法解码。");
-        }
-        summaryLabel->setText(summary);
-        summaryLabel->setPalette(QPalette());
-        ShowLines({}, 0);
-        linesView->setAccessibleDescription(summary);
-        return;
+    QString summary;
+    if (allEmpty) {
+        summary = tr("请输入 CNF1、CNF2、CNF3 的值。");
+    } else if (!wrong.isEmpty()) {
+        //: Between the names of fields that hold no byte: "CNF1、CNF3".
+        summary = tr("%1 应为一个字节：两位十六进制数 00 ~ FF。").arg(wrong.join(tr("、")));
+    } else {
+        summary = tr("晶振频率无法使用，无法解码。");
     }
+    summaryLabel->setText(summary);
+    summaryLabel->setPalette(QPalette());
+    ShowLines({}, 0);
+    linesView->setAccessibleDescription(summary);
+}
 
-    const calc::BusRequest bus = form_.CurrentBus();
+void RegisterCheck::ShowDecoded(const calc::DecodedSetting& d) {
+    for (QLineEdit* field : fields) field->setPalette(QPalette());
     QStringList lines;
-    for (const std::string& line : calc::DecodedLines(*decoded, bus, language_)) lines << FromUtf8(line);
-    // The broken rules and the bus faults stand first; they are the warnings.
-    QStringList warningTexts;
-    for (calc::BrokenRule rule : decoded->Broken) {
-        warningTexts << FromUtf8(calc::BrokenRuleText(*decoded, rule, language_));
+    for (const std::string& line : calc::DecodedLines(d, form_.CurrentBus(), language_)) lines << FromUtf8(line);
+    const int broken = static_cast<int>(d.Broken.size());
+    // The summary judges the bus as the table does.
+    QString summary;
+    if (broken > 0) {
+        summary = d.Bus.CoversBus ? tr("这组值违反 %1 条规则：").arg(broken)
+                                  : tr("这组值违反 %1 条规则，传播段也不够总线所需：").arg(broken);
+    } else {
+        summary = d.Bus.CoversBus ? tr("这组值符合芯片和 CAN 的所有规则。")
+                                  : tr("这组值符合芯片和 CAN 的规则，但传播段不够总线所需：");
     }
-    for (const std::string& line : calc::BusFaultLines(decoded->Request, bus, decoded->Result, language_)) {
-        warningTexts << FromUtf8(line);
-    }
-    int warnings = 0;
-    while (warnings < lines.size() && warningTexts.contains(lines[warnings])) ++warnings;
-
-    const int broken = static_cast<int>(decoded->Broken.size());
-    const QString summary = broken == 0 ? tr("这组值符合芯片和 CAN 的所有规则。")
-                                        : tr("这组值违反 %1 条规则：").arg(broken);
     summaryLabel->setText(summary);
     QPalette palette;
-    if (broken > 0) palette.setColor(QPalette::WindowText, kWarningColour);
+    if (!d.Bus.FitsBus() || broken > 0) palette.setColor(QPalette::WindowText, kWarningColour);
     summaryLabel->setPalette(palette);
-    ShowLines(lines, warnings);
+    ShowLines(lines, static_cast<int>(calc::DecodedWarningCount(d)));
     linesView->setAccessibleDescription(summary + '\n' + lines.join('\n'));
 }
 
@@ -339,10 +430,7 @@ void RegisterCheck::ShowLines(const QStringList& lines, int warnings) {
     linesView->moveCursor(QTextCursor::Start);
 }
 
-void RegisterCheck::SetStatus(const QString& text) {
-    statusLabel->setText(text);
-    statusLabel->setVisible(!text.isEmpty());
-}
+void RegisterCheck::SetStatus(const QString& text) { statusLabel->setText(text); }
 
 bool RegisterCheck::ShowInTable() {
     const auto decoded = Decoded();
@@ -350,85 +438,64 @@ bool RegisterCheck::ShowInTable() {
         SetStatus(tr("先输入三个字节，并在主窗口给出可用的晶振频率。"));
         return false;
     }
-    const calc::DecodedSetting& d = *decoded;
-    // A bus the boxes refuse would leave an empty table: say why, change nothing.
-    const auto bus = calc::MakeBusRequest(form_.busLengthBox->currentText().toStdString(),
-                                          form_.loopDelayBox->currentText().toStdString(),
-                                          form_.samplePointBox->currentText().toStdString());
-    if (!bus) {
-        SetStatus(FromUtf8(calc::BusErrorMessage(bus.error(), language_)));
-        return false;
-    }
-    // The rate as the shortest text the rate box reads back as exactly the
-    // achieved rate, so that the search meets it with no error.
-    const std::string rateText = calc::RateText(d.Request);
-    const std::string oscillatorText = OscillatorBoxText(form_);
-    const std::string sjwText = calc::FormatInt(d.Request.Sjw);
-    const bool tolerance = form_.toleranceBox->checkState() == Qt::Checked;
-    const auto request = calc::MakeTimingRequest(rateText, oscillatorText, sjwText,
-                                                 d.Request.ThreeSamples, tolerance);
-    const bool exact = request && request->TargetRate == d.Result.ActualRate &&
-                       request->OscillatorHz == d.Request.OscillatorHz;
-    bool listed = false;
-    if (exact) {
-        for (const calc::TimingResult& r : calc::FindTimings(*request)) {
-            if (r.Brp == d.Result.Brp && r.PropSeg == d.Result.PropSeg &&
-                r.PhaseSeg1 == d.Result.PhaseSeg1 && r.PhaseSeg2 == d.Result.PhaseSeg2) {
-                listed = true;
-                break;
-            }
-        }
-    }
-    if (!listed) {
-        const QString rate = FromUtf8(calc::FormatFixed(d.Result.ActualRate / calc::RateScale, 2));
-        SetStatus(BreaksSearchRule(d)
+    const auto entry = calc::TableEntryFor(*decoded, form_.OscillatorText(),
+                                           form_.toleranceBox->checkState() == Qt::Checked);
+    if (!entry) {
+        SetStatus(entry.error() == calc::TableEntryProblem::BreaksSearchRule
                       ? tr("表中没有这组值：它们违反了表中每一行都遵守的规则 (见上)。主窗口未改变。")
-                  : !exact ? tr("实际波特率 %1 Kbps 无法在波特率框中准确输入，表中不会有这一行。主窗口未改变。")
-                                 .arg(rate)
-                           : tr("表中没有与这组值相同的行。主窗口未改变。"));
+                      : tr("波特率框中输入的任何值都不会在表中列出这一行。主窗口未改变。"));
         return false;
     }
-
-    form_.rateBox->setEditText(QString::fromStdString(rateText));
-    form_.sjwBox->setEditText(QString::fromStdString(sjwText));
-    (d.Request.ThreeSamples ? form_.threeSamplesOption : form_.oneSampleOption)->setChecked(true);
-    form_.FillResults();
-
-    ResultsGrid& grid = *form_.resultsGrid;
-    for (int row = 1; row < grid.Rows(); ++row) {
-        const calc::TimingResult* r = grid.Model()->Setting(row);
-        if (r == nullptr || r->Brp != d.Result.Brp || r->PropSeg != d.Result.PropSeg ||
-            r->PhaseSeg1 != d.Result.PhaseSeg1 || r->PhaseSeg2 != d.Result.PhaseSeg2) {
-            continue;
-        }
-        const QModelIndex index = grid.model()->index(row - 1, 1);
-        // Whatever modifier keys are down: this row alone.
-        grid.selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        grid.scrollTo(index, QAbstractItemView::PositionAtCenter);
-        SetStatus(tr("已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。")
-                      .arg(QString::fromStdString(rateText), QString::fromStdString(sjwText))
-                      .arg(d.Request.ThreeSamples ? 3 : 1)
-                      .arg(row));
-        return true;
+    const auto row = form_.ShowInTable(*entry, decoded->Result, frameGeometry());
+    if (!row) {
+        SetStatus(row.error());
+        return false;
     }
-    // The search above listed it; the table shows what the search gives.
-    SetStatus(tr("表中没有与这组值相同的行。主窗口未改变。"));
-    return false;
+    SetStatus(ShownStatus(*decoded, *entry, *row));
+    return true;
+}
+
+// What Show in table did: the parameters, the row, and what differs from
+// the bytes typed.
+QString RegisterCheck::ShownStatus(const calc::DecodedSetting& d, const calc::TableEntry& entry,
+                                   int row) const {
+    QString status = tr("已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。")
+                         .arg(QString::fromStdString(entry.RateText), QString::fromStdString(entry.SjwText))
+                         .arg(entry.ThreeSamples ? 3 : 1)
+                         .arg(row);
+    if (entry.ToleranceAdded) {
+        status += tr("实际波特率为 %1 Kbps，故勾选了 -1%~1%。")
+                      .arg(FromUtf8(calc::FormatTrimmed(d.Result.ActualRate / calc::RateScale, 6)));
+    }
+    const calc::TimingResult* shown = form_.resultsGrid->Model()->Setting(row);
+    if (shown != nullptr && (shown->Cnf1 != d.Bytes.cnf1 || shown->Cnf2 != d.Bytes.cnf2 ||
+                             shown->Cnf3 != d.Bytes.cnf3)) {
+        QStringList why;
+        if (d.Phase2FromPhase1) why << tr("表中各行用 BTLMODE 1，由 CNF3 给出相位段 2");
+        if (d.Fields.sof != 0 || d.Fields.wakfil != 0) why << tr("表中各行不设 SOF 和 WAKFIL");
+        if (d.Fields.cnf3Unimplemented != 0) why << tr("表中各行不设 CNF3 的未用位");
+        //: %1 and %2 are three bytes each, %3 the reasons, separated by "；".
+        status += tr("该行字节为 %1 (输入的是 %2)，时序相同：%3。")
+                      .arg(BytesText(shown->Cnf1, shown->Cnf2, shown->Cnf3),
+                           BytesText(d.Bytes.cnf1, d.Bytes.cnf2, d.Bytes.cnf3), why.join(tr("；")));
+    }
+    return status;
 }
 
 bool RegisterCheck::eventFilter(QObject* watched, QEvent* event) {
-    if (IsEnterKey(event)) {
-        for (QLineEdit* field : fields) {
-            if (watched != field) continue;
-            // Enter tidies the byte and keeps the dialog open.
-            if (const auto value = ReadField(field->text())) field->setText(ByteText(*value));
+    for (int i = 0; i < 3; ++i) {
+        if (watched != fields[static_cast<std::size_t>(i)]) continue;
+        if (event->type() == QEvent::KeyRelease) typing_ = character_ = false;
+        if (event->type() != QEvent::KeyPress) break;
+        if (IsEnterKey(event)) {
+            OnFieldEnter(i);
             return true;
         }
-        if (watched == showButton || watched == closeButton) {
-            static_cast<QPushButton*>(watched)->click();
-            return true;
-        }
+        return OnFieldKey(i, *static_cast<QKeyEvent*>(event));
+    }
+    if (IsEnterKey(event) && (watched == showButton || watched == closeButton)) {
+        static_cast<QPushButton*>(watched)->click();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

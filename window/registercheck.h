@@ -1,11 +1,20 @@
 #pragma once
 // The dialog that checks register bytes an engineer already has: CNF1, CNF2
-// and CNF3 in three fields, typed or pasted (a whole register text pasted into
-// any field fills all three), and below them what the bytes do at the main
-// window's oscillator and bus: calc::DecodedLines, each broken rule first and
-// in a warning colour. Its button puts the achieved rate, SJW and samples
-// into the main window, calculates and selects the matching row. It never
-// changes the main window's parameters for bytes it cannot show there.
+// and CNF3 in three fields, and below them what the bytes do at the main
+// window's oscillator and bus: calc::DecodedLines, the warnings first and in
+// a warning colour. It only reads and shows bytes; its button asks the main
+// window (Form1::ShowInTable) to list their timing and select its row.
+//
+// Typing takes the hexadecimal digits of one byte ("0x" allowed before them)
+// and moves on to the next field after two; a blank or comma after a digit
+// moves on too. A whole register text (03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or
+// C defines) is split into the three fields when pasted, or on Enter.
+//
+// Its size is fixed, and never larger than the main window: the lines
+// scroll and wrap instead of widening it. Between the oscillator line and
+// the fields there is room for one more line of controls, and above the
+// lines for a strip of up to 80 pixels; either takes its height from the
+// lines' area.
 
 #include "controller.h"
 #include "decode.h"
@@ -21,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+class QVBoxLayout;
 
 class RegisterCheck final : public QDialog {
     Q_OBJECT
@@ -29,13 +39,16 @@ public:
     RegisterCheck(Form1& form, calc::Language language);
 
     // Fills the fields with bytes (or keeps what they hold), shows the dialog
-    // and focuses CNF1.
+    // beside the main window (over it where the screen has no room) and
+    // focuses CNF1.
     void Open(std::optional<calc::mcp2515::Registers> bytes = std::nullopt);
     // Decodes the fields again at the main window's present oscillator and
     // bus; called whenever either may have changed.
     void Refresh();
-    // The button's action: see the class comment. Returns whether the row was
-    // shown; when not, the dialog says why and the main window is unchanged.
+    // The button's action: the main window calculates the bytes' rate, SJW
+    // and samples and selects their row; the status line says what was done
+    // (a tolerance ticked, a row with other bytes of the same timing) or why
+    // nothing was. Returns whether the row was shown.
     bool ShowInTable();
 
     // The bytes the fields hold, when all three read as bytes.
@@ -47,21 +60,46 @@ public:
 
     std::array<QLineEdit*, 3> fields{};     // CNF1, CNF2, CNF3
     QLabel* oscillatorLabel = nullptr;      // the oscillator the bytes are read at
-    QLabel* summaryLabel = nullptr;         // rules broken or obeyed, or what is missing
+    QLabel* summaryLabel = nullptr;         // rules broken or obeyed, the bus, or what is missing
     QTextEdit* linesView = nullptr;         // the decoded lines, read-only
-    QLabel* statusLabel = nullptr;          // what the button did
+    QLabel* statusLabel = nullptr;          // what the button did; its place is kept when empty
     QPushButton* showButton = nullptr;      // 在表中显示
     QPushButton* closeButton = nullptr;     // 关闭
+    // The dialog's rows, top to bottom: the oscillator, the fields, the hint,
+    // the summary, the lines (stretching), the status and the buttons.
+    QVBoxLayout* rows = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void CreateFields();
+    void CreateTexts();
+    void CreateButtons();
+    void LayOut();
+    void FollowForm();
+    void PlaceBesideForm();
+
+    bool OnFieldKey(int index, const QKeyEvent& key);
     void OnFieldEdited(int index, const QString& text);
+    void OnFieldEnter(int index);
+    void MoveOn(int index);
+    void SetBytes(const calc::mcp2515::Registers& bytes);
+
+    void ShowOscillator();
+    void ShowUndecodable();
+    void ShowDecoded(const calc::DecodedSetting& decoded);
     void ShowLines(const QStringList& lines, int warnings);
     void SetStatus(const QString& text);
+    QString ShownStatus(const calc::DecodedSetting& decoded, const calc::TableEntry& entry,
+                        int row) const;
 
     Form1& form_;
     calc::Language language_;
+    bool placed_ = false;
+    // A key other than a paste is down in a field: the edits meanwhile are
+    // typing; any other edit is a paste (keys, menu, middle button, drop).
+    bool typing_ = false;
+    bool character_ = false;  // the key down types a character the field takes
 };

@@ -360,7 +360,7 @@ void CheckBusFigures(Report& report, std::size_t index, const calc::TimingReques
         report.Add(where, ": SJW ", request.Sjw, " within phase segment 1 ", r.PhaseSeg1, ": ",
                    f.SjwWithinPhase1);
     }
-    if (f.Qualifies() != (f.CoversBus && f.SjwWithinPhase1)) report.Add(where, ": fit flag");
+    if (f.FitsBus() != (f.CoversBus && f.SjwWithinPhase1)) report.Add(where, ": fit flag");
     const auto faults = calc::BusFaultLines(request, bus, r, language);
     if (faults.size() != std::size_t(!f.CoversBus) + std::size_t(!f.SjwWithinPhase1)) {
         report.Add(where, ": ", faults.size(), " fault lines");
@@ -430,7 +430,7 @@ std::optional<ExpectedPick> ExpectedRecommendation(const calc::TimingRequest& re
     };
     std::vector<Key> fit;
     for (std::size_t i = 0; i < results.size(); ++i) {
-        if (calc::DescribeBus(request, bus, results[i]).Qualifies()) fit.push_back(keyOf(i));
+        if (calc::DescribeBus(request, bus, results[i]).FitsBus()) fit.push_back(keyOf(i));
     }
     if (fit.empty()) return std::nullopt;
     std::size_t best = 0;
@@ -469,7 +469,7 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
                    expected ? std::to_string(expected->index + 1) : "none", " decided by ",
                    expected ? int(expected->decidedBy) : -1);
     }
-    const std::string unfit = calc::ExplainNoQualifyingRow(request, bus, results, false, language);
+    const std::string unfit = calc::ExplainNoRowFitsBus(request, bus, results, false, language);
     if (unfit.empty() != (results.empty() || pick.has_value())) {
         report.Add("no row fit for the bus explained: \"", unfit, "\" with ", results.size(),
                    " results and ", pick ? "a" : "no", " recommendation");

@@ -465,11 +465,11 @@ function decode() {
   $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
   $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
   $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
-  // The lines begin with the rules the bytes break.
+  // The lines begin with the warnings: the rules the bytes break, then the bus they do not cover.
   $("decode-lines").replaceChildren(
     ...decoded.lines.map((line, index) => {
       const p = cell("p", line);
-      if (index < decoded.broken.length) p.className = "fault";
+      if (index < decoded.warnings) p.className = "fault";
       return p;
     }),
   );

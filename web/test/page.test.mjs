@@ -280,7 +280,8 @@ describe("register check", () => {
     await retype(page, "#oscillator", "8");
     await retype(page, "#rate", "250");
     await settled(page);
-    for (const text of ["03 BC 01", "0x01, 0x80, 0x00", "#define MCP2515_CNF1 0x00\n#define MCP2515_CNF2 0x9A\n#define MCP2515_CNF3 0x07"]) {
+    // "00 88 01": a bit of 6 TQ whose propagation segment (250 ns) does not cover even 0 m.
+    for (const text of ["03 BC 01", "0x01, 0x80, 0x00", "00 88 01", "#define MCP2515_CNF1 0x00\n#define MCP2515_CNF2 0x9A\n#define MCP2515_CNF3 0x07"]) {
       await retype(page, "#registers", text);
       await settled(page);
       const table = quillonCalc(["--decode", text, "--osc", "8", "--rate", "250"], "en");
@@ -290,9 +291,12 @@ describe("register check", () => {
       assert.equal(cells.join(","), csv[1], text);
       const shown = await page.$$eval("#decode-lines p", (ps) => ps.map((p) => p.textContent));
       assert.deepEqual(shown, lines, text);
-      // The rules broken are the first lines, marked.
+      // The warnings are the first lines, marked: the rules broken, then a bus not covered.
       const broken = table.err.trimEnd().split("\n").filter((line) => line !== "");
-      assert.deepEqual(await page.$$eval("#decode-lines p.fault", (ps) => ps.map((p) => p.textContent)), broken);
+      const [decoded] = JSON.parse(quillonCalc(["--decode", text, "--osc", "8", "--rate", "250", "--format", "json"], "en").out.toString("utf8"));
+      const warnings = lines.slice(0, broken.length + (decoded.covers_bus ? 0 : 1));
+      assert.deepEqual(lines.slice(0, broken.length), broken, text);
+      assert.deepEqual(await page.$$eval("#decode-lines p.fault", (ps) => ps.map((p) => p.textContent)), warnings);
       await page.click("#decode-c");
       const c = quillonCalc(["--decode", text, "--osc", "8", "--rate", "250", "--format", "c"], "en");
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.out.toString("utf8"));

@@ -83,6 +83,10 @@
         <source>采样点 (%)</source>
         <translation>Sample point (%)</translation>
     </message>
+    <message>
+        <source>表中没有与这组值相同的行。</source>
+        <translation>No row of the table has this timing.</translation>
+    </message>
 </context>
 <context>
     <name>NetworkPlanner</name>
@@ -194,10 +198,6 @@
         <translation>Check register values</translation>
     </message>
     <message>
-        <source>一个字节：两位十六进制数 (00 ~ FF)；也可粘贴整段寄存器文本</source>
-        <translation>One byte: two hexadecimal digits (00 ~ FF); a whole register text can be pasted too</translation>
-    </message>
-    <message>
         <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。</source>
         <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or C #defines.</translation>
     </message>
@@ -224,10 +224,6 @@
     <message>
         <source>晶振：%1 MHz (主窗口的晶振频率)</source>
         <translation>Oscillator: %1 MHz (the main window&apos;s)</translation>
-    </message>
-    <message>
-        <source>晶振频率应大于 0 MHz</source>
-        <translation>the oscillator must be above 0 MHz</translation>
     </message>
     <message>
         <source>主窗口的晶振频率“%1”无法使用：%2</source>
@@ -263,20 +259,53 @@
         <translation>No row of the table shows these bytes: they break a rule every row keeps (above). The main window is unchanged.</translation>
     </message>
     <message>
-        <source>实际波特率 %1 Kbps 无法在波特率框中准确输入，表中不会有这一行。主窗口未改变。</source>
-        <translation>The achieved rate of %1 kbps cannot be typed exactly into the rate box, so no row would show these bytes. The main window is unchanged.</translation>
-    </message>
-    <message>
-        <source>表中没有与这组值相同的行。主窗口未改变。</source>
-        <translation>No row of the table has these segments. The main window is unchanged.</translation>
-    </message>
-    <message>
         <source>已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。</source>
         <translation>Calculated for %1 kbps, SJW %2, samples %3; row %4 of the table is selected.</translation>
     </message>
     <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>一个字节：两位十六进制数 (00 ~ FF)，输入两位后跳到下一格；也可粘贴整段寄存器文本</source>
+        <translation>One byte: two hexadecimal digits (00 ~ FF); after two digits the next field takes the keys; a whole register text can be pasted too</translation>
+    </message>
+    <message>
+        <source>这组值违反 %1 条规则，传播段也不够总线所需：</source>
+        <translation>These bytes break %1 rules, and their propagation segment is too short for the bus:</translation>
+    </message>
+    <message>
+        <source>这组值符合芯片和 CAN 的规则，但传播段不够总线所需：</source>
+        <translation>These bytes obey the rules of the chip and of CAN, but their propagation segment is too short for the bus:</translation>
+    </message>
+    <message>
+        <source>波特率框中输入的任何值都不会在表中列出这一行。主窗口未改变。</source>
+        <translation>No text in the rate box would list this row. The main window is unchanged.</translation>
+    </message>
+    <message>
+        <source>实际波特率为 %1 Kbps，故勾选了 -1%~1%。</source>
+        <translation> The achieved rate is %1 kbps: -1%~1% ticked.</translation>
+    </message>
+    <message>
+        <source>表中各行用 BTLMODE 1，由 CNF3 给出相位段 2</source>
+        <translation>the table&apos;s rows use BTLMODE 1 (PS2 in CNF3)</translation>
+    </message>
+    <message>
+        <source>表中各行不设 SOF 和 WAKFIL</source>
+        <translation>SOF and WAKFIL off</translation>
+    </message>
+    <message>
+        <source>表中各行不设 CNF3 的未用位</source>
+        <translation>CNF3&apos;s unused bits clear</translation>
+    </message>
+    <message>
+        <source>该行字节为 %1 (输入的是 %2)，时序相同：%3。</source>
+        <extracomment>%1 and %2 are three bytes each, %3 the reasons, separated by &quot;；&quot;.</extracomment>
+        <translation> Its bytes are %1, not %2: the same timing; %3.</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>

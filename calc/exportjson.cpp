@@ -1,0 +1,116 @@
+// The JSON exports: every result, or decoded bytes, as objects with numbers
+// and the table's texts. Field names are published: scripts read them.
+#include "export.h"
+
+#include "controller.h"
+#include "explain.h"
+
+#include <nlohmann/json.hpp>
+
+namespace calc {
+namespace {
+
+// The published JSON name of each broken rule, in the order of BrokenRule.
+struct RuleIdEntry {
+    BrokenRule rule;
+    std::string_view id;
+};
+constexpr RuleIdEntry kRuleIds[] = {
+    {BrokenRule::Phase2TooShort, "phase_seg2_too_short"},
+    {BrokenRule::Phase2NotLongerThanSjw, "phase_seg2_not_longer_than_sjw"},
+    {BrokenRule::Phase2BeyondFirstPart, "phase_seg2_beyond_first_part"},
+    {BrokenRule::BitTimeTooShort, "bit_time_too_short"},
+    {BrokenRule::SjwAbovePhase1, "sjw_above_phase_seg1"},
+    {BrokenRule::UnimplementedBitsSet, "unimplemented_bits_set"},
+};
+
+constexpr bool RuleIdsInOrder() {
+    if (std::size(kRuleIds) != static_cast<std::size_t>(BrokenRule::UnimplementedBitsSet) + 1) {
+        return false;
+    }
+    for (std::size_t i = 0; i < std::size(kRuleIds); ++i) {
+        if (kRuleIds[i].rule != static_cast<BrokenRule>(i)) return false;
+    }
+    return true;
+}
+static_assert(RuleIdsInOrder(), "one JSON name per broken rule, in the order of BrokenRule");
+
+std::string_view RuleId(BrokenRule rule) { return kRuleIds[static_cast<std::size_t>(rule)].id; }
+
+// One row as ResultsAsJson writes it.
+nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus,
+                               const TimingResult& r, std::size_t index, bool recommended) {
+    const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
+    const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
+    nlohmann::ordered_json o;
+    o["row"] = index + 1;
+    o["brp"] = r.Brp;
+    // The same value the tooltip shows.
+    o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
+    o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
+    o["nbt"] = r.Nbt;
+    o["prop_seg"] = r.PropSeg;
+    o["phase_seg1"] = r.PhaseSeg1;
+    o["phase_seg2"] = r.PhaseSeg2;
+    o["segments_text"] = CellText(row, Column::Segments);
+    o["sjw"] = request.Sjw;
+    o["three_samples"] = request.ThreeSamples;
+    o["sample_point"] = r.SamplePoint;
+    o["sample_point_text"] = CellText(row, Column::SamplePoint);
+    o["actual_rate_bps"] = r.ActualRate;
+    o["actual_rate_text"] = CellText(row, Column::ActualRate);
+    o["rate_error"] = r.RateError;
+    o["rate_error_text"] = CellText(row, Column::Error);
+    o["cnf1"] = r.Cnf1;
+    o["cnf2"] = r.Cnf2;
+    o["cnf3"] = r.Cnf3;
+    o["cnf1_text"] = CellText(row, Column::Cnf1);
+    o["cnf2_text"] = CellText(row, Column::Cnf2);
+    o["cnf3_text"] = CellText(row, Column::Cnf3);
+    const BusFigures figures = DescribeBus(request, bus, r);
+    o["prop_ns"] = figures.PropagationNs;
+    o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;
+    o["covers_bus"] = figures.CoversBus;
+    o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
+    o["fit_for_bus"] = figures.FitsBus();  // published name, kept
+    o["recommended"] = recommended;
+    return o;
+}
+
+}  // namespace
+
+std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
+                          const std::vector<TimingResult>& results,
+                          std::optional<std::size_t> onlyIndex) {
+    const std::optional<std::size_t> recommended = RecommendedIndex(request, bus, results);
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (onlyIndex && *onlyIndex != i) continue;
+        array.push_back(RowJson(request, bus, results[i], i, recommended == i));
+    }
+    return array.dump(2) + "\n";
+}
+
+std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
+    nlohmann::ordered_json o = RowJson(setting.Request, bus, setting.Result, 0, false);
+    o.erase("recommended");
+    o["target_given"] = setting.HasTarget;
+    const mcp2515::RegisterFields& f = setting.Fields;
+    o["fields"] = {
+        {"sjw", f.sjw},       {"brp", f.brp},       {"btlmode", f.btlMode},
+        {"sam", f.sam},       {"phseg1", f.phseg1}, {"prseg", f.prseg},
+        {"sof", f.sof},       {"wakfil", f.wakfil}, {"phseg2", f.phseg2},
+        {"cnf3_unimplemented", f.cnf3Unimplemented},
+    };
+    o["phase_seg2_from_phase_seg1"] = setting.Phase2FromPhase1;
+    nlohmann::ordered_json broken = nlohmann::ordered_json::array();
+    for (BrokenRule rule : setting.Broken) {
+        broken.push_back({{"rule", RuleId(rule)},
+                          {"text", BrokenRuleText(setting, rule, language)}});
+    }
+    o["broken_rules"] = std::move(broken);
+    o["lines"] = DecodedLines(setting, bus, language);
+    return nlohmann::ordered_json::array({o}).dump(2) + "\n";
+}
+
+}  // namespace calc
