@@ -610,6 +610,8 @@ std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view te
 std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText,
                                                                bool threeSamples,
                                                                bool toleranceChecked) {
+    // The target as the register check reads one (at least 1 bit/s, so every
+    // node's error is finite); the oscillator here only completes the call.
     const auto at = ReadDecodeAt("1", rateText.empty() ? std::string_view("0") : rateText);
     if (!at) return std::unexpected(at.error());
     auto timing = MakeTimingRequest(rateText, "1", "1", threeSamples, toleranceChecked);
