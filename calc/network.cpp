@@ -74,10 +74,12 @@ std::vector<int> DistanceRanks(double targetRate, const std::optional<double>& p
     };
     std::vector<D> d;
     d.reserve(values.size());
+    // The usual point as the smallest ratio p / q that is that double (the
+    // usual points are simple fractions such as 7/8).
     const double usual = RecommendedSamplePoint(targetRate);
-    // The usual points are 3/4, 4/5 and 7/8: exact as eighths and fifths.
-    const long long q = usual == 0.75 ? 4 : usual == 0.80 ? 5 : 8;
-    const long long p = usual == 0.75 ? 3 : usual == 0.80 ? 4 : 7;
+    long long q = 1;
+    while (q < 1000 && static_cast<double>(std::llround(usual * q)) / static_cast<double>(q) != usual) ++q;
+    const long long p = std::llround(usual * static_cast<double>(q));
     for (const auto& [before, nbt] : values) {
         if (percent) {
             d.push_back({std::fabs(100.0L * before - static_cast<long double>(*percent) * nbt),
