@@ -301,6 +301,12 @@ void NetworkPlannerTest::copiesOneNodeOrAll() {
     SystemKey(dialog, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              Utf8(*calc::PlanAs("iplink", want, *plan, calc::Language::Chinese, "can0", 1u)));
+    // A node chosen in the plan is the one copied.
+    SystemClick(dialog->planTable->viewport(),
+                dialog->planTable->visualRect(dialog->planTable->model()->index(0, 0)).center());
+    QCOMPARE(dialog->copyScope->currentText(), QString("node1"));
+    SystemKey(dialog, Qt::Key_Down);
+    QCOMPARE(dialog->copyScope->currentText(), QString("new8"));
     // The bytes button through its accessible action.
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dialog->copyBytesButton);
     QVERIFY(button && button->actionInterface());

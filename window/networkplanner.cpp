@@ -178,6 +178,11 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     setFixedSize(form_.size());
 
     connect(nodesTable, &QTableWidget::itemChanged, this, &NetworkPlanner::Refresh);
+    // A node chosen in the plan is the one its copies are of.
+    connect(planTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        const auto rows = planTable->selectionModel()->selectedRows();
+        if (!rows.isEmpty() && !refreshing_) copyScope->setCurrentIndex(rows.front().row() + 1);
+    });
     for (QComboBox* box : {static_cast<QComboBox*>(form_.rateBox),
                            static_cast<QComboBox*>(form_.busLengthBox),
                            static_cast<QComboBox*>(form_.loopDelayBox),

@@ -7,7 +7,8 @@
 // of the whole network (calc::PlanSummaryLines), or why no plan exists and
 // what would help (calc::ExplainNoPlanLines). It plans again on every edit,
 // here or in the main window's boxes, and copies one node's or every node's
-// setting as C defines, bytes or ip link commands. It is never larger than
+// setting (the node chosen in the plan or in its scope box) as C defines,
+// bytes or ip link commands. It is never larger than
 // the main window.
 
 #include "language.h"
