@@ -1,15 +1,14 @@
 #pragma once
 // The dialog that plans a network of nodes on one bus (网络规划): a list of
 // nodes (name, oscillator, optionally the bytes a node must keep and its own
-// loop delay), planned at
-// the main window's rate, samples, tolerance and bus boxes as they are now,
-// and the plan as a table (one row per node, calc::PlanRows) with the figures
-// of the whole network (calc::PlanSummaryLines), or why no plan exists and
-// what would help (calc::ExplainNoPlanLines). It plans again on every edit,
-// here or in the main window's boxes, and copies one node's or every node's
-// setting (the node chosen in the plan or in its scope box) as C defines,
-// bytes or ip link commands. It is never larger than
-// the main window.
+// loop delay), planned at the main window's rate, samples, tolerance and bus
+// boxes as they are now, and the plan as a table (one row per node,
+// calc::PlanRows) with the figures of the whole network
+// (calc::PlanSummaryLines), or why no plan exists and what would help
+// (calc::ExplainNoPlanLines). It plans again on every edit, here or in the
+// main window's boxes, and copies one node's setting (the node chosen in the
+// plan or in its scope box) or every node's as C defines, bytes or ip link
+// commands. It is never larger than the main window.
 
 #include "language.h"
 #include "network.h"
