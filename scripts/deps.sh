@@ -22,9 +22,12 @@ QUILLON_PACKAGING_PACKAGES=(lintian)
 # (playwright-core from npm, no browser download).
 QUILLON_WEB_PACKAGES=(
     clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc
-    cmake ninja-build nlohmann-json3-dev python3
+    cmake ninja-build nlohmann-json3-dev python3 librsvg2-bin
 )
 QUILLON_WEB_TEST_PACKAGES=(chromium fonts-noto-cjk fonts-dejavu-core)
+# The one-file page is also opened in Firefox ESR where Debian has it for the
+# machine; its test is skipped where it does not install.
+QUILLON_WEB_OPTIONAL_TEST_PACKAGES=(firefox-esr)
 
 # Node and npm, from Debian when the machine has no node of its own (one
 # installed from elsewhere brings its own npm, which Debian's would conflict with).

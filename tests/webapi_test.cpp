@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -246,6 +247,59 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
                       QuillonCalc(p, {"--format", "iplink", "--row", "1", "--interface", "can1"},
                                   language));
         }
+    }
+}
+
+// Show in table: the boxes the decoded bytes give (calc::TableEntryFor:
+// the rate as the table shows it, their SJW and samples, the tolerance when
+// the row needs it) calculate a table whose row "row" has the bytes' timing;
+// bytes no table lists say why.
+TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
+    const struct {
+        const char* registers;
+        const char* oscillator;
+        bool toleranceOn;
+        Json table;
+    } cases[] = {
+        {"03 BC 01", "16", false,
+         {{"rate", "125"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", false},
+          {"tolerance_added", false}}},
+        {"41 F1 05", "8", false,
+         {{"rate", "125"}, {"sjw", "2"}, {"three_samples", true}, {"tolerance", false},
+          {"tolerance_added", false}}},
+        {"02 BC 01", "16", false,
+         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true},
+          {"tolerance_added", true}}},
+        {"02 BC 01", "16", true,
+         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true},
+          {"tolerance_added", false}}},
+        // BTLMODE 0 and WAKFIL: the row's bytes differ, the timing does not.
+        {"03 3C 45", "16", false, {{"sjw", "1"}, {"differs", {"btlmode", "sof_wakfil"}}}},
+        {"C3 80 07", "16", false, {{"ok", false}, {"problem", "breaks_search_rule"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.registers) + " at " + c.oscillator + " MHz");
+        Parameters p{.rate = "500", .oscillator = c.oscillator, .tolerance = c.toleranceOn};
+        Json request = Request("decode", p);
+        request["registers"] = c.registers;
+        const Json decoded = Ask(request);
+        ASSERT_TRUE(decoded["ok"]) << decoded.dump();
+        const Json& table = decoded["table"];
+        for (const auto& [field, value] : c.table.items()) EXPECT_EQ(table[field], value) << field;
+        if (!table["ok"]) continue;
+
+        p.rate = table["rate"];
+        p.sjw = table["sjw"];
+        p.threeSamples = table["three_samples"];
+        p.tolerance = table["tolerance"];
+        const Json answer = Ask(Request("calculate", p));
+        const auto& rows = answer["rows"];
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const Json& r) { return r["row"] == table["row"]; });
+        ASSERT_NE(row, rows.end());
+        // The same prescaler and segments: the same split and achieved rate.
+        EXPECT_EQ((*row)["cells"][4], decoded["cells"][4]);
+        EXPECT_EQ((*row)["cells"][6], decoded["cells"][6]);
     }
 }
 

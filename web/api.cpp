@@ -447,6 +447,31 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     return Decoded{calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, *bus), *bus};
 }
 
+// Show in table: the boxes that make the table list the bytes' timing, as
+// the window types them, or why no boxes do.
+Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p) {
+    const auto entry = calc::TableEntryFor(setting, p.oscillator, p.tolerance);
+    if (!entry) {
+        return {{"ok", false},
+                {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
+                                                                                        : "not_listed"}};
+    }
+    // Why the row's bytes can differ from these, with the same timing.
+    std::vector<std::string> differs;
+    if (setting.Phase2FromPhase1) differs.push_back("btlmode");
+    if (setting.Fields.sof != 0 || setting.Fields.wakfil != 0) differs.push_back("sof_wakfil");
+    if (setting.Fields.cnf3Unimplemented != 0) differs.push_back("cnf3_unused");
+    return {{"ok", true},
+            {"rate", entry->RateText},
+            {"sjw", entry->SjwText},
+            {"three_samples", entry->ThreeSamples},
+            {"tolerance", entry->Tolerance},
+            {"tolerance_added", entry->ToleranceAdded},
+            {"row", entry->Row + 1},
+            {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
+            {"differs", std::move(differs)}};
+}
+
 Result<Json> DecodeAction(const Json& request) {
     const auto language = LanguageField(request);
     if (!language) return Fail(language.error());
@@ -481,6 +506,7 @@ Result<Json> DecodeAction(const Json& request) {
         {"broken", std::move(broken)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
         {"warnings", calc::DecodedWarningCount(setting)},
+        {"table", TableEntryJson(setting, *parameters)},
         {"exports", std::move(exports)},
     };
 }

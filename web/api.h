@@ -36,7 +36,15 @@
 //   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
 //   "broken" (the rules the bytes break, one sentence each), "lines"
 //   (calc::DecodedLines), "warnings" (how many of the first lines are
-//   warnings, calc::DecodedWarningCount) and "exports" ("c", "bytes", "iplink", "json").
+//   warnings, calc::DecodedWarningCount), "table" (for Show in table, from
+//   calc::TableEntryFor at the oscillator box's text and the tolerance box:
+//   "ok" and then "rate", "sjw", "three_samples", "tolerance" (the boxes),
+//   "tolerance_added" (ticked only because the row needs it), "row" (the
+//   row's number in search order), "achieved_rate" (kbps, up to 6 decimals)
+//   and "differs" ("btlmode", "sof_wakfil", "cnf3_unused": why the row's
+//   bytes may differ from these, with the same timing), or "ok" false and
+//   "problem", "breaks_search_rule" or "not_listed") and "exports" ("c",
+//   "bytes", "iplink", "json").
 //   A text that is not register bytes is refused as "registers".
 // - "plan": "language", "parameters" (only "rate", "three_samples",
 //   "tolerance" and "bus" are read) and "nodes" (1 ~ 16 objects: "name",

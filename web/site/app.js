@@ -2,11 +2,15 @@
 // Texts the user types reach the page only as textContent and input values,
 // never as markup.
 
+import { addressOf, boxesFromAddress, storeBoxes, storedBoxes } from "./address.js";
+import { LANGUAGE_KEY, applyTexts, showLoadFailure, startLanguage } from "./labels.js";
+import { keepOffline } from "./offline.js";
 import { loadQuillon } from "./quillon.js";
 import { setupNetwork } from "./network.js";
 import { STRINGS } from "./strings.js";
 
-const LANGUAGE_KEY = "quillon.language";
+// Said at once, so the labels' script knows this one has started.
+document.documentElement.dataset.state = "loading";
 // Typing recalculates once the keys pause this long; a calculation itself
 // takes well under a millisecond.
 const TYPING_PAUSE_MS = 60;
@@ -16,7 +20,7 @@ const $ = (id) => document.getElementById(id);
 const state = {
   quillon: null,
   start: null, // the module's "start" answer: lists, start texts, marks
-  language: "zh",
+  language: document.documentElement.dataset.language ?? startLanguage(),
   // What the table on screen was made from: details and copies use these,
   // not the boxes, which may already hold newer texts.
   shown: null, // { parameters, sort }
@@ -29,6 +33,10 @@ const state = {
   decoded: null, // the register check's last answer
   decodeTimer: 0,
   network: null, // the network planner below the register check
+  // Set while the details follow the keyboard: a row that scrolls under a
+  // resting mouse pointer does not take them over until the pointer moves.
+  keyboardDetails: false,
+  pointer: null, // the mouse's last position in the window, { x, y }
 };
 
 function texts() {
@@ -69,16 +77,6 @@ function ask(action, extra = {}) {
 
 // ---- the page's own texts ------------------------------------------------
 
-function applyTexts() {
-  const t = texts();
-  document.documentElement.lang = t.htmlLang;
-  document.title = t.title;
-  for (const element of document.querySelectorAll("[data-text]")) {
-    element.textContent = t[element.dataset.text];
-  }
-  $("language").value = state.language;
-}
-
 function fillChoices(id, choices) {
   const list = $(id);
   list.replaceChildren(
@@ -107,6 +105,7 @@ function calculate() {
   render();
   decode();
   state.network?.refresh();
+  keepBoxes();
 }
 
 function calculateSoon() {
@@ -195,10 +194,21 @@ function render() {
   }
   body.append(fragment);
   renderSelection();
+  showSidewaysRoom();
   for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "export-csv"]) {
     $(id).disabled = rows.length === 0;
   }
   document.documentElement.dataset.state = "ready";
+}
+
+// Marks the table's edges where more of it lies sideways (on a narrow screen
+// the table scrolls sideways, which a touch screen shows no scrollbar for).
+function showSidewaysRoom() {
+  const wrap = $("table-wrap");
+  const frame = $("table-frame");
+  const rest = wrap.scrollWidth - wrap.clientWidth - wrap.scrollLeft;
+  frame.classList.toggle("more-to-left", wrap.scrollLeft > 1);
+  frame.classList.toggle("more-to-right", rest > 1);
 }
 
 // The reason for the recommended row, and a button that shows the row.
@@ -260,13 +270,16 @@ function choose(number, { extend = false, toggle = false } = {}) {
   renderSelection();
 }
 
-function focusRow(number) {
+function focusRow(number, block = "nearest") {
   const tr = rowElement(number);
   if (!tr) return;
   state.current = number;
   renderSelection();
   tr.focus();
-  tr.scrollIntoView({ block: "nearest" });
+  // After the focus moves: leaving the last row ends the keyboard's details.
+  state.keyboardDetails = true;
+  tr.scrollIntoView({ block });
+  showRowDetails(tr);
 }
 
 function pressHeader(column) {
@@ -280,6 +293,10 @@ function pressHeader(column) {
   state.shown = { parameters: state.shown.parameters, sort: state.presses.slice() };
   state.answer = ask("calculate");
   render();
+  // The header pressed keeps the focus (and often the pointer): its
+  // description stays, with the new mark beside it.
+  const button = $("header-row").querySelector(`button[data-column="${column}"]`);
+  if (button === document.activeElement || button.matches(":hover")) showHeaderTip(button, column);
 }
 
 function onRowsKey(event) {
@@ -301,7 +318,10 @@ function onRowsKey(event) {
     focusRow(target);
     event.preventDefault();
   } else if (event.key === " ") {
-    choose(numbers[at], { toggle: true });
+    // As in the window: Space chooses the focused row (so a row the arrows
+    // chose stays chosen), Ctrl+Space adds or removes it.
+    if (control) choose(numbers[at], { toggle: true });
+    else if (!state.selected.has(numbers[at])) choose(numbers[at], { toggle: true });
     event.preventDefault();
   } else if (control && event.key.toLowerCase() === "a") {
     state.selected = new Set(numbers);
@@ -317,12 +337,14 @@ function onRowsKey(event) {
 
 // ---- details -------------------------------------------------------------
 
-function placeTooltip(anchor) {
+// Below the anchor (above it when there is no room below), from the left
+// edge given, kept inside the window.
+function placeTooltip(anchor, fromLeft = anchor.getBoundingClientRect().left) {
   const tip = $("tooltip");
   tip.hidden = false;
   const box = anchor.getBoundingClientRect();
   const width = tip.offsetWidth;
-  const left = Math.max(8, Math.min(box.left, document.documentElement.clientWidth - width - 8));
+  const left = Math.max(8, Math.min(fromLeft, document.documentElement.clientWidth - width - 8));
   let top = box.bottom + 4;
   if (top + tip.offsetHeight > document.documentElement.clientHeight && box.top - tip.offsetHeight - 4 > 0) {
     top = box.top - tip.offsetHeight - 4;
@@ -353,8 +375,14 @@ function showRowDetails(tr) {
   }
   tip.replaceChildren(...parts);
   tip.dataset.row = tr.dataset.row;
-  placeTooltip(tr);
+  // From the segments' column on, so that the No. and CNF cells of the rows
+  // below stay readable while the arrows move through them.
+  const segments = tr.cells[FIRST_UNCOVERED_COLUMN];
+  placeTooltip(tr, segments ? segments.getBoundingClientRect().left : undefined);
 }
+
+// The row's No. and CNF1 to CNF3 come before this column.
+const FIRST_UNCOVERED_COLUMN = 4;
 
 function showHeaderTip(button, column) {
   const description = state.answer?.headers[column].description;
@@ -382,7 +410,7 @@ function selectedInOrder() {
     .filter((number) => state.selected.has(number));
 }
 
-async function deliver(text) {
+async function deliver(text, done = texts().copied) {
   const t = texts();
   const output = $("copy-output");
   const area = $("copy-text");
@@ -390,7 +418,7 @@ async function deliver(text) {
   area.value = text;
   try {
     await navigator.clipboard.writeText(text);
-    $("copy-status").textContent = t.copied;
+    $("copy-status").textContent = done;
   } catch {
     // No clipboard (a page served over plain HTTP, or refused): the text is
     // there to copy by hand.
@@ -480,6 +508,107 @@ function decodeSoon() {
   state.decodeTimer = setTimeout(decode, TYPING_PAUSE_MS);
 }
 
+// Register text pasted onto the table goes to the register check, as in the
+// window; the check is brought into view with its box focused.
+function pasteOnTable(event) {
+  const text = event.clipboardData?.getData("text/plain") ?? "";
+  if (text.trim() === "") return;
+  event.preventDefault();
+  $("registers").value = text;
+  $("show-status").textContent = "";
+  decode();
+  $("registers").focus({ preventScroll: true });
+  $("decode-title").scrollIntoView({ block: "start" });
+}
+
+// The bytes' row in the table, as the window shows it: the boxes get the
+// rate as the table shows it, the bytes' SJW and samples, and the tolerance
+// when the row needs it; the new table shows the row chosen among its
+// neighbours. Nothing changes when no table would list the bytes.
+function showInTable() {
+  const decoded = state.decoded;
+  if (!decoded?.ok) return;
+  const t = texts();
+  const entry = decoded.table;
+  if (!entry.ok) {
+    $("show-status").textContent = entry.problem === "breaks_search_rule" ? t.breaksSearchRule : t.notListed;
+    return;
+  }
+  $("rate").value = entry.rate;
+  $("sjw").value = entry.sjw;
+  $(entry.three_samples ? "samples-3" : "samples-1").checked = true;
+  $("tolerance").checked = entry.tolerance;
+  calculate();
+  choose(entry.row);
+  focusRow(entry.row, "center");
+  let status = t.shownInTable(entry.rate, entry.sjw, entry.three_samples ? 3 : 1, entry.row);
+  if (entry.tolerance_added) status += t.toleranceAdded(entry.achieved_rate);
+  const bytes = (cells) => cells.slice(1, 4).map((cell) => cell.padStart(2, "0")).join(" ");
+  const row = state.answer.rows.find((r) => r.row === entry.row);
+  if (row && bytes(row.cells) !== bytes(decoded.cells)) {
+    const why = entry.differs.map((reason) => t.differs[reason]).join(t.differsSeparator);
+    status += t.otherBytes(bytes(row.cells), bytes(decoded.cells), why);
+  }
+  $("show-status").textContent = status;
+}
+
+// ---- the address and the next visit --------------------------------------
+
+function automaticSamplePoint() {
+  return state.start.bus_defaults.sample_point[state.language];
+}
+
+// The boxes as the address names them.
+function currentBoxes() {
+  const samplePoint = $("sample-point").value;
+  return {
+    rate: $("rate").value,
+    osc: $("oscillator").value,
+    product: $("product-module").checked ? "module" : "chip",
+    sjw: $("sjw").value,
+    samples: $("samples-3").checked ? "3" : "1",
+    tol: $("tolerance").checked ? "1" : "0",
+    bus: $("bus-length").value,
+    loop: $("loop-delay").value,
+    sp: samplePoint === automaticSamplePoint() ? "auto" : samplePoint,
+    lang: state.language,
+  };
+}
+
+// Puts an address's or the last visit's boxes into the form; a field it
+// does not name keeps its start-up text.
+function applyBoxes(boxes) {
+  if (boxes.product === "module" || boxes.product === "chip") $(`product-${boxes.product}`).checked = true;
+  chooseProduct();
+  const boxIds = { rate: "rate", sjw: "sjw", bus: "bus-length", loop: "loop-delay" };
+  // The module's oscillator is fixed: an address cannot change it.
+  if (!$("product-module").checked) boxIds.osc = "oscillator";
+  for (const [field, id] of Object.entries(boxIds)) {
+    if (boxes[field] !== undefined) $(id).value = boxes[field];
+  }
+  if (boxes.sp !== undefined) $("sample-point").value = boxes.sp === "auto" ? automaticSamplePoint() : boxes.sp;
+  if (boxes.samples === "1" || boxes.samples === "3") $(`samples-${boxes.samples}`).checked = true;
+  if (boxes.tol === "1" || boxes.tol === "0") $("tolerance").checked = boxes.tol === "1";
+}
+
+// The address follows the boxes, so that it reproduces the table, and the
+// boxes are kept for the next visit.
+function keepBoxes() {
+  const boxes = currentBoxes();
+  storeBoxes(boxes);
+  try {
+    history.replaceState(history.state, "", addressOf(boxes) + location.hash);
+  } catch {
+    // A browser that refuses to change a file's address: the link is only
+    // not kept up to date.
+  }
+}
+
+function copyLink() {
+  keepBoxes();
+  deliver(location.href, texts().linkCopied);
+}
+
 // ---- start ---------------------------------------------------------------
 
 function chooseProduct() {
@@ -487,15 +616,6 @@ function chooseProduct() {
   const oscillator = $("oscillator");
   if (module) oscillator.value = state.start.defaults.module_oscillator;
   oscillator.disabled = module;
-}
-
-function storedLanguage() {
-  try {
-    const stored = localStorage.getItem(LANGUAGE_KEY);
-    return stored === "en" || stored === "zh" ? stored : null;
-  } catch {
-    return null;
-  }
 }
 
 function setLanguage(language) {
@@ -509,19 +629,19 @@ function setLanguage(language) {
   } catch {
     // Private windows may refuse storage; the choice then lasts for the visit.
   }
-  applyTexts();
+  applyTexts(language);
   if (state.shown) {
     state.answer = ask("calculate");
     render();
     decode();
     state.network?.refresh();
+    keepBoxes();
   }
 }
 
 async function main() {
   state.quillon = await loadQuillon();
   state.start = state.quillon.answer({ action: "start", languages: Array.from(navigator.languages ?? []) });
-  state.language = storedLanguage() ?? state.start.language;
 
   fillChoices("rate-choices", state.start.rate_choices);
   fillChoices("oscillator-choices", state.start.oscillator_choices);
@@ -538,8 +658,11 @@ async function main() {
     state.start.bus_defaults.sample_point[state.language],
     ...state.start.sample_point_choices,
   ]);
-  applyTexts();
+  applyTexts(state.language);
   chooseProduct();
+  // The address's boxes, or else the last visit's.
+  const boxes = boxesFromAddress(location.search) ?? storedBoxes();
+  if (boxes) applyBoxes(boxes);
 
   for (const id of ["rate", "oscillator", "sjw", "bus-length", "loop-delay", "sample-point"]) {
     $(id).addEventListener("input", calculateSoon);
@@ -565,24 +688,48 @@ async function main() {
     choose(Number(tr.dataset.row), { extend: event.shiftKey, toggle: event.ctrlKey || event.metaKey });
     tr.focus();
   });
+  // A mouse that really moves takes the details back from the keyboard;
+  // the events a browser sends when rows scroll under a resting pointer do not.
+  document.addEventListener("mousemove", (event) => {
+    const moved = !state.pointer || state.pointer.x !== event.clientX || state.pointer.y !== event.clientY;
+    state.pointer = { x: event.clientX, y: event.clientY };
+    if (!moved || !state.keyboardDetails) return;
+    state.keyboardDetails = false;
+    const tr = event.target.closest?.("#rows tr");
+    if (tr) showRowDetails(tr);
+  });
   body.addEventListener("mouseover", (event) => {
+    if (state.keyboardDetails) return;
     const tr = event.target.closest("tr");
     const tip = $("tooltip");
     if (tr && (tip.hidden || tip.dataset.row !== tr.dataset.row)) showRowDetails(tr);
   });
-  body.addEventListener("mouseleave", hideTooltip);
+  body.addEventListener("mouseleave", () => {
+    if (!state.keyboardDetails) hideTooltip();
+  });
   body.addEventListener("focusin", (event) => {
     const tr = event.target.closest("tr");
-    if (tr) showRowDetails(tr);
+    if (tr && !state.keyboardDetails) showRowDetails(tr);
   });
-  body.addEventListener("focusout", hideTooltip);
+  body.addEventListener("focusout", () => {
+    state.keyboardDetails = false;
+    hideTooltip();
+  });
 
   $("copy-tsv").addEventListener("click", copyRows);
   $("copy-c").addEventListener("click", () => copyOne("c"));
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
   $("export-csv").addEventListener("click", exportCsv);
-  $("registers").addEventListener("input", decodeSoon);
+  $("copy-link").addEventListener("click", copyLink);
+  $("registers").addEventListener("input", () => {
+    $("show-status").textContent = "";
+    decodeSoon();
+  });
+  $("table-wrap").addEventListener("paste", pasteOnTable);
+  $("show-in-table").addEventListener("click", showInTable);
+  $("table-wrap").addEventListener("scroll", showSidewaysRoom, { passive: true });
+  window.addEventListener("resize", showSidewaysRoom);
   for (const format of ["c", "bytes", "iplink"]) {
     $(`decode-${format}`).addEventListener("click", () => {
       if (state.decoded?.ok) deliver(state.decoded.exports[format]);
@@ -599,10 +746,12 @@ async function main() {
   });
   calculate();
   performance.mark("quillon-first-table");
+  // Only now: filling the offline cache fetches every file of the site,
+  // which must not slow the first table down.
+  keepOffline();
 }
 
 main().catch((error) => {
-  // Without the module there is nothing to show but why, in both languages.
-  document.documentElement.dataset.state = "failed";
-  $("refusal").textContent = `${STRINGS.zh.loadFailed} ${STRINGS.en.loadFailed} (${error})`;
+  // Without the module there is nothing to show but why.
+  showLoadFailure(state.language, `(${error})`);
 });

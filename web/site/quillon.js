@@ -35,19 +35,36 @@ function wasiImports(getMemory) {
   };
 }
 
+// The module's bytes when the page carries them itself (the one-file page
+// holds them as base64 in a data block, since a page opened from a file may
+// fetch nothing), or null.
+function embeddedModule() {
+  const block = document.getElementById("quillon-wasm");
+  if (!block) return null;
+  const text = atob(block.textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
 // The module, ready: quillon.answer(request) gives the answer object.
 export async function loadQuillon(url = new URL("quillon.wasm", import.meta.url)) {
   let memory = null;
   const imports = { wasi_snapshot_preview1: wasiImports(() => memory) };
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
   let instance;
-  try {
-    ({ instance } = await WebAssembly.instantiateStreaming(response.clone(), imports));
-  } catch (error) {
-    // A server that sends another content type: compile from the bytes.
-    if (!(error instanceof TypeError)) throw error;
-    ({ instance } = await WebAssembly.instantiate(await response.arrayBuffer(), imports));
+  const embedded = embeddedModule();
+  if (embedded) {
+    ({ instance } = await WebAssembly.instantiate(embedded, imports));
+  } else {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
+    try {
+      ({ instance } = await WebAssembly.instantiateStreaming(response.clone(), imports));
+    } catch (error) {
+      // A server that sends another content type: compile from the bytes.
+      if (!(error instanceof TypeError)) throw error;
+      ({ instance } = await WebAssembly.instantiate(await response.arrayBuffer(), imports));
+    }
   }
   const exports = instance.exports;
   memory = exports.memory;

@@ -21,15 +21,17 @@ const TYPES = {
   ".css": "text/css; charset=utf-8",
   ".svg": "image/svg+xml",
   ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// A static server for the site on 127.0.0.1 and a port the system picks.
-// Only names inside the site folder are ever served.
-export async function serveSite() {
+// A static server for the site (or another folder) on 127.0.0.1 and a port
+// the system picks. Only names inside the folder are ever served.
+export async function serveSite(dir = siteDir) {
   const server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    const file = path.join(siteDir, name.endsWith("/") ? `${name}index.html` : name);
-    const inside = file.startsWith(siteDir + path.sep);
+    const file = path.join(dir, name.endsWith("/") ? `${name}index.html` : name);
+    const inside = file.startsWith(dir + path.sep);
     if (!inside || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
@@ -38,10 +40,16 @@ export async function serveSite() {
     createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
 }
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.QUILLON_CHROMIUM) return process.env.QUILLON_CHROMIUM;
   return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
 }

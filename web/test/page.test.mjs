@@ -139,7 +139,7 @@ describe("sorting", () => {
 
   test("the keyboard sorts too", async () => {
     const { context, page } = await openPage(browser, site);
-    await page.focus("#export-csv");
+    await page.focus("#copy-link");
     for (let i = 0; i < 6; i++) await page.keyboard.press("Tab"); // to the sample point's header
     assert.equal(await page.evaluate(() => document.activeElement.dataset.column), "5");
     await page.keyboard.press("Enter");
@@ -320,7 +320,8 @@ describe("language", () => {
     { locale: "en-US", expected: "en", header: "Error" },
     { locale: "en-GB", expected: "en", header: "Error" },
     { locale: "zh-CN", expected: "zh", header: "误差" },
-    { locale: "de-DE", expected: "zh", header: "误差" },
+    // Neither Chinese nor English: English.
+    { locale: "de-DE", expected: "en", header: "Error" },
   ];
   for (const { locale, expected, header } of cases) {
     test(`the browser's ${locale} gives ${expected}`, async () => {
@@ -413,9 +414,9 @@ describe("copies", () => {
       .join("");
     assert.equal(await clipboard(page), expected);
 
-    // Ctrl+click adds a row; Space on the keyboard removes the focused one.
+    // Ctrl+click adds a row; Ctrl+Space on the keyboard removes the focused one.
     await rows.nth(6).click({ modifiers: ["Control"] });
-    await page.keyboard.press(" ");
+    await page.keyboard.press("Control+Space");
     await page.click("#copy-tsv");
     assert.equal(await clipboard(page), expected);
 
@@ -443,16 +444,23 @@ describe("safety and layout", () => {
     await context.close();
   });
 
-  test("a module that cannot load is reported, in both languages", async () => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.route("**/quillon.wasm", (route) => route.fulfill({ status: 404, body: "" }));
-    await page.goto(site.url);
-    await page.waitForSelector("html[data-state=failed]");
-    const text = await page.textContent("#refusal");
-    assert.ok(text.startsWith("无法载入计算模块。 The calculation module could not be loaded."), text);
-    await context.close();
-  });
+  for (const [locale, said] of [
+    ["en-US", "The calculation module could not be loaded."],
+    ["zh-CN", "无法载入计算模块。"],
+  ]) {
+    test(`a module that cannot load is reported in the reader's language (${locale})`, async () => {
+      const context = await browser.newContext({ locale });
+      const page = await context.newPage();
+      await page.route("**/quillon.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+      await page.goto(site.url);
+      await page.waitForSelector("html[data-state=failed]");
+      const text = await page.textContent("#refusal");
+      assert.ok(text.startsWith(`${said} (Error: `), text);
+      // The form keeps its labels.
+      assert.notEqual(await page.textContent("label[for=rate]"), "");
+      await context.close();
+    });
+  }
 
   // Elements whose text overflows their box (or would be cut by it).
   function clippedTexts(page) {
