@@ -285,6 +285,7 @@ std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_vie
         return Say(Msg::RegisterTextTooLarge, language,
                    {FormatInt(static_cast<long long>(e.Position)), WordAt(text, e.Position)});
     case RegisterTextProblem::WrongCount:
+        if (e.Count == 1) return Say(Msg::RegisterTextWrongCountOne, language);
         return Say(Msg::RegisterTextWrongCount, language, {FormatInt(static_cast<long long>(e.Count))});
     case RegisterTextProblem::MissingRegister:
         return Say(Msg::RegisterTextMissing, language, {FormatInt(e.Register)});

@@ -175,6 +175,11 @@ std::string RowsAsCsv(std::span<const RowTexts> rows, Language language) {
 }
 
 std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
+    return RowsAsTable(rows, {}, language);
+}
+
+std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks,
+                        Language language) {
     const auto& headers = ResultHeadersIn(language);
     std::array<std::size_t, ColumnCount> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = DisplayWidth(headers[c]);
@@ -193,8 +198,25 @@ std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
         out.push_back('\n');
     };
     appendLine(headers);
-    for (const RowTexts& row : rows) appendLine(Views(row));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        appendLine(Views(rows[i]));
+        if (i < marks.size() && !marks[i].empty()) {
+            out.pop_back();
+            out += "  " + marks[i] + "\n";
+        }
+    }
     return out;
+}
+
+std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                    bool recommended, Language language) {
+    if (recommended) return "* " + std::string(Pattern(Msg::MarkRecommended, language));
+    const BusFigures figures = DescribeBus(request, bus, result);
+    std::vector<std::string> faults;
+    if (!figures.CoversBus) faults.emplace_back(Pattern(Msg::MarkBusNotCovered, language));
+    if (!figures.SjwWithinPhase1) faults.emplace_back(Pattern(Msg::MarkSjwAbovePhase1, language));
+    if (faults.empty()) return {};
+    return "! " + Join(faults, Msg::ClauseBreak, language);
 }
 
 std::string RateText(const TimingRequest& request) {

@@ -54,6 +54,23 @@ std::string RowsAsCsv(std::span<const RowTexts> rows, Language language);
 // "No.  CNF1 (Hex)  CNF2 (Hex)  CNF3 (Hex)  NBT:PS:PS1:PS2  Sample point  ...".
 std::string RowsAsTable(std::span<const RowTexts> rows, Language language);
 
+// The same table with a mark after row i's last column (two blanks, then
+// marks[i]) where marks[i] is not empty; every other line as above. Rows
+// beyond marks have none.
+// Example: RowsAsTable(rows, {"", "* recommended"}, Language::English) ends the
+// second row's line with "0.0000%  * recommended".
+std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks,
+                        Language language);
+
+// A terminal table's mark of a row, as the window marks it: "* " and
+// "recommended" for the recommended row; for a row unfit for the bus "! " and
+// what makes it so (its propagation segment short of the bus's round trip,
+// its SJW longer than phase segment 1); empty for the others.
+// Example: 1000 kbps at 16 MHz, 08:1:4:2, on the default bus (0 m, 150 ns):
+// RowMark(..., false, Language::English) == "! propagation segment short of the bus".
+std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                    bool recommended, Language language);
+
 // The shortest decimal text of the request's rate in kbps (or oscillator in
 // MHz) that the parameter boxes read back as exactly the same request value,
 // at most 19 decimals; with none that reads back, the 19-decimal text.
@@ -170,7 +187,9 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 // or null), nbt, prop_seg, phase_seg1, phase_seg2, segments_text, sjw,
 // three_samples, sample_point (fraction) and sample_point_text, actual_rate_bps
 // and actual_rate_text (kbps), rate_error (fraction) and rate_error_text,
-// cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex), the
+// cnf1 ... cnf3 (integers) and cnf1_text ... cnf3_text (the table's hex),
+// oscillator_tolerance (the fraction DescribeSetting allows, +/-, e.g.
+// 0.003125) and tolerance_limited_by ("sjw" or "phase_segments"), the
 // bus figures (DescribeBus) prop_ns, longest_bus_m (m, or null), covers_bus,
 // sjw_within_phase_seg1 and fit_for_bus (BusFigures::FitsBus; a published
 // name, kept), and recommended (RecommendedIndex for the bus). Keys and texts

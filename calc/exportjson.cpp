@@ -42,11 +42,12 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
                                const TimingResult& r, std::size_t index, bool recommended) {
     const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
     const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
+    const SettingDetails details = DescribeSetting(request, r);
     nlohmann::ordered_json o;
     o["row"] = index + 1;
     o["brp"] = r.Brp;
-    // The same value the tooltip shows.
-    o["tq_ns"] = DescribeSetting(request, r).TimeQuantumNs;
+    // The same values the tooltip shows.
+    o["tq_ns"] = details.TimeQuantumNs;
     o["linux_tq_ns"] = linuxTq ? nlohmann::ordered_json(*linuxTq) : nullptr;
     o["nbt"] = r.Nbt;
     o["prop_seg"] = r.PropSeg;
@@ -67,6 +68,8 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
     o["cnf1_text"] = CellText(row, Column::Cnf1);
     o["cnf2_text"] = CellText(row, Column::Cnf2);
     o["cnf3_text"] = CellText(row, Column::Cnf3);
+    o["oscillator_tolerance"] = details.ToleranceFraction;
+    o["tolerance_limited_by"] = details.LimitedBy == ToleranceLimit::Sjw ? "sjw" : "phase_segments";
     const BusFigures figures = DescribeBus(request, bus, r);
     o["prop_ns"] = figures.PropagationNs;
     o["longest_bus_m"] = figures.LongestBusM ? nlohmann::ordered_json(*figures.LongestBusM) : nullptr;

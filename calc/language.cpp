@@ -1,18 +1,30 @@
 #include "language.h"
 
+#include <optional>
+
 namespace calc {
+namespace {
+
+// The language an entry names, when it is one of the two.
+std::optional<Language> Named(std::string_view entry) {
+    const std::size_t end = entry.find_first_of("-_.@");
+    const std::string_view code = entry.substr(0, end);
+    if (code.size() != 2) return std::nullopt;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const char a = lower(code[0]);
+    const char b = lower(code[1]);
+    if (a == 'z' && b == 'h') return Language::Chinese;
+    if (a == 'e' && b == 'n') return Language::English;
+    return std::nullopt;
+}
+
+}  // namespace
 
 Language LanguageFor(const std::vector<std::string>& uiLanguages) {
-    if (uiLanguages.empty()) return Language::Chinese;
-    const std::string_view first = uiLanguages.front();
-    // "en", "en-US", "en_GB.UTF-8", "EN": the language subtag is "en".
-    if (first.size() < 2) return Language::Chinese;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(first[0]) != 'e' || lower(first[1]) != 'n') return Language::Chinese;
-    return first.size() == 2 || first[2] == '-' || first[2] == '_' || first[2] == '.' ||
-                   first[2] == '@'
-               ? Language::English
-               : Language::Chinese;
+    for (const std::string& entry : uiLanguages) {
+        if (const auto language = Named(entry)) return *language;
+    }
+    return Language::English;
 }
 
 std::vector<std::string> UiLanguagesFromEnvironment(const EnvironmentLookup& lookup) {
@@ -28,12 +40,15 @@ std::vector<std::string> UiLanguagesFromEnvironment(const EnvironmentLookup& loo
         if (!entry.empty()) languages.emplace_back(entry);
         list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
     }
-    if (!languages.empty()) return languages;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const std::string_view locale = value(name);
-        if (!locale.empty()) return {std::string(locale)};
+        if (!locale.empty()) {
+            languages.emplace_back(locale);
+            return languages;
+        }
     }
-    return {"C"};
+    languages.emplace_back("C");
+    return languages;
 }
 
 Language LanguageFromEnvironment(const EnvironmentLookup& lookup) {

@@ -283,6 +283,27 @@ constexpr Entry kCatalogue[] = {
      "CNF1, CNF2 and CNF3 values."},
     {Msg::AppUnexpectedArgument, "多余的参数 '{0}'。", "Unexpected argument '{0}'."},
 
+    // Reading notes.
+    {Msg::ReadAs, "“{0}” 读作 {1}：{2}。", "{0} was read as {1}: {2}."},
+    {Msg::ReadClauseBreak, "；", "; "},
+    {Msg::ReadStopped, "从 “{0}” 起不是数字的一部分", "the text from '{0}' on is not a number here"},
+    {Msg::ReadCommaPoint, "如要输入 {0}，请用小数点", "for {0} type a point"},
+    {Msg::ReadRounded, "SJW 为整数个 TQ，{0} 取最接近的整数 {1}",
+     "SJW is a whole number of TQ, so {0} is rounded to {1}"},
+    {Msg::ReadRoundedHalf, "SJW 为整数个 TQ，{0} 恰在两数之间，取偶数 {1}",
+     "SJW is a whole number of TQ, so {0}, halfway, is rounded to the even {1}"},
+    {Msg::ReadRate, "{0} Kbps", "{0} kbps"},
+    {Msg::ReadOscillator, "{0} MHz", "{0} MHz"},
+    {Msg::ReadSjw, "SJW {0}", "SJW {0}"},
+    {Msg::ReadBusLength, "{0} m", "{0} m"},
+    {Msg::ReadLoopDelay, "{0} ns", "{0} ns"},
+    {Msg::ReadSamplePoint, "{0} %", "{0} %"},
+    {Msg::RegisterTextWrongCountOne, "读到 1 个字节，应为三个：CNF1、CNF2、CNF3。",
+     "Found 1 byte; expected three: CNF1, CNF2, CNF3."},
+    {Msg::MarkRecommended, "推荐", "recommended"},
+    {Msg::MarkBusNotCovered, "传播段短于总线往返", "propagation segment short of the bus"},
+    {Msg::MarkSjwAbovePhase1, "SJW 长于相位段1", "SJW longer than phase segment 1"},
+
     // The network planner.
     {Msg::NodeBadName,
      "节点 “{0}”：名称为 1 ~ 32 个字母、数字、“_” 或 “-”，以字母或 “_” 开头，后接 “=”。",

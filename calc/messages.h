@@ -190,6 +190,24 @@ enum class Msg {
     AppDescription,
     AppUnexpectedArgument,  // {0} the argument
 
+    // Reading notes: how a box's text was read when part of it was not.
+    ReadAs,                      // {0} the text as typed, {1} Read* value, {2} the clauses
+    ReadClauseBreak,             // between two clauses of ReadAs
+    ReadStopped,                 // {0} the first character not read
+    ReadCommaPoint,              // {0} the text with a point
+    ReadRounded,                 // {0} the SJW read, {1} the whole number
+    ReadRoundedHalf,             // the same, for an exact half
+    ReadRate,                    // {0} number
+    ReadOscillator,
+    ReadSjw,
+    ReadBusLength,
+    ReadLoopDelay,
+    ReadSamplePoint,
+    RegisterTextWrongCountOne,   // RegisterTextWrongCount for one byte
+    MarkRecommended,             // a terminal table's mark of the recommended row
+    MarkBusNotCovered,           // ... of a row whose propagation segment is short of the bus
+    MarkSjwAbovePhase1,          // ... of a row whose SJW exceeds phase segment 1
+
     // The network planner: several nodes on one bus.
     NodeBadName,             // {0} the node's text
     NodeBadOscillator,       // {0} the node's text

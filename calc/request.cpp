@@ -27,28 +27,28 @@ public:
         while (pos_ < text_.size() && IsSkipped(text_[pos_])) ++pos_;
         return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
     }
-    void Take() { ++pos_; }
-    std::size_t Mark() const { return pos_; }
-    void Rewind(std::size_t mark) { pos_ = mark; }
+    void Take() { end_ = ++pos_; }
+    struct Position {
+        std::size_t pos, end;
+    };
+    Position Mark() const { return {pos_, end_}; }
+    void Rewind(Position mark) {
+        pos_ = mark.pos;
+        end_ = mark.end;
+    }
+    // Just after the last character taken: blanks after it are not counted.
+    std::size_t End() const { return end_; }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;
 };
 
-// Rounds to the nearest integer, an exact half to the even neighbour, without
-// depending on the floating-point environment.
-double RoundHalfEven(double v) {
-    const double below = std::floor(v);
-    const double fraction = v - below;  // exact for every finite double
-    if (fraction < 0.5) return below;
-    if (fraction > 0.5) return below + 1.0;
-    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
-}
-
 // Reads as ReadNumber does; hasDigits tells whether the text begins with a
-// number at all, which a value of 0 alone cannot.
-double Scan(std::string_view text, bool& hasDigits) {
+// number at all, which a value of 0 alone cannot, and length how much of the
+// text the number takes (0 without digits).
+double Scan(std::string_view text, bool& hasDigits, std::size_t& length) {
     Reader in(text);
     bool negative = false;
     int c = in.Peek();
@@ -75,6 +75,7 @@ double Scan(std::string_view text, bool& hasDigits) {
         }
     }
     hasDigits = !digits.empty();
+    length = 0;
     if (!hasDigits) return 0.0;
 
     // An exponent counts only when digits follow the "e" and its sign; the
@@ -82,7 +83,7 @@ double Scan(std::string_view text, bool& hasDigits) {
     constexpr long long kExponentClamp = 100000000;
     long long exponent = 0;
     if (c == 'e' || c == 'E') {
-        const std::size_t mark = in.Mark();
+        const Reader::Position mark = in.Mark();
         in.Take();
         c = in.Peek();
         bool exponentNegative = false;
@@ -102,6 +103,7 @@ double Scan(std::string_view text, bool& hasDigits) {
             in.Rewind(mark);
         }
     }
+    length = in.End();
 
     const std::size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos) return negative ? -0.0 : 0.0;
@@ -127,15 +129,33 @@ double Scan(std::string_view text, bool& hasDigits) {
 
 }  // namespace
 
+double RoundHalfEven(double v) {
+    // Without depending on the floating-point environment.
+    const double below = std::floor(v);
+    const double fraction = v - below;  // exact for every finite double
+    if (fraction < 0.5) return below;
+    if (fraction > 0.5) return below + 1.0;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
 double ReadNumber(std::string_view text) {
     bool hasDigits = false;
-    return Scan(text, hasDigits);
+    std::size_t length = 0;
+    return Scan(text, hasDigits, length);
 }
 
 bool BeginsWithNumber(std::string_view text) {
     bool hasDigits = false;
-    Scan(text, hasDigits);
+    std::size_t length = 0;
+    Scan(text, hasDigits, length);
     return hasDigits;
+}
+
+std::size_t ReadNumberLength(std::string_view text) {
+    bool hasDigits = false;
+    std::size_t length = 0;
+    Scan(text, hasDigits, length);
+    return length;
 }
 
 std::string_view RequestErrorMessage(RequestError error, Language language) {

@@ -34,6 +34,19 @@ double ReadNumber(std::string_view text);
 // BeginsWithNumber(".e5") == false.
 bool BeginsWithNumber(std::string_view text);
 
+// How much of a text, in bytes from its start, the number ReadNumber reads
+// takes: up to its last digit (blanks within it counted, blanks after it
+// not); 0 for a text that does not begin with a number. An "e" not followed
+// by exponent digits is not part of it.
+// Example: ReadNumberLength(" 8 3,333") == 4, ReadNumberLength("125e k") == 3,
+// ReadNumberLength("k125") == 0.
+std::size_t ReadNumberLength(std::string_view text);
+
+// Rounds to the nearest integer, an exact half to the even neighbour, as the
+// SJW box is read; infinities stay as they are.
+// Example: RoundHalfEven(2.5) == 2.0, RoundHalfEven(3.5) == 4.0, RoundHalfEven(1.4) == 1.0.
+double RoundHalfEven(double v);
+
 // The units of the parameter boxes: kbps and MHz.
 inline constexpr double RateScale = 1000.0;           // bit/s per kbps
 inline constexpr double OscillatorScale = 1000000.0;  // Hz per MHz

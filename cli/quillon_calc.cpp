@@ -6,6 +6,7 @@
 #include "export.h"
 #include "messages.h"
 #include "network.h"
+#include "reading.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
@@ -44,6 +45,19 @@ std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& result
         rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
     }
     return rows;
+}
+
+// The marks of the rows RowsOf lists: recommended, or unfit for the bus.
+std::vector<std::string> MarksOf(const calc::TimingRequest& request, const calc::BusRequest& bus,
+                                 const std::vector<calc::TimingResult>& results,
+                                 std::optional<std::size_t> recommended,
+                                 std::optional<std::size_t> only, Language language) {
+    std::vector<std::string> marks;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (only && *only != i) continue;
+        marks.push_back(calc::RowMark(request, bus, results[i], recommended == i, language));
+    }
+    return marks;
 }
 
 // --decode: the bytes' row in the chosen format; the rules they break on err.
@@ -205,6 +219,14 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     const calc::Format format = *calc::FormatNamed(formatName);
+    // How each value was read, when part of it was not: the run goes on as
+    // the window's would.
+    for (const std::string& note : calc::ReadingNotes(
+             {.Rate = rate, .Oscillator = osc, .Sjw = sjw, .BusLength = busLength,
+              .LoopDelay = loopDelay, .SamplePoint = samplePoint},
+             language)) {
+        err << note << '\n';
+    }
     const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
@@ -248,10 +270,19 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         }
     }
 
-    if (format == calc::Format::Table) {
-        out << calc::RowsAsTable(RowsOf(results, only), language);
-    } else if (format == calc::Format::Csv) {
-        out << calc::RowsAsCsv(RowsOf(results, only), language);
+    if (format == calc::Format::Table || format == calc::Format::Csv) {
+        const std::optional<std::size_t> best = calc::RecommendedIndex(*request, *bus, results);
+        if (format == calc::Format::Table) {
+            out << calc::RowsAsTable(RowsOf(results, only),
+                                     MarksOf(*request, *bus, results, best, only, language), language);
+        } else {
+            out << calc::RowsAsCsv(RowsOf(results, only), language);
+        }
+        // The rows are listed all the same; a reader of the terminal learns
+        // that none of them will work on this bus, and what would.
+        if (!best) {
+            err << calc::ExplainNoRowFitsBus(*request, *bus, results, false, language) << '\n';
+        }
     } else if (format == calc::Format::Json) {
         out << calc::ResultsAsJson(*request, *bus, results, only);
     } else {

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyle>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -157,7 +158,13 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         const QString description = RowDescription(row);
-        return description.isEmpty() ? QVariant() : QVariant(description);
+        if (description.isEmpty()) return {};
+        // The hints quote what was typed into the boxes: a tooltip must show
+        // markup there as text, not render it.
+        if (role == Qt::ToolTipRole && Qt::mightBeRichText(description)) {
+            return Qt::convertFromPlainText(description);
+        }
+        return description;
     }
     case Qt::BackgroundRole:
         if (IsRecommended(row)) {

@@ -213,22 +213,6 @@ TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessageInBothLanguages) {
               std::string_view::npos);
 }
 
-TEST(LanguageFor, EnglishOnlyWhenTheFirstLanguageIsEnglish) {
-    using calc::Language;
-    const std::pair<std::vector<std::string>, Language> cases[] = {
-        {{"en"}, Language::English},        {{"en-US", "zh-CN"}, Language::English},
-        {{"en_GB.UTF-8"}, Language::English}, {{"EN"}, Language::English},
-        {{"zh-CN", "en-US"}, Language::Chinese}, {{"de-DE", "en"}, Language::Chinese},
-        {{"C"}, Language::Chinese},         {{"POSIX"}, Language::Chinese},
-        {{}, Language::Chinese},            {{"eng"}, Language::Chinese},
-        {{""}, Language::Chinese},
-    };
-    for (const auto& [list, language] : cases) {
-        SCOPED_TRACE(list.empty() ? "(none)" : list.front());
-        EXPECT_EQ(calc::LanguageFor(list), language);
-    }
-}
-
 // ---------------------------------------------------------------- FindTimings
 
 struct Config {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ const std::string kFirstRow =
 const std::string kRecommendedRow =
     " 37           3          A7           1        16:8:5:2        87.50%  "
     "          125.00  0.0000%";
+// The mark the table gives it, as the window tints it.
+const std::string kRecommendedMark = "  * recommended";
 
 // ---------------------------------------------------------------- outputs
 
@@ -146,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, Output,
     testing::Values(
         OutputCase{"RecommendedTable", {"--rate", "125", "--recommended"},
-                   kEnglishHeader + "\n" + kRecommendedRow + "\n"},
+                   kEnglishHeader + "\n" + kRecommendedRow + kRecommendedMark + "\n"},
         OutputCase{"OneRowTable", {"--rate", "125k", "--osc", "16", "--row", "1"},
                    kEnglishHeader + "\n" + kFirstRow + "\n"},
         OutputCase{"CsvRow", {"--rate", "125", "--format", "csv", "--row", "44"},
@@ -224,7 +227,7 @@ TEST(Cli, DefaultTableListsEveryResult) {
     ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[0], kEnglishHeader);
     EXPECT_EQ(lines[1], kFirstRow);
-    EXPECT_EQ(lines[37], kRecommendedRow);
+    EXPECT_EQ(lines[37], kRecommendedRow + kRecommendedMark);
     EXPECT_EQ(lines[44],
               " 44           7          83           1        08:4:1:2        75.00%  "
               "          125.00  0.0000%");
@@ -338,50 +341,150 @@ TEST(Cli, HeavyRequestListsEveryResult) {
 
 // ---------------------------------------------------------------- language
 
+// Every environment of the shared table, as the variables a shell would set.
 TEST(Cli, HeadersAndMessagesFollowTheEnvironment) {
     const std::string chineseHeader =
         "序号  CNF1 (Hex)  CNF2 (Hex)  CNF3 (Hex)  NBT:PS:PS1:PS2  采样点位置 Sampling`Points  "
         "实际波特率 Kbps     误差";
-    struct Case {
-        std::vector<std::string> env;
-        bool english;
-    };
-    const Case cases[] = {
-        // The environments the window is tested in, with the same choice.
-        {{"LANG=C"}, false},
-        {{"LC_ALL=POSIX"}, false},
-        {{"LANG=C.UTF-8"}, false},
-        {{"LANG=C", "LANGUAGE=en"}, true},
-        {{"LANG=en_US.UTF-8"}, true},
-        {{"LANG=zh_CN.UTF-8"}, false},
-        {{"LANG=en_GB.UTF-8", "LANGUAGE=zh_CN:en"}, false},
-        {{"LANG=zh_CN.UTF-8", "LANGUAGE=en_US:zh_CN"}, true},
-        // And the rest of the order of variables.
-        {{"LANGUAGE=en", "LANG=zh_CN.UTF-8"}, true},
-        {{"LC_ALL=en_GB.UTF-8", "LANG=zh_CN.UTF-8"}, true},
-        {{"LC_MESSAGES=en_US.UTF-8", "LANG=zh_CN.UTF-8"}, true},
-        {{"LANGUAGE=zh_CN:en", "LANG=en_US.UTF-8"}, false},
-        {{"LANGUAGE=", "LANG=en_US.UTF-8"}, true},
-        {{}, false},
-    };
+    std::ifstream file(QUILLON_LANGUAGE_CASES);
+    const auto cases = nlohmann::json::parse(file)["environments"];
+    ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
-        std::string trace;
-        for (const auto& v : c.env) trace += v + " ";
-        SCOPED_TRACE(trace);
-        const Outcome run = RunCalc({"--rate", "125", "--row", "1"}, c.env);
+        std::vector<std::string> env;
+        for (const auto& [name, value] : c["env"].items()) env.push_back(name + "=" + value.get<std::string>());
+        SCOPED_TRACE(c["env"].dump());
+        const bool english = c["language"] == "en";
+        const Outcome run = RunCalc({"--rate", "125", "--row", "1"}, env);
         EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(Lines(run.out).at(0), c.english ? kEnglishHeader : chineseHeader);
-        const Outcome refused = RunCalc({"--rate", "125", "--sjw", "5"}, c.env);
+        EXPECT_EQ(Lines(run.out).at(0), english ? kEnglishHeader : chineseHeader);
+        const Outcome refused = RunCalc({"--rate", "125", "--sjw", "5"}, env);
         EXPECT_EQ(refused.err,
                   std::string(calc::RequestErrorMessage(
                       calc::RequestError::SjwOutOfRange,
-                      c.english ? calc::Language::English : calc::Language::Chinese)) +
+                      english ? calc::Language::English : calc::Language::Chinese)) +
                       "\n");
     }
     const Outcome c = RunCalc({"--rate", "125", "--format", "c", "--row", "1"}, kChinese);
     EXPECT_EQ(Lines(c.out).at(0),
               "/* MCP2515：波特率 125 Kbps，晶振 16 MHz，SJW 1，采样 1 次；16:1:7:7，"
               "采样点 56.25%，实际波特率 125.00 Kbps，误差 0.0000% */");
+}
+
+// ---------------------------------------------------------------- reading
+
+// A text read only in part: the note on standard error, and everything else
+// as it always was.
+TEST(Cli, NotesSayHowTextsWereReadAndChangeNothingElse) {
+    struct Case {
+        std::vector<std::string> noted;
+        std::vector<std::string> plain;  // the same request, cleanly typed
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {{"--rate", "83,333", "--tolerance"}, {"--rate", "83", "--tolerance"},
+         {"83,333 was read as 83 kbps: the text from ',' on is not a number here; for 83.333 "
+          "type a point."}},
+        {{"--rate", "125🚗", "--sjw", "2abc"}, {"--rate", "125", "--sjw", "2"},
+         {"125🚗 was read as 125 kbps: the text from '🚗' on is not a number here.",
+          "2abc was read as SJW 2: the text from 'a' on is not a number here."}},
+        {{"--rate", "125", "--sjw", "1.5", "--format", "bytes"},
+         {"--rate", "125", "--sjw", "2", "--format", "bytes"},
+         {"1.5 was read as SJW 2: SJW is a whole number of TQ, so 1.5, halfway, is rounded to "
+          "the even 2."}},
+        {{"--rate", "500", "--bus-length", "0x7D", "--loop-delay", "150 nsec", "--format", "json"},
+         {"--rate", "500", "--bus-length", "0", "--loop-delay", "150", "--format", "json"},
+         {"0x7D was read as 0 m: the text from 'x' on is not a number here.",
+          "150 nsec was read as 150 ns: the text from 'n' on is not a number here."}},
+        // The exit code stays: 1 for nothing found, 2 for a refusal.
+        {{"--rate", "1,000"}, {"--rate", "1"},
+         {"1,000 was read as 1 kbps: the text from ',' on is not a number here; for 1.000 type "
+          "a point."}},
+        {{"--rate", "125", "--sjw", "5x"}, {"--rate", "125", "--sjw", "5"},
+         {"5x was read as SJW 5: the text from 'x' on is not a number here."}},
+        {{"--decode", "03 BC 01", "--osc", "16,384"}, {"--decode", "03 BC 01", "--osc", "16"},
+         {"16,384 was read as 16 MHz: the text from ',' on is not a number here; for 16.384 "
+          "type a point."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noted[1]);
+        const Outcome noted = English(c.noted);
+        const Outcome plain = English(c.plain);
+        EXPECT_EQ(noted.code, plain.code);
+        EXPECT_EQ(noted.out, plain.out);
+        std::string notes;
+        for (const std::string& note : c.notes) notes += note + "\n";
+        EXPECT_EQ(noted.err, notes + plain.err);
+    }
+    // Clean texts with their units say nothing.
+    const Outcome clean = English({"--rate", "125 kbps", "--osc", "16MHz", "--sjw", "1 TQ",
+                                   "--bus-length", "40 m", "--loop-delay", "150ns",
+                                   "--sample-point", "87.5 %"});
+    EXPECT_EQ(clean.code, 0);
+    EXPECT_EQ(clean.err, "");
+    const Outcome chinese = RunCalc({"--rate", "83,333", "--row", "1"}, kChinese);
+    EXPECT_EQ(Lines(chinese.err).at(0),
+              "“83,333” 读作 83 Kbps：从 “,” 起不是数字的一部分；如要输入 83.333，请用小数点。");
+}
+
+// ---------------------------------------------------------------- the bus
+
+TEST(Cli, TableMarksTheRowsAndSaysWhenNoneFits) {
+    // 1000 kbps on 10 m: only 08:4:1:2 covers the 400 ns round trip.
+    const Outcome ten = English({"--rate", "1000", "--bus-length", "10"});
+    EXPECT_EQ(ten.code, 0);
+    EXPECT_EQ(ten.err, "");
+    const auto lines = Lines(ten.out);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], kEnglishHeader);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const bool best = lines[i].find("08:4:1:2") != std::string::npos;
+        EXPECT_TRUE(lines[i].ends_with(best ? "0.0000%  * recommended"
+                                            : "0.0000%  ! propagation segment short of the bus"));
+    }
+
+    // 100 m: every row marked, and why none fits on standard error, for the
+    // table and the CSV file alike; the rows are listed all the same.
+    const std::string why =
+        "No row's propagation segment covers a 100 m bus (loop delay 150 ns): the longest bus of "
+        "these rows is 20 m. At 16 MHz the highest listed rate with a row fit for this bus is "
+        "400 kbps. No listed oscillator gives one at this rate either.\n";
+    const Outcome hundred = English({"--rate", "1000", "--bus-length", "100", "--format", "table"});
+    EXPECT_EQ(hundred.code, 0);
+    EXPECT_EQ(hundred.err, why);
+    const auto marked = Lines(hundred.out);
+    ASSERT_EQ(marked.size(), 8u);
+    for (std::size_t i = 1; i < marked.size(); ++i) {
+        EXPECT_TRUE(marked[i].ends_with("  ! propagation segment short of the bus")) << marked[i];
+    }
+    const Outcome csv = English({"--rate", "1000", "--bus-length", "100", "--format", "csv"});
+    EXPECT_EQ(csv.code, 0);
+    EXPECT_EQ(csv.err, why);
+    EXPECT_EQ(csv.out.find('!'), std::string::npos);
+
+    // SJW 4 at 125 kbps: the rows whose phase segment 1 is shorter say so.
+    const Outcome sjw = English({"--rate", "125", "--sjw", "4"});
+    EXPECT_NE(sjw.out.find("  ! SJW longer than phase segment 1\n"), std::string::npos);
+}
+
+TEST(Cli, JsonRowsCarryTheOscillatorTolerance) {
+    const auto json = nlohmann::json::parse(English({"--rate", "125", "--format", "json"}).out);
+    ASSERT_EQ(json.size(), 44u);
+    const calc::TimingRequest request = *calc::MakeTimingRequest("125", "16", "1", false, false);
+    const auto results = calc::FindTimings(request);
+    bool sjw = false, phase = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SCOPED_TRACE(i);
+        const calc::SettingDetails details = calc::DescribeSetting(request, results[i]);
+        EXPECT_EQ(json[i]["oscillator_tolerance"].get<double>(), details.ToleranceFraction);
+        const bool bySjw = details.LimitedBy == calc::ToleranceLimit::Sjw;
+        EXPECT_EQ(json[i]["tolerance_limited_by"], bySjw ? "sjw" : "phase_segments");
+        (bySjw ? sjw : phase) = true;
+    }
+    EXPECT_TRUE(sjw && phase);
+    // The first row, 16:1:7:7 with SJW 1: 1 / (20 x 16).
+    EXPECT_EQ(json[0]["oscillator_tolerance"].get<double>(), 0.003125);
+    EXPECT_EQ(json[0]["tolerance_limited_by"], "sjw");
 }
 
 // ---------------------------------------------------------------- failures

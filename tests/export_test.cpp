@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +151,48 @@ TEST(RowsAsTable, RightAlignsEveryColumnByDisplayWidth) {
     // The wide Chinese "误差" takes four columns over "0.0000%".
     const std::string chinese = calc::RowsAsTable(std::span(rows).subspan(0, 1), Language::Chinese);
     EXPECT_NE(chinese.find("Kbps     误差\n"), std::string::npos) << chinese;
+}
+
+TEST(RowsAsTable, MarksFollowTheirRowsAndLeaveTheColumnsAsTheyWere) {
+    // 500 kbps with SJW 3 on 50 m: a round trip of 2 x (250 + 150) = 800 ns,
+    // so 16:6:2:7 (750 ns) is short of the bus and breaks SJW <= PS1 too.
+    const calc::TimingRequest request = *calc::MakeTimingRequest("500", "16", "3", false, false);
+    const auto results = calc::FindTimings(request);
+    const calc::BusRequest bus{.LengthM = 50};
+    const auto best = calc::RecommendedIndex(request, bus, results);
+    ASSERT_TRUE(best.has_value());
+    std::vector<calc::RowTexts> rows;
+    std::vector<std::string> marks;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
+        marks.push_back(calc::RowMark(request, bus, results[i], best == i, Language::English));
+    }
+    const std::string plain = calc::RowsAsTable(rows, Language::English);
+    const std::string marked = calc::RowsAsTable(rows, marks, Language::English);
+    std::size_t p = 0, m = 0, line = 0;
+    bool shortAndSjw = false;
+    while (p < plain.size()) {
+        const std::string plainLine = plain.substr(p, plain.find('\n', p) - p);
+        const std::string markedLine = marked.substr(m, marked.find('\n', m) - m);
+        SCOPED_TRACE(markedLine);
+        const std::string mark = line == 0 ? "" : marks[line - 1];
+        EXPECT_EQ(markedLine, mark.empty() ? plainLine : plainLine + "  " + mark);
+        if (line > 0) {
+            const calc::TimingResult& r = results[line - 1];
+            const calc::BusFigures f = calc::DescribeBus(request, bus, r);
+            EXPECT_EQ(mark.starts_with("* "), best == line - 1);
+            EXPECT_EQ(mark.starts_with("! "), !f.FitsBus());
+            EXPECT_EQ(mark.find("short of the bus") != std::string::npos, !f.CoversBus);
+            EXPECT_EQ(mark.find("SJW longer") != std::string::npos, !f.SjwWithinPhase1);
+            shortAndSjw = shortAndSjw || (!f.CoversBus && !f.SjwWithinPhase1);
+        }
+        p += plainLine.size() + 1;
+        m += markedLine.size() + 1;
+        ++line;
+    }
+    EXPECT_EQ(m, marked.size());
+    EXPECT_TRUE(shortAndSjw);
+    EXPECT_EQ(calc::RowMark(request, bus, results[*best], true, Language::Chinese), "* 推荐");
 }
 
 // ---------------------------------------------------------- request texts
@@ -556,43 +597,6 @@ TEST(ResultsAsJson, LinuxTqIsNullWhereNoCommandIsGiven) {
     ASSERT_FALSE(results.empty());
     const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, kBus, results));
     EXPECT_TRUE(json[0]["linux_tq_ns"].is_null());
-}
-
-// ---------------------------------------------------------------- environment
-
-TEST(LanguageFromEnvironment, FollowsTheToolkitsOrderOfVariables) {
-    using Env = std::map<std::string, std::string>;
-    struct Case {
-        Env env;
-        std::vector<std::string> languages;
-        Language language;
-    };
-    const Case cases[] = {
-        {{}, {"C"}, Language::Chinese},
-        {{{"LANG", "C.UTF-8"}}, {"C.UTF-8"}, Language::Chinese},
-        {{{"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}, Language::English},
-        {{{"LANG", "zh_CN.UTF-8"}, {"LANGUAGE", "en"}}, {"en"}, Language::English},
-        {{{"LANG", "en_GB.UTF-8"}, {"LANGUAGE", "zh_CN:en"}}, {"zh_CN", "en"}, Language::Chinese},
-        {{{"LANGUAGE", ":en_GB::de"}}, {"en_GB", "de"}, Language::English},
-        {{{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}, Language::English},
-        {{{"LANGUAGE", ":"}, {"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}, Language::English},
-        {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_US"}, {"LANG", "en_US"}},
-         {"de_DE.UTF-8"}, Language::Chinese},
-        {{{"LC_ALL", ""}, {"LC_MESSAGES", "en_US"}, {"LANG", "zh_CN"}}, {"en_US"},
-         Language::English},
-        {{{"LC_MESSAGES", "POSIX"}, {"LANG", "en_US"}}, {"POSIX"}, Language::Chinese},
-    };
-    for (const auto& c : cases) {
-        std::string trace;
-        for (const auto& [name, value] : c.env) trace += name + "=" + value + " ";
-        SCOPED_TRACE(trace);
-        const auto lookup = [&](const char* name) -> const char* {
-            const auto it = c.env.find(name);
-            return it == c.env.end() ? nullptr : it->second.c_str();
-        };
-        EXPECT_EQ(calc::UiLanguagesFromEnvironment(lookup), c.languages);
-        EXPECT_EQ(calc::LanguageFromEnvironment(lookup), c.language);
-    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The interface language follows the environment the program starts in;
 // CTest runs this once per environment, with the language it must choose.
 
+#include "registercheck.h"
 #include "testsupport.h"
 #include "translations.h"
 
@@ -50,6 +51,16 @@ private slots:
         QCOMPARE(tooltip.contains("振荡器容差"), !english);
         SystemKey(&grid, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text().startsWith(english ? "No.\t" : "序号\t"), true);
+
+        // Counts in good grammar: a bit of 6 TQ breaks one rule, and its
+        // propagation segment of 125 ns covers no bus.
+        t.form.OpenRegisterCheck(calc::mcp2515::Registers{0x00, 0x88, 0x01});
+        auto* dialog = t.form.findChild<RegisterCheck*>();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->summaryLabel->text(),
+                 english ? QString("These bytes break 1 rule, and their propagation segment is too "
+                                   "short for the bus:")
+                         : QString("这组值违反 1 条规则，传播段也不够总线所需："));
     }
 };
 

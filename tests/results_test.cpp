@@ -582,7 +582,7 @@ void ResultsTest::commandLineAnswersAsTheWindow() {
     QProcess cli;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.remove(name);
-    environment.insert("LANG", "C");  // Chinese, as the window here
+    environment.insert("LANG", "zh_CN.UTF-8");  // Chinese, as the window here
     cli.setProcessEnvironment(environment);
     QStringList arguments{"--rate", rate, "--format", "csv"};
     if (tolerance) arguments << "--tolerance";

@@ -15,6 +15,8 @@
 #include "export.h"
 #include "sortorder.h"
 #include "headersort.h"
+#include "messages.h"
+#include "reading.h"
 #include "registercheck.h"
 #include "testsupport.h"
 #include "timing.h"
@@ -1210,6 +1212,14 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const auto bus = calc::MakeBusRequest(inputs_.busLength.toStdString(),
                                           inputs_.loopDelay.toStdString(),
                                           inputs_.samplePoint.toStdString());
+    const std::string sjw = inputs_.sjw.toStdString();
+    const std::string busLength = inputs_.busLength.toStdString();
+    const std::string loopDelay = inputs_.loopDelay.toStdString();
+    const std::string samplePoint = inputs_.samplePoint.toStdString();
+    const std::string notes = calc::Join(
+        calc::ReadingNotes({rate, oscillator, sjw, busLength, loopDelay, samplePoint},
+                           calc::Language::Chinese),
+        calc::Msg::SentenceBreak, calc::Language::Chinese);
     const int warnings = static_cast<int>(t_.warnings.size());
     if (request && !bus) {
         // Only the bus is wrong: the message names what was typed, and the
@@ -1251,6 +1261,11 @@ bool Soak::CheckCalculation(int warningsBefore) {
         }
         if (grid_.Rows() != 1) {
             return Fail(QString("a refused request left %1 rows").arg(grid_.Rows()));
+        }
+        // What was read of the boxes still says so.
+        if (grid_.Model()->EmptyHint() != notes) {
+            return Fail("a refusal's hint reads \"" + FromUtf8(grid_.Model()->EmptyHint()) +
+                        "\", expected \"" + FromUtf8(notes) + "\"");
         }
         calculated_.reset();
         return true;
@@ -1299,6 +1314,10 @@ bool Soak::CheckCalculation(int warningsBefore) {
     if (results.empty()) {
         ++empty_;
         if (model.EmptyHint().empty()) return Fail("an empty table does not say why");
+        if (!model.EmptyHint().starts_with(notes)) {
+            return Fail("the empty table's hint does not begin with the reading notes: " +
+                        FromUtf8(model.EmptyHint()));
+        }
         if (HasNanOrInf(Own(FromUtf8(model.EmptyHint())))) {
             return Fail("the empty table's hint reads " + FromUtf8(model.EmptyHint()));
         }
@@ -1311,10 +1330,11 @@ bool Soak::CheckCalculation(int warningsBefore) {
     }
     const auto recommended = calc::RecommendedIndex(*request, *bus, results);
     // No row fit for the bus: the hint says why and what would be.
-    const std::string hint = recommended ? std::string()
-                                         : calc::ExplainNoRowFitsBus(*request, *bus, results,
-                                                                        inputs_.module,
-                                                                        calc::Language::Chinese);
+    // After how the boxes were read, where part of a text was not.
+    const std::string hint =
+        notes + (recommended ? std::string()
+                             : calc::ExplainNoRowFitsBus(*request, *bus, results, inputs_.module,
+                                                         calc::Language::Chinese));
     if (model.EmptyHint() != hint) {
         return Fail("the hint reads \"" + FromUtf8(model.EmptyHint()) + "\", expected \"" +
                     FromUtf8(hint) + "\"");

@@ -7,6 +7,7 @@
 #include "explain.h"
 #include "export.h"
 #include "quillon_calc.h"
+#include "reading.h"
 #include "timing.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
         const char* expected;
     } cases[] = {
         {{"en-US", "zh-CN"}, "en"}, {{"en"}, "en"},  {{"zh-CN", "en-US"}, "zh"},
-        {{"de-DE", "en"}, "zh"},    {{}, "zh"},      {{"zh-TW"}, "zh"},
+        {{"de-DE", "en"}, "en"},    {{}, "en"},      {{"zh-TW"}, "zh"},
+        {{"de-DE", "zh-CN"}, "zh"}, {{"ja-JP"}, "en"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Json(c.languages).dump());
@@ -216,6 +218,53 @@ TEST(WebApi, RefusalsAreTheWindowsMessages) {
 }
 
 // Every copy and the CSV file are quillon-calc's texts, byte for byte.
+// How each box was read, under its name, whether or not the parameters are
+// refused; "" for the boxes read cleanly.
+TEST(WebApi, CalculateSaysHowEachBoxWasRead) {
+    const auto note = [](calc::Box box, const std::string& text, calc::Language language) {
+        return calc::ReadingNote(box, text, language).value_or("");
+    };
+    for (const char* code : {"en", "zh"}) {
+        SCOPED_TRACE(code);
+        const calc::Language language = std::string(code) == "en" ? calc::Language::English
+                                                                   : calc::Language::Chinese;
+        Parameters p;
+        p.rate = "83,333";
+        p.tolerance = true;
+        p.sjw = "1.5";
+        p.busLength = "0x7D";
+        p.loopDelay = "150 ns";
+        p.samplePoint = "87,5";
+        Json answer = Ask(Request("calculate", p, code));
+        ASSERT_TRUE(answer["ok"].get<bool>());
+        // The table is the one of the values read.
+        Parameters plain = p;
+        plain.rate = "83";
+        plain.sjw = "2";
+        plain.busLength = "0";
+        plain.samplePoint = "87";
+        EXPECT_EQ(answer["rows"], Ask(Request("calculate", plain, code))["rows"]);
+        EXPECT_EQ(answer["notes"],
+                  (Json{{"rate", note(calc::Box::Rate, p.rate, language)},
+                        {"oscillator", ""},
+                        {"sjw", note(calc::Box::Sjw, p.sjw, language)},
+                        {"length", note(calc::Box::BusLength, p.busLength, language)},
+                        {"loop_delay", ""},
+                        {"sample_point", note(calc::Box::SamplePoint, p.samplePoint, language)}}));
+        EXPECT_NE(answer["notes"]["rate"], "");
+
+        p.sjw = "5x";
+        answer = Ask(Request("calculate", p, code));
+        EXPECT_FALSE(answer["ok"].get<bool>());
+        EXPECT_EQ(answer["refusal"], "sjw");
+        EXPECT_EQ(answer["notes"]["sjw"], note(calc::Box::Sjw, "5x", language));
+        EXPECT_NE(answer["notes"]["sjw"], "");
+    }
+    const Json clean = Ask(Request("calculate", Parameters{}));
+    for (const auto& [name, text] : clean["notes"].items()) EXPECT_EQ(text, "") << name;
+    EXPECT_EQ(clean["notes"].size(), 6u);
+}
+
 TEST(WebApi, ExportsAreQuillonCalcsOutput) {
     const Parameters requests[] = {
         {},

@@ -3,6 +3,7 @@
 #include "bus.h"
 #include "choices.h"
 #include "explain.h"
+#include "reading.h"
 #include "testsupport.h"
 #include "timing.h"
 #include "units.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -72,6 +75,8 @@ private slots:
     void unfitRowsLookApart();
     void noRowFitsBusSaysWhy_data();
     void noRowFitsBusSaysWhy();
+    void readingNotes_data();
+    void readingNotes();
     void accessibleNames_data();
     void accessibleNames();
     void tableIsReadableByScreenReaders();
@@ -628,6 +633,73 @@ void WindowTest::noRowFitsBusSaysWhy() {
     t.form.calculateButton->click();
     QVERIFY(grid.Model()->EmptyHint().empty());
     QVERIFY(grid.HintRect().isEmpty());
+}
+
+void WindowTest::readingNotes_data() {
+    QTest::addColumn<QString>("box");   // object name
+    QTest::addColumn<QString>("text");  // typed into it
+    QTest::addColumn<int>("kind");      // calc::Box
+    QTest::addColumn<int>("rows");      // data rows after 计算; 0: refused
+    QTest::newRow("decimal comma") << "Combo3" << "83,333" << int(calc::Box::Rate) << 73;
+    QTest::newRow("SJW rounded") << "Combo1" << "1.5" << int(calc::Box::Sjw) << 36;
+    QTest::newRow("hexadecimal length") << "Combo4" << "0x7D" << int(calc::Box::BusLength) << 44;
+    QTest::newRow("refused SJW") << "Combo1" << "5x" << int(calc::Box::Sjw) << 0;
+    QTest::newRow("markup") << "Combo3" << "125<b>x</b>" << int(calc::Box::Rate) << 44;
+    QTest::newRow("clean") << "Combo3" << "125 kbps" << int(calc::Box::Rate) << 44;
+}
+
+// What a box's text was read as stands in its tooltip as it is typed, and
+// after 计算 where the table's hints stand, before them.
+void WindowTest::readingNotes() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    if (text.contains("83")) t.form.toleranceBox->setChecked(true);
+    auto* combo = t.form.findChild<QComboBox*>(box);
+    QVERIFY(combo != nullptr);
+    combo->lineEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(combo->lineEdit(), text);
+    QCOMPARE(combo->currentText(), text);
+
+    const auto note = calc::ReadingNote(static_cast<calc::Box>(kind), text.toStdString(),
+                                        calc::Language::Chinese);
+    const QString noteText = note ? QString::fromStdString(*note) : QString();
+    // Shown as text, whatever was typed.
+    const auto shownText = [](const QString& tip) {
+        return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    };
+    QCOMPARE(shownText(combo->toolTip()), noteText);
+
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    ResultsGrid& grid = t.Grid();
+    QCOMPARE(grid.Rows() - 1, rows);
+    QCOMPARE(int(t.warnings.size()), rows == 0 ? 1 : 0);
+    const QString hint = QString::fromStdString(grid.Model()->EmptyHint());
+    if (!note) {
+        QVERIFY(hint.isEmpty());
+        return;
+    }
+    QVERIFY2(hint.startsWith(noteText), qPrintable(hint));
+    if (rows == 0) {
+        // Only the header row is left: the note stands in the empty table.
+        QVERIFY(!grid.HintRect().isEmpty());
+        QCOMPARE(hint, noteText);
+    } else {
+        // Every row's tooltip carries it, shown as text.
+        const QString shown = shownText(grid.model()->index(0, 2).data(Qt::ToolTipRole).toString());
+        QVERIFY2(shown.contains(noteText), qPrintable(shown));
+    }
+    // A clean text again: the tooltip goes, and the next 计算 drops the note.
+    QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(combo->lineEdit(), "2");
+    QCOMPARE(combo->toolTip(), QString());
+    t.form.calculateButton->click();
+    QVERIFY(!QString::fromStdString(grid.Model()->EmptyHint()).contains(noteText));
 }
 
 void WindowTest::accessibleNames_data() {

@@ -7,6 +7,7 @@
 #include "export.h"
 #include "language.h"
 #include "networkapi.h"
+#include "reading.h"
 #include "sortorder.h"
 #include "timing.h"
 
@@ -327,7 +328,8 @@ Result<Json> Start(const Json& request) {
     };
 }
 
-Result<Json> CalculateAction(const Json& request) {
+// The table of a "calculate" request, or its refusal.
+Result<Json> TableAnswer(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
     const calc::Language language = context->language;
@@ -366,12 +368,38 @@ Result<Json> CalculateAction(const Json& request) {
         emptyReason = calc::ExplainNoRowFitsBus(table.request, table.bus, table.results,
                                                    table.parameters.oscillatorFixed, language);
     }
-    Json answer = ObjectFor(5);
+    Json answer = ObjectFor(6);  // with room for "notes"
     answer["ok"] = true;
     answer["headers"] = Headers(table.lastPress, language);
     answer["rows"] = std::move(rows);
     answer["recommended"] = std::move(recommended);
     answer["empty_reason"] = std::move(emptyReason);
+    return answer;
+}
+
+// How each box's text was read, by the box's name in "parameters" (the bus
+// boxes' too): the note, or "" for a text read cleanly.
+Json Notes(const Parameters& p, calc::Language language) {
+    const std::pair<const char*, std::optional<std::string>> notes[] = {
+        {"rate", calc::ReadingNote(calc::Box::Rate, p.rate, language)},
+        {"oscillator", calc::ReadingNote(calc::Box::Oscillator, p.oscillator, language)},
+        {"sjw", calc::ReadingNote(calc::Box::Sjw, p.sjw, language)},
+        {"length", calc::ReadingNote(calc::Box::BusLength, p.busLength, language)},
+        {"loop_delay", calc::ReadingNote(calc::Box::LoopDelay, p.loopDelay, language)},
+        {"sample_point", calc::ReadingNote(calc::Box::SamplePoint, p.samplePoint, language)},
+    };
+    Json out = ObjectFor(std::size(notes));
+    for (const auto& [name, note] : notes) out[name] = note.value_or("");
+    return out;
+}
+
+Result<Json> CalculateAction(const Json& request) {
+    const auto language = LanguageField(request);
+    if (!language) return Fail(language.error());
+    const auto parameters = ParametersField(request);
+    if (!parameters) return Fail(parameters.error());
+    Result<Json> answer = TableAnswer(request);
+    if (answer) (*answer)["notes"] = Notes(*parameters, *language);
     return answer;
 }
 

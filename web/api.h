@@ -18,8 +18,12 @@
 //   "headers" (one object per column: "text", "description", "mark"), "rows"
 //   in the order shown (objects: "row", the search-order number, "cells",
 //   the texts, and "fits_bus"), "recommended" ("row" and "reason", or null
-//   when no row is fit for the bus) and "empty_reason" (why nothing was
-//   found, or why no row found is fit for the bus; "" otherwise).
+//   when no row is fit for the bus), "empty_reason" (why nothing was
+//   found, or why no row found is fit for the bus; "" otherwise) and, refused
+//   or not, "notes": how each box's text was read where part of it was not
+//   (calc::ReadingNote), by the names of "parameters" ("rate", "oscillator",
+//   "sjw", and the bus boxes' "length", "loop_delay", "sample_point"), ""
+//   for a text read cleanly.
 // - "details": "language", "parameters" and "row". Answer, for a tooltip in
 //   the window's order: "faults" (why the row is not fit for the bus),
 //   "reason" (why it is the recommended row, one clause per line; empty for

@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "messages.h"
 #include "networkplanner.h"
+#include "reading.h"
 #include "registercheck.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -32,8 +33,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -352,6 +355,7 @@ void Form1::ConnectHandlers() {
     // Rows on screen go out of date as soon as an input changes.
     for (FitComboBox* box : Boxes()) {
         connect(box, &QComboBox::editTextChanged, this, &Form1::OnInputChanged);
+        connect(box, &QComboBox::editTextChanged, this, [this, box] { ShowReadingNote(box); });
     }
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              moduleOption, chipOption, oneSampleOption, threeSamplesOption, toleranceBox}) {
@@ -374,6 +378,32 @@ void Form1::ConnectHandlers() {
 
 std::array<FitComboBox*, 6> Form1::Boxes() const {
     return {rateBox, oscillatorBox, sjwBox, busLengthBox, loopDelayBox, samplePointBox};
+}
+
+std::vector<std::string> Form1::ReadingNotes() const {
+    const std::string texts[] = {
+        rateBox->currentText().toStdString(),      oscillatorBox->currentText().toStdString(),
+        sjwBox->currentText().toStdString(),       busLengthBox->currentText().toStdString(),
+        loopDelayBox->currentText().toStdString(), samplePointBox->currentText().toStdString(),
+    };
+    return calc::ReadingNotes({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, language_);
+}
+
+// A box says in its tooltip how its text is read, as soon as it is typed.
+void Form1::ShowReadingNote(FitComboBox* box) {
+    static constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator,
+                                           calc::Box::Sjw,       calc::Box::BusLength,
+                                           calc::Box::LoopDelay, calc::Box::SamplePoint};
+    const auto boxes = Boxes();
+    const auto at = std::find(boxes.begin(), boxes.end(), box);
+    if (at == boxes.end()) return;
+    const auto note = calc::ReadingNote(kBoxes[at - boxes.begin()], box->currentText().toStdString(),
+                                        language_);
+    const QString text = note ? FromUtf8(*note) : QString();
+    // The note quotes what was typed, markup and all: a tooltip that would
+    // take it for markup gets it as text (and then wraps as rich text does).
+    box->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+    box->setAccessibleDescription(text);
 }
 
 void Form1::SetTabOrder() {
@@ -435,8 +465,12 @@ void Form1::FillResults() {
     for (int col = 0; col < kColumns; ++col) {
         grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
+    // How the boxes were read, where part of a text was not: before the
+    // table's other hints, which are about the values read.
+    const std::vector<std::string> notes = ReadingNotes();
     if (!request) {
         grid.Model()->ClearSettings();
+        grid.Model()->SetEmptyHint(calc::Join(notes, calc::Msg::SentenceBreak, language_), notes);
         grid.SetRows(1);
         grid.SetRedraw(true);
         ShowWarning(windowTitle(), FromUtf8(calc::RequestErrorMessage(request.error(), language_)));
@@ -461,6 +495,11 @@ void Form1::FillResults() {
         // Each line may take a search of every listed rate: made once.
         hintLines = calc::ExplainNoRowFitsBusLines(*request, *bus, results,
                                                       moduleOption->isChecked(), language_);
+        hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
+    }
+    if (!notes.empty()) {
+        if (hintLines.empty() && !hint.empty()) hintLines.push_back(hint);
+        hintLines.insert(hintLines.begin(), notes.begin(), notes.end());
         hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
     }
     ResultsModel& model = *grid.Model();

@@ -6,8 +6,10 @@
 // calc::MakeBusRequest. The grid's model keeps the request, the bus, the
 // results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
 // for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
-// for the bus, calc::ExplainNoRowFitsBus (the hint). A refused request or
-// bus leaves only the header row and a warning. Any input change marks the rows out of date until
+// for the bus, calc::ExplainNoRowFitsBus (the hint), after calc::ReadingNotes
+// where a box's text was read only in part (also each box's tooltip, as it
+// is typed). A refused request leaves only the header row, the notes and a
+// warning; a refused bus value leaves the table. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
@@ -22,6 +24,8 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <array>
 
@@ -126,6 +130,9 @@ private:
     void SetTabOrder();
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
+    // How each box's text is read, where part of it is not (calc::ReadingNotes).
+    std::vector<std::string> ReadingNotes() const;
+    void ShowReadingNote(FitComboBox* box);
     void ConnectRegisterCheck();
     std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
     // The message for a refused bus box: its text and the range.

@@ -402,8 +402,9 @@ void RegisterCheck::ShowDecoded(const calc::DecodedSetting& d) {
     // The summary judges the bus as the table does.
     QString summary;
     if (broken > 0) {
+        // %n: the English says "1 rule", "2 rules".
         summary = d.Bus.CoversBus ? tr("这组值违反 %1 条规则：").arg(broken)
-                                  : tr("这组值违反 %1 条规则，传播段也不够总线所需：").arg(broken);
+                                  : tr("这组值违反 %n 条规则，传播段也不够总线所需：", nullptr, broken);
     } else {
         summary = d.Bus.CoversBus ? tr("这组值符合芯片和 CAN 的所有规则。")
                                   : tr("这组值符合芯片和 CAN 的规则，但传播段不够总线所需：");

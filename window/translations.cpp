@@ -2,11 +2,9 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
-#include <string>
-#include <vector>
+#include <cstdlib>
 
 namespace translations {
 namespace {
@@ -39,9 +37,9 @@ bool Add(QTranslator*& slot, const QString& name, const QString& folder) {
 }  // namespace
 
 calc::Language SystemLanguage() {
-    std::vector<std::string> languages;
-    for (const QString& name : QLocale::system().uiLanguages()) languages.push_back(name.toStdString());
-    return calc::LanguageFor(languages);
+    // The environment read as quillon-calc reads it, rather than through
+    // QLocale, so that the window and the terminal always agree.
+    return calc::LanguageFromEnvironment([](const char* name) { return std::getenv(name); });
 }
 
 bool Install(calc::Language language) {

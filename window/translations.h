@@ -7,8 +7,9 @@
 
 namespace translations {
 
-// English when the first interface language is English, Chinese otherwise
-// (also for the C and POSIX locales).
+// The language the environment asks for (calc::LanguageFromEnvironment):
+// the first of LANGUAGE's list and the locale that is Chinese or English,
+// English when none is (German, C, POSIX, no locale at all).
 calc::Language SystemLanguage();
 
 // Installs the translators for language into the application, replacing

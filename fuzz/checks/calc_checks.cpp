@@ -2,8 +2,10 @@
 
 #include "bus.h"
 #include "explain.h"
+#include "reading.h"
 #include "timing.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <locale.h>
@@ -483,6 +485,50 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
     }
 }
 
+// A note on how a box was read: valid UTF-8 on one line, whatever was typed;
+// none for a text of only a sign, digits and a point (a whole number for the
+// SJW); one for any text that begins with digits followed by an "x", which
+// no box's unit holds.
+void CheckReadingNotes(Report& report, const std::array<std::string_view, 6>& texts,
+                       calc::Language language) {
+    constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator,
+                                    calc::Box::Sjw,       calc::Box::BusLength,
+                                    calc::Box::LoopDelay, calc::Box::SamplePoint};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::string_view text = texts[k];
+        const auto note = calc::ReadingNote(kBoxes[k], text, language);
+        if (note) {
+            if (!IsValidUtf8(*note)) report.Add("reading note not valid UTF-8: \"", *note, "\"");
+            for (char c : *note) {
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    report.Add("reading note of \"", text, "\" holds control character ", int(c));
+                    break;
+                }
+            }
+        }
+        std::string plain;  // the text without blanks
+        for (char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n') plain.push_back(c);
+        }
+        std::size_t i = plain.empty() || (plain[0] != '+' && plain[0] != '-') ? 0 : 1;
+        const std::size_t digitsFrom = i;
+        while (i < plain.size() && IsDigit(plain[i])) ++i;
+        const bool leadingDigits = i > digitsFrom;
+        bool whole = true;
+        if (leadingDigits && i < plain.size() && plain[i] == '.') {
+            ++i;
+            for (; i < plain.size() && IsDigit(plain[i]); ++i) whole = whole && plain[i] == '0';
+        }
+        const bool decimal = leadingDigits && i == plain.size();
+        if (decimal && (kBoxes[k] != calc::Box::Sjw || whole) && note) {
+            report.Add("a clean text \"", text, "\" has a reading note: ", *note);
+        }
+        if (leadingDigits && i < plain.size() && plain[i] == 'x' && !note) {
+            report.Add("\"", text, "\" is read only in part, and no note says so");
+        }
+    }
+}
+
 }  // namespace
 
 Problems CheckCalculation(Bytes data) {
@@ -493,6 +539,7 @@ Problems CheckCalculation(Bytes data) {
     const auto language = choices & 4 ? calc::Language::English : calc::Language::Chinese;
     const char* names[] = {"rate", "oscillator", "SJW"};
     for (int k = 0; k < 3; ++k) CheckReadNumber(report, names[k], texts[k]);
+    CheckReadingNotes(report, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, language);
 
     const auto request = calc::MakeTimingRequest(texts[0], texts[1], texts[2], three, tolerance);
     if (!request) {

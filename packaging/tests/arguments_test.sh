@@ -22,6 +22,8 @@ cases=(
     "zh_CN|--help|0|^MCP2515 CAN 位时序"
     "zh_CN|--bogus|1|未知选项"
     "zh_CN|extra|1|多余的参数 'extra'"
+    "de_DE|--help|0|^MCP2515 CAN bit timing"
+    "de:zh_CN|extra|1|多余的参数 'extra'"
 )
 failures=0
 for case in "${cases[@]}"; do

@@ -4,6 +4,7 @@
 
 import { addressOf, boxesFromAddress, storeBoxes, storedBoxes } from "./address.js";
 import { LANGUAGE_KEY, applyTexts, showLoadFailure, startLanguage } from "./labels.js";
+import { showNotes } from "./notes.js";
 import { keepOffline } from "./offline.js";
 import { loadQuillon } from "./quillon.js";
 import { setupNetwork } from "./network.js";
@@ -167,6 +168,7 @@ function render() {
   const body = $("rows");
   body.replaceChildren();
   $("refusal").textContent = answer.ok ? "" : answer.message;
+  showNotes(answer.notes);
   const rows = answer.ok ? answer.rows : [];
   const recommended = answer.ok && answer.recommended ? answer.recommended.row : null;
   renderRecommendation(recommended ? answer.recommended : null);
@@ -410,12 +412,18 @@ function selectedInOrder() {
     .filter((number) => state.selected.has(number));
 }
 
+// The copy box under the table: a status line, and the text when there is one.
+function showOutput(status, text = "") {
+  $("copy-output").hidden = false;
+  $("copy-status").textContent = status;
+  $("copy-text").value = text;
+  $("copy-text").hidden = text === "";
+}
+
 async function deliver(text, done = texts().copied) {
   const t = texts();
-  const output = $("copy-output");
   const area = $("copy-text");
-  output.hidden = false;
-  area.value = text;
+  showOutput("", text);
   try {
     await navigator.clipboard.writeText(text);
     $("copy-status").textContent = done;
@@ -444,9 +452,7 @@ function copyOne(format) {
     extra.row = state.selected.has(state.current) ? state.current : chosen[0];
   } else if (!state.answer.recommended) {
     // No row is fit for the bus, so none is recommended in its place.
-    $("copy-output").hidden = false;
-    $("copy-text").value = "";
-    $("copy-status").textContent = texts().noRow;
+    showOutput(texts().noRow);
     return;
   }
   const answer = ask("export", extra);
@@ -456,7 +462,9 @@ function copyOne(format) {
 function exportCsv() {
   const answer = ask("export", { format: "csv" });
   if (!answer.ok) return;
-  const url = URL.createObjectURL(new Blob([answer.text], { type: "text/csv;charset=utf-8" }));
+  // The byte order mark tells spreadsheet programs on Windows that the file
+  // is UTF-8; the rest is byte for byte quillon-calc's.
+  const url = URL.createObjectURL(new Blob(["\uFEFF", answer.text], { type: "text/csv;charset=utf-8" }));
   const link = document.createElement("a");
   link.href = url;
   link.download = answer.file_name;
@@ -464,9 +472,7 @@ function exportCsv() {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
-  $("copy-output").hidden = false;
-  $("copy-text").value = "";
-  $("copy-status").textContent = texts().downloaded(answer.file_name);
+  showOutput(texts().downloaded(answer.file_name));
 }
 
 // ---- register check ------------------------------------------------------

@@ -2,7 +2,7 @@
 // language is known from the address, the stored choice or the browser, so
 // the first paint already shows the finished form in that language.
 
-import { pageLanguage } from "./language.js";
+import { browserLanguages, pageLanguage } from "./language.js";
 import { STRINGS } from "./strings.js";
 
 export const LANGUAGE_KEY = "quillon.language";
@@ -22,7 +22,7 @@ function storedLanguage() {
 export function startLanguage() {
   const asked = new URLSearchParams(location.search).get("lang");
   if (asked in STRINGS) return asked;
-  return storedLanguage() ?? pageLanguage(navigator.languages ?? [navigator.language]);
+  return storedLanguage() ?? pageLanguage(browserLanguages());
 }
 
 export function applyTexts(language) {

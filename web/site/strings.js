@@ -94,7 +94,7 @@ export const STRINGS = {
     exportCsv: "Export CSV",
     live: "Recalculated as you type.",
     count: (n) => (n === 1 ? "1 setting" : `${n} settings`),
-    fitCount: (n, fit) => `${n} settings, ${fit} fit for the bus`,
+    fitCount: (n, fit) => `${n === 1 ? "1 setting" : `${n} settings`}, ${fit} fit for the bus`,
     showRow: (n) => `Show No. ${n}`,
     sortBy: (header) => `Sort by ${header}`,
     copied: "Copied to the clipboard:",

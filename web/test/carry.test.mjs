@@ -118,7 +118,9 @@ describe("one file", () => {
         const expected = quillonCalc([...calcArgs(request), "--format", "csv"], code);
         assert.deepEqual(await tableLines(page), csvLines(expected.out), JSON.stringify(request));
         const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-csv")]);
-        assert.ok(readFileSync(await download.path()).equals(expected.out));
+        // After the byte order mark, quillon-calc's bytes.
+        const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+        assert.ok(readFileSync(await download.path()).equals(Buffer.concat([bom, expected.out])));
       }
       const others = requests.filter((url) => !url.startsWith("data:") && !url.startsWith("blob:") && url.split("?")[0] !== pathToFileURL(oneFile).href);
       assert.deepEqual(others, []);

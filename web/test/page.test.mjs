@@ -69,8 +69,10 @@ describe("tables and files", () => {
         assert.deepEqual(await tableLines(page), csvLines(expected.out), JSON.stringify(request));
 
         const [download] = await Promise.all([page.waitForEvent("download"), page.click("#export-csv")]);
+        // A byte order mark for spreadsheets on Windows, then quillon-calc's bytes.
         const file = readFileSync(await download.path());
-        assert.ok(file.equals(expected.out), `CSV file of ${JSON.stringify(request)}`);
+        const bom = Buffer.from([0xef, 0xbb, 0xbf]);
+        assert.ok(file.equals(Buffer.concat([bom, expected.out])), `CSV file of ${JSON.stringify(request)}`);
         assert.match(download.suggestedFilename(), /^quillon-[0-9.]+kbps-[0-9.]+MHz\.csv$/);
       }
       assert.deepEqual(errors, []);
@@ -322,6 +324,8 @@ describe("language", () => {
     { locale: "zh-CN", expected: "zh", header: "误差" },
     // Neither Chinese nor English: English.
     { locale: "de-DE", expected: "en", header: "Error" },
+    { locale: "ja-JP", expected: "en", header: "Error" },
+    { locale: "zh-TW", expected: "zh", header: "误差" },
   ];
   for (const { locale, expected, header } of cases) {
     test(`the browser's ${locale} gives ${expected}`, async () => {
@@ -499,6 +503,14 @@ describe("safety and layout", () => {
         await retype(page, "#sjw", "5");
         await settled(page);
         assert.deepEqual(await clippedTexts(page), []);
+        // Notes under the boxes, the longest a decimal comma's.
+        await retype(page, "#rate", "83,333");
+        await retype(page, "#sjw", "1,5");
+        await retype(page, "#bus-length", "0x7D");
+        await settled(page);
+        await page.waitForFunction(() => document.querySelectorAll(".reading-note:not([hidden])").length === 3);
+        assert.deepEqual(await clippedTexts(page), []);
+        if (layout.name === "phone") await page.screenshot({ path: `${ensureScreenshotDir()}/notes-phone-${code}.png`, fullPage: true });
         await retype(page, "#sjw", "1");
         await retype(page, "#registers", "0x01, 0x80, 0x00");
         await settled(page);

@@ -270,9 +270,12 @@
         <source>一个字节：两位十六进制数 (00 ~ FF)，输入两位后跳到下一格；也可粘贴整段寄存器文本</source>
         <translation>One byte: two hexadecimal digits (00 ~ FF); after two digits the next field takes the keys; a whole register text can be pasted too</translation>
     </message>
-    <message>
-        <source>这组值违反 %1 条规则，传播段也不够总线所需：</source>
-        <translation>These bytes break %1 rules, and their propagation segment is too short for the bus:</translation>
+    <message numerus="yes">
+        <source>这组值违反 %n 条规则，传播段也不够总线所需：</source>
+        <translation>
+            <numerusform>These bytes break %n rule, and their propagation segment is too short for the bus:</numerusform>
+            <numerusform>These bytes break %n rules, and their propagation segment is too short for the bus:</numerusform>
+        </translation>
     </message>
     <message>
         <source>这组值符合芯片和 CAN 的规则，但传播段不够总线所需：</source>
