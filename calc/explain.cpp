@@ -264,29 +264,48 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
                                         result.Nbt).allowed()),
                     4) +
         " %";
-    std::vector<std::string> lines;
-    lines.push_back(Say(Msg::ReasonError, language, {FormatSignedPercent(result.RateError)}));
+    // The clauses in their order: error, sample point, tolerance, bus.
+    std::string error = Say(Msg::ReasonError, language, {FormatSignedPercent(result.RateError)});
+    std::string sample;
     if (bus.NetworkSamplePointPercent) {
-        lines.push_back(Say(Msg::ReasonSampleNetwork, language,
-                            {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"}));
+        sample = Say(Msg::ReasonSampleNetwork, language,
+                     {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"});
     } else {
         const Msg clause = SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow
                                                                  : Msg::ReasonSampleNearest;
-        lines.push_back(Say(clause, language,
-                            {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
-                             RateClass(request.TargetRate, language)}));
+        sample = Say(clause, language,
+                     {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
+                      RateClass(request.TargetRate, language)});
     }
-    lines.push_back(Say(Msg::ReasonTolerance, language, {tolerance}));
+    std::string toleranceClause = Say(Msg::ReasonTolerance, language, {tolerance});
     const BusFigures figures = DescribeBus(request, bus, result);
-    lines.push_back(Say(Msg::ReasonBus, language,
-                        {FormatTrimmed(figures.PropagationNs, 2), FormatTrimmed(bus.LengthM, 6),
-                         FormatBusLength(figures.LongestBusM.value_or(0.0))}));
-    static constexpr Msg kDeciders[] = {
-        Msg::DecidedOnlyRow,   Msg::DecidedError, Msg::DecidedSamplePoint,
-        Msg::DecidedTolerance, Msg::DecidedBus,   Msg::DecidedOrder,
-    };
-    lines.push_back(Say(Msg::ReasonDecidedBy, language,
-                        {Pattern(kDeciders[static_cast<std::size_t>(decidedBy)], language)}));
+    std::string busClause = Say(Msg::ReasonBus, language,
+                                {FormatTrimmed(figures.PropagationNs, 2), FormatTrimmed(bus.LengthM, 6),
+                                 FormatBusLength(figures.LongestBusM.value_or(0.0))});
+    // The key that decided heads the list; the others follow it.
+    std::vector<std::string> lines(1);
+    std::string headline;
+    switch (decidedBy) {
+    case Decider::OnlyRow: headline = Pattern(Msg::DecidedOnlyRow, language); break;
+    case Decider::Error:
+        headline = Say(Msg::DecidedError, language, {FormatSignedPercent(result.RateError)});
+        error.clear();
+        break;
+    case Decider::SamplePoint: headline = std::move(sample); sample.clear(); break;
+    case Decider::Tolerance:
+        headline = Say(Msg::DecidedTolerance, language, {tolerance});
+        toleranceClause.clear();
+        break;
+    case Decider::BusLength:
+        headline = Say(Msg::DecidedBus, language, {busClause});
+        busClause.clear();
+        break;
+    case Decider::SearchOrder: headline = Pattern(Msg::DecidedOrder, language); break;
+    }
+    lines[0] = Say(Msg::ReasonRecommended, language, {headline});
+    for (std::string* clause : {&error, &sample, &toleranceClause, &busClause}) {
+        if (!clause->empty()) lines.push_back(std::move(*clause));
+    }
     return lines;
 }
 

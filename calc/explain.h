@@ -110,24 +110,26 @@ std::optional<Recommendation> Recommend(const TimingRequest& request, const BusR
 std::optional<std::size_t> RecommendedIndex(const TimingRequest& request, const BusRequest& bus,
                                             const std::vector<TimingResult>& results);
 
-// The clauses of RecommendationReason, one per line, for a tooltip: the
-// error, the sample point against the network's or the usual one, the
-// oscillator tolerance, the bus the propagation segment covers, and what
-// decided.
-// Example: in English for the 125 kbps pick, {"Recommended: smallest error
-// 0.0000 %", "sample point 87.50 % nearest at or below the usual 87.5 % up to
-// 500 kbps", "oscillator tolerance ±0.3125 %", "propagation segment 2500 ns
-// covers the 0 m bus (up to 235 m)", "decided by the sample point"}.
+// The clauses of RecommendationReason, one per line, for a tooltip: first
+// "Recommended:" and the key that decided (the only row fit for the bus, the
+// smallest error, the sample point, the largest tolerance, the longest bus,
+// the search order), then the others of the error, the sample point against
+// the network's or the usual one, the oscillator tolerance and the bus the
+// propagation segment covers.
+// Example: in English for the 125 kbps pick, {"Recommended: the longest bus:
+// propagation segment 4000 ns covers the 0 m bus (up to 370 m)", "error
+// 0.0000 %", "sample point 87.50 % nearest at or below the usual 87.5 % up
+// to 500 kbps", "oscillator tolerance ±0.3125 %"}.
 std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
                                                    const BusRequest& bus,
                                                    const TimingResult& result, Decider decidedBy,
                                                    Language language);
 
 // The same clauses in one line, separated as the language separates clauses.
-// Example: in English for the 125 kbps pick, "Recommended: smallest error
+// Example: in English for the 125 kbps pick, "Recommended: the longest bus:
+// propagation segment 4000 ns covers the 0 m bus (up to 370 m), error
 // 0.0000 %, sample point 87.50 % nearest at or below the usual 87.5 % up to
-// 500 kbps, oscillator tolerance ±0.3125 %, propagation segment 2500 ns covers
-// the 0 m bus (up to 235 m), decided by the sample point".
+// 500 kbps, oscillator tolerance ±0.3125 %".
 std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
                                  const TimingResult& result, Decider decidedBy, Language language);
 

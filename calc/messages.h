@@ -119,12 +119,11 @@ enum class Msg {
     FaultSjwAbovePhase1,    // {0} SJW, {1} phase segment 1
     ReasonSampleNetwork,    // {0} sample point, {1} the network's
     ReasonBus,              // {0} propagation ns, {1} length m, {2} longest bus m
-    ReasonDecidedBy,        // {0} one of the Decided* texts
+    ReasonRecommended,      // {0} the clause of the key that decided (Decided* or a Reason* clause)
     DecidedOnlyRow,
-    DecidedError,
-    DecidedSamplePoint,
-    DecidedTolerance,
-    DecidedBus,
+    DecidedError,           // {0} signed error
+    DecidedTolerance,       // {0} tolerance percent
+    DecidedBus,             // {0} the ReasonBus clause
     DecidedOrder,
     NoRowCoversBus,         // {0} length m, {1} loop delay ns, {2} LongestBusOfRows or NoRowCoversAnyBus
     LongestBusOfRows,       // {0} m

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,6 +28,9 @@
 #include <algorithm>
 
 namespace {
+
+// Pixels between the hint strip's frame and its text.
+constexpr int kHintStripPadding = 3;
 
 // Header sections draw their text one em per line, so the two-line headers and
 // a sort mark on a line of its own fit the header row; the mark never cuts the
@@ -172,6 +176,18 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
 
     alignments_.assign(1, Qt::AlignLeft | Qt::AlignVCenter);
     readings_.assign(1, calc::CellReading::Decimal);
+
+    hintStrip_ = new QLabel(this);
+    hintStrip_->setObjectName("HintStrip");
+    hintStrip_->setWordWrap(true);
+    hintStrip_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintStrip_->setMargin(kHintStripPadding);
+    hintStrip_->setAutoFillBackground(true);
+    hintStrip_->setBackgroundRole(QPalette::Base);
+    hintStrip_->setFrameShape(QFrame::StyledPanel);
+    hintStrip_->hide();
+    // A new hint or new rows may need the strip, or no longer.
+    connect(model_, &ResultsModel::DescriptionsChanged, this, &ResultsGrid::updateGeometries);
 }
 
 void ResultsGrid::SetCols(int cols) {
@@ -194,6 +210,8 @@ void ResultsGrid::SetRedraw(bool on) {
         return;
     }
     model_->EndBatch();
+    // The rows and the hint as they now are, the strip under them included.
+    updateGeometries();
     if (Rows() > 1) SetTopRow(std::min(savedTopRow_, Rows() - 1));
 }
 
@@ -511,7 +529,7 @@ QString ResultsGrid::HintText() const {
 
 QRect ResultsGrid::HintRect() const {
     const QString hint = HintText();
-    if (hint.isEmpty()) return {};
+    if (hint.isEmpty() || HintStripHeight() > 0) return {};
     const int lastRow = Rows() - 2;  // Qt's row of the last grid row
     const int top = lastRow < 0 ? 0 : rowViewportPosition(lastRow) + rowHeight(lastRow);
     if (lastRow >= 0 && rowViewportPosition(lastRow) < 0) return {};  // scrolled off
@@ -522,6 +540,44 @@ QRect ResultsGrid::HintRect() const {
     // Half a hint says less than none: then the rows' tooltips carry it.
     if (lastRow >= 0 && needed.bottom() > room.bottom()) return {};
     return room;
+}
+
+int ResultsGrid::HintStripHeight() const {
+    const QString hint = HintText();
+    if (hint.isEmpty() || Rows() <= 1 || hintStrip_ == nullptr) return 0;
+    // The viewport's height and width without the strip.
+    const QMargins margins = viewportMargins();
+    const int height = viewport()->height() + margins.bottom();
+    const int width = viewport()->width() + margins.left();
+    const auto textHeight = [&](int room) {
+        return fontMetrics()
+            .boundingRect(QRect(0, 0, room, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint)
+            .height();
+    };
+    // As HintRect places it: 8 pixels from the rows and the edges.
+    const int rows = verticalHeader()->length();
+    if (rows + 8 + textHeight(width - 16) + 8 <= height) return 0;
+    const int inset = kHintStripPadding + hintStrip_->frameWidth();
+    const int strip = textHeight(width - 2 * inset) + 2 * inset;
+    // Never more than half the table: the rows come first.
+    return std::min(strip, height / 2);
+}
+
+void ResultsGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    if (hintStrip_ == nullptr) return;  // while the view is being made
+    // The header's margins are the view's; the strip adds one at the bottom.
+    const int strip = HintStripHeight();
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != strip) setViewportMargins(margins.left(), margins.top(), margins.right(), strip);
+    hintStrip_->setVisible(strip > 0);
+    if (strip > 0) {
+        const QRect area = viewport()->geometry();
+        hintStrip_->setGeometry(area.left() - viewportMargins().left(), area.bottom() + 1,
+                                area.width() + viewportMargins().left(), strip);
+        hintStrip_->setText(HintText());
+        viewport()->update();
+    }
 }
 
 // The empty area of the table says why it has no rows, or, below the last

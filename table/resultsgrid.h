@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 
 // The results table: a QTableView over ResultsModel that offers the grid
@@ -83,6 +84,9 @@ public:
     // the last row (the whole area for no rows); empty when there is no hint
     // or it does not fit whole below the rows shown.
     QRect HintRect() const;
+    // The line under the rows that shows the hint whenever the rows leave no
+    // room for it below them: hidden otherwise. The rows scroll above it.
+    QLabel* HintStrip() const { return hintStrip_; }
 
     // Builds the context menu for grid row row (the selection when row is in
     // it, else that row alone), ending in 检查寄存器值… with the row's bytes
@@ -123,12 +127,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
 
 private:
     void UpdateDescription();
     // The model's hint as drawn: numbers and their units kept on one line.
     QString HintText() const;
     void AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes);
+    // The strip's height for the present hint and rows: 0 while the hint fits
+    // below the rows or there is none.
+    int HintStripHeight() const;
 
     ResultsModel* model_;
     std::vector<Qt::Alignment> alignments_;
@@ -136,6 +144,7 @@ private:
     int currentCol_ = 0;
     bool redraw_ = true;
     int savedTopRow_ = 1;
+    QLabel* hintStrip_ = nullptr;
 };
 
 // The layout the window gives the grid at start-up: 16 rows and 8 columns,

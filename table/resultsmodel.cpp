@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 const std::string kEmpty;
@@ -22,6 +23,31 @@ const std::string kEmpty;
 QColor UnfitColour() {
     const bool dark = QGuiApplication::palette().color(QPalette::Base).lightness() < 128;
     return dark ? QColor(0xE0, 0x8A, 0x60) : QColor(0xA0, 0x3C, 0x14);
+}
+
+// Hue apart from h, in degrees 0 ... 180; a grey has every hue.
+int HueDistance(const QColor& a, const QColor& b) {
+    if (a.hsvSaturation() < 40 || b.hsvSaturation() < 40) return 180;
+    const int d = std::abs(a.hsvHue() - b.hsvHue()) % 360;
+    return std::min(d, 360 - d);
+}
+
+// The recommended row's background: a green wash, or an amber one where a
+// selection colour is green, so that it never looks like a selected row,
+// focused or not; light on a light base, dark on a dark one.
+QColor RecommendedTint() {
+    const QPalette palette = QGuiApplication::palette();
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    const QColor washes[] = {dark ? QColor(0x2E, 0x58, 0x2E) : QColor(0xD6, 0xF0, 0xC6),
+                             dark ? QColor(0x66, 0x50, 0x1A) : QColor(0xF6, 0xE4, 0xAE)};
+    for (const QColor& wash : washes) {
+        bool apart = true;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            apart = apart && HueDistance(wash, palette.color(group, QPalette::Highlight)) >= 60;
+        }
+        if (apart) return wash;
+    }
+    return washes[0];
 }
 
 // The style's warning sign, as message boxes show it.
@@ -167,13 +193,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         return description;
     }
     case Qt::BackgroundRole:
-        if (IsRecommended(row)) {
-            // The highlight colour, faint over the base: light on a light
-            // theme, dark on a dark one, and never the selection itself.
-            QColor tint = QGuiApplication::palette().color(QPalette::Highlight);
-            tint.setAlphaF(0.22f);
-            return QBrush(tint);
-        }
+        if (IsRecommended(row)) return QBrush(RecommendedTint());
         return {};
     case Qt::ForegroundRole:
         if (Setting(row) == nullptr) return {};

@@ -128,8 +128,13 @@ TEST(Recommend, PicksAFitRowAndSaysWhatDecided) {
         EXPECT_EQ(pick->DecidedBy, c.decidedBy);
         const auto lines =
             calc::RecommendationReasonLines(request, c.bus, r, pick->DecidedBy, Language::English);
-        ASSERT_EQ(lines.size(), 5u);
-        EXPECT_EQ(lines[1], c.reasonLine);
+        // The key that decided heads them; the error and the sample point follow.
+        const bool ownClause = pick->DecidedBy == calc::Decider::OnlyRow ||
+                               pick->DecidedBy == calc::Decider::SearchOrder;
+        ASSERT_EQ(lines.size(), ownClause ? 5u : 4u);
+        EXPECT_TRUE(lines[0].starts_with("Recommended: "));
+        EXPECT_EQ(lines[1], "error 0.0000 %");
+        EXPECT_EQ(lines[2], c.reasonLine);
     }
 }
 

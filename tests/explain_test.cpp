@@ -355,24 +355,29 @@ struct ReasonCase {
 
 TEST(RecommendationReason, SaysWhyInBothLanguages) {
     const ReasonCase cases[] = {
+        // The key that decided comes first, the other clauses after it.
         {{"125", "16"}, Language::Chinese,
-         "推荐：误差最小 (0.0000 %)，采样点 87.50 % 不高于且最接近 500 Kbps 及以下的常用值 87.5 %，"
-         "振荡器容差 ±0.3125 %，传播段 4000 ns 覆盖 0 m 总线 (最长 370 m)，决定因素：总线长度"},
+         "推荐：总线最长：传播段 4000 ns 覆盖 0 m 总线 (最长 370 m)，误差 0.0000 %，"
+         "采样点 87.50 % 不高于且最接近 500 Kbps 及以下的常用值 87.5 %，振荡器容差 ±0.3125 %"},
         {{"125", "16"}, Language::English,
-         "Recommended: smallest error 0.0000 %, sample point 87.50 % nearest at or below the usual "
-         "87.5 % up to 500 kbps, oscillator tolerance ±0.3125 %, propagation segment 4000 ns covers "
-         "the 0 m bus (up to 370 m), decided by the longest bus"},
+         "Recommended: the longest bus: propagation segment 4000 ns covers the 0 m bus (up to 370 m), "
+         "error 0.0000 %, sample point 87.50 % nearest at or below the usual 87.5 % up to 500 kbps, "
+         "oscillator tolerance ±0.3125 %"},
         {{"800", "16"}, Language::English,
-         "Recommended: smallest error 0.0000 %, sample point 80.00 % nearest at or below the usual "
-         "80.0 % above 500 kbps, oscillator tolerance ±0.5000 %, propagation segment 625 ns covers "
-         "the 0 m bus (up to 32.5 m), decided by the longest bus"},
+         "Recommended: the longest bus: propagation segment 625 ns covers the 0 m bus (up to 32.5 m), "
+         "error 0.0000 %, sample point 80.00 % nearest at or below the usual 80.0 % above 500 kbps, "
+         "oscillator tolerance ±0.5000 %"},
         {{"1000", "16"}, Language::Chinese,
-         "推荐：误差最小 (0.0000 %)，采样点 75.00 % 不高于且最接近 800 Kbps 以上的常用值 75.0 %，"
-         "振荡器容差 ±0.6250 %，传播段 375 ns 覆盖 0 m 总线 (最长 7.5 m)，决定因素：振荡器容差"},
+         "推荐：振荡器容差最大 (±0.6250 %)，误差 0.0000 %，采样点 75.00 % 不高于且最接近 800 Kbps "
+         "以上的常用值 75.0 %，传播段 375 ns 覆盖 0 m 总线 (最长 7.5 m)"},
         {{"10.5", "16", "1", false, true}, Language::English,
-         "Recommended: smallest error +0.2506 %, sample point 85.00 % nearest at or below the usual "
-         "87.5 % up to 500 kbps, oscillator tolerance ±0.2500 %, propagation segment 38000 ns "
-         "covers the 0 m bus (up to 3770 m), decided by the sample point"},
+         "Recommended: sample point 85.00 % nearest at or below the usual 87.5 % up to 500 kbps, "
+         "error +0.2506 %, oscillator tolerance ±0.2500 %, propagation segment 38000 ns covers the "
+         "0 m bus (up to 3770 m)"},
+        {{"666", "16", "1", false, true}, Language::English,
+         "Recommended: the longest bus: propagation segment 750 ns covers the 0 m bus (up to 45 m), "
+         "error +0.1001 %, sample point 75.00 % nearest at or below the usual 80.0 % above 500 kbps, "
+         "oscillator tolerance ±0.4167 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.params));
@@ -384,6 +389,22 @@ TEST(RecommendationReason, SaysWhyInBothLanguages) {
                                              c.language),
                   c.text);
     }
+}
+
+// 1000 kbps on 10 m: every row has the error 0, and one row alone covers the
+// bus; that is what the headline says.
+TEST(RecommendationReason, TheOnlyFitRowSaysSo) {
+    const TimingRequest request = Request({"1000", "16"});
+    const auto results = FindTimings(request);
+    const calc::BusRequest bus{.LengthM = 10.0, .LoopDelayNs = 150.0, .NetworkSamplePointPercent = {}};
+    const auto pick = calc::Recommend(request, bus, results);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->DecidedBy, calc::Decider::OnlyRow);
+    const auto lines = calc::RecommendationReasonLines(request, bus, results[pick->Index], pick->DecidedBy,
+                                                       Language::English);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Recommended: the only row fit for the bus");
+    EXPECT_EQ(lines[1], "error 0.0000 %");
 }
 
 // ------------------------------------------------------------ ExplainNoResults

@@ -29,6 +29,8 @@ namespace {
 
 // Half a device pixel of slack for antialiased edges.
 constexpr qreal kSlack = 0.5;
+// Pixels between a label's glyphs and the box below it.
+constexpr int kLabelGap = 3;
 // Pixels a button keeps on each side of its text.
 constexpr int kButtonPadding = 8;
 
@@ -95,6 +97,29 @@ public:
         }
     }
 
+    // The glyphs of a wrapping label's last line, as DrawLines places them,
+    // end at least kLabelGap pixels above the box below it.
+    void ClearsBox(const QString& where, const QStringList& lines, const QFont& font, const QRect& label,
+                   int boxTop) {
+        if (lines.isEmpty()) return;
+        const QFont device = Device(font);
+        const QFontMetricsF metrics(device);
+        const qreal em = QFontInfo(device).pixelSize();
+        const qreal room = label.height() * scale_ / lines.size();
+        const qreal step = std::max(em, std::min(room, metrics.lineSpacing()));
+        const qreal baseline = label.top() * scale_ + (lines.size() - 1) * step +
+                               (step + metrics.ascent() - metrics.descent()) / 2;
+        qreal bottom = baseline;
+        bottom += metrics.tightBoundingRect(lines.last()).bottom();
+        const qreal gap = boxTop * scale_ - bottom;
+        if (gap < kLabelGap * scale_ - kSlack) {
+            failures << QStringLiteral("%1: \"%2\" ends %3 device px above its box, needs %4")
+                            .arg(where, lines.join(' '))
+                            .arg(gap)
+                            .arg(kLabelGap * scale_);
+        }
+    }
+
 private:
     qreal scale_;
 };
@@ -111,6 +136,11 @@ void CheckControls(Form1& form, FitCheck& check) {
         } else if (auto* tight = qobject_cast<TightLabel*>(widget)) {
             check.Lines(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
                         tight->font(), tight->width(), tight->height());
+            // A label above its box clears it.
+            if (QWidget* box = tight->buddy(); box != nullptr && box->y() >= tight->geometry().bottom()) {
+                check.ClearsBox(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
+                                tight->font(), tight->geometry(), box->y());
+            }
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->text().isEmpty()) continue;  // the logo
             check.Width(where, label->text(), label->font(), label->contentsRect().width());
@@ -365,14 +395,31 @@ void FitTest::textsFitTheirBoxes() {
         QVERIFY(t.Grid().Rows() > 1);
         CheckCells(t.Grid(), check);
     }
-    // Every row marked unfit for a long bus: 1000 kbps on 100 m, 10.5 kbps on 5 km.
-    for (const auto& [rate, length] : {std::pair{"1000", "100"}, {"10.5", "5000"}}) {
+    // Every row marked unfit for a long bus: 1000 kbps on 100 m, 10.5 kbps on
+    // 5 km, 125 kbps on 1000 m; the last two too many rows for the hint below
+    // them.
+    for (const auto& [rate, length] : {std::pair{"1000", "100"}, {"10.5", "5000"}, {"125", "1000"}}) {
         t.SetParameters(rate, "1", true);
         t.form.busLengthBox->setEditText(length);
         t.form.calculateButton->click();
         QVERIFY(t.Grid().Rows() > 1);
         QVERIFY(!t.Grid().Model()->FitsBus(1));
         CheckCells(t.Grid(), check);
+        // The strip under the rows holds the whole hint.
+        QLabel* strip = t.Grid().HintStrip();
+        if (QString(rate) == "125") QVERIFY(strip->isVisible());
+        if (!strip->isVisible()) continue;
+        const QRect box = strip->contentsRect().adjusted(strip->margin(), strip->margin(), -strip->margin(),
+                                                         -strip->margin());
+        const QRectF needed = QFontMetricsF(check.Device(strip->font()))
+                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6), Qt::TextWordWrap,
+                                                strip->text());
+        if (needed.height() > box.height() * scale + kSlack) {
+            check.failures << QStringLiteral("hint strip: \"%1\" needs %2 device px high, has %3")
+                                  .arg(strip->text())
+                                  .arg(needed.height())
+                                  .arg(box.height() * scale);
+        }
     }
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }

@@ -26,6 +26,10 @@ private slots:
         const bool english = expected == "en";
         QCOMPARE(t.form.calculateButton->text(), english ? QString("Calculate") : QString("计算"));
         QCOMPARE(t.Grid().TextMatrix(0, 7), std::string(english ? "Error" : "误差"));
+        // The bus boxes explain themselves in the same language.
+        QVERIFY(t.form.loopDelayBox->accessibleDescription().contains("150 ns"));
+        QCOMPARE(t.form.loopDelayBox->accessibleDescription().contains("transceiver"), english);
+        QCOMPARE(t.form.samplePointBox->toolTip().contains("Auto"), english);
         QMessageBox box(QMessageBox::Warning, "Quillon", "x", QMessageBox::Ok);
         QCOMPARE(box.button(QMessageBox::Ok)->text().remove('&'),
                  english ? QString("OK") : QString("确定"));
@@ -41,7 +45,7 @@ private slots:
         t.SetParameters("125", "1");
         t.form.calculateButton->click();
         ResultsGrid& grid = t.Grid();
-        const QPoint cell = grid.visualRect(grid.model()->index(0, 2)).center();
+        const QPoint cell = grid.visualRect(grid.model()->index(grid.TopRow() - 1, 2)).center();
         SystemClick(grid.viewport(), cell, Qt::RightButton);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);

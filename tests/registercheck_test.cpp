@@ -111,6 +111,7 @@ private slots:
     void aWholeTextTypedFillsTheFields_data();
     void aWholeTextTypedFillsTheFields();
     void enterSplitsAWholeText();
+    void aFullFieldPassesDigitsOn();
     void summaryCountsTheBus();
     void fitsBesideTheWindow();
     void registerTextPastedIntoAFieldFillsAll_data();
@@ -126,7 +127,12 @@ private slots:
 private:
     Form1& Form() { return t_->form; }
     ResultsGrid& Grid() { return t_->Grid(); }
-    void Calculate() { SystemClick(Form().calculateButton, Form().calculateButton->rect().center()); }
+    // 计算, then back to the first rows, which the cases click (计算 scrolls
+    // to the recommended row).
+    void Calculate() {
+        SystemClick(Form().calculateButton, Form().calculateButton->rect().center());
+        Grid().SetTopRow(1);
+    }
     // Opens the dialog with Ctrl+V on the table, after a click on row, with
     // text on the clipboard.
     RegisterCheck* PasteIntoTable(const QString& text, int row = 1);
@@ -445,6 +451,26 @@ void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll() {
     QCOMPARE(edit->palette().color(QPalette::Text).red() > 150, true);
 }
 
+// A digit typed at the end of a field that holds its byte goes to the next.
+void RegisterCheckTest::aFullFieldPassesDigitsOn() {
+    RegisterCheck* dialog = PasteIntoTable("11 22 33");
+    QVERIFY(dialog != nullptr);
+    SystemClick(dialog->fields[0], dialog->fields[0]->rect().center());
+    SystemKey(dialog, Qt::Key_End);
+    TypeText(dialog, "bc01");
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"11", "bc", "01"}));
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[2]);
+    // The last field keeps what it is given: a third digit is no byte.
+    TypeText(dialog, "7");
+    QCOMPARE(dialog->fields[2]->text(), QString("017"));
+    QVERIFY(!dialog->Bytes().has_value());
+    // Backspace empties a field, then goes back to the end of the one before.
+    for (int i = 0; i < 4; ++i) SystemKey(dialog, Qt::Key_Backspace);
+    QCOMPARE(QApplication::focusWidget(), dialog->fields[1]);
+    SystemKey(dialog, Qt::Key_Backspace);
+    QCOMPARE(FieldTexts(*dialog), (QStringList{"11", "b", ""}));
+}
+
 // A whole text in one field, left by a paste that was edited afterwards,
 // is split on Enter.
 void RegisterCheckTest::enterSplitsAWholeText() {
@@ -506,15 +532,38 @@ void RegisterCheckTest::summaryCountsTheBus() {
 // stays on the screen, and leaves room for one more row of controls and a
 // strip of 80 pixels.
 void RegisterCheckTest::fitsBesideTheWindow() {
-    t_->SetParameters("125", "1", false, "7.3728");
     Calculate();
-    RegisterCheck* dialog = PasteIntoTable("FF 7F C0", 3);
+    // A row the table can scroll clear of a dialog over it.
+    Grid().SetTopRow(20);
+    RegisterCheck* dialog = PasteIntoTable("FF 7F C0", 25);
     QVERIFY(dialog != nullptr);
+    // The row it was opened from is in sight, beside or below it (the table
+    // here has room below a dialog over its top).
+    const auto rowOnScreen = [&](int row) {
+        const QRect cell = Grid().visualRect(Grid().model()->index(row - 1, 1));
+        return QRect(Grid().viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    };
+    QVERIFY(Grid().viewport()->rect().contains(Grid().viewport()->mapFromGlobal(rowOnScreen(25).center())));
+    QVERIFY2(!dialog->frameGeometry().intersects(rowOnScreen(25)),
+             qPrintable(QString("dialog %1,%2 %3x%4")
+                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
+                            .arg(dialog->width()).arg(dialog->height())));
     SystemClick(dialog->showButton, dialog->showButton->rect().center());
+    // And so is the row Show in table selects.
+    QCOMPARE(int(Grid().SelectedRows().size()), 1);
+    const int shown = Grid().SelectedRows()[0];
+    // (The first rows cannot scroll below a dialog over the table's top.)
+    QVERIFY2(shown <= 12 || !dialog->frameGeometry().intersects(rowOnScreen(shown)), qPrintable(QString::number(shown)));
     QVERIFY(!dialog->statusLabel->text().isEmpty());
     QVERIFY(dialog->width() <= Form().width() && dialog->height() <= Form().height());
     const QRect screen = Form().screen()->availableGeometry();
-    QVERIFY(screen.contains(dialog->frameGeometry()));
+    // Wholly on the screen where it is the smaller, else from its top left.
+    const QRect frame = dialog->frameGeometry();
+    if (frame.width() <= screen.width() && frame.height() <= screen.height()) {
+        QVERIFY(screen.contains(frame));
+    } else {
+        QCOMPARE(frame.topLeft(), screen.topLeft());
+    }
     // The status line has its place, and its text fits it.
     QVERIFY2(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()) <= dialog->statusLabel->height(),
              qPrintable(QString("%1 > %2").arg(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()))

@@ -143,6 +143,8 @@ private slots:
     void contextMenuOnSeveralRows();
     void offTheRowsOnlyTheCheck();
     void menuKeyOpensTheMenuForTheCurrentRow();
+    void recommendedTintIsNoSelection_data();
+    void recommendedTintIsNoSelection();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
     void saveDialogSuggestsANameAndAddsTheSuffix();
@@ -152,9 +154,12 @@ private slots:
 
 private:
     ResultsGrid& Grid() { return t_->Grid(); }
+    // 计算, then back to the first rows, which the cases click (计算 scrolls
+    // to the recommended row).
     void Calculate(const QString& rate, bool tolerance = false) {
         t_->SetParameters(rate, "1", tolerance);
         SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+        Grid().SetTopRow(1);
     }
 
     std::unique_ptr<FormUnderTest> t_;
@@ -165,6 +170,7 @@ void ResultsTest::init() {
     QVERIFY(t_->ShowActive());
     SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
     QCOMPARE(Grid().Rows(), 45);
+    Grid().SetTopRow(1);
 }
 
 void ResultsTest::rowTooltipDescribesTheSetting() {
@@ -400,6 +406,7 @@ void ResultsTest::contextMenuCopiesOneRow() {
     if (threeSamples) {
         SystemClick(t_->form.threeSamplesOption, t_->form.threeSamplesOption->rect().center());
         SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
+        Grid().SetTopRow(1);
     }
     const Calculation expected = Expected(t_->form);
     ResultsGrid& grid = Grid();
@@ -479,6 +486,58 @@ void ResultsTest::menuKeyOpensTheMenuForTheCurrentRow() {
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  Utf8(calc::SettingAsBytes(*Grid().Model()->Setting(3))));
     }
+}
+
+void ResultsTest::recommendedTintIsNoSelection_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// As drawn: the recommended row's colour is apart in hue from a selected
+// row's, with the table focused and without the focus.
+void ResultsTest::recommendedTintIsNoSelection() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark) {
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        palette.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        palette.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+        palette.setColor(QPalette::Highlight, QColor(0x2A, 0x5A, 0x9A));
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x3A, 0x4A, 0x60));
+        QApplication::setPalette(palette);
+    }
+    Calculate("125");
+    int tinted = 0;
+    for (int row = 1; row < Grid().Rows(); ++row) {
+        if (Grid().Model()->IsRecommended(row)) tinted = row;
+    }
+    QVERIFY(tinted > 2);
+    QVERIFY(Grid().SetTopRow(tinted - 1));
+    ClickCell(Grid(), tinted - 1, 1);  // the row above it, selected
+    // The colour a cell is filled with, beside its text.
+    const auto fill = [&](int row) {
+        const QRect cell = Grid().visualRect(Grid().model()->index(row - 1, 4));
+        return Grid().viewport()->grab().toImage().pixelColor(cell.left() + 3, cell.top() + 3);
+    };
+    const auto hueApart = [](const QColor& a, const QColor& b) {
+        const int d = std::abs(a.hsvHue() - b.hsvHue()) % 360;
+        return std::min(d, 360 - d);
+    };
+    const QColor tint = fill(tinted);
+    const QColor focused = fill(tinted - 1);
+    SystemKey(&Grid(), Qt::Key_Tab);
+    QVERIFY(!Grid().hasFocus());
+    const QColor unfocused = fill(tinted - 1);
+    QApplication::setPalette(before);
+    QVERIFY2(tint.hsvSaturation() >= 40, qPrintable(tint.name()));
+    for (const QColor& selection : {focused, unfocused}) {
+        QVERIFY2(selection.hsvSaturation() < 40 || hueApart(tint, selection) >= 60,
+                 qPrintable(tint.name() + " against " + selection.name()));
+    }
+    // Light on a light base, dark on a dark one.
+    QCOMPARE(tint.lightness() < 128, dark);
 }
 
 void ResultsTest::csvExportWritesTheWholeTable() {

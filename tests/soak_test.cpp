@@ -509,8 +509,17 @@ bool Soak::Calculate() {
     }
     if (!grid_.SelectedRows().empty()) return Fail("rows stay selected after a calculation");
     selectedTexts_.clear();
-    // The view stays where it was, as far as the new rows reach.
-    const int expectedTop = std::clamp(topBefore, 1, grid_.verticalScrollBar()->maximum() + 1);
+    // The view stays where it was, as far as the new rows reach, unless the
+    // recommended row would be out of sight: then it just comes into view.
+    int expectedTop = std::clamp(topBefore, 1, grid_.verticalScrollBar()->maximum() + 1);
+    for (int row = 1; row < grid_.Rows(); ++row) {
+        if (!grid_.Model()->IsRecommended(row)) continue;
+        const int shown = grid_.viewport()->height() / grid_.verticalHeader()->defaultSectionSize();
+        if (row < expectedTop) expectedTop = row;
+        if (row > expectedTop + shown - 1) expectedTop = row - shown + 1;
+        const QRect cell = grid_.visualRect(grid_.model()->index(row - 1, 1));
+        if (!grid_.viewport()->rect().contains(cell)) return Fail("the recommended row is out of view");
+    }
     if (grid_.TopRow() != expectedTop) {
         return Fail(QString("top row %1 after a calculation from row %2, expected %3")
                         .arg(grid_.TopRow())
@@ -1008,7 +1017,9 @@ bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
         fill(text, at);
     } else if (text.isEmpty()) {
         QTest::keyClick(edit, Qt::Key_Backspace);
-        registerFields_[at] = QString();
+        // In an empty field Backspace goes back to the field before.
+        if (registerFields_[at].isEmpty() && at > 0) --at;
+        else registerFields_[at] = QString();
     } else {
         // The keys go where the focus is; the first key into a field
         // replaces its selected text.

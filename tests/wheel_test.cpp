@@ -54,6 +54,8 @@ void WheelTest::init() {
     t_ = std::make_unique<FormUnderTest>();
     QVERIFY(t_->ShowActive());
     t_->form.calculateButton->click();  // 44 rows
+    // From the first row (计算 scrolled to the recommended row 37).
+    t_->form.resultsGrid->SetTopRow(1);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t_->form.resultsGrid));
 }
 
@@ -210,10 +212,11 @@ void WheelTest::focusIsTracked() {
 
 void WheelTest::calculationDoesNotScroll() {
     ResultsGrid& grid = t_->Grid();
-    for (int i = 0; i < 9; ++i) Wheel(grid.viewport(), kTowardUser);
-    QCOMPARE(grid.TopRow(), 10);
+    // A view that shows the recommended row 37 stays.
+    for (int i = 0; i < 29; ++i) Wheel(grid.viewport(), kTowardUser);
+    QCOMPARE(grid.TopRow(), 30);
     t_->form.calculateButton->click();
-    QCOMPARE(grid.TopRow(), 10);
+    QCOMPARE(grid.TopRow(), 30);
     // Fewer rows than before: the view's own limit holds.
     t_->SetParameters("1000", "1");
     t_->form.calculateButton->click();

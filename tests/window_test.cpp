@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -70,6 +72,8 @@ private slots:
     void refusals();
     void busRefusals_data();
     void busRefusals();
+    void recommendedRowComesIntoView_data();
+    void recommendedRowComesIntoView();
     void busDecidesTheRecommendation_data();
     void busDecidesTheRecommendation();
     void unfitRowsLookApart();
@@ -79,6 +83,8 @@ private slots:
     void readingNotes();
     void accessibleNames_data();
     void accessibleNames();
+    void busBoxesExplainThemselves_data();
+    void busBoxesExplainThemselves();
     void tableIsReadableByScreenReaders();
     void webAddresses_data();
     void webAddresses();
@@ -117,7 +123,7 @@ void WindowTest::controlLayout_data() {
         {"Combo2", "Frame1", "16", {1920, 720, 615, 300}},
         {"Label3", "Frame1", "MHz", {2640, 840, 495, 255}},
         {"Line2", "Frame1", "", {3360, 240, 15, 840}},
-        {"Label1", "Frame1", "同步跳转宽度 SJW ", {3600, 360, 1095, 375}},
+        {"Label1", "Frame1", "同步跳转宽度 SJW ", {3600, 270, 1095, 375}},
         {"Combo1", "Frame1", "1", {3600, 720, 615, 300}},
         {"Line3", "Frame1", "", {4800, 240, 15, 840}},
         {"Label6", "Frame1", "采样次数", {5040, 360, 975, 255}},
@@ -131,11 +137,11 @@ void WindowTest::controlLayout_data() {
         {"MSFlexGrid1", "Form1", "", {120, 3120, 7455, 3975}},
         {"Frame4", "Form1", "总线", {7680, 3120, 1095, 2670}},
         {"Label10", "Frame4", "长度 (m)", {90, 240, 930, 375}},
-        {"Combo4", "Frame4", "0", {90, 630, 915, 300}},
+        {"Combo4", "Frame4", "0", {90, 690, 915, 300}},
         {"Label11", "Frame4", "环路延迟 (ns)", {90, 1050, 930, 375}},
-        {"Combo5", "Frame4", "150", {90, 1440, 915, 300}},
-        {"Label12", "Frame4", "采样点 (%)", {90, 1860, 930, 375}},
-        {"Combo6", "Frame4", "自动", {90, 2250, 915, 300}},
+        {"Combo5", "Frame4", "150", {90, 1500, 915, 300}},
+        {"Label12", "Frame4", "网络采样点 (%)", {90, 1860, 930, 375}},
+        {"Combo6", "Frame4", "自动", {90, 2310, 915, 300}},
     };
     for (const Row& r : rows) {
         QTest::newRow(r.name) << QString(r.name) << QString(r.container)
@@ -484,6 +490,49 @@ void WindowTest::busRefusals() {
                                                    calc::Language::Chinese)));
 }
 
+void WindowTest::recommendedRowComesIntoView_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<int>("offset");  // the first row shown before 计算, from the recommended one
+    QTest::addColumn<bool>("moves");  // whether the view has to move
+    // Twelve unfit rows above it: row 37, out of sight from row 1.
+    QTest::newRow("500 kbps, 40 m, from the top") << "500" << "40" << -36 << true;
+    QTest::newRow("100 kbps, in view") << "100" << "0" << -2 << false;
+    QTest::newRow("100 kbps, above the view") << "100" << "0" << 3 << true;
+}
+
+// After 计算 the recommended row is in view, not selected, and the focus
+// stays where it was; a view that shows it does not move.
+void WindowTest::recommendedRowComesIntoView() {
+    QFETCH(QString, rate);
+    QFETCH(QString, length);
+    QFETCH(int, offset);
+    QFETCH(bool, moves);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, "1");
+    t.form.busLengthBox->setEditText(length);
+    SystemClick(t.form.calculateButton, t.form.calculateButton->rect().center());
+    int recommended = 0;
+    for (int row = 1; row < t.Grid().Rows(); ++row) {
+        if (t.Grid().Model()->IsRecommended(row)) recommended = row;
+    }
+    QVERIFY(recommended > 0);
+    const int top = recommended + offset;
+    QVERIFY(t.Grid().SetTopRow(top));
+    QCOMPARE(t.Grid().TopRow(), top);
+    t.Grid().setFocus(Qt::TabFocusReason);
+    SystemKey(&t.form, Qt::Key_Tab);  // to 计算
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
+    SystemKey(&t.form, Qt::Key_Space);
+    QVERIFY(t.Grid().Model()->IsRecommended(recommended));
+    const QRect cell = t.Grid().visualRect(t.Grid().model()->index(recommended - 1, 1));
+    QVERIFY(t.Grid().viewport()->rect().contains(cell));
+    QCOMPARE(t.Grid().TopRow() != top, moves);
+    QVERIFY(t.Grid().SelectedRows().empty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
+}
+
 // The recommended row and the marked rows are calc's for the bus in the
 // boxes; the marks change no cell text.
 void WindowTest::busDecidesTheRecommendation_data() {
@@ -599,12 +648,26 @@ void WindowTest::noRowFitsBusSaysWhy() {
     ResultsGrid& grid = t.Grid();
     QCOMPARE(int(results.size()) + 1, grid.Rows());
     QCOMPARE(QString::fromStdString(grid.Model()->EmptyHint()), hint);
-    // Painted below the last row only where it fits whole.
+    // Painted below the last row where it fits whole; else a strip under
+    // the rows shows it, whole, however far the rows scroll.
     const QRect room = grid.HintRect();
     QCOMPARE(!room.isEmpty(), painted);
+    QLabel* strip = grid.HintStrip();
+    QCOMPARE(strip->isVisible(), !painted);
     if (painted) {
         const int last = grid.Rows() - 2;
         QVERIFY(room.top() >= grid.rowViewportPosition(last) + grid.rowHeight(last));
+    } else {
+        QCOMPARE(strip->text().replace(QChar(0x00A0), ' '), hint);
+        QVERIFY(strip->heightForWidth(strip->width()) <= strip->height());
+        QVERIFY(grid.rect().contains(strip->geometry()));
+        const QRect cells(grid.viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->size());
+        QVERIFY(!cells.intersects(strip->geometry()));
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        const int last = grid.Rows() - 2;
+        QVERIFY(grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(last, 1))));
+        QVERIFY(strip->isVisible());
+        grid.SetTopRow(1);
     }
     // A screen reader hears it on the table and on every row, after the
     // row's own fault.
@@ -633,6 +696,34 @@ void WindowTest::noRowFitsBusSaysWhy() {
     t.form.calculateButton->click();
     QVERIFY(grid.Model()->EmptyHint().empty());
     QVERIFY(grid.HintRect().isEmpty());
+}
+
+void WindowTest::busBoxesExplainThemselves_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("length") << "Combo4" << QStringList{"总线长度", "5 ns/m", "0 m"};
+    QTest::newRow("loop delay") << "Combo5" << QStringList{"收发器", "控制器", "150 ns"};
+    QTest::newRow("sample point") << "Combo6" << QStringList{"其他节点", "自动", "50 ~ 100 %"};
+}
+
+// Each bus box says what it is, hovered and to a screen reader, and so does
+// its label.
+void WindowTest::busBoxesExplainThemselves() {
+    QFETCH(QString, box);
+    QFETCH(QStringList, says);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    auto* combo = t.form.findChild<QComboBox*>(box);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
+    const QString description = iface->text(QAccessible::Description);
+    for (const QString& part : says) QVERIFY2(description.contains(part), qPrintable(description));
+    // Hovering the edit field shows it.
+    QTest::mouseMove(combo->lineEdit(), combo->lineEdit()->rect().center());
+    QTest::mouseMove(combo->lineEdit(), combo->lineEdit()->rect().center() + QPoint(1, 0));
+    QVERIFY(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    QCOMPARE(QToolTip::text(), description);
+    QToolTip::hideText();
+    QCOMPARE(combo->toolTip(), t.form.findChild<QLabel*>(QString("Label%1").arg(box.mid(5).toInt() + 6))->toolTip());
 }
 
 void WindowTest::readingNotes_data() {
@@ -673,7 +764,11 @@ void WindowTest::readingNotes() {
     const auto shownText = [](const QString& tip) {
         return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
     };
-    QCOMPARE(shownText(combo->toolTip()), noteText);
+    // Before what the box is for, where it says.
+    QStringList tip;
+    if (!noteText.isEmpty()) tip << noteText;
+    if (!t.form.Explanation(combo).isEmpty()) tip << t.form.Explanation(combo);
+    QCOMPARE(shownText(combo->toolTip()), tip.join('\n'));
 
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
     ResultsGrid& grid = t.Grid();
@@ -697,7 +792,7 @@ void WindowTest::readingNotes() {
     // A clean text again: the tooltip goes, and the next 计算 drops the note.
     QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(combo->lineEdit(), "2");
-    QCOMPARE(combo->toolTip(), QString());
+    QCOMPARE(combo->toolTip(), t.form.Explanation(combo));
     t.form.calculateButton->click();
     QVERIFY(!QString::fromStdString(grid.Model()->EmptyHint()).contains(noteText));
 }
@@ -715,7 +810,7 @@ void WindowTest::accessibleNames_data() {
     QTest::newRow("Check1") << "Check1" << "误差范围 -1%~1%";
     QTest::newRow("Combo4") << "Combo4" << "长度 (m)";
     QTest::newRow("Combo5") << "Combo5" << "环路延迟 (ns)";
-    QTest::newRow("Combo6") << "Combo6" << "采样点 (%)";
+    QTest::newRow("Combo6") << "Combo6" << "网络采样点 (%)";
 }
 
 void WindowTest::accessibleNames() {

@@ -90,8 +90,9 @@ constexpr ControlEntry kControls[] = {
     {Kind::Combo, "Combo2", "Frame1", calc::DefaultOscillatorText.data(), 1920, 720, 615, 300, Font::Regular},
     {Kind::Label, "Label3", "Frame1", "MHz", 2640, 840, 495, 255, Font::Regular},
     {Kind::Line, "Line2", "Frame1", "", 3360, 240, 0, 840, Font::Regular},
+    // Two lines high, ending above the box as the one-line labels do.
     {Kind::WrappingLabel, "Label1", "Frame1", QT_TRANSLATE_NOOP("Form1", "同步跳转宽度 SJW "), 3600,
-     360, 1095, 375, Font::Regular},
+     270, 1095, 375, Font::Regular},
     {Kind::Combo, "Combo1", "Frame1", calc::DefaultSjwText.data(), 3600, 720, 615, 300, Font::Regular},
     {Kind::Line, "Line3", "Frame1", "", 4800, 240, 0, 840, Font::Regular},
     {Kind::Label, "Label6", "Frame1", QT_TRANSLATE_NOOP("Form1", "采样次数"), 5040, 360, 975, 255,
@@ -108,18 +109,18 @@ constexpr ControlEntry kControls[] = {
      Font::Bold},
     {Kind::Grid, "MSFlexGrid1", "Form1", "", 120, 3120, 7455, 3975, Font::Regular},
     // The bus, right of the table under the buttons: each label two lines
-    // high, so that the English texts may wrap.
+    // high, so that the English texts may wrap, and clear of its box.
     {Kind::Frame, "Frame4", "Form1", QT_TRANSLATE_NOOP("Form1", "总线"), 7680, 3120, 1095, 2670,
      Font::Bold},
     {Kind::WrappingLabel, "Label10", "Frame4", QT_TRANSLATE_NOOP("Form1", "长度 (m)"), 90, 240, 930,
      375, Font::Regular},
-    {Kind::Combo, "Combo4", "Frame4", calc::DefaultBusLengthText.data(), 90, 630, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo4", "Frame4", calc::DefaultBusLengthText.data(), 90, 690, 915, 300, Font::Regular},
     {Kind::WrappingLabel, "Label11", "Frame4", QT_TRANSLATE_NOOP("Form1", "环路延迟 (ns)"), 90, 1050,
      930, 375, Font::Regular},
-    {Kind::Combo, "Combo5", "Frame4", calc::DefaultLoopDelayText.data(), 90, 1440, 915, 300, Font::Regular},
-    {Kind::WrappingLabel, "Label12", "Frame4", QT_TRANSLATE_NOOP("Form1", "采样点 (%)"), 90, 1860,
+    {Kind::Combo, "Combo5", "Frame4", calc::DefaultLoopDelayText.data(), 90, 1500, 915, 300, Font::Regular},
+    {Kind::WrappingLabel, "Label12", "Frame4", QT_TRANSLATE_NOOP("Form1", "网络采样点 (%)"), 90, 1860,
      930, 375, Font::Regular},
-    {Kind::Combo, "Combo6", "Frame4", "", 90, 2250, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo6", "Frame4", "", 90, 2310, 915, 300, Font::Regular},
 };
 
 // The drop-down list of a combo box (after an optional first entry) and its
@@ -339,6 +340,23 @@ void Form1::BindControls() {
     chipOption->setAccessibleName(productFrame->title() + " " + chipOption->text());
     toleranceBox->setAccessibleName(toleranceLabel->text() + " " + toleranceBox->text());
     toleranceBox->setAccessibleDescription(toleranceLabel->toolTip());
+
+    // What each bus box means, on the box and its label, for the mouse and
+    // for screen readers.
+    const std::pair<QLabel*, FitComboBox*> bus[] = {
+        {busLengthLabel, busLengthBox}, {loopDelayLabel, loopDelayBox}, {samplePointLabel, samplePointBox}};
+    const QString busTexts[] = {
+        tr("要覆盖的总线长度 (m)。\n传播段须不短于往返时间 2 × (5 ns/m × 长度 + 环路延迟)。\n留空为 0 m。"),
+        tr("一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，\n加上控制器自身的延迟，典型值 150 ns。\n"
+           "按最坏情况设计时，请填收发器的最大值加控制器的延迟。"),
+        tr("总线上其他节点 (网络) 使用的采样点，50 ~ 100 %。\n自动：该波特率的常用采样点。\n"
+           "推荐取采样点最接近它的一行；它不是表中的采样点列。"),
+    };
+    for (std::size_t i = 0; i < std::size(bus); ++i) {
+        bus[i].first->setToolTip(busTexts[i]);
+        explanations_.insert(bus[i].second, busTexts[i]);
+        ShowBoxTip(bus[i].second, {});
+    }
     resultsGrid->setAccessibleName(tr("计算结果"));
 }
 
@@ -399,7 +417,16 @@ void Form1::ShowReadingNote(FitComboBox* box) {
     if (at == boxes.end()) return;
     const auto note = calc::ReadingNote(kBoxes[at - boxes.begin()], box->currentText().toStdString(),
                                         language_);
-    const QString text = note ? FromUtf8(*note) : QString();
+    ShowBoxTip(box, note ? FromUtf8(*note) : QString());
+}
+
+// A box's tooltip and description: how its text is read, when it needs
+// saying, then what the box is for, when it says.
+void Form1::ShowBoxTip(FitComboBox* box, const QString& note) {
+    QStringList parts;
+    if (!note.isEmpty()) parts << note;
+    if (const QString own = explanations_.value(box); !own.isEmpty()) parts << own;
+    const QString text = parts.join('\n');
     // The note quotes what was typed, markup and all: a tooltip that would
     // take it for markup gets it as text (and then wraps as rich text does).
     box->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
@@ -507,6 +534,12 @@ void Form1::FillResults() {
     model.SetEmptyHint(std::move(hint), std::move(hintLines));
     grid.clearSelection();
     grid.SetRedraw(true);
+    // The view stays where it was unless that hides the recommended row;
+    // it is brought into view, not selected, and the focus stays put.
+    if (recommended) {
+        grid.scrollTo(grid.model()->index(static_cast<int>(recommended->Index), 1),
+                      QAbstractItemView::EnsureVisible);
+    }
 }
 
 void Form1::OnInputChanged() { resultsGrid->Model()->SetStale(true); }
@@ -630,12 +663,16 @@ std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry,
 void Form1::ScrollIntoView(int row, QRect keepClear) {
     ResultsGrid& grid = *resultsGrid;
     const QModelIndex index = grid.model()->index(DataIndex(row), 1);
+    const auto inSight = [&] {
+        const QRect cell = grid.visualRect(index);
+        const QRect onScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        return grid.viewport()->rect().contains(cell) && !keepClear.intersects(onScreen);
+    };
+    if (inSight()) return;
     for (const auto hint : {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop,
                             QAbstractItemView::PositionAtBottom}) {
         grid.scrollTo(index, hint);
-        const QRect cell = grid.visualRect(index);
-        const QRect onScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
-        if (!keepClear.intersects(onScreen)) return;
+        if (inSight()) return;
     }
     grid.scrollTo(index, QAbstractItemView::PositionAtCenter);
 }

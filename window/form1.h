@@ -8,8 +8,10 @@
 // for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
 // for the bus, calc::ExplainNoRowFitsBus (the hint), after calc::ReadingNotes
 // where a box's text was read only in part (also each box's tooltip, as it
-// is typed). A refused request leaves only the header row, the notes and a
-// warning; a refused bus value leaves the table. Any input change marks the rows out of date until
+// is typed, before what the box is for). A refused request leaves only the
+// header row, the notes and a warning; a refused bus value leaves the table
+// as it was, with a warning naming what was typed. After a calculation the
+// recommended row is in view. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
 
@@ -18,6 +20,7 @@
 #include "controller.h"
 #include "language.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QWidget>
 
@@ -84,6 +87,11 @@ public:
     // refuses, or no row has that timing, the message, and nothing changes.
     std::expected<int, QString> ShowInTable(const calc::TableEntry& entry,
                                             const calc::TimingResult& timing, QRect keepClear = {});
+    // Scrolls grid row row into view, clear of keepClear (a screen
+    // rectangle) where the table allows; the selection stays as it is.
+    void ScrollIntoView(int row, QRect keepClear);
+    // What a box is for, said in its tooltip after any reading note.
+    QString Explanation(const QWidget* box) const { return explanations_.value(box); }
     // Opens the network planner (网络规划) with the nodes it held last.
     void OpenNetworkPlanner();
 
@@ -137,7 +145,7 @@ private:
     std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
     // The message for a refused bus box: its text and the range.
     QString BusRefusal(calc::BusError error) const;
-    void ScrollIntoView(int row, QRect keepClear);
+    void ShowBoxTip(FitComboBox* box, const QString& note);
     void OnTablePaste();
 
     void Load();
@@ -155,5 +163,6 @@ private:
     // The interface language when the window was made (translations::Current()).
     calc::Language language_;
     bool hooked_ = false;
+    QHash<const QWidget*, QString> explanations_;
     QUrl homePage_;
 };

@@ -3,6 +3,7 @@
 #include "choices.h"
 #include "export.h"
 #include "form1.h"
+#include "gridrows.h"
 #include "keys.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -12,6 +13,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -226,6 +228,11 @@ void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
     Refresh();
     if (!isVisible() && !placed_) PlaceBesideForm();
     show();
+    // The row it was opened from stays in sight where the table allows.
+    const QModelIndex current = form_.resultsGrid->currentIndex();
+    if (current.isValid() && form_.resultsGrid->selectionModel()->isRowSelected(current.row(), {})) {
+        form_.ScrollIntoView(GridRow(current.row()), frameGeometry());
+    }
     raise();
     activateWindow();
     fields[0]->setFocus(Qt::OtherFocusReason);
@@ -282,24 +289,42 @@ std::optional<calc::DecodedSetting> RegisterCheck::Decoded() const {
 }
 
 // Typing: a hexadecimal digit or the "x" of "0x" is taken, a separator after
-// a digit moves on, anything else printable is not taken.
+// a digit moves on, anything else printable is not taken; Backspace in an
+// empty field goes back.
 bool RegisterCheck::OnFieldKey(int index, const QKeyEvent& key) {
     // Until the key is released, an edit is the key's, unless it pastes.
     typing_ = !key.matches(QKeySequence::Paste);
     character_ = false;
+    QLineEdit* field = fields[static_cast<std::size_t>(index)];
+    // Backspace in an empty field goes back to the end of the one before.
+    if (key.key() == Qt::Key_Backspace && key.modifiers() == Qt::NoModifier && field->text().isEmpty() &&
+        index > 0) {
+        QLineEdit* previous = fields[static_cast<std::size_t>(index) - 1];
+        previous->setFocus(Qt::BacktabFocusReason);
+        previous->end(false);
+        return true;
+    }
     const QString text = key.text();
     if (text.size() != 1 || !text[0].isPrint() ||
         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
     }
     const QChar c = text[0];
-    QLineEdit* field = fields[static_cast<std::size_t>(index)];
     if (IsSeparator(c)) {
         const bool hasDigit = !Digits(field->text()).isEmpty() && !field->hasSelectedText();
         if (hasDigit) MoveOn(index);
         return true;
     }
     character_ = HexDigit(c) >= 0 || c.toLower() == 'x';
+    // A field that holds its two digits passes a further one on.
+    const bool full = Digits(field->text()).size() >= 2 && ReadField(field->text()) &&
+                      !field->hasSelectedText() && field->cursorPosition() == field->text().size();
+    if (HexDigit(c) >= 0 && full && index < 2) {
+        MoveOn(index);
+        QKeyEvent again(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+        QCoreApplication::sendEvent(fields[static_cast<std::size_t>(index) + 1], &again);
+        return true;
+    }
     return !character_;
 }
 

@@ -166,7 +166,7 @@ describe("explanations", () => {
     const background = (locator) => locator.evaluate((tr) => getComputedStyle(tr).backgroundColor);
     assert.notEqual(await background(tinted), await background(page.locator("#rows tr").nth(0)));
     assert.notEqual(await background(tinted), await background(page.locator("#rows tr").nth(1)));
-    assert.match(await page.textContent("#recommendation"), /^Recommended: smallest error 0\.0000 %, sample point 87\.50 %/);
+    assert.match(await page.textContent("#recommendation"), /^Recommended: the longest bus: propagation segment 4000 ns covers the 0 m bus \(up to 370 m\), error 0\.0000 %/);
 
     await tinted.hover();
     const tip = page.locator("#tooltip");

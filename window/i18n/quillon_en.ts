@@ -80,12 +80,36 @@
         <translation>Loop delay (ns)</translation>
     </message>
     <message>
-        <source>采样点 (%)</source>
-        <translation>Sample point (%)</translation>
-    </message>
-    <message>
         <source>表中没有与这组值相同的行。</source>
         <translation>No row of the table has this timing.</translation>
+    </message>
+    <message>
+        <source>网络采样点 (%)</source>
+        <translation>Network SP (%)</translation>
+    </message>
+    <message>
+        <source>要覆盖的总线长度 (m)。
+传播段须不短于往返时间 2 × (5 ns/m × 长度 + 环路延迟)。
+留空为 0 m。</source>
+        <translation>The length of the bus to cover (m).
+The propagation segment must last the round trip 2 × (5 ns/m × length + loop delay).
+Empty means 0 m.</translation>
+    </message>
+    <message>
+        <source>一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，
+加上控制器自身的延迟，典型值 150 ns。
+按最坏情况设计时，请填收发器的最大值加控制器的延迟。</source>
+        <translation>One node&apos;s loop delay (ns): from TXD through the transceiver to the bus and back to RXD,
+plus the controller&apos;s own delay; typically 150 ns.
+For a worst-case design, type the transceiver&apos;s maximum plus the controller&apos;s delays.</translation>
+    </message>
+    <message>
+        <source>总线上其他节点 (网络) 使用的采样点，50 ~ 100 %。
+自动：该波特率的常用采样点。
+推荐取采样点最接近它的一行；它不是表中的采样点列。</source>
+        <translation>The sample point the other nodes on the bus (the network) use, 50 ~ 100 %.
+Auto: the usual point for the rate.
+The recommendation takes the row nearest it; it is not the table&apos;s Sample point column.</translation>
     </message>
 </context>
 <context>
