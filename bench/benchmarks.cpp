@@ -11,6 +11,7 @@
 #include "explain.h"
 #include "registertext.h"
 #include "setcheck.h"
+#include "network.h"
 #include "timing.h"
 
 #include <benchmark/benchmark.h>
@@ -376,3 +377,25 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// ------------------------------------------------------------------------
+// The network planner on a heavy network: eight nodes with as many crystals,
+// the tolerance ticked, 20 kbps (hundreds of settings per node and SJW).
+// Goal: at most 200 x BM_Search/1.
+
+namespace {
+
+void BM_PlanNetwork(benchmark::State& state) {
+    auto request = *calc::MakeNetworkRequest("20", false, true);
+    const char* nodes[] = {"16", "8", "20", "11.0592", "12", "24", "10", "18.432"};
+    for (std::size_t i = 0; i < std::size(nodes); ++i) request.Nodes.push_back(*calc::ReadNode(nodes[i], i));
+    for (auto _ : state) {
+        auto plan = calc::PlanNetwork(request);
+        benchmark::DoNotOptimize(plan);
+    }
+    state.counters["tolerance_percent"] = calc::PlanNetwork(request)->ToleranceFraction * 100.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlanNetwork)->Unit(benchmark::kMillisecond);

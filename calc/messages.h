@@ -245,6 +245,44 @@ enum class Msg {
     MarkBusNotCovered,           // ... of a row whose propagation segment is short of the bus
     MarkSjwAbovePhase1,          // ... of a row whose SJW exceeds phase segment 1
 
+    // The network planner: several nodes on one bus.
+    NodeBadName,             // {0} the node's text
+    NodeBadOscillator,       // {0} the node's text
+    NodeBadBytes,            // {0} the node's text, {1} RegisterTextErrorMessage
+    NodeBadLoopDelay,        // {0} the node's text
+    NodeFixedMark,           // after a fixed node's name
+    NetworkTolerance,        // {0} percent, {1} receiver, {2} transmitter
+    NetworkToleranceAlone,   // {0} percent, {1} the node
+    NetworkSpread,           // {0} spread percent, {1} lowest, {2} highest
+    NetworkLongestBus,       // {0} m
+    NetworkNoRate,           // {0} node, {1} oscillator MHz, {2} ExplainNoResults
+    NetworkFixedBreaks,      // {0} node, {1} bytes, {2} BrokenRuleText
+    NetworkFixedRate,        // {0} node, {1} bytes, {2} rate kbps, {3} signed error, {4} NetworkRateBox*
+    NetworkRateBoxExact,     // {0} target kbps
+    NetworkRateBoxTolerance, // {0} target kbps
+    NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*
+    NetworkLongestOfNode,    // {0} m
+    NetworkNoBusAtAll,
+    NetworkNegative,         // {0} best percent, {1} receiver, {2} transmitter, {3} receiver's error, {4} transmitter's error
+    NetworkHelpNewBytes,     // {0} node, {1} percent
+    NetworkHelpRate,         // {0} rate, {1} percent
+    NetworkHelpNoRate,       // {0} rate
+    NetworkHelpBus,          // {0} m
+    NetworkHelpTolerance,    // {0} percent
+    NetworkNodeComment,      // {0} node, {1} oscillator MHz
+    PlanHeaderNode,
+    PlanHeaderOscillator,
+    PlanHeaderSjw,
+    PlanHeaderSamplePoint,
+    PlanHeaderError,
+    PlanHeaderTolerance,
+    PlanHeaderLongestBus,
+    CliNode,                 // quillon-calc's --node
+    CliNodeLoopDelay,        // --node-loop-delay
+    CliTooManyNodes,         // {0} the most
+    CliNetworkFormat,        // {0} the format
+    CliUnknownNode,          // {0} the option's text, {1} the name
+
     // The bit drawing.
     DrawTitle,            // {0} Nbt, {1} bit time us, {2} TQ ns
     DrawSyncShort,        // the bands' names on the bar

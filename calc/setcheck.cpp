@@ -7,6 +7,19 @@
 
 namespace calc {
 
+namespace {
+
+// Whether a rate meets the rate a set's name claims. Names round (33K3 for
+// 33.333 kbps), and 33.333 and 83.333 kbps are also written without their
+// third (CAN_33KBPS, CNF1_83K): a claim of 33 or 83 kbps stands for either.
+bool MeetsClaim(double actual, double claim) {
+    const auto near = [actual](double rate) { return std::fabs(actual - rate) <= ClaimedRateTolerance * rate; };
+    if (near(claim)) return true;
+    return (claim == 33000.0 || claim == 83000.0) && near(claim + 1000.0 / 3.0);
+}
+
+}  // namespace
+
 std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
                                           const SetCheckOptions& options, const BusRequest& bus,
                                           Language language) {
@@ -32,7 +45,7 @@ std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
         if (rate && !set.Addresses) {
             const double actual = decoded.Result.ActualRate;
             if (claimed) {
-                missed = !(std::fabs(actual - *rate) <= ClaimedRateTolerance * *rate);
+                missed = !MeetsClaim(actual, *rate);
             } else if (options.Tolerance) {
                 // As the search judges a rate: the same float factors.
                 const double low = *rate * static_cast<double>(1.0f - ToleranceFraction);

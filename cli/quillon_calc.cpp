@@ -6,6 +6,7 @@
 #include "explain.h"
 #include "export.h"
 #include "messages.h"
+#include "network.h"
 #include "reading.h"
 #include "timing.h"
 
@@ -170,6 +171,64 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::istream& i
     return text;
 }
 
+// --node: the plan in the chosen format; why there is none on err.
+int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
+              const std::string& rate, int samples, bool tolerance, calc::Format format,
+              const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+              std::ostream& err, Language language) {
+    if (format == calc::Format::Csv) {
+        err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
+        return kExitUsage;
+    }
+    if (nodes.size() > calc::MaxNetworkNodes) {
+        err << calc::Say(Msg::CliTooManyNodes, language, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
+        return kExitUsage;
+    }
+    auto request = calc::MakeNetworkRequest(rate, samples == 3, tolerance);
+    if (!request) {
+        err << calc::RequestErrorMessage(request.error(), language) << '\n';
+        return kExitRefused;
+    }
+    request->Bus = bus;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto node = calc::ReadNode(nodes[i], i);
+        if (!node) {
+            err << calc::NodeTextErrorMessage(node.error(), nodes[i], language) << '\n';
+            return kExitUsage;
+        }
+        request->Nodes.push_back(*node);
+    }
+    for (const std::string& entry : loops) {
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
+                                       [&](const calc::NetworkNode& n) { return n.Name == name; });
+        if (node == request->Nodes.end()) {
+            err << calc::Say(Msg::CliUnknownNode, language, {entry, name}) << '\n';
+            return kExitUsage;
+        }
+        const auto loop = calc::ReadNodeLoopDelay(
+            equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1));
+        if (!loop || !*loop) {
+            const calc::NodeTextError error{calc::NodeTextProblem::BadLoopDelay};
+            err << calc::NodeTextErrorMessage(error, entry, language) << '\n';
+            return kExitUsage;
+        }
+        node->LoopDelayNs = *loop;
+    }
+    const auto plan = calc::PlanNetwork(*request);
+    if (!plan) {
+        for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
+            err << line << '\n';
+        }
+        // A script reading JSON still gets a document.
+        if (format == calc::Format::Json) out << calc::NoPlanAsJson();
+        return kExitNoResults;
+    }
+    out << calc::PlanAs(calc::FormatName(format), *request, *plan, language, interfaceName).value_or("");
+    return 0;
+}
+
 }  // namespace
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -222,12 +281,22 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
         app.add_option("--decode-file", decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
     decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
     auto* oscOption = app.get_option("--osc");
+    std::vector<std::string> nodes;
+    auto* nodeOption = app.add_option("--node", nodes, t(Msg::CliNode))->take_all();
+    // Each node has its own oscillator, and the planner chooses each SJW.
+    nodeOption->excludes(decodeOption)->excludes(decodeFileOption)->excludes(recommendedFlag)->excludes("--row");
+    nodeOption->excludes("--osc")->excludes("--sjw");
+    std::vector<std::string> nodeLoops;
+    app.add_option("--node-loop-delay", nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
         // CLI11 takes a vector with the last argument first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
+        if (nodeOption->count() > 0 && rateOption->count() == 0) {
+            throw CLI::RequiredError(rateOption->get_name());
+        }
         if (rateOption->count() == 0 && decodeOption->count() == 0 && decodeFileOption->count() == 0) {
             throw CLI::RequiredError(rateOption->get_name());
         }
@@ -248,6 +317,10 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitUsage;
+    }
+    if (nodeOption->count() > 0) {
+        return PlanNodes(nodes, nodeLoops, rate, samples, tolerance, format, interfaceName, *bus, out,
+                         err, language);
     }
     if (decodeOption->count() > 0) {
         return DecodeRegisters(decode, rate, osc, oscOption->count() > 0, tolerance, format,

@@ -486,6 +486,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--decode", "#define CNF1_8MHZ_125K 1\n#define CNF2_8MHZ_125K 0xB1\n#define CNF3_8MHZ_125K 0x85",
                     "--format", "bytes"},
                    0, "0x01, 0xB1, 0x85\n", ""},
+        // 33.333 kbps named without its third is the rate its name means.
+        HeaderCase{"OneSetNamedWithoutItsThird",
+                   {"--decode", "#define CNF1_16MHZ_33K 0x4E\n#define CNF2_16MHZ_33K 0xF1\n#define CNF3_16MHZ_33K 0x85",
+                    "--format", "bytes"},
+                   0, "0x4E, 0xF1, 0x85\n", ""},
+        HeaderCase{"OneSetNamedWithoutItsThirdStillJudged",
+                   {"--decode", "#define CNF1_16MHZ_33K 0x4F\n#define CNF2_16MHZ_33K 0xF1\n#define CNF3_16MHZ_33K 0x85",
+                    "--format", "bytes"},
+                   1, "0x4F, 0xF1, 0x85\n",
+                   "Rate 31.25 kbps, not the 33 kbps its name claims (error -5.3030 %)\n"},
         HeaderCase{"OneSetTheUsersOscillatorWins",
                    {"--decode", "#define CNF1_8MHZ_125K 1\n#define CNF2_8MHZ_125K 0xB1\n#define CNF3_8MHZ_125K 0x85",
                     "--osc", "16", "--format", "bytes"},
@@ -763,6 +773,99 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},
         FailureCase{"UnreadableRate", {"--rate", "abc"}, 1, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A network of nodes: no plan is 1, refused parameters 2, a node that cannot
+// be read 64.
+INSTANTIATE_TEST_SUITE_P(
+    Network, Failure,
+    testing::Values(
+        FailureCase{"NodeWithoutRate", {"--node", "16"}, 64, "--rate is required"},
+        FailureCase{"NodeBadName", {"--rate", "250", "--node", "a b=16"}, 64, "a name is"},
+        FailureCase{"NodeBadOscillator", {"--rate", "250", "--node", "a=x"}, 64, "oscillator"},
+        FailureCase{"NodeBadBytes", {"--rate", "250", "--node", "a=16:03 BG 01"}, 64,
+                    "character 5"},
+        FailureCase{"NodeWithOsc", {"--rate", "250", "--node", "16", "--osc", "8"}, 64, kSeeHelp},
+        FailureCase{"NodeWithSjw", {"--rate", "250", "--node", "16", "--sjw", "2"}, 64, kSeeHelp},
+        FailureCase{"NodeWithDecode", {"--rate", "250", "--node", "16", "--decode", "03 BC 01"},
+                    64, kSeeHelp},
+        FailureCase{"NodeWithRow", {"--rate", "250", "--node", "16", "--row", "1"}, 64, kSeeHelp},
+        FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64,
+                    "--format csv"},
+        FailureCase{"NodeRateZero", {"--rate", "0", "--node", "16"}, 2, "bit rate"},
+        FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 64,
+                    "bus length"},
+        FailureCase{"FixedNodeAtAnotherRate",
+                    {"--rate", "250", "--node", "new=8", "--node", "old=16:03 BC 01"}, 1,
+                    "New bytes for node old"},
+        FailureCase{"NodeLoopDelayOfNoNode",
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "b=210"}, 64,
+                    "no --node is named b"},
+        FailureCase{"NodeLoopDelayNegative",
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "a=-1"}, 64,
+                    "loop delay"},
+        FailureCase{"NodeLoopDelayWithoutNode", {"--rate", "250", "--node-loop-delay", "a=1"}, 64,
+                    kSeeHelp},
+        FailureCase{"NodeCannotMakeTheRate",
+                    {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"}, 1,
+                    "Node uart (11.0592 MHz)"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(Cli, NetworkPlanInEachFormat) {
+    const std::vector<std::string> network = {"--rate", "250", "--bus-length", "40",
+                                              "--node", "old=16:01 B5 01", "--node", "new8=8",
+                                              "--node", "new20=20"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = network;
+        args.insert(args.end(), more.begin(), more.end());
+        return English(args);
+    };
+    const Outcome table = with({});
+    EXPECT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(Lines(table.out),
+              (std::vector<std::string>{
+                  "Node         Osc MHz  CNF1  CNF2  CNF3  NBT:PS:PS1:PS2  SJW  Sample point    "
+                  "Error  Tolerance  Longest bus m",
+                  "old (fixed)       16  0x01  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "0.0000%   ±0.3125%            120",
+                  "new8               8  0x00  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "0.0000%   ±0.3125%            120",
+                  "new20             20  0x41  0xBF  0x02        20:8:8:3    2        85.00%  "
+                  "0.0000%   ±0.5000%            130",
+                  "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
+                  "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
+    const Outcome json = with({"--format", "json"});
+    EXPECT_EQ(json.code, 0);
+    const auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["nodes"][2]["name"], "new20");
+    EXPECT_EQ(parsed["nodes"][2]["sjw"], 2);
+    EXPECT_EQ(parsed["nodes"][2]["cnf1"], 0x41);
+    const Outcome c = with({"--format", "c"});
+    EXPECT_NE(c.out.find("#define NEW20_MCP2515_CNF1 0x41\n"), std::string::npos);
+    const Outcome ip = with({"--format", "iplink", "--interface", "can1"});
+    EXPECT_NE(ip.out.find("# Node new20, 20 MHz oscillator\n"), std::string::npos);
+    EXPECT_NE(ip.out.find("ip link set dev can1 type can tq 200 prop-seg 8 phase-seg1 8 "
+                          "phase-seg2 3 sjw 2\n"),
+              std::string::npos);
+    // A node's own loop delay: its round trip and every other node's grow.
+    const Outcome slow = with({"--node-loop-delay", "new8=250", "--format", "json"});
+    EXPECT_EQ(slow.code, 0) << slow.err;
+    const auto slowJson = nlohmann::json::parse(slow.out);
+    EXPECT_EQ(slowJson["nodes"][1]["round_trip_ns"], 2 * 5 * 40 + 250 + 150);
+    EXPECT_EQ(slowJson["nodes"][0]["round_trip_ns"], 2 * 5 * 40 + 150 + 250);
+    // One node alone: its own most tolerant setting.
+    const Outcome one = English({"--rate", "125", "--node", "16", "--format", "bytes"});
+    EXPECT_EQ(one.code, 0);
+    EXPECT_EQ(one.out.rfind("node1: 0x", 0), 0u);
+}
+
+TEST(Cli, NetworkJsonWithoutAPlanIsADocument) {
+    const Outcome run = English({"--rate", "250", "--node", "old=16:03 BC 01", "--format", "json"});
+    EXPECT_EQ(run.code, 1);
+    const auto parsed = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(parsed["network_tolerance"].is_null());
+    EXPECT_TRUE(parsed["nodes"].empty());
+    EXPECT_NE(run.err.find("New bytes for node old"), std::string::npos);
+}
 
 TEST(Cli, JsonWithoutResultsIsAnEmptyList) {
     const Outcome run = English({"--rate", "666", "--format", "json"});

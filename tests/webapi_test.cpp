@@ -534,6 +534,72 @@ TEST(WebApi, TypedTextThatIsNotUtf8StillGivesJson) {
     EXPECT_FALSE(Json::parse(answer, nullptr, false).is_discarded()) << answer;
 }
 
+// The network planner: the table format is quillon-calc's --node table, the
+// copies its other formats; a node that cannot be read is refused with its
+// place; malformed requests are errors, not crashes.
+TEST(WebApi, PlanIsQuillonCalcs) {
+    Parameters p;
+    p.rate = "250";
+    p.busLength = "40";
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const calc::Language l = std::string(language) == "en" ? calc::Language::English
+                                                               : calc::Language::Chinese;
+        Json request = Request("plan", p, language);
+        request["nodes"] = Json::array({{{"name", "old"}, {"oscillator", "16"}, {"bytes", "01 B5 01"}},
+                                        {{"name", "new8"}, {"oscillator", "8"}, {"bytes", ""}},
+                                        {{"name", ""}, {"oscillator", "20"}}});
+        const Json answer = Ask(request);
+        ASSERT_TRUE(answer["ok"]) << answer.dump();
+        const std::vector<std::string> nodes = {"--node", "old=16:01 B5 01", "--node", "new8=8",
+                                                "--node", "20"};
+        for (const char* format : {"table", "c", "bytes", "iplink", "json"}) {
+            std::vector<std::string> args = {"--rate", "250", "--bus-length", "40", "--format", format};
+            args.insert(args.end(), nodes.begin(), nodes.end());
+            std::ostringstream out, err;
+            ASSERT_EQ(cli::RunQuillonCalc(args, out, err, l), 0) << err.str();
+            EXPECT_EQ(answer["plan"]["exports"][format], out.str()) << format;
+        }
+        EXPECT_EQ(answer["plan"]["rows"].size(), 3u);
+        EXPECT_EQ(answer["plan"]["rows"][2][0], "node3");
+        EXPECT_EQ(answer["plan"]["node_exports"][1]["bytes"], "new8: 0x00, 0xB5, 0x01\n");
+    }
+
+    // A node's own loop delay, as --node-loop-delay gives it.
+    Json slow = Request("plan", p);
+    slow["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
+                                 {{"name", "b"}, {"oscillator", "8"}, {"loop_delay", "250"}}});
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunQuillonCalc({"--rate", "250", "--bus-length", "40", "--node", "a=16", "--node", "b=8",
+                                   "--node-loop-delay", "b=250", "--format", "json"},
+                                  out, err, calc::Language::English),
+              0);
+    EXPECT_EQ(Ask(slow)["plan"]["exports"]["json"], out.str());
+
+    Json none = Request("plan", p);
+    none["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}, {"bytes", "03 BC 01"}}});
+    const Json why = Ask(none);
+    ASSERT_TRUE(why["ok"]);
+    EXPECT_TRUE(why["plan"].is_null());
+    EXPECT_FALSE(why["why"].empty());
+
+    Json bad = Request("plan", p);
+    bad["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
+                                {{"name", "<b>x</b>"}, {"oscillator", "16"}}});
+    const Json refused = Ask(bad);
+    EXPECT_FALSE(refused["ok"]);
+    EXPECT_EQ(refused["refusal"], "node");
+    EXPECT_EQ(refused["node"], 1);
+
+    for (const Json& nodes : {Json(), Json::array(), Json::array({1}), Json::array({{{"oscillator", 16}}})}) {
+        Json malformed = Request("plan", p);
+        if (!nodes.is_null()) malformed["nodes"] = nodes;
+        const Json answer = Ask(malformed);
+        EXPECT_FALSE(answer["ok"]);
+        EXPECT_TRUE(answer["error"].is_string()) << nodes.dump();
+    }
+}
+
 }  // namespace
 
 // The page's drawings are calc's SVG, byte for byte, for a row and for bytes.

@@ -7,6 +7,7 @@
 #include "explain.h"
 #include "export.h"
 #include "language.h"
+#include "networkapi.h"
 #include "reading.h"
 #include "sortorder.h"
 #include "timing.h"
@@ -661,6 +662,8 @@ std::string Answer(std::string_view requestJson) {
             answer = ExportAction(request);
         } else if (*action == "decode") {
             answer = DecodeAction(request);
+        } else if (*action == "plan") {
+            answer = PlanAction(request);
         } else {
             answer = Fail("unknown \"action\" \"" + *action + "\"");
         }

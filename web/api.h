@@ -64,6 +64,16 @@
 //   "json"). Each set is judged as quillon-calc judges it
 //   (calc::CheckRegisterSets; the oscillator box counts as given). A text
 //   that is not register bytes is refused as "registers".
+// - "plan": "language", "parameters" (only "rate", "three_samples",
+//   "tolerance" and "bus" are read) and "nodes" (1 ~ 16 objects: "name",
+//   "oscillator" in MHz, "bytes" it keeps, as quillon-calc --node reads
+//   them, and "loop_delay", its own in ns; an empty name, bytes or loop
+//   delay: the default name, bytes planned, the bus's loop delay). Answer:
+//   "plan" (calc::PlanNetwork: "headers" and "rows", calc::PlanRows;
+//   "summary", calc::PlanSummaryLines; "exports" for all nodes, "c", "bytes",
+//   "iplink", "json" and "table"; "node_exports", each node's "c", "bytes" and
+//   "iplink") or null with "why" (calc::ExplainNoPlanLines). A node that
+//   cannot be read is refused as "node", with its index in "node".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
 // (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),

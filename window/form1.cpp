@@ -9,6 +9,7 @@
 #include "headersort.h"
 #include "keys.h"
 #include "messages.h"
+#include "networkplanner.h"
 #include "reading.h"
 #include "registercheck.h"
 #include "resultsgrid.h"
@@ -219,6 +220,7 @@ Form1::~Form1() {
     for (QWidget* child : findChildren<QWidget*>()) child->disconnect(this);
     // The dialog follows the boxes; it goes before them.
     delete findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly);
+    delete findChild<NetworkPlanner*>(QString(), Qt::FindDirectChildrenOnly);
     if (wheelhook::ActiveGrid() == resultsGrid) wheelhook::SetActiveGrid(nullptr);
     if (hooked_) wheelhook::Unhook(this);
 }
@@ -680,6 +682,13 @@ void Form1::ConnectRegisterCheck() {
         OpenRegisterCheck(bytes);
     };
     resultsGrid->Paste = [this] { OnTablePaste(); };
+    resultsGrid->PlanNetwork = [this] { OpenNetworkPlanner(); };
+}
+
+void Form1::OpenNetworkPlanner() {
+    auto* dialog = findChild<NetworkPlanner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) dialog = new NetworkPlanner(*this, language_);
+    dialog->Open();
 }
 
 void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {

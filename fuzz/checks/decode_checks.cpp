@@ -150,7 +150,7 @@ void CheckIpLink(Report& report, const calc::DecodedSetting& d, calc::Language l
 }
 
 // A set's verdict from its definition: a rate claimed by the name is missed
-// beyond 1 %, the user's rate (no tolerance is given here) wherever the error
+// beyond 1 % (a claim of 33 or 83 kbps also stands for 33.333 or 83.333), the user's rate (no tolerance is given here) wherever the error
 // column would show a difference.
 void CheckVerdict(Report& report, const calc::CheckedSet& set) {
     if (set.Set.Addresses) {
@@ -172,7 +172,10 @@ void CheckVerdict(Report& report, const calc::CheckedSet& set) {
         // The user's rate without the tolerance: an error the column shows (0.00005 % or more,
         // give or take the rounding of its last digit).
         const double error = std::fabs(actual - *set.JudgedRate) / *set.JudgedRate * 100.0;
-        missed = set.RateClaimed ? std::fabs(actual - *set.JudgedRate) > 0.01 * *set.JudgedRate
+        const auto beyond = [actual](double claim) { return std::fabs(actual - claim) > 0.01 * claim; };
+        const double claim = *set.JudgedRate;
+        const bool third = claim == 33000.0 || claim == 83000.0;
+        missed = set.RateClaimed ? beyond(claim) && (!third || beyond(claim + 1000.0 / 3.0))
                                  : error >= 0.00005;
         if (!set.RateClaimed && std::fabs(error - 0.00005) < 1e-9) missed = set.RateMissed;
     }

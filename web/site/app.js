@@ -9,6 +9,7 @@ import { showNotes } from "./notes.js";
 import { keepOffline } from "./offline.js";
 import { loadQuillon } from "./quillon.js";
 import { showRegisterSets } from "./registersets.js";
+import { setupNetwork } from "./network.js";
 import { STRINGS } from "./strings.js";
 
 // Said at once, so the labels' script knows this one has started.
@@ -35,6 +36,7 @@ const state = {
   decoded: null, // the register check's last answer
   decodeTimer: 0,
   decodeSet: null, // the set chosen among a header's, until the text changes
+  network: null, // the network planner below the register check
   // Set while the details follow the keyboard: a row that scrolls under a
   // resting mouse pointer does not take them over until the pointer moves.
   keyboardDetails: false,
@@ -106,6 +108,7 @@ function calculate() {
   state.answer = ask("calculate");
   render();
   decode();
+  state.network?.refresh();
   keepBoxes();
 }
 
@@ -663,6 +666,7 @@ function setLanguage(language) {
     state.answer = ask("calculate");
     render();
     decode();
+    state.network?.refresh();
     keepBoxes();
   }
 }
@@ -773,6 +777,14 @@ async function main() {
     });
   }
 
+  state.network = setupNetwork({
+    section: $("network"),
+    answer: (request) => state.quillon.answer(request),
+    parameters,
+    language: () => state.language,
+    oscillator: () => $("oscillator").value,
+    pageTexts: texts,
+  });
   calculate();
   performance.mark("quillon-first-table");
   // Only now: filling the offline cache fetches every file of the site,

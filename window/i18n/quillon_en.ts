@@ -148,6 +148,109 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
     </message>
 </context>
 <context>
+    <name>NetworkPlanner</name>
+    <message>
+        <source>网络规划</source>
+        <translation>Plan a network</translation>
+    </message>
+    <message>
+        <source>节点 (&amp;N)：</source>
+        <translation>&amp;Nodes:</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>晶振 MHz</source>
+        <translation>Oscillator MHz</translation>
+    </message>
+    <message>
+        <source>固定寄存器值 (空：由规划选择)</source>
+        <translation>Fixed bytes (empty: planned)</translation>
+    </message>
+    <message>
+        <source>节点列表</source>
+        <translation>Nodes</translation>
+    </message>
+    <message>
+        <source>添加节点 (&amp;A)</source>
+        <translation>&amp;Add node</translation>
+    </message>
+    <message>
+        <source>删除节点 (&amp;D)</source>
+        <translation>&amp;Delete node</translation>
+    </message>
+    <message>
+        <source>规划结果</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>复制 (&amp;O)：</source>
+        <translation>C&amp;opy:</translation>
+    </message>
+    <message>
+        <source>复制哪个节点</source>
+        <translation>Which node to copy</translation>
+    </message>
+    <message>
+        <source>C 代码</source>
+        <translation>C code</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>Linux 命令</source>
+        <translation>Linux command</translation>
+    </message>
+    <message>
+        <source>复制为 C 代码</source>
+        <translation>Copy as C code</translation>
+    </message>
+    <message>
+        <source>复制为字节</source>
+        <translation>Copy as bytes</translation>
+    </message>
+    <message>
+        <source>复制为 Linux 命令</source>
+        <translation>Copy as Linux command</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>±1 %</source>
+        <translation>±1 %</translation>
+    </message>
+    <message>
+        <source>精确</source>
+        <translation>exact</translation>
+    </message>
+    <message>
+        <source>按主窗口的参数：%1 Kbps (%2)，总线 %3 m，环路延迟 %4 ns，采样点 %5</source>
+        <translation>At the main window&apos;s settings: %1 kbps (%2), bus %3 m, loop delay %4 ns, sample point %5</translation>
+    </message>
+    <message>
+        <source>全部节点</source>
+        <translation>All nodes</translation>
+    </message>
+    <message>
+        <source>环路延迟 ns</source>
+        <translation>Loop delay ns</translation>
+    </message>
+    <message>
+        <source>这个节点自己的环路延迟；空：主窗口的环路延迟</source>
+        <translation>This node&apos;s own loop delay; empty: the main window&apos;s</translation>
+    </message>
+    <message>
+        <source>每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。</source>
+        <translation>One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01, or empty) and its own loop delay in ns (or empty). Type to edit; Insert adds a node, Delete removes one.</translation>
+    </message>
+</context>
+<context>
     <name>RegisterCheck</name>
     <message>
         <source>检查寄存器值</source>
@@ -333,6 +436,10 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
     <message>
         <source>位时序图…</source>
         <translation>Bit timing drawing…</translation>
+    </message>
+    <message>
+        <source>网络规划…</source>
+        <translation>Plan a network…</translation>
     </message>
     <message>
         <source>导出 SVG…</source>
