@@ -8,6 +8,9 @@
 #include "resultsgrid.h"
 #include "sortorder.h"
 #include "explain.h"
+#include "registertext.h"
+#include "setcheck.h"
+#include "network.h"
 #include "timing.h"
 
 #include <benchmark/benchmark.h>
@@ -304,6 +307,40 @@ BENCHMARK(BM_RowTooltip);
 BENCHMARK(BM_PageAnswer)->Arg(0)->Arg(1);
 BENCHMARK(BM_BusFit)->Arg(0)->Arg(1);
 
+namespace {
+
+// A driver header as libraries have them: the registers' addresses, other
+// defines and C, and state.range(0) sets named for their oscillator and rate.
+std::string Header(int sets) {
+    std::string text = "#ifndef CAN_H\n#define CAN_H\n#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n"
+                       "#define MCP_CNF1 0x2A\n#define MCP_CANCTRL 0x0F\n"
+                       "typedef enum { MCP_8MHZ, MCP_16MHZ } clock_t;\n";
+    for (int i = 0; i < sets; ++i) {
+        const std::string name = "MCP_" + std::to_string(8 + i % 3 * 4) + "MHz_" + std::to_string(5 * (i + 1)) + "kBPS_CFG";
+        text += "/* set " + std::to_string(i) + " */\n#define " + name + "1 (0x" + std::to_string(10 + i % 60) +
+                ")\n#define " + name + "2 (0xB1)\n#define " + name + "3 (0x85)\n";
+    }
+    return text + "uint8_t mcp_begin(uint32_t rate);\n#endif\n";
+}
+
+// A pasted header read and every set judged, as the page does on each pause
+// in typing (goal: well under its 60 ms pause; 51 sets are the most a common
+// library has).
+void BM_CheckHeader(benchmark::State& state) {
+    const std::string text = Header(static_cast<int>(state.range(0)));
+    const calc::SetCheckOptions options{};
+    for (auto _ : state) {
+        const auto sets = calc::ReadRegisterSets(text);
+        auto checked = calc::CheckRegisterSets(*sets, options, calc::BusRequest{}, calc::Language::English);
+        benchmark::DoNotOptimize(checked);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_CheckHeader)->Arg(1)->Arg(51)->Arg(500);
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -313,3 +350,25 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// ------------------------------------------------------------------------
+// The network planner on a heavy network: eight nodes with as many crystals,
+// the tolerance ticked, 20 kbps (hundreds of settings per node and SJW).
+// Goal: at most 200 x BM_Search/1.
+
+namespace {
+
+void BM_PlanNetwork(benchmark::State& state) {
+    auto request = *calc::MakeNetworkRequest("20", false, true);
+    const char* nodes[] = {"16", "8", "20", "11.0592", "12", "24", "10", "18.432"};
+    for (std::size_t i = 0; i < std::size(nodes); ++i) request.Nodes.push_back(*calc::ReadNode(nodes[i], i));
+    for (auto _ : state) {
+        auto plan = calc::PlanNetwork(request);
+        benchmark::DoNotOptimize(plan);
+    }
+    state.counters["tolerance_percent"] = calc::PlanNetwork(request)->ToleranceFraction * 100.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlanNetwork)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,14 @@
 #pragma once
-// The way back from register bytes to their timing: reading CNF1, CNF2 and
-// CNF3 from the texts engineers have them in, and what those bytes do at an
-// oscillator — rate, sample point, segments, tolerance, bus — and which of
-// the chip's and the protocol's rules they break. Standard library only.
+// The way back from register bytes to their timing: what CNF1, CNF2 and CNF3
+// do at an oscillator — rate, sample point, segments, tolerance, bus — and
+// which of the chip's and the protocol's rules they break. Reading them from
+// text is registertext.h's. Standard library only.
 
 #include "bus.h"
 #include "controller.h"
 #include "explain.h"
 #include "language.h"
+#include "registertext.h"
 #include "timing.h"
 
 #include <cstddef>
@@ -18,49 +19,6 @@
 #include <vector>
 
 namespace calc {
-
-// Why a text could not be read as three register bytes.
-enum class RegisterTextProblem {
-    Empty,             // nothing but blanks
-    UnexpectedText,    // at Position: not a byte, a separator or a define
-    ByteTooLarge,      // at Position: a value beyond 0xFF (255)
-    WrongCount,        // Count bytes, not three
-    MissingRegister,   // C defines: CNF Register is not defined
-    RepeatedRegister,  // C defines: CNF Register defined twice, at Line
-    BadValue,          // C defines: at Line, a define of CNF Register without a value 0 ... 255
-    UnexpectedLine,    // C defines: at Line and Position, a line that is no define nor comment
-};
-
-struct RegisterTextError {
-    RegisterTextProblem Problem;
-    std::size_t Position = 0;  // 1-based character (code point) where reading stopped
-    std::size_t Line = 0;      // 1-based line, for C defines
-    int Register = 0;          // 1 ... 3
-    std::size_t Count = 0;     // bytes found
-};
-
-// Reads CNF1, CNF2 and CNF3 from a text, in one of these forms:
-// - three bytes in hexadecimal, with or without "0x", separated by blanks,
-//   commas or line breaks, optionally in braces: "03 BC 01", "0x03, 0xBC, 0x01",
-//   "{0x03, 0xbc, 0x01}";
-// - six hexadecimal digits in one word: "03BC01";
-// - C defines, one per line, in any order, whose names end in CNF1, CNF2 and
-//   CNF3 (any prefix: MCP2515_CNF1, CAN_CNF1, CNF1), each with a decimal or
-//   "0x" hexadecimal value (a U suffix and parentheses allowed) and an
-//   optional // or /* */ comment; other defines and comment lines are
-//   skipped, as Quillon's own comment line is.
-// Nothing is guessed: anything else is refused with where reading stopped.
-// Example: ReadRegisterText("0x03, 0xBC, 0x01") == Registers{0x03, 0xBC, 0x01};
-// ReadRegisterText("#define MCP2515_CNF3 1\n#define MCP2515_CNF1 0x03\n"
-// "#define MCP2515_CNF2 0xBC // 16:5:8:2") gives the same.
-std::expected<mcp2515::Registers, RegisterTextError> ReadRegisterText(std::string_view text);
-
-// The message for a text that could not be read: what was expected and where
-// reading stopped.
-// Example: for "03 BG 01" in English, "Reading stopped at character 4 ("G"):
-// expected a byte in hexadecimal ..." .
-std::string RegisterTextErrorMessage(const RegisterTextError& error, std::string_view text,
-                                     Language language);
 
 // A rule of the chip or of CAN that a setting can break.
 enum class BrokenRule {

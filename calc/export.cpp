@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "controller.h"
+#include "linuxcan.h"
 #include "messages.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ namespace {
 namespace chip = mcp2515;
 
 constexpr long long kNsPerSecond = 1000000000;
-constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
 
 // The line ends of the formats and the separators between fields.
 void AppendJoined(std::string& out, const std::array<std::string_view, ColumnCount>& fields, char separator,
@@ -65,51 +65,15 @@ std::string_view SamplesText(const TimingRequest& request, Language language) {
 
 // "125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, sample point
 // 56.25%, 125.00 kbps, error 0.0000%": what the C and shell comments say.
-std::string Summary(const TimingRequest& request, const RowTexts& row, Language language) {
+// rateText is the request's rate as the boxes would read it back, or for
+// decoded bytes without a target the achieved rate as the table writes it.
+std::string Summary(const TimingRequest& request, const RowTexts& row, std::string_view rateText,
+                    Language language) {
     return Say(Msg::ExportSummary, language,
-               {RateText(request), OscillatorText(request), FormatInt(request.Sjw),
+               {rateText, OscillatorText(request), FormatInt(request.Sjw),
                 SamplesText(request, language), CellText(row, Column::Segments),
                 CellText(row, Column::SamplePoint), CellText(row, Column::ActualRate),
                 CellText(row, Column::Error)});
-}
-
-// Why a Linux tq cannot be given, or the tq itself.
-enum class LinuxTqProblem { None, OscillatorNotWholeHz, ClockOutOfRange, TqOutOfRange, OtherBrp };
-
-struct LinuxTq {
-    LinuxTqProblem problem;
-    long long clockHz;  // kernel clock, where known
-    long long tqNs;     // where computed
-    long long brpBack;  // the kernel's brp for tqNs, where computed
-};
-
-std::optional<long long> WholeHz(double oscillatorHz) {
-    if (!std::isfinite(oscillatorHz) || oscillatorHz < 0.0 || oscillatorHz > 0x1p62) {
-        return std::nullopt;
-    }
-    const double whole = std::round(oscillatorHz);
-    // A text such as "14.7456" MHz scales to a double a few units in the last
-    // place from the whole number it names; a real fraction of a Hz is far
-    // beyond that.
-    if (std::abs(oscillatorHz - whole) > whole * 0x1p-48) return std::nullopt;
-    return static_cast<long long>(whole);
-}
-
-LinuxTq ComputeLinuxTq(double oscillatorHz, int brp) {
-    const std::optional<long long> hz = WholeHz(oscillatorHz);
-    if (!hz) return {LinuxTqProblem::OscillatorNotWholeHz, 0, 0, 0};
-    // The driver divides the oscillator by the clocks per TQ step, in integers.
-    const long long clock = *hz / chip::ClocksPerTqPerBrp;
-    if (clock < 1 || clock > kKernelU32Max) return {LinuxTqProblem::ClockOutOfRange, clock, 0, 0};
-    // 2 x brp x 10^9 / hz, nearest, an exact half up: at most 1.28e11 / 2.
-    const long long numerator = static_cast<long long>(chip::ClocksPerTqPerBrp) * brp * kNsPerSecond;
-    const long long tq = (2 * numerator + *hz) / (2 * *hz);
-    if (tq > kKernelU32Max) return {LinuxTqProblem::TqOutOfRange, clock, tq, 0};
-    // The kernel's own reading, in 64 bits as it does it.
-    const auto product = static_cast<std::uint64_t>(tq) * static_cast<std::uint64_t>(clock);
-    const auto back = static_cast<long long>((product + (kNsPerSecond / 2 - 1)) / kNsPerSecond);
-    if (back != brp) return {LinuxTqProblem::OtherBrp, clock, tq, back};
-    return {LinuxTqProblem::None, clock, tq, back};
 }
 
 bool NeedsShellQuotes(std::string_view name) {
@@ -134,28 +98,6 @@ std::string ShellWord(std::string_view word) {
         }
     }
     return quoted + "'";
-}
-
-std::string LinuxProblemText(const LinuxTq& tq, int brp, Language language) {
-    std::string reason;
-    switch (tq.problem) {
-    case LinuxTqProblem::OscillatorNotWholeHz:
-        reason = Pattern(Msg::LinuxOscillatorNotWholeHz, language);
-        break;
-    case LinuxTqProblem::ClockOutOfRange:
-        reason = Pattern(Msg::LinuxClockOutOfRange, language);
-        break;
-    case LinuxTqProblem::TqOutOfRange:
-        reason = Say(Msg::LinuxTqOutOfRange, language, {FormatInt(tq.tqNs)});
-        break;
-    case LinuxTqProblem::OtherBrp:
-        reason = Say(Msg::LinuxOtherBrp, language,
-                     {FormatInt(tq.tqNs), FormatInt(tq.brpBack), FormatInt(brp)});
-        break;
-    case LinuxTqProblem::None:
-        return {};
-    }
-    return Say(Msg::LinuxNoCommand, language, {reason}) + "\n";
 }
 
 }  // namespace
@@ -227,13 +169,56 @@ std::string OscillatorText(const TimingRequest& request) {
     return ShortestReadingBack(request.OscillatorHz, OscillatorScale);
 }
 
-std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
-                       const RowTexts& row, Language language) {
-    std::string out = Say(Msg::CComment, language, {Summary(request, row, language)}) + "\n";
+namespace {
+
+std::string CText(const TimingRequest& request, const TimingResult& result, const RowTexts& row,
+                  std::string_view rateText, Language language) {
+    std::string out = Say(Msg::CComment, language, {Summary(request, row, rateText, language)}) + "\n";
     out += "#define MCP2515_CNF1 " + FormatHexByte(result.Cnf1) + "\n";
     out += "#define MCP2515_CNF2 " + FormatHexByte(result.Cnf2) + "\n";
     out += "#define MCP2515_CNF3 " + FormatHexByte(result.Cnf3) + "\n";
     return out;
+}
+
+std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
+                       std::string_view rateText, Language language, std::string_view interfaceName) {
+    const RowTexts row = FormatResultRow(1, result);
+    const KernelTiming timing{.OscillatorHz = request.OscillatorHz,
+                              .Brp = result.Brp,
+                              .PropSeg = result.PropSeg,
+                              .PhaseSeg1 = result.PhaseSeg1,
+                              .PhaseSeg2 = result.PhaseSeg2,
+                              .Sjw = request.Sjw};
+    const KernelVerdict kernel = CheckForKernel(timing);
+    std::string out = Say(Msg::ShellComment, language,
+                          {Summary(request, row, rateText, language),
+                           kernel.ClockHz ? Say(Msg::KernelClock, language, {FormatInt(*kernel.ClockHz)})
+                                          : std::string()}) +
+                      "\n";
+    // Only a command the kernel takes and that sets this very timing.
+    if (kernel.Refusal != KernelRefusal::None) {
+        return out + KernelRefusalText(kernel, timing, OscillatorText(request), language);
+    }
+
+    const std::string name = ShellWord(interfaceName);
+    // A line break in the name would end the comment line and leave the rest
+    // for the shell to run.
+    std::string commentName = name;
+    for (char& c : commentName) c = c == '\n' || c == '\r' ? ' ' : c;
+    out += Say(Msg::LinuxWhileDown, language, {commentName}) + "\n";
+    out += "ip link set dev " + name + " type can tq " + FormatInt(kernel.TqNs) + " prop-seg " +
+           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
+           " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
+    if (request.ThreeSamples) out += " triple-sampling on";
+    out += "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
+                       const RowTexts& row, Language language) {
+    return CText(request, result, row, RateText(request), language);
 }
 
 std::string SettingAsBytes(const TimingResult& result) {
@@ -298,64 +283,143 @@ std::optional<std::string> SettingAs(std::string_view format, const TimingReques
     return SettingAs(*named, request, result, row, language, interfaceName);
 }
 
-std::optional<long long> LinuxClockHz(double oscillatorHz) {
-    const std::optional<long long> hz = WholeHz(oscillatorHz);
-    if (!hz) return std::nullopt;
-    const LinuxTq tq = ComputeLinuxTq(oscillatorHz, chip::Brp.min);
-    if (tq.problem == LinuxTqProblem::OscillatorNotWholeHz ||
-        tq.problem == LinuxTqProblem::ClockOutOfRange) {
-        return std::nullopt;
-    }
-    return tq.clockHz;
-}
-
-std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp) {
-    if (!chip::Brp.Contains(brp)) return std::nullopt;
-    const LinuxTq tq = ComputeLinuxTq(oscillatorHz, brp);
-    if (tq.problem != LinuxTqProblem::None) return std::nullopt;
-    return tq.tqNs;
-}
-
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
                             Language language, std::string_view interfaceName) {
-    const RowTexts row = FormatResultRow(1, result);
-    const LinuxTq tq = ComputeLinuxTq(request.OscillatorHz, result.Brp);
+    return IpLinkText(request, result, RateText(request), language, interfaceName);
+}
 
-    const bool clockKnown = tq.problem == LinuxTqProblem::None ||
-                            tq.problem == LinuxTqProblem::OtherBrp ||
-                            tq.problem == LinuxTqProblem::TqOutOfRange;
-    std::string out = Say(Msg::ShellComment, language,
-                          {Summary(request, row, language),
-                           clockKnown ? Say(Msg::KernelClock, language, {FormatInt(tq.clockHz)})
-                                      : std::string()}) +
-                      "\n";
-    if (tq.problem != LinuxTqProblem::None) return out + LinuxProblemText(tq, result.Brp, language);
-    // The driver does not bind to the chip with another oscillator: there is
-    // no interface to set.
-    if (!(request.OscillatorHz >= LinuxMinOscillatorHz &&
-          request.OscillatorHz <= LinuxMaxOscillatorHz)) {
-        return out + Say(Msg::LinuxNoCommand, language,
-                         {Say(Msg::LinuxOscillatorRange, language, {OscillatorText(request)})}) +
-               "\n";
-    }
-    if (!chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw)) {
-        return out + Say(Msg::LinuxNoCommand, language,
-                         {Say(Msg::LinuxSjwAbovePhase1, language,
-                              {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)})}) +
-               "\n";
-    }
+namespace {
 
-    const std::string name = ShellWord(interfaceName);
-    // A line break in the name would end the comment line and leave the rest
-    // for the shell to run.
-    std::string commentName = name;
-    for (char& c : commentName) c = c == '\n' || c == '\r' ? ' ' : c;
-    out += Say(Msg::LinuxWhileDown, language, {commentName}) + "\n";
-    out += "ip link set dev " + name + " type can tq " + FormatInt(tq.tqNs) + " prop-seg " +
-           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
-           " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
-    if (request.ThreeSamples) out += " triple-sampling on";
-    out += "\n";
+// The rate decoded bytes' comments name: the target, or the achieved rate
+// as the table writes it.
+std::string DecodedRateText(const DecodedSetting& setting, const RowTexts& row) {
+    return setting.HasTarget ? RateText(setting.Request) : CellText(row, Column::ActualRate);
+}
+
+// The cells of a set's line, for the table and CSV: name, oscillator, judged
+// rate, CNF1 ... CNF3, split, sample point, rate, error, verdict.
+std::array<std::string, 11> SetCells(const CheckedSet& set, Language language) {
+    const RowTexts row = FormatResultRow(1, set.Decoded.Result);
+    std::array<std::string, 11> cells;
+    cells[0] = set.Name;
+    cells[3] = CellText(row, Column::Cnf1);
+    cells[4] = CellText(row, Column::Cnf2);
+    cells[5] = CellText(row, Column::Cnf3);
+    cells[10] = VerdictText(set, language);
+    if (set.Set.Addresses) return cells;
+    cells[1] = FormatTrimmed(set.OscillatorHz / OscillatorScale, 6);
+    cells[2] = set.JudgedRate ? FormatTrimmed(*set.JudgedRate / RateScale, 6) : std::string();
+    cells[6] = CellText(row, Column::Segments);
+    cells[7] = CellText(row, Column::SamplePoint);
+    cells[8] = CellText(row, Column::ActualRate);
+    cells[9] = set.JudgedRate ? CellText(row, Column::Error) : std::string();
+    return cells;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodedAs(std::string_view format, const DecodedSetting& setting,
+                                     Language language, std::string_view interfaceName) {
+    const RowTexts row = FormatResultRow(1, setting.Result);
+    if (format == "c") return CText(setting.Request, setting.Result, row, DecodedRateText(setting, row), language);
+    if (format == "bytes") return SettingAsBytes(setting.Result) + "\n";
+    if (format == "iplink") {
+        return IpLinkText(setting.Request, setting.Result, DecodedRateText(setting, row), language,
+                          interfaceName);
+    }
+    return std::nullopt;
+}
+
+std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) {
+    // Bytes as one column, as a header has them.
+    const std::array<std::string, 8> headers = {
+        std::string(Pattern(Msg::SetHeaderName, language)),     std::string(Pattern(Msg::SetHeaderOscillator, language)),
+        std::string(Pattern(Msg::SetHeaderClaimedRate, language)), std::string(Pattern(Msg::SetHeaderBytes, language)),
+        std::string(Pattern(Msg::SetHeaderRate, language)),     std::string(Pattern(Msg::SetHeaderError, language)),
+        std::string(Pattern(Msg::SetHeaderSamplePoint, language)), std::string(Pattern(Msg::SetHeaderVerdict, language)),
+    };
+    std::vector<std::array<std::string, 8>> lines;
+    for (const CheckedSet& set : sets) {
+        const auto c = SetCells(set, language);
+        const std::string bytes = SettingAsBytes(set.Decoded.Result);
+        lines.push_back({c[0], c[1], c[2], bytes, c[8].empty() || set.Set.Addresses ? std::string() : c[8], c[9],
+                         c[7], c[10]});
+    }
+    std::array<std::size_t, 8> widths{};
+    for (std::size_t k = 0; k < 8; ++k) widths[k] = DisplayWidth(headers[k]);
+    for (const auto& line : lines) {
+        for (std::size_t k = 0; k < 8; ++k) widths[k] = std::max(widths[k], DisplayWidth(line[k]));
+    }
+    std::string out;
+    const auto append = [&](const std::array<std::string, 8>& cells) {
+        std::string line;
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (k > 0) line += "  ";
+            const std::size_t pad = widths[k] - DisplayWidth(cells[k]);
+            // Names and verdicts read from the left, figures line up on the right.
+            const bool left = k == 0 || k == 3 || k == 7;
+            if (!left) line.append(pad, ' ');
+            line += cells[k];
+            if (left) line.append(pad, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    };
+    append(headers);
+    for (const auto& line : lines) append(line);
+    std::vector<std::string> problems;
+    for (const CheckedSet& set : sets) {
+        if (!set.Fails()) continue;
+        for (std::string& line : SetProblemLines(set, language)) problems.push_back(std::move(line));
+    }
+    if (!problems.empty()) {
+        out += "\n";
+        for (const std::string& line : problems) out += line + "\n";
+    }
+    return out;
+}
+
+std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
+    const auto& row = ResultHeadersIn(language);
+    const std::array<std::string, 11> headers = {
+        std::string(Pattern(Msg::SetHeaderName, language)), std::string(Pattern(Msg::SetHeaderOscillator, language)),
+        std::string(Pattern(Msg::SetHeaderClaimedRate, language)),
+        std::string(row[1]), std::string(row[2]), std::string(row[3]), std::string(row[4]),
+        std::string(row[5]), std::string(row[6]), std::string(row[7]),
+        std::string(Pattern(Msg::SetHeaderVerdict, language)),
+    };
+    std::string out;
+    const auto append = [&](const std::array<std::string, 11>& cells) {
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k > 0) out.push_back(',');
+            AppendCsvField(out, cells[k]);
+        }
+        out += "\r\n";
+    };
+    append(headers);
+    for (const CheckedSet& set : sets) append(SetCells(set, language));
+    return out;
+}
+
+std::optional<std::string> SetsAs(std::string_view format, const std::vector<CheckedSet>& sets,
+                                  Language language, std::string_view interfaceName) {
+    if (format != "c" && format != "bytes" && format != "iplink") return std::nullopt;
+    // A name holds no line break, but a C comment's end would close the title.
+    const auto title = [&](const std::string& text) {
+        std::string safe = text;
+        for (std::size_t at; (at = safe.find("*/")) != std::string::npos;) safe.replace(at, 2, "* /");
+        return format == "c" ? "/* " + safe + " */\n" : "# " + safe + "\n";
+    };
+    std::string out;
+    for (const CheckedSet& set : sets) {
+        if (!out.empty()) out += "\n";
+        out += title(set.Name);
+        if (set.Set.Addresses) {
+            out += title(VerdictText(set, language));
+            continue;
+        }
+        out += *DecodedAs(format, set.Decoded, language, interfaceName);
+    }
     return out;
 }
 

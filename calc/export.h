@@ -8,6 +8,8 @@
 #include "bus.h"
 #include "decode.h"
 #include "language.h"
+#include "linuxcan.h"
+#include "setcheck.h"
 #include "timing.h"
 
 #include <array>
@@ -95,25 +97,6 @@ std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
 // Example: SettingAsBytes(firstDefaultResult) == "0x03, 0xB0, 0x06".
 std::string SettingAsBytes(const TimingResult& result);
 
-// The oscillator as the Linux kernel holds it for this chip: a whole number of
-// Hz in the device tree, halved in integers (an odd oscillator gives the
-// lower half) for the kernel's clock, which is 32 bits wide. nullopt for an
-// oscillator that is not a whole number of Hz (beyond the rounding of its
-// decimal text), for 0 or 1 Hz, and for a clock above 2^32 - 1 Hz.
-// Example: LinuxClockHz(16000000) == 8000000, LinuxClockHz(15999999) ==
-// 7999999, LinuxClockHz(16000000.5) == nullopt.
-std::optional<long long> LinuxClockHz(double oscillatorHz);
-
-// The time quantum 2 x brp / oscillatorHz in whole nanoseconds (nearest, an
-// exact half up, computed in integers from the whole-Hz oscillator), for
-// Linux's "tq". Given only when the kernel, reading tq back with its clock
-// (brp = (tq x clock + 499999999) / 10^9 in integers), gets brp again and tq
-// fits the kernel's 32-bit field; nullopt otherwise and where LinuxClockHz has
-// no value. brp 1 ... 64, oscillatorHz in Hz.
-// Example: LinuxTimeQuantumNs(16000000, 4) == 500,
-// LinuxTimeQuantumNs(24000000, 1) == 83, LinuxTimeQuantumNs(16000000.5, 4) == nullopt.
-std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp);
-
 // The formats results leave the program in. Each has one name, the same for
 // quillon-calc's --format and the page's "format"; each front end offers the
 // ones it has a use for.
@@ -158,10 +141,6 @@ std::optional<std::string> SettingAs(std::string_view format, const TimingReques
 // The CAN interface an ip link command names unless told another.
 inline constexpr std::string_view DefaultInterfaceName = "can0";
 
-// The oscillators the Linux driver for this chip binds to, Hz.
-inline constexpr double LinuxMinOscillatorHz = 1e6;
-inline constexpr double LinuxMaxOscillatorHz = 25e6;
-
 // One row as a shell snippet for a Linux CAN interface on this chip: a "#"
 // comment line with the request, the row and the kernel clock it assumes, a
 // "#" line saying the timing is set only while the interface is down (with
@@ -169,10 +148,10 @@ inline constexpr double LinuxMaxOscillatorHz = 25e6;
 // "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1"
 // with " triple-sampling on" for three samples. The "dev" keyword lets an
 // interface be named like one of ip's keywords. Wherever the kernel would
-// refuse the setting — an oscillator outside LinuxMinOscillatorHz ...
-// LinuxMaxOscillatorHz, no LinuxTimeQuantumNs, an SJW longer than
-// phase-seg1 — a "#" line saying why stands in place of the command, so
-// nothing that sets another timing or fails is ever given. Comments are in
+// refuse the setting or set another timing (CheckForKernel: no exact tq, an
+// oscillator the driver does not bind to, tseg1, tseg2 or an SJW beyond the
+// driver's limits) a "#" line naming the rule stands in place of the command,
+// so nothing that sets another timing or fails is ever given. Comments are in
 // the language; every line ends in "\n"; the interface is named as given (a
 // name a shell would split or expand is single-quoted).
 // Example: SettingAsIpLink(defaultRequest, firstDefaultResult,
@@ -212,5 +191,47 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
 // Example: for 03 BC 01 at 16 MHz, element 0 has "segments_text": "16:5:8:2"
 // and "broken_rules": [].
 std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language);
+
+// Decoded bytes in a one-row format ("c", "bytes", "iplink") as SettingAs
+// writes a row; the comment line's rate is the target given or, without one,
+// the achieved rate as the table writes it ("444.44"), and ip link is given
+// only where the kernel takes the bytes' timing (CheckForKernel). nullopt for
+// another format.
+// Example: DecodedAs("bytes", Decode({0x03, 0xBC, 0x01}, 16e6, 125000, {}),
+// Language::English, "can0") == "0x03, 0xBC, 0x01\n".
+std::optional<std::string> DecodedAs(std::string_view format, const DecodedSetting& setting,
+                                     Language language, std::string_view interfaceName);
+
+// Several sets as an aligned text table: a line per set with its name,
+// oscillator (MHz), the rate it is judged against (kbps), its bytes, achieved
+// rate, error, sample point and verdict (names and verdicts left-aligned,
+// figures right-aligned), then, after a blank line, the problems of each set
+// that fails (SetProblemLines). Every line ends in "\n".
+// Example: a line "MCP_20MHz_50kBPS  20  50  0x18, 0xB6, 0x04  20.00 -60.0000%
+// 75.00%  rate missed: -60.0000 % from 50 kbps" (aligned).
+std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language);
+
+// Several sets as an RFC 4180 CSV file, as RowsAsCsv writes one: the set, its
+// oscillator, the rate it is judged against, the seven columns of its row
+// after "No.", and its verdict. CRLF line ends.
+// Example: the English header is "Set,Oscillator MHz,Claimed kbps,CNF1 (Hex),
+// ...,Error,Verdict\r\n" (one line).
+std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language);
+
+// Several sets as JSON: an array with one object per set, DecodedAsJson's
+// fields and set (the name), line, claimed_oscillator_mhz and
+// claimed_rate_kbps (what the name claims, or null), oscillator_mhz (where it
+// is decoded), verdict ("ok", "rate_missed", "breaks_rules",
+// "rate_missed_and_breaks_rules" or "register_addresses") and verdict_text;
+// a set of addresses has only set, line, cnf1 ... cnf3, verdict and
+// verdict_text. Indented by two, ending in "\n".
+std::string SetsAsJson(const std::vector<CheckedSet>& sets, const BusRequest& bus, Language language);
+
+// Several sets in a one-row format: one block per set, each after a title
+// line with the set's name ("/* name */" for c, "# name" otherwise), blocks
+// separated by a blank line; addresses get their title and a comment saying
+// so. nullopt for another format.
+std::optional<std::string> SetsAs(std::string_view format, const std::vector<CheckedSet>& sets,
+                                  Language language, std::string_view interfaceName);
 
 }  // namespace calc

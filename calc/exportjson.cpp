@@ -94,7 +94,9 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
     return array.dump(2) + "\n";
 }
 
-std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
+namespace {
+
+nlohmann::ordered_json DecodedJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
     nlohmann::ordered_json o = RowJson(setting.Request, bus, setting.Result, 0, false);
     o.erase("recommended");
     o["target_given"] = setting.HasTarget;
@@ -113,7 +115,47 @@ std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, 
     }
     o["broken_rules"] = std::move(broken);
     o["lines"] = DecodedLines(setting, bus, language);
-    return nlohmann::ordered_json::array({o}).dump(2) + "\n";
+    return o;
+}
+
+// A set's verdict by a published name.
+std::string_view VerdictId(const CheckedSet& set) {
+    if (set.Set.Addresses) return "register_addresses";
+    const bool broken = !set.Decoded.Broken.empty();
+    if (set.RateMissed) return broken ? "rate_missed_and_breaks_rules" : "rate_missed";
+    return broken ? "breaks_rules" : "ok";
+}
+
+}  // namespace
+
+std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language) {
+    return nlohmann::ordered_json::array({DecodedJson(setting, bus, language)}).dump(2) + "\n";
+}
+
+std::string SetsAsJson(const std::vector<CheckedSet>& sets, const BusRequest& bus, Language language) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const CheckedSet& set : sets) {
+        nlohmann::ordered_json o;
+        o["set"] = set.Name;
+        o["line"] = set.Set.Line;
+        if (set.Set.Addresses) {
+            o["cnf1"] = set.Set.Bytes.cnf1;
+            o["cnf2"] = set.Set.Bytes.cnf2;
+            o["cnf3"] = set.Set.Bytes.cnf3;
+        } else {
+            const auto claim = [](const std::optional<double>& value, double scale) {
+                return value ? nlohmann::ordered_json(*value / scale) : nlohmann::ordered_json(nullptr);
+            };
+            o["claimed_oscillator_mhz"] = claim(set.Set.ClaimedOscillatorHz, OscillatorScale);
+            o["claimed_rate_kbps"] = claim(set.Set.ClaimedRate, RateScale);
+            o["oscillator_mhz"] = set.OscillatorHz / OscillatorScale;
+            o.update(DecodedJson(set.Decoded, bus, language));
+        }
+        o["verdict"] = VerdictId(set);
+        o["verdict_text"] = VerdictText(set, language);
+        array.push_back(std::move(o));
+    }
+    return array.dump(2) + "\n";
 }
 
 }  // namespace calc

@@ -141,8 +141,46 @@ enum class Msg {
     RegisterTextWrongCount,      // {0} bytes found
     RegisterTextMissing,         // {0} 1 ... 3
     RegisterTextRepeated,        // {0} line, {1} 1 ... 3
-    RegisterTextBadValue,        // {0} line, {1} 1 ... 3
-    RegisterTextUnexpectedLine,  // {0} line, {1} character position
+    RegisterTextBadValue,        // {0} line, {1} the define, {2} one of the Value* reasons
+
+    // Register sets in C: reading them, what their names claim, their verdicts.
+    RegisterTextMissingInSet,    // {0} 1 ... 3, {1} the set
+    RegisterTextManySets,        // {0} sets
+    ValueMissing,
+    ValueExpression,
+    ValueNotInteger,
+    ValueBadDigit,
+    ValueTooLarge,
+    ValueUnknown,
+    SetUnnamed,                  // {0} line
+    SetBrokenRule,               // {0} the set, {1} the rule
+    SetRateMissedClaimed,        // {0} kbps, {1} claimed kbps, {2} signed error
+    SetRateMissedTarget,         // {0} kbps, {1} target kbps, {2} signed error
+    RegisterTextOnlyAddresses,
+    SetAddressesNote,            // {0} the set
+    VerdictOk,
+    VerdictRateMissed,           // {0} signed error, {1} claimed or target kbps
+    VerdictBreaksOne,
+    VerdictBreaksMany,           // {0} rules
+    VerdictAddresses,
+    SetHeaderName,
+    SetHeaderOscillator,
+    SetHeaderClaimedRate,
+    SetHeaderBytes,
+    SetHeaderRate,
+    SetHeaderError,
+    SetHeaderSamplePoint,
+    SetHeaderVerdict,
+    CliDecodeFile,
+    CliCannotRead,               // {0} the path
+    CliFileTooLarge,             // {0} the path, {1} the limit in MiB
+
+    // The Linux driver's limits, for ip link.
+    LinuxTseg1Range,             // {0} prop-seg + phase-seg1, {1} min, {2} max
+    LinuxTseg2Range,             // {0} phase-seg2, {1} min, {2} max
+    LinuxSjwMax,                 // {0} SJW, {1} max
+    LinuxSjwAbovePhase2,         // {0} SJW, {1} phase-seg2
+    LinuxBrpRange,               // {0} prescaler, {1} min, {2} max
 
     // Decoded registers.
     RulePhase2TooShort,
@@ -206,6 +244,44 @@ enum class Msg {
     MarkRecommended,             // a terminal table's mark of the recommended row
     MarkBusNotCovered,           // ... of a row whose propagation segment is short of the bus
     MarkSjwAbovePhase1,          // ... of a row whose SJW exceeds phase segment 1
+
+    // The network planner: several nodes on one bus.
+    NodeBadName,             // {0} the node's text
+    NodeBadOscillator,       // {0} the node's text
+    NodeBadBytes,            // {0} the node's text, {1} RegisterTextErrorMessage
+    NodeBadLoopDelay,        // {0} the node's text
+    NodeFixedMark,           // after a fixed node's name
+    NetworkTolerance,        // {0} percent, {1} receiver, {2} transmitter
+    NetworkToleranceAlone,   // {0} percent, {1} the node
+    NetworkSpread,           // {0} spread percent, {1} lowest, {2} highest
+    NetworkLongestBus,       // {0} m
+    NetworkNoRate,           // {0} node, {1} oscillator MHz, {2} ExplainNoResults
+    NetworkFixedBreaks,      // {0} node, {1} bytes, {2} BrokenRuleText
+    NetworkFixedRate,        // {0} node, {1} bytes, {2} rate kbps, {3} signed error, {4} NetworkRateBox*
+    NetworkRateBoxExact,     // {0} target kbps
+    NetworkRateBoxTolerance, // {0} target kbps
+    NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*
+    NetworkLongestOfNode,    // {0} m
+    NetworkNoBusAtAll,
+    NetworkNegative,         // {0} best percent, {1} receiver, {2} transmitter, {3} receiver's error, {4} transmitter's error
+    NetworkHelpNewBytes,     // {0} node, {1} percent
+    NetworkHelpRate,         // {0} rate, {1} percent
+    NetworkHelpNoRate,       // {0} rate
+    NetworkHelpBus,          // {0} m
+    NetworkHelpTolerance,    // {0} percent
+    NetworkNodeComment,      // {0} node, {1} oscillator MHz
+    PlanHeaderNode,
+    PlanHeaderOscillator,
+    PlanHeaderSjw,
+    PlanHeaderSamplePoint,
+    PlanHeaderError,
+    PlanHeaderTolerance,
+    PlanHeaderLongestBus,
+    CliNode,                 // quillon-calc's --node
+    CliNodeLoopDelay,        // --node-loop-delay
+    CliTooManyNodes,         // {0} the most
+    CliNetworkFormat,        // {0} the format
+    CliUnknownNode,          // {0} the option's text, {1} the name
 
     Count_
 };

@@ -5,13 +5,18 @@
 #include "explain.h"
 #include "export.h"
 #include "messages.h"
+#include "network.h"
 #include "reading.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
 
+#include "setcheck.h"
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <optional>
 
 namespace cli {
@@ -59,45 +64,171 @@ std::vector<std::string> MarksOf(const calc::TimingRequest& request, const calc:
     return marks;
 }
 
-// --decode: the bytes' row in the chosen format; the rules they break on err.
+// --decode and --decode-file: each set's row in the chosen format, or for a
+// text with one set today's output for it; what is wrong on err.
 int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
-                    calc::Format format, const std::string& interfaceName,
-                    const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
-                    Language language) {
+                    bool oscGiven, bool tolerance, calc::Format format,
+                    const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+                    std::ostream& err, Language language) {
     const auto at = calc::ReadDecodeAt(osc, rate);
     if (!at) {
         err << calc::RequestErrorMessage(at.error(), language) << '\n';
         return kExitUsage;
     }
-    const auto bytes = calc::ReadRegisterText(text);
-    if (!bytes) {
-        err << calc::RegisterTextErrorMessage(bytes.error(), text, language) << '\n';
+    const auto sets = calc::ReadRegisterSets(text);
+    if (!sets) {
+        err << calc::RegisterTextErrorMessage(sets.error(), text, language) << '\n';
         return kExitUsage;
     }
-    const calc::DecodedSetting setting = calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, bus);
-    const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
+    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
+                                        .OscillatorGiven = oscGiven,
+                                        .TargetRate = at->TargetRate,
+                                        .Tolerance = tolerance};
+    const std::vector<calc::CheckedSet> checked = calc::CheckRegisterSets(*sets, options, bus, language);
+    const std::size_t settings = calc::SettingCount(checked);
+    if (settings == 0) {
+        err << calc::RegisterTextErrorMessage(
+                   calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, text,
+                   language)
+            << '\n';
+        return kExitUsage;
+    }
+
+    bool fails = false;
+    if (settings == 1) {
+        const calc::CheckedSet* one = nullptr;
+        for (const calc::CheckedSet& set : checked) {
+            if (set.Set.Addresses) {
+                err << calc::SetProblemLines(set, language).front() << '\n';
+            } else {
+                one = &set;
+            }
+        }
+        const calc::DecodedSetting& setting = one->Decoded;
+        const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
+        if (format == calc::Format::Table) {
+            out << calc::RowsAsTable(rows, language) << '\n';
+            for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
+        } else if (format == calc::Format::Csv) {
+            out << calc::RowsAsCsv(rows, language);
+        } else if (format == calc::Format::Json) {
+            out << calc::DecodedAsJson(setting, bus, language);
+        } else {
+            out << calc::DecodedAs(calc::FormatName(format), setting, language, interfaceName).value_or("");
+        }
+        if (one->RateMissed) err << calc::RateMissedText(*one, language) << '\n';
+        for (calc::BrokenRule rule : setting.Broken) {
+            err << calc::BrokenRuleText(setting, rule, language) << '\n';
+        }
+        return one->Fails() ? kExitNoResults : 0;
+    }
+
     if (format == calc::Format::Table) {
-        out << calc::RowsAsTable(rows, language) << '\n';
-        for (const std::string& line : calc::DecodedLines(setting, bus, language)) out << line << '\n';
+        out << calc::SetsAsTable(checked, language);
     } else if (format == calc::Format::Csv) {
-        out << calc::RowsAsCsv(rows, language);
+        out << calc::SetsAsCsv(checked, language);
     } else if (format == calc::Format::Json) {
-        out << calc::DecodedAsJson(setting, bus, language);
+        out << calc::SetsAsJson(checked, bus, language);
     } else {
-        out << calc::SettingAs(format, setting.Request, setting.Result, rows.front(), language,
-                               interfaceName)
-                   .value_or("");
+        out << calc::SetsAs(calc::FormatName(format), checked, language, interfaceName).value_or("");
     }
-    for (calc::BrokenRule rule : setting.Broken) {
-        err << calc::BrokenRuleText(setting, rule, language) << '\n';
+    for (const calc::CheckedSet& set : checked) {
+        if (!set.Fails()) continue;
+        fails = true;
+        for (const std::string& line : calc::SetProblemLines(set, language)) err << line << '\n';
     }
-    return setting.Broken.empty() ? 0 : kExitNoResults;
+    return fails ? kExitNoResults : 0;
+}
+
+// The text of a file, or of in for "-"; nullopt when it cannot be read,
+// tooLarge set when it is larger than kMaxDecodeFileBytes.
+std::optional<std::string> ReadTextFile(const std::string& path, std::istream& in, bool& tooLarge) {
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) return std::nullopt;
+    }
+    std::istream& source = path == "-" ? in : file;
+    std::string text;
+    char buffer[65536];
+    while (source.read(buffer, sizeof buffer) || source.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(source.gcount()));
+        if (text.size() > kMaxDecodeFileBytes) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+    }
+    if (source.bad()) return std::nullopt;
+    return text;
+}
+
+// --node: the plan in the chosen format; why there is none on err.
+int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
+              const std::string& rate, int samples, bool tolerance, calc::Format format,
+              const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+              std::ostream& err, Language language) {
+    if (format == calc::Format::Csv) {
+        err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
+        return kExitUsage;
+    }
+    if (nodes.size() > calc::MaxNetworkNodes) {
+        err << calc::Say(Msg::CliTooManyNodes, language, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
+        return kExitUsage;
+    }
+    auto request = calc::MakeNetworkRequest(rate, samples == 3, tolerance);
+    if (!request) {
+        err << calc::RequestErrorMessage(request.error(), language) << '\n';
+        return kExitRefused;
+    }
+    request->Bus = bus;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto node = calc::ReadNode(nodes[i], i);
+        if (!node) {
+            err << calc::NodeTextErrorMessage(node.error(), nodes[i], language) << '\n';
+            return kExitUsage;
+        }
+        request->Nodes.push_back(*node);
+    }
+    for (const std::string& entry : loops) {
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
+                                       [&](const calc::NetworkNode& n) { return n.Name == name; });
+        if (node == request->Nodes.end()) {
+            err << calc::Say(Msg::CliUnknownNode, language, {entry, name}) << '\n';
+            return kExitUsage;
+        }
+        const auto loop = calc::ReadNodeLoopDelay(
+            equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1));
+        if (!loop || !*loop) {
+            const calc::NodeTextError error{calc::NodeTextProblem::BadLoopDelay};
+            err << calc::NodeTextErrorMessage(error, entry, language) << '\n';
+            return kExitUsage;
+        }
+        node->LoopDelayNs = *loop;
+    }
+    const auto plan = calc::PlanNetwork(*request);
+    if (!plan) {
+        for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
+            err << line << '\n';
+        }
+        // A script reading JSON still gets a document.
+        if (format == calc::Format::Json) out << calc::NoPlanAsJson();
+        return kExitNoResults;
+    }
+    out << calc::PlanAs(calc::FormatName(format), *request, *plan, language, interfaceName).value_or("");
+    return 0;
 }
 
 }  // namespace
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    Language language) {
+    return RunQuillonCalc(args, std::cin, out, err, language);
+}
+
+int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, Language language) {
     const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
 
     CLI::App app{t(Msg::CliDescription), "quillon-calc"};
@@ -136,13 +267,28 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     std::string decode;
     auto* decodeOption = app.add_option("--decode", decode, t(Msg::CliDecode));
     decodeOption->excludes(recommendedFlag);
+    std::string decodeFile;
+    auto* decodeFileOption =
+        app.add_option("--decode-file", decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
+    decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
+    auto* oscOption = app.get_option("--osc");
+    std::vector<std::string> nodes;
+    auto* nodeOption = app.add_option("--node", nodes, t(Msg::CliNode))->take_all();
+    // Each node has its own oscillator, and the planner chooses each SJW.
+    nodeOption->excludes(decodeOption)->excludes(decodeFileOption)->excludes(recommendedFlag)->excludes("--row");
+    nodeOption->excludes("--osc")->excludes("--sjw");
+    std::vector<std::string> nodeLoops;
+    app.add_option("--node-loop-delay", nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
         // CLI11 takes a vector with the last argument first.
         std::vector<std::string> reversed(args.rbegin(), args.rend());
         app.parse(reversed);
-        if (rateOption->count() == 0 && decodeOption->count() == 0) {
+        if (nodeOption->count() > 0 && rateOption->count() == 0) {
+            throw CLI::RequiredError(rateOption->get_name());
+        }
+        if (rateOption->count() == 0 && decodeOption->count() == 0 && decodeFileOption->count() == 0) {
             throw CLI::RequiredError(rateOption->get_name());
         }
     } catch (const CLI::ParseError& e) {
@@ -163,8 +309,26 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitUsage;
     }
+    if (nodeOption->count() > 0) {
+        return PlanNodes(nodes, nodeLoops, rate, samples, tolerance, format, interfaceName, *bus, out,
+                         err, language);
+    }
     if (decodeOption->count() > 0) {
-        return DecodeRegisters(decode, rate, osc, format, interfaceName, *bus, out, err, language);
+        return DecodeRegisters(decode, rate, osc, oscOption->count() > 0, tolerance, format,
+                               interfaceName, *bus, out, err, language);
+    }
+    if (decodeFileOption->count() > 0) {
+        bool tooLarge = false;
+        const std::optional<std::string> text = ReadTextFile(decodeFile, in, tooLarge);
+        if (!text) {
+            err << (tooLarge ? calc::Say(Msg::CliFileTooLarge, language,
+                                         {decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
+                             : calc::Say(Msg::CliCannotRead, language, {decodeFile}))
+                << '\n';
+            return kExitUsage;
+        }
+        return DecodeRegisters(*text, rate, osc, oscOption->count() > 0, tolerance, format,
+                               interfaceName, *bus, out, err, language);
     }
     const auto request = calc::MakeTimingRequest(rate, osc, sjw, samples == 3, tolerance);
     if (!request) {

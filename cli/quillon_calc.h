@@ -4,6 +4,8 @@
 
 #include "language.h"
 
+#include <cstddef>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,5 +27,12 @@ inline constexpr int kExitUsage = 64;     // bad arguments, --row beyond the res
 // and returns 0.
 int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    calc::Language language);
+// The same, with "--decode-file -" reading in instead of standard input.
+int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, calc::Language language);
+
+// The largest file --decode-file reads: a header is far smaller; anything
+// larger (a device, a disk image) is refused rather than read into memory.
+inline constexpr std::size_t kMaxDecodeFileBytes = 16 * 1024 * 1024;
 
 }  // namespace cli

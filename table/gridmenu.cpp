@@ -15,18 +15,20 @@
 
 #include <algorithm>
 
-// The last entry of every menu of the table, when the window offers the check.
+// The last entries of every menu of the table, when the window offers them:
+// the network planner, then the check.
 void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
-    if (!CheckRegisters) return;
+    if (!CheckRegisters && !PlanNetwork) return;
     if (!menu.isEmpty()) menu.addSeparator();
-    menu.addAction(tr("检查寄存器值…"), this, [this, bytes] { CheckRegisters(bytes); });
+    if (PlanNetwork) menu.addAction(tr("网络规划…"), this, [this] { PlanNetwork(); });
+    if (CheckRegisters) menu.addAction(tr("检查寄存器值…"), this, [this, bytes] { CheckRegisters(bytes); });
 }
 
 QMenu* ResultsGrid::CreateContextMenu(int row) {
     if (row == 0) return nullptr;
     const calc::TimingResult* setting = model_->Setting(row);
     if (setting == nullptr || !model_->Request()) {
-        if (!CheckRegisters) return nullptr;
+        if (!CheckRegisters && !PlanNetwork) return nullptr;
         auto* menu = new QMenu(this);
         AddCheckEntry(*menu, std::nullopt);
         return menu;

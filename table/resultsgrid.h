@@ -99,6 +99,9 @@ public:
     // Opens the register check, with a row's bytes or none; unset, the menu
     // does not offer it.
     std::function<void(std::optional<calc::mcp2515::Registers> bytes)> CheckRegisters;
+    // Opens the network planner (网络规划…, just before 检查寄存器值… in
+    // every menu); unset, the menu does not offer it.
+    std::function<void()> PlanNetwork;
     // Ctrl+V on the table; unset, the key does nothing.
     std::function<void()> Paste;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,7 +28,8 @@ struct Outcome {
 };
 
 // Runs quillon-calc with exactly the given environment.
-Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                const std::string& stdinPath = "") {
     std::array<int, 2> outPipe{}, errPipe{};
     if (pipe(outPipe.data()) != 0 || pipe(errPipe.data()) != 0) {
         ADD_FAILURE() << "pipe";
@@ -39,6 +41,9 @@ Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::str
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
         posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    if (!stdinPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
     }
 
     std::vector<std::string> argvStrings = {QUILLON_CALC_PATH};
@@ -294,8 +299,10 @@ TEST(Cli, JsonHasTheBusFigures) {
 
 TEST(Cli, DecodeJsonHasTheFieldsAndTheBrokenRules) {
     const Outcome run = English({"--decode", "83 3C C2", "--rate", "100", "--format", "json"});
-    // SJW 3, BTLMODE 0 (PS2 = PS1 = 8), SOF and WAKFIL on: nothing broken.
-    EXPECT_EQ(run.code, 0) << run.err;
+    // SJW 3, BTLMODE 0 (PS2 = PS1 = 8), SOF and WAKFIL on: nothing broken,
+    // but 90.91 kbps is not the 100 asked for.
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(run.err, "Rate 90.91 kbps, not the target 100 kbps (error -9.0909 %)\n");
     const auto json = nlohmann::json::parse(run.out);
     ASSERT_EQ(json.size(), 1u);
     EXPECT_EQ(json[0]["segments_text"], "22:5:8:8");
@@ -368,6 +375,176 @@ TEST(Cli, HeadersAndMessagesFollowTheEnvironment) {
     EXPECT_EQ(Lines(c.out).at(0),
               "/* MCP2515：波特率 125 Kbps，晶振 16 MHz，SJW 1，采样 1 次；16:1:7:7，"
               "采样点 56.25%，实际波特率 125.00 Kbps，误差 0.0000% */");
+}
+
+// ---------------------------------------------------------------- headers
+
+std::string Header(const std::string& name) { return std::string(QUILLON_TEST_HEADERS) + "/" + name; }
+
+const std::string kAddressesAndOneSet =
+    "#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n#define MCP_CNF1 0x2A\n"
+    "#define MCP_16MHz_500kBPS_CFG1 (0x00)\n#define MCP_16MHz_500kBPS_CFG2 (0xF0)\n"
+    "#define MCP_16MHz_500kBPS_CFG3 (0x86)";
+
+struct HeaderCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // the whole output, or its last line when lastLine
+    std::string err;
+    bool lastLine = false;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderCheck : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderCheck, OutputErrorsAndExitCode) {
+    const Outcome run = English(GetParam().args);
+    EXPECT_EQ(run.code, GetParam().code) << run.out << run.err;
+    if (GetParam().lastLine) {
+        const auto lines = Lines(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), GetParam().out);
+    } else {
+        EXPECT_EQ(run.out, GetParam().out);
+    }
+    EXPECT_EQ(run.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, HeaderCheck,
+    testing::Values(
+        // The values, not the addresses defined beside them.
+        HeaderCase{"AddressesBesideOneSet",
+                   {"--decode", kAddressesAndOneSet, "--osc", "16", "--rate", "500", "--format", "bytes"},
+                   0, "0x00, 0xF0, 0x86\n", "MCP: addresses of the registers, not values\n"},
+        // A library's 20 kbps where 50 are claimed: missed, with or without the tolerance.
+        HeaderCase{"MissedRate", {"--decode", "18 B6 04", "--osc", "20", "--rate", "50", "--format", "bytes"},
+                   1, "0x18, 0xB6, 0x04\n", "Rate 20.00 kbps, not the target 50 kbps (error -60.0000 %)\n"},
+        HeaderCase{"MissedRateWithTolerance",
+                   {"--decode", "18 B6 04", "--osc", "20", "--rate", "50", "--tolerance", "--format", "csv"},
+                   1,
+                   "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,Actual rate kbps,"
+                   "Error\r\n1,18,B6,4,20:7:7:5,75.00%,20.00,-60.0000%\r\n",
+                   "Rate 20.00 kbps, not the target 50 kbps (error -60.0000 %)\n"},
+        // The user's rate is judged as the search would: exactly, or within +/-1 %.
+        HeaderCase{"RateJustOff", {"--decode", "03BC01", "--rate", "124", "--format", "bytes"}, 1,
+                   "0x03, 0xBC, 0x01\n", "Rate 125.00 kbps, not the target 124 kbps (error +0.8065 %)\n"},
+        HeaderCase{"RateOffByLessThanTheErrorColumnShows",
+                   {"--decode", "03BC01", "--rate", "125.00001", "--format", "bytes"}, 0, "0x03, 0xBC, 0x01\n", ""},
+        HeaderCase{"RateWithinTolerance",
+                   {"--decode", "03BC01", "--rate", "124", "--tolerance", "--format", "bytes"}, 0,
+                   "0x03, 0xBC, 0x01\n", ""},
+        // One set: its name's oscillator and rate, unless the user gives them.
+        HeaderCase{"OneSetAtItsClaims",
+                   {"--decode", "#define CNF1_8MHZ_125K 1\n#define CNF2_8MHZ_125K 0xB1\n#define CNF3_8MHZ_125K 0x85",
+                    "--format", "bytes"},
+                   0, "0x01, 0xB1, 0x85\n", ""},
+        // 33.333 kbps named without its third is the rate its name means.
+        HeaderCase{"OneSetNamedWithoutItsThird",
+                   {"--decode", "#define CNF1_16MHZ_33K 0x4E\n#define CNF2_16MHZ_33K 0xF1\n#define CNF3_16MHZ_33K 0x85",
+                    "--format", "bytes"},
+                   0, "0x4E, 0xF1, 0x85\n", ""},
+        HeaderCase{"OneSetNamedWithoutItsThirdStillJudged",
+                   {"--decode", "#define CNF1_16MHZ_33K 0x4F\n#define CNF2_16MHZ_33K 0xF1\n#define CNF3_16MHZ_33K 0x85",
+                    "--format", "bytes"},
+                   1, "0x4F, 0xF1, 0x85\n",
+                   "Rate 31.25 kbps, not the 33 kbps its name claims (error -5.3030 %)\n"},
+        HeaderCase{"OneSetTheUsersOscillatorWins",
+                   {"--decode", "#define CNF1_8MHZ_125K 1\n#define CNF2_8MHZ_125K 0xB1\n#define CNF3_8MHZ_125K 0x85",
+                    "--osc", "16", "--format", "bytes"},
+                   1, "0x01, 0xB1, 0x85\n",
+                   "Rate 250.00 kbps, not the 125 kbps its name claims (error +100.0000 %)\n"},
+        // The kernel refuses phase-seg2 1: no command; the comment's rate as the table writes it.
+        HeaderCase{"IpLinkTheKernelRefuses", {"--decode", "C0 BF 00", "--format", "iplink"}, 1,
+                   "# MCP2515: 444.44 kbps, 16 MHz oscillator, SJW 4, 1 sample; 18:8:8:1, sample point "
+                   "94.44%, 444.44 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
+                   "# No exact ip link command for this row: phase-seg2 is 1 TQ, where the kernel takes 2 ~ 8.\n",
+                   "PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
+                   "Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
+                   "to nothing\n"},
+        HeaderCase{"IpLinkTseg1", {"--decode", "00 80 01", "--format", "iplink"}, 1,
+                   "# No exact ip link command for this row: prop-seg + phase-seg1 is 2 TQ, where the kernel "
+                   "takes 3 ~ 16.",
+                   "The bit time of 5 TQ is shorter than 8 TQ: the chip needs 8 ~ 25 TQ\n", true},
+        HeaderCase{"IpLinkSjwAbovePhaseSeg2", {"--decode", "C0 BF 02", "--format", "iplink"}, 1,
+                   "# No exact ip link command for this row: the kernel refuses an sjw longer than "
+                   "phase-seg2 (4 > 3).",
+                   "Phase segment 2 (3 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
+                   "to nothing\n", true},
+        // Many sets, each block titled with its set.
+        HeaderCase{"SetsAsBytes", {"--decode-file", Header("cnf_suffix_names.h"), "--format", "bytes"}, 0,
+                   "# 125K\n0x03, 0xF0, 0x86\n\n# 250K\n0x41, 0xF1, 0x85\n\n# 33K3\n0x4E, 0xF1, 0x85\n", ""},
+        HeaderCase{"SetsAsCWithAddresses",
+                   {"--decode",
+                    "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n#define A_16MHZ_500K_CNF1 0\n"
+                    "#define A_16MHZ_500K_CNF2 0xF0\n#define A_16MHZ_500K_CNF3 0x86\n{0xC0, 0xBF, 0x00} // 8MHz\n",
+                    "--format", "c"},
+                   1,
+                   "/* line 1 */\n/* addresses of the registers, not values */\n\n/* A_16MHZ_500K */\n"
+                   "/* MCP2515: 500 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:1:7:7, sample point 56.25%, "
+                   "500.00 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0x00\n#define MCP2515_CNF2 0xF0\n#define MCP2515_CNF3 0x86\n\n/* 8MHz */\n"
+                   "/* MCP2515: 222.22 kbps, 8 MHz oscillator, SJW 4, 1 sample; 18:8:8:1, sample point 94.44%, "
+                   "222.22 kbps, error 0.0000% */\n"
+                   "#define MCP2515_CNF1 0xC0\n#define MCP2515_CNF2 0xBF\n#define MCP2515_CNF3 0x00\n",
+                   "8MHz: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
+                   "8MHz: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
+                   "to nothing\n"},
+        HeaderCase{"SetsAsTable", {"--decode-file", Header("setting_names.h")}, 1,
+                   "Set                    Oscillator MHz  Claimed kbps  CNF1, CNF2, CNF3  Rate kbps      Error  "
+                   "Sample point  Verdict\n"
+                   "SETTING_16M_1MBPS                  16          1000  0x00, 0xD0, 0x82    1000.00    0.0000%  "
+                   "      62.50%  ok\n"
+                   "SETTING_16M_83K3BPS                16          83.3  0x05, 0xB0, 0x06      83.33    0.0400%  "
+                   "      56.25%  ok\n"
+                   "SETTING_MHZ_8_500KBPS               8           500  0x00, 0x90, 0x82     500.00    0.0000%  "
+                   "      62.50%  ok\n"
+                   "SETTING_16M_1000KBPS               16          1000  0xC0, 0xBF, 0x00     444.44  -55.5556%  "
+                   "      94.44%  rate missed: -55.5556 % from 1000 kbps, breaks 2 rules\n"
+                   "\n"
+                   "SETTING_16M_1000KBPS: Rate 444.44 kbps, not the 1000 kbps its name claims (error -55.5556 %)\n"
+                   "SETTING_16M_1000KBPS: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
+                   "SETTING_16M_1000KBPS: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation "
+                   "could shorten it to nothing\n",
+                   "SETTING_16M_1000KBPS: Rate 444.44 kbps, not the 1000 kbps its name claims (error -55.5556 %)\n"
+                   "SETTING_16M_1000KBPS: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
+                   "SETTING_16M_1000KBPS: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation "
+                   "could shorten it to nothing\n"},
+        HeaderCase{"SetsAsCsv", {"--decode-file", Header("cnf_suffix_names.h"), "--format", "csv", "--osc", "16"}, 0,
+                   "Set,Oscillator MHz,Claimed kbps,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
+                   "Actual rate kbps,Error,Verdict\r\n"
+                   "125K,16,125,3,F0,86,16:1:7:7,56.25%,125.00,0.0000%,ok\r\n"
+                   "250K,16,250,41,F1,85,16:2:7:6,62.50%,250.00,0.0000%,ok\r\n"
+                   "33K3,16,33.3,4E,F1,85,16:2:7:6,62.50%,33.33,0.1001%,ok\r\n",
+                   ""},
+        HeaderCase{"OnlyAddresses", {"--decode", "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"}, 64, "",
+                   "The text holds only the addresses of the registers (0x2A, 0x29, 0x28), not their values.\n"},
+        HeaderCase{"FileTooLarge", {"--decode-file", "/dev/zero"}, 64, "",
+                   "/dev/zero is larger than 16 MiB: not a header to check.\n"},
+        HeaderCase{"FileMissing", {"--decode-file", "/nonexistent/can.h"}, 64, "", "Cannot read /nonexistent/can.h.\n"}),
+    [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+
+TEST(Cli, DecodeFileReadsStandardInputAndExcludesDecode) {
+    const Outcome run = RunCalc({"--decode-file", "-", "--format", "json"}, kEnglish, Header("mcp_cfg_names.h"));
+    EXPECT_EQ(run.code, 1) << run.err;
+    const auto sets = nlohmann::json::parse(run.out);
+    ASSERT_EQ(sets.size(), 8u);
+    const std::vector<std::string> verdicts = {"register_addresses", "ok", "ok", "ok", "ok", "breaks_rules", "ok",
+                                               "rate_missed"};
+    for (std::size_t i = 0; i < verdicts.size(); ++i) EXPECT_EQ(sets[i]["verdict"], verdicts[i]) << i;
+    EXPECT_EQ(sets[7]["set"], "MCP_20MHz_50kBPS");
+    EXPECT_EQ(sets[7]["claimed_oscillator_mhz"], 20.0);
+    EXPECT_EQ(sets[7]["claimed_rate_kbps"], 50.0);
+    EXPECT_EQ(sets[7]["actual_rate_bps"], 20000.0);
+    EXPECT_EQ(sets[7]["cnf1_text"], "18");
+    EXPECT_EQ(sets[0]["cnf1"], 0x2A);
+    EXPECT_FALSE(sets[0].contains("actual_rate_bps"));
+
+    const Outcome both = English({"--decode", "03BC01", "--decode-file", Header("mcp_cfg_names.h")});
+    EXPECT_EQ(both.code, 64);
+    EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
 }
 
 // ---------------------------------------------------------------- reading
@@ -551,6 +728,99 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},
         FailureCase{"UnreadableRate", {"--rate", "abc"}, 1, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A network of nodes: no plan is 1, refused parameters 2, a node that cannot
+// be read 64.
+INSTANTIATE_TEST_SUITE_P(
+    Network, Failure,
+    testing::Values(
+        FailureCase{"NodeWithoutRate", {"--node", "16"}, 64, "--rate is required"},
+        FailureCase{"NodeBadName", {"--rate", "250", "--node", "a b=16"}, 64, "a name is"},
+        FailureCase{"NodeBadOscillator", {"--rate", "250", "--node", "a=x"}, 64, "oscillator"},
+        FailureCase{"NodeBadBytes", {"--rate", "250", "--node", "a=16:03 BG 01"}, 64,
+                    "character 5"},
+        FailureCase{"NodeWithOsc", {"--rate", "250", "--node", "16", "--osc", "8"}, 64, kSeeHelp},
+        FailureCase{"NodeWithSjw", {"--rate", "250", "--node", "16", "--sjw", "2"}, 64, kSeeHelp},
+        FailureCase{"NodeWithDecode", {"--rate", "250", "--node", "16", "--decode", "03 BC 01"},
+                    64, kSeeHelp},
+        FailureCase{"NodeWithRow", {"--rate", "250", "--node", "16", "--row", "1"}, 64, kSeeHelp},
+        FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64,
+                    "--format csv"},
+        FailureCase{"NodeRateZero", {"--rate", "0", "--node", "16"}, 2, "bit rate"},
+        FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 64,
+                    "bus length"},
+        FailureCase{"FixedNodeAtAnotherRate",
+                    {"--rate", "250", "--node", "new=8", "--node", "old=16:03 BC 01"}, 1,
+                    "New bytes for node old"},
+        FailureCase{"NodeLoopDelayOfNoNode",
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "b=210"}, 64,
+                    "no --node is named b"},
+        FailureCase{"NodeLoopDelayNegative",
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "a=-1"}, 64,
+                    "loop delay"},
+        FailureCase{"NodeLoopDelayWithoutNode", {"--rate", "250", "--node-loop-delay", "a=1"}, 64,
+                    kSeeHelp},
+        FailureCase{"NodeCannotMakeTheRate",
+                    {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"}, 1,
+                    "Node uart (11.0592 MHz)"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(Cli, NetworkPlanInEachFormat) {
+    const std::vector<std::string> network = {"--rate", "250", "--bus-length", "40",
+                                              "--node", "old=16:01 B5 01", "--node", "new8=8",
+                                              "--node", "new20=20"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = network;
+        args.insert(args.end(), more.begin(), more.end());
+        return English(args);
+    };
+    const Outcome table = with({});
+    EXPECT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(Lines(table.out),
+              (std::vector<std::string>{
+                  "Node         Osc MHz  CNF1  CNF2  CNF3  NBT:PS:PS1:PS2  SJW  Sample point    "
+                  "Error  Tolerance  Longest bus m",
+                  "old (fixed)       16  0x01  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "0.0000%   ±0.3125%            120",
+                  "new8               8  0x00  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "0.0000%   ±0.3125%            120",
+                  "new20             20  0x41  0xBF  0x02        20:8:8:3    2        85.00%  "
+                  "0.0000%   ±0.5000%            130",
+                  "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
+                  "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
+    const Outcome json = with({"--format", "json"});
+    EXPECT_EQ(json.code, 0);
+    const auto parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["nodes"][2]["name"], "new20");
+    EXPECT_EQ(parsed["nodes"][2]["sjw"], 2);
+    EXPECT_EQ(parsed["nodes"][2]["cnf1"], 0x41);
+    const Outcome c = with({"--format", "c"});
+    EXPECT_NE(c.out.find("#define NEW20_MCP2515_CNF1 0x41\n"), std::string::npos);
+    const Outcome ip = with({"--format", "iplink", "--interface", "can1"});
+    EXPECT_NE(ip.out.find("# Node new20, 20 MHz oscillator\n"), std::string::npos);
+    EXPECT_NE(ip.out.find("ip link set dev can1 type can tq 200 prop-seg 8 phase-seg1 8 "
+                          "phase-seg2 3 sjw 2\n"),
+              std::string::npos);
+    // A node's own loop delay: its round trip and every other node's grow.
+    const Outcome slow = with({"--node-loop-delay", "new8=250", "--format", "json"});
+    EXPECT_EQ(slow.code, 0) << slow.err;
+    const auto slowJson = nlohmann::json::parse(slow.out);
+    EXPECT_EQ(slowJson["nodes"][1]["round_trip_ns"], 2 * 5 * 40 + 250 + 150);
+    EXPECT_EQ(slowJson["nodes"][0]["round_trip_ns"], 2 * 5 * 40 + 150 + 250);
+    // One node alone: its own most tolerant setting.
+    const Outcome one = English({"--rate", "125", "--node", "16", "--format", "bytes"});
+    EXPECT_EQ(one.code, 0);
+    EXPECT_EQ(one.out.rfind("node1: 0x", 0), 0u);
+}
+
+TEST(Cli, NetworkJsonWithoutAPlanIsADocument) {
+    const Outcome run = English({"--rate", "250", "--node", "old=16:03 BC 01", "--format", "json"});
+    EXPECT_EQ(run.code, 1);
+    const auto parsed = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(parsed["network_tolerance"].is_null());
+    EXPECT_TRUE(parsed["nodes"].empty());
+    EXPECT_NE(run.err.find("New bytes for node old"), std::string::npos);
+}
 
 TEST(Cli, JsonWithoutResultsIsAnEmptyList) {
     const Outcome run = English({"--rate", "666", "--format", "json"});

@@ -128,7 +128,14 @@ TEST(Messages, BothLanguagesPutEachPlaceholderInTheSameRole) {
         {calc::Msg::DecodedRateAndError,
          {{"实际波特率 ", "Rate "}, {"误差 ", "error "}, {"(目标 ", "(target "}}},
         {calc::Msg::RegisterTextRepeated, {{"第 ", "Line "}, {"CNF", "CNF"}}},
-        {calc::Msg::RegisterTextBadValue, {{"第 ", "Line "}, {"CNF", "CNF"}}},
+        {calc::Msg::RegisterTextBadValue, {{"第 ", "Line "}, {"行：", ": "}, {"的字节：", "255: "}}},
+        {calc::Msg::RegisterTextMissingInSet, {{"CNF", "CNF"}, {"", ""}}},
+        {calc::Msg::SetRateMissedClaimed,
+         {{"实际波特率 ", "Rate "}, {"名字所说的 ", "not the "}, {"(误差 ", "(error "}}},
+        {calc::Msg::SetRateMissedTarget,
+         {{"实际波特率 ", "Rate "}, {"目标 ", "target "}, {"(误差 ", "(error "}}},
+        {calc::Msg::LinuxTseg1Range, {{"phase-seg1 为 ", "phase-seg1 is "}, {"只接受 ", "takes "}, {"~ ", "~ "}}},
+        {calc::Msg::LinuxTseg2Range, {{"phase-seg2 为 ", "phase-seg2 is "}, {"只接受 ", "takes "}, {"~ ", "~ "}}},
     };
     for (const Case& c : cases) {
         for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {

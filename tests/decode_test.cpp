@@ -245,18 +245,36 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
          "Reading stopped at character 4: 188 is more than one byte (at most 0xFF)."},
         {"a define missing", "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n",
          RegisterTextProblem::MissingRegister,
-         "CNF3 is not defined: expected #define lines whose names end in CNF1, CNF2 and CNF3."},
+         "CNF3 of MCP2515 is not defined: a set is three #define lines whose names hold CNF1, "
+         "CNF2 and CNF3 (or CFG1 ~ CFG3) and are otherwise the same."},
         {"a define twice", "#define CNF1 3\n#define CNF2 0xBC\n#define CNF1 4\n#define CNF3 1",
          RegisterTextProblem::RepeatedRegister, "Line 3 defines CNF1 a second time."},
         {"a value beyond a byte", "#define CNF1 0x103\n#define CNF2 0xBC\n#define CNF3 1",
-         RegisterTextProblem::BadValue,
-         "Line 1: the value of CNF1 must be 0 ~ 255, in decimal or 0x hexadecimal."},
+         RegisterTextProblem::BadValue, "Line 1: CNF1 is not a byte 0 ~ 255: its value is more than 255."},
         {"an expression", "#define CNF1 (SJW << 6)\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue,
-         "Line 1: the value of CNF1 must be 0 ~ 255, in decimal or 0x hexadecimal."},
-        {"text among defines", "#define CNF1 3\nCNF2 = 0xBC;\n#define CNF3 1",
-         RegisterTextProblem::UnexpectedLine,
-         "Reading stopped at line 2 (character 16): expected #define lines or comments."},
+         "Line 1: CNF1 is not a byte 0 ~ 255: its value is an expression, not one integer (in "
+         "parentheses or after a cast at most)."},
+        {"an octal digit beyond 7", "#define CNF1 09\n#define CNF2 0xBC\n#define CNF3 1",
+         RegisterTextProblem::BadValue,
+         "Line 1: CNF1 is not a byte 0 ~ 255: its value is not an integer as C writes one (a digit "
+         "beyond its base, or an unknown suffix)."},
+        {"a floating-point value", "#define CNF1 3.0\n#define CNF2 0xBC\n#define CNF3 1",
+         RegisterTextProblem::BadValue, "Line 1: CNF1 is not a byte 0 ~ 255: its value is not an integer."},
+        {"no value", "#define X_CNF1\n#define X_CNF2 0xBC\n#define X_CNF3 1", RegisterTextProblem::BadValue,
+         "Line 1: X_CNF1 is not a byte 0 ~ 255: it has no value."},
+        {"a name the text does not define", "#define CNF1 BRP_4\n#define CNF2 0xBC\n#define CNF3 1",
+         RegisterTextProblem::BadValue,
+         "Line 1: CNF1 is not a byte 0 ~ 255: its value names a define the text does not hold."},
+        {"text among defines leaves a set incomplete", "#define CNF1 3\nCNF2 = 0xBC;\n#define CNF3 1",
+         RegisterTextProblem::MissingRegister,
+         "CNF2 is not defined: expected #define lines whose names hold CNF1, CNF2 and CNF3 (or CFG1 "
+         "~ CFG3)."},
+        {"several sets where one is wanted",
+         "#define CNF1_500K 0\n#define CNF2_500K 0xF0\n#define CNF3_500K 0x86\n"
+         "#define CNF1_250K 1\n#define CNF2_250K 0xF0\n#define CNF3_250K 0x86\n",
+         RegisterTextProblem::ManySets,
+         "The text holds 2 sets of register values; only one can be checked here."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

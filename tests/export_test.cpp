@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -597,6 +599,102 @@ TEST(ResultsAsJson, LinuxTqIsNullWhereNoCommandIsGiven) {
     ASSERT_FALSE(results.empty());
     const auto json = nlohmann::json::parse(calc::ResultsAsJson(request, kBus, results));
     EXPECT_TRUE(json[0]["linux_tq_ns"].is_null());
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's rules for a timing given in segments, written out on their own.
+bool KernelTakes(double oscillatorHz, int brp, int propSeg, int phaseSeg1, int phaseSeg2, int sjw) {
+    const int tseg1 = propSeg + phaseSeg1;
+    return oscillatorHz >= 1e6 && oscillatorHz <= 25e6 && tseg1 >= 3 && tseg1 <= 16 &&
+           phaseSeg2 >= 2 && phaseSeg2 <= 8 && sjw <= 4 && sjw <= phaseSeg1 && sjw <= phaseSeg2 &&
+           calc::LinuxTimeQuantumNs(oscillatorHz, brp).has_value();
+}
+
+TEST(CheckForKernel, TheFirstRuleTheKernelApplies) {
+    using calc::KernelRefusal;
+    struct Case {
+        const char* what;
+        calc::KernelTiming timing;
+        KernelRefusal refusal;
+        const char* english;  // the comment's reason, after its common start
+    };
+    const Case cases[] = {
+        {"a row the search lists", {16e6, 4, 1, 7, 7, 1}, KernelRefusal::None, ""},
+        {"tseg1 of 2", {16e6, 1, 1, 1, 2, 1}, KernelRefusal::Tseg1,
+         "prop-seg + phase-seg1 is 2 TQ, where the kernel takes 3 ~ 16."},
+        {"tseg1 of 3 is taken", {16e6, 1, 1, 2, 2, 1}, KernelRefusal::None, ""},
+        {"phase-seg2 of 1", {16e6, 1, 8, 8, 1, 1}, KernelRefusal::Tseg2,
+         "phase-seg2 is 1 TQ, where the kernel takes 2 ~ 8."},
+        {"sjw above phase-seg1", {16e6, 1, 8, 1, 8, 2}, KernelRefusal::SjwAbovePhase1,
+         "the kernel refuses an sjw longer than phase-seg1 (2 > 1), as CAN does."},
+        {"sjw above phase-seg2", {16e6, 1, 8, 8, 3, 4}, KernelRefusal::SjwAbovePhase2,
+         "the kernel refuses an sjw longer than phase-seg2 (4 > 3)."},
+        {"sjw equal to phase-seg2 is taken", {16e6, 1, 8, 8, 4, 4}, KernelRefusal::None, ""},
+        {"sjw beyond 4", {16e6, 1, 8, 8, 8, 5}, KernelRefusal::SjwMax, "sjw 5 is beyond the kernel's limit of 4."},
+        {"prescaler 65", {16e6, 65, 1, 7, 7, 1}, KernelRefusal::BrpRange,
+         "the prescaler 65 is beyond the kernel's 1 ~ 64."},
+        {"an oscillator the driver does not bind to", {32e6, 1, 1, 7, 7, 1}, KernelRefusal::OscillatorRange,
+         "Linux's MCP2515 driver takes only oscillators of 1 ~ 25 MHz, not 32 MHz."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const calc::KernelVerdict verdict = calc::CheckForKernel(c.timing);
+        EXPECT_EQ(verdict.Refusal, c.refusal);
+        const std::string text = calc::KernelRefusalText(verdict, c.timing,
+                                                         calc::FormatTrimmed(c.timing.OscillatorHz / 1e6, 6),
+                                                         Language::English);
+        if (c.refusal == KernelRefusal::None) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_EQ(text, std::string("# No exact ip link command for this row: ") + c.english + "\n");
+        }
+    }
+}
+
+// Every split, SJW and BTLMODE three register bytes can hold (SAM, SOF,
+// WAKFIL and the unimplemented bits do not change the timing), at prescalers
+// whose tq reads back and one that does not, decoded and written as ip link: a
+// command exactly where the kernel takes it, setting the decoded segments.
+TEST(DecodedAs, IpLinkOnlyWhereTheKernelTakesTheBytes) {
+    for (double oscillator : {16e6, 8e6, 20e6, 26e6}) {
+        SCOPED_TRACE(oscillator);
+        int commands = 0;
+        for (int cnf1 = 0; cnf1 < 256; ++cnf1) {
+            if (!std::set<int>{0, 1, 2, 3, 6, 24, 63}.contains(cnf1 & 0x3F)) continue;
+            for (int btlMode : {0, 0x80}) {
+                for (int low = 0; low < 64; ++low) {
+                    const int byte2 = btlMode | low;
+                    for (int phseg2 = 0; phseg2 < 8; ++phseg2) {
+                        const auto d = calc::Decode({cnf1, byte2, phseg2}, oscillator, std::nullopt, kBus);
+                        const std::string text = *calc::DecodedAs("iplink", d, Language::English, "can0");
+                        const bool takes = KernelTakes(oscillator, d.Result.Brp, d.Result.PropSeg,
+                                                       d.Result.PhaseSeg1, d.Result.PhaseSeg2, d.Request.Sjw);
+                        const std::string command =
+                            "ip link set dev can0 type can tq " +
+                            std::to_string(*calc::LinuxTimeQuantumNs(oscillator, d.Result.Brp).or_else(
+                                [] { return std::optional<long long>(0); })) +
+                            " prop-seg " + std::to_string(d.Result.PropSeg) + " phase-seg1 " +
+                            std::to_string(d.Result.PhaseSeg1) + " phase-seg2 " +
+                            std::to_string(d.Result.PhaseSeg2) + " sjw " + std::to_string(d.Request.Sjw) + "\n";
+                        const bool given = text.ends_with(command);
+                        ASSERT_EQ(given, takes) << cnf1 << " " << byte2 << " " << phseg2 << "\n" << text;
+                        if (!given) {
+                            ASSERT_TRUE(LastLine(text).starts_with("# No exact ip link command")) << text;
+                        }
+                        commands += given ? 1 : 0;
+                    }
+                }
+            }
+        }
+        if (oscillator > 25e6) {
+            EXPECT_EQ(commands, 0);
+        } else {
+            EXPECT_GT(commands, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // rounded differently.
 
 #include "controls.h"
+#include "networkplanner.h"
 #include "registercheck.h"
 #include "testsupport.h"
 #include "textfit.h"
@@ -11,9 +12,13 @@
 #include "translations.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -275,6 +280,80 @@ void CheckRegisterCheck(RegisterCheck& dialog, FitCheck& check, qreal scale) {
     }
 }
 
+// The network planner: its labels, buttons, the scope box, and every header
+// and cell of its two tables within its column, the plan's columns all in view.
+void CheckNetworkPlanner(NetworkPlanner& dialog, FitCheck& check, qreal scale) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QString where = "planner " + label->objectName();
+        const QRect box = label->contentsRect();
+        QString text = label->text();
+        text.remove('&');
+        if (!label->wordWrap()) {
+            check.Width(where, text, label->font(), box.width());
+            continue;
+        }
+        const QRectF needed = QFontMetricsF(check.Device(label->font()))
+                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6),
+                                                Qt::TextWordWrap, text);
+        if (needed.height() > box.height() * scale + kSlack) {
+            check.failures << QStringLiteral("%1: \"%2\" needs %3 device px high, has %4")
+                                  .arg(where, text)
+                                  .arg(needed.height())
+                                  .arg(box.height() * scale);
+        }
+    }
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QString text = button->text();
+        text.remove('&');
+        check.Width("planner " + button->objectName(), text, button->font(), contents.width());
+        check.CentredLine("planner " + button->objectName(), text, button->font(), button->height());
+    }
+    QStyleOptionComboBox comboOption;
+    comboOption.initFrom(dialog.copyScope);
+    const QRect field = dialog.copyScope->style()->subControlRect(
+        QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxEditField, dialog.copyScope);
+    for (int i = 0; i < dialog.copyScope->count(); ++i) {
+        check.Width("planner copy scope", dialog.copyScope->itemText(i), dialog.copyScope->font(),
+                    field.width());
+    }
+    for (QTableWidget* table : {dialog.nodesTable, dialog.planTable}) {
+        const QString where = "planner " + table->objectName();
+        // The margins Qt leaves around a header's and a cell's text.
+        const int headerMargin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table);
+        const int cellMargin =
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (const QTableWidgetItem* header = table->horizontalHeaderItem(c)) {
+                check.Width(where + " header", header->text(), table->horizontalHeader()->font(),
+                            table->columnWidth(c) - headerMargin);
+            }
+            const int width = table->columnWidth(c) - cellMargin;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                if (const QTableWidgetItem* item = table->item(r, c)) {
+                    check.Width(where, item->text(), table->font(), width);
+                    check.CentredLine(where, item->text(), table->font(), table->rowHeight(r));
+                }
+            }
+        }
+    }
+    const QHeaderView* header = dialog.planTable->horizontalHeader();
+    if (header->length() > dialog.planTable->viewport()->width()) {
+        check.failures << QStringLiteral("planner plan columns need %1 px, have %2")
+                              .arg(header->length())
+                              .arg(dialog.planTable->viewport()->width());
+    }
+    const int rows = dialog.planTable->rowCount();
+    if (rows > 0 && dialog.planTable->rowViewportPosition(rows - 1) + dialog.planTable->rowHeight(rows - 1) >
+                        dialog.planTable->viewport()->height()) {
+        check.failures << "planner plan rows not all in view";
+    }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(calc::Language)
@@ -289,6 +368,8 @@ private slots:
     void textsFitTheirBoxes();
     void registerCheckFits_data();
     void registerCheckFits();
+    void networkPlannerFits_data();
+    void networkPlannerFits();
 };
 
 void FitTest::textsFitTheirBoxes_data() {
@@ -381,6 +462,57 @@ void FitTest::registerCheckFits() {
     const qreal scale = dialog->devicePixelRatioF();
     FitCheck check(scale);
     CheckRegisterCheck(*dialog, check, scale);
+    QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
+}
+
+void FitTest::networkPlannerFits_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QStringList>("nodes");  // name|oscillator|bytes|loop delay
+    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
+                                         std::pair{"English", calc::Language::English}}) {
+        // Five nodes, a fixed one, an error in every column.
+        QTest::addRow("%s, a plan", name)
+            << language << "125" << "40"
+            << QStringList{"gateway|16||", "old_node|16|03 BC 01|", "uart-bridge|11.0592||",
+                           "sensor|8||255", "motor|20||"};
+        // The longest reasons: the UART crystal off by more than the fixed
+        // node absorbs, every help line.
+        QTest::addRow("%s, no plan", name)
+            << language << "100" << "0" << QStringList{"old|16|03 BF 02|", "uart|11.0592||"};
+        QTest::addRow("%s, too long a bus", name)
+            << language << "1000" << "100" << QStringList{"a|16||", "b|20||"};
+        // A node that cannot be read.
+        QTest::addRow("%s, bad bytes", name)
+            << language << "125" << "0" << QStringList{"a|16||", "b|16|03 BG 01 02|"};
+        QTest::addRow("%s, bad loop delay", name)
+            << language << "125" << "0" << QStringList{"a|16||", "b|16||fast"};
+    }
+}
+
+void FitTest::networkPlannerFits() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, rate);
+    QFETCH(QString, length);
+    QFETCH(QStringList, nodes);
+    QVERIFY(translations::Install(language));
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, "1", rate == "100");
+    t.form.busLengthBox->setEditText(length);
+    t.form.OpenNetworkPlanner();
+    auto* dialog = t.form.findChild<NetworkPlanner*>();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    for (int i = 1; i < nodes.size(); ++i) dialog->AddNode();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const QStringList cells = nodes[i].split('|');
+        for (int c = 0; c < 4; ++c) dialog->nodesTable->item(i, c)->setText(cells[c]);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->width() <= t.form.width() && dialog->height() <= t.form.height());
+    FitCheck check(dialog->devicePixelRatioF());
+    CheckNetworkPlanner(*dialog, check, dialog->devicePixelRatioF());
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }
 

@@ -6,6 +6,8 @@
 #include "decode.h"
 #include "export.h"
 #include "registercheck.h"
+#include "registertext.h"
+#include "setcheck.h"
 #include "testsupport.h"
 #include "timing.h"
 
@@ -123,6 +125,8 @@ private slots:
     void showInTableSelectsTheRow();
     void showInTableRefusesWhatNoRowShows_data();
     void showInTableRefusesWhatNoRowShows();
+    void aHeaderListsItsSets_data();
+    void aHeaderListsItsSets();
 
 private:
     Form1& Form() { return t_->form; }
@@ -797,6 +801,85 @@ void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
     // Typing again clears the message.
     TypeInto(*dialog, 0, "03");
     QVERIFY(dialog->statusLabel->text().isEmpty());
+}
+
+// A driver header: the addresses beside two sets of values, one of which
+// misses the rate its name claims.
+const QString kHeader = QStringLiteral(
+    "#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n#define MCP_CNF1 0x2A\n"
+    "#define MCP_16MHz_500kBPS_CFG1 (0x00)\n#define MCP_16MHz_500kBPS_CFG2 (0xF0)\n"
+    "#define MCP_16MHz_500kBPS_CFG3 (0x86)\n"
+    "typedef enum { MCP_8MHZ, MCP_16MHZ } mcp_clock_t;\n"
+    "#define MCP_20MHz_50kBPS_CFG1 (0x18)\n#define MCP_20MHz_50kBPS_CFG2 (0xB6)\n"
+    "#define MCP_20MHz_50kBPS_CFG3 (0x04)\n");
+
+void RegisterCheckTest::aHeaderListsItsSets_data() {
+    QTest::addColumn<bool>("intoField");
+    QTest::newRow("Ctrl+V on the table") << false;
+    QTest::newRow("pasted into a field") << true;
+}
+
+// The chooser lists every set with calc's verdict; the first set of values
+// fills the fields; choosing another with the keyboard shows its lines at the
+// oscillator and against the rate its name claims; typing puts it away.
+void RegisterCheckTest::aHeaderListsItsSets() {
+    QFETCH(bool, intoField);
+    RegisterCheck* dialog = PasteIntoTable(intoField ? "11 22 33" : kHeader);
+    QVERIFY(dialog != nullptr);
+    const QSize size = dialog->size();
+    if (intoField) {
+        QLineEdit* edit = dialog->fields[1];
+        SystemClick(edit, edit->rect().center());
+        SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(kHeader);
+        SystemKey(dialog, Qt::Key_V, Qt::ControlModifier);
+    }
+    const auto sets = calc::ReadRegisterSets(kHeader.toStdString());
+    QVERIFY(sets.has_value());
+    const auto checked = calc::CheckRegisterSets(
+        *sets, {.OscillatorHz = 16e6, .OscillatorGiven = true, .TargetRate = std::nullopt, .Tolerance = false},
+        calc::BusRequest{}, calc::Language::Chinese);
+    QVERIFY(dialog->setChooser->isVisible());
+    QCOMPARE(dialog->setChooser->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto& set = checked[static_cast<std::size_t>(i)];
+        QCOMPARE(dialog->setChooser->itemText(i),
+                 Utf8(set.Name) + " — " + Utf8(calc::VerdictText(set, calc::Language::Chinese)));
+    }
+    QCOMPARE(dialog->setChooser->currentIndex(), 1);
+    QCOMPARE(FieldTexts(*dialog), Hex({0x00, 0xF0, 0x86}));
+    const auto linesOf = [](const calc::DecodedSetting& d) {
+        QStringList lines;
+        for (const std::string& line : calc::DecodedLines(d, calc::BusRequest{}, calc::Language::Chinese)) {
+            lines << Utf8(line);
+        }
+        return lines;
+    };
+    // Decoded against the rate its name claims.
+    QCOMPARE(ShownLines(*dialog), linesOf(calc::Decode({0x00, 0xF0, 0x86}, 16e6, 500e3, calc::BusRequest{})));
+
+    // The next set, by keyboard on the chooser.
+    dialog->setChooser->setFocus(Qt::TabFocusReason);
+    SystemKey(dialog, Qt::Key_Down);
+    QCOMPARE(dialog->setChooser->currentIndex(), 2);
+    QCOMPARE(FieldTexts(*dialog), Hex({0x18, 0xB6, 0x04}));
+    QCOMPARE(ShownLines(*dialog), linesOf(calc::Decode({0x18, 0xB6, 0x04}, 20e6, 50e3, calc::BusRequest{})));
+    QVERIFY2(dialog->oscillatorLabel->text().contains("20 MHz"), qPrintable(dialog->oscillatorLabel->text()));
+    QVERIFY(dialog->summaryLabel->text().startsWith(Utf8(calc::RateMissedText(checked[2], calc::Language::Chinese))));
+    // Not listed at the main window's 16 MHz: Show in table says so and changes nothing.
+    const Parameters before = ParametersOf(Form());
+    QVERIFY(!dialog->ShowInTable());
+    QVERIFY(dialog->statusLabel->text().contains("20 MHz"));
+    QCOMPARE(ParametersOf(Form()), before);
+    // The addresses cannot be chosen.
+    SystemKey(dialog, Qt::Key_Up);
+    SystemKey(dialog, Qt::Key_Up);
+    QCOMPARE(dialog->setChooser->currentIndex(), 1);
+    QCOMPARE(dialog->size(), size);
+
+    TypeInto(*dialog, 0, "03");
+    QVERIFY(!dialog->setChooser->isVisible());
+    QCOMPARE(FieldTexts(*dialog)[0], QString("03"));
 }
 
 QTEST_MAIN(RegisterCheckTest)

@@ -104,11 +104,11 @@ QStringList Entries(const QMenu* menu) {
     return entries;
 }
 
-// The open popup, when it is a menu of the register check alone: all a table
-// without settings offers.
+// The open popup, when it is a menu of the network planner and the register
+// check alone: all a table without settings offers.
 bool OnlyCheckMenuOpen() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || Entries(menu) != QStringList{"检查寄存器值…"}) return false;
+    if (menu == nullptr || Entries(menu) != QStringList({"网络规划…", "检查寄存器值…"})) return false;
     menu->close();
     return true;
 }
@@ -418,7 +418,7 @@ void ResultsTest::contextMenuCopiesOneRow() {
     QMenu* menu = OpenMenu(grid, row);
     QVERIFY(menu != nullptr);
     QCOMPARE(Entries(menu), (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令",
-                                         "导出 CSV…", "检查寄存器值…"}));
+                                         "导出 CSV…", "网络规划…", "检查寄存器值…"}));
     QAction* action = Entry(menu, entry);
     QVERIFY(action && action->isEnabled());
     Choose(menu, action);

@@ -299,6 +299,39 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
     }
 }
 
+// A header with several sets: each listed with quillon-calc's verdict, the
+// first set of values shown unless another is chosen, addresses passed over.
+TEST(WebApi, RegisterCheckListsTheSetsOfAHeader) {
+    const std::string header =
+        "#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n#define MCP_CNF1 0x2A\n"
+        "#define MCP_16MHz_500kBPS_CFG1 0x00\n#define MCP_16MHz_500kBPS_CFG2 0xF0\n"
+        "#define MCP_16MHz_500kBPS_CFG3 0x86\n"
+        "#define MCP_20MHz_50kBPS_CFG1 0x18\n#define MCP_20MHz_50kBPS_CFG2 0xB6\n"
+        "#define MCP_20MHz_50kBPS_CFG3 0x04\n";
+    Json request = Request("decode", {}, "en");
+    request["registers"] = header;
+    const Json first = Ask(request);
+    ASSERT_TRUE(first["ok"]) << first.dump();
+    ASSERT_EQ(first["sets"].size(), 3u);
+    EXPECT_EQ(first["sets"][0]["verdict"], "addresses of the registers, not values");
+    EXPECT_EQ(first["sets"][1]["name"], "MCP_16MHz_500kBPS");
+    EXPECT_EQ(first["sets"][1]["verdict"], "ok");
+    EXPECT_EQ(first["sets"][2]["verdict"], "rate missed: -60.0000 % from 50 kbps");
+    EXPECT_EQ(first["sets"][2]["fails"], true);
+    EXPECT_EQ(first["set"], 1);
+    EXPECT_EQ(first["cells"][2], "F0");
+
+    request["set"] = 2;
+    const Json missed = Ask(request);
+    EXPECT_EQ(missed["cells"][1], "18");
+    EXPECT_EQ(missed["rate_missed"], "Rate 20.00 kbps, not the 50 kbps its name claims (error -60.0000 %)");
+    EXPECT_EQ(missed["exports"]["bytes"], "0x18, 0xB6, 0x04\n");
+    // Read at the 20 MHz its name claims: no table at the box's 16 MHz lists it.
+    EXPECT_EQ(missed["table"]["problem"], "other_oscillator");
+    request["set"] = 0;
+    EXPECT_FALSE(Ask(request)["ok"]);
+}
+
 // Show in table: the boxes the decoded bytes give (calc::TableEntryFor:
 // the rate as the table shows it, their SJW and samples, the tolerance when
 // the row needs it) calculate a table whose row "row" has the bytes' timing;
@@ -384,6 +417,7 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             std::ostringstream out, err;
             cli::RunQuillonCalc(args, out, err, language);
             std::string broken;
+            if (answer["rate_missed"] != "") broken = answer["rate_missed"].get<std::string>() + "\n";
             for (const auto& line : answer["broken"]) broken += line.get<std::string>() + "\n";
             EXPECT_EQ(broken, err.str());
             // The warnings the page marks: the rules broken, then a bus not covered.
@@ -497,6 +531,72 @@ TEST(WebApi, TypedTextThatIsNotUtf8StillGivesJson) {
                                 R"("three_samples":false,"tolerance":false}})";
     const std::string answer = web::Answer(request);
     EXPECT_FALSE(Json::parse(answer, nullptr, false).is_discarded()) << answer;
+}
+
+// The network planner: the table format is quillon-calc's --node table, the
+// copies its other formats; a node that cannot be read is refused with its
+// place; malformed requests are errors, not crashes.
+TEST(WebApi, PlanIsQuillonCalcs) {
+    Parameters p;
+    p.rate = "250";
+    p.busLength = "40";
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const calc::Language l = std::string(language) == "en" ? calc::Language::English
+                                                               : calc::Language::Chinese;
+        Json request = Request("plan", p, language);
+        request["nodes"] = Json::array({{{"name", "old"}, {"oscillator", "16"}, {"bytes", "01 B5 01"}},
+                                        {{"name", "new8"}, {"oscillator", "8"}, {"bytes", ""}},
+                                        {{"name", ""}, {"oscillator", "20"}}});
+        const Json answer = Ask(request);
+        ASSERT_TRUE(answer["ok"]) << answer.dump();
+        const std::vector<std::string> nodes = {"--node", "old=16:01 B5 01", "--node", "new8=8",
+                                                "--node", "20"};
+        for (const char* format : {"table", "c", "bytes", "iplink", "json"}) {
+            std::vector<std::string> args = {"--rate", "250", "--bus-length", "40", "--format", format};
+            args.insert(args.end(), nodes.begin(), nodes.end());
+            std::ostringstream out, err;
+            ASSERT_EQ(cli::RunQuillonCalc(args, out, err, l), 0) << err.str();
+            EXPECT_EQ(answer["plan"]["exports"][format], out.str()) << format;
+        }
+        EXPECT_EQ(answer["plan"]["rows"].size(), 3u);
+        EXPECT_EQ(answer["plan"]["rows"][2][0], "node3");
+        EXPECT_EQ(answer["plan"]["node_exports"][1]["bytes"], "new8: 0x00, 0xB5, 0x01\n");
+    }
+
+    // A node's own loop delay, as --node-loop-delay gives it.
+    Json slow = Request("plan", p);
+    slow["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
+                                 {{"name", "b"}, {"oscillator", "8"}, {"loop_delay", "250"}}});
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunQuillonCalc({"--rate", "250", "--bus-length", "40", "--node", "a=16", "--node", "b=8",
+                                   "--node-loop-delay", "b=250", "--format", "json"},
+                                  out, err, calc::Language::English),
+              0);
+    EXPECT_EQ(Ask(slow)["plan"]["exports"]["json"], out.str());
+
+    Json none = Request("plan", p);
+    none["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}, {"bytes", "03 BC 01"}}});
+    const Json why = Ask(none);
+    ASSERT_TRUE(why["ok"]);
+    EXPECT_TRUE(why["plan"].is_null());
+    EXPECT_FALSE(why["why"].empty());
+
+    Json bad = Request("plan", p);
+    bad["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
+                                {{"name", "<b>x</b>"}, {"oscillator", "16"}}});
+    const Json refused = Ask(bad);
+    EXPECT_FALSE(refused["ok"]);
+    EXPECT_EQ(refused["refusal"], "node");
+    EXPECT_EQ(refused["node"], 1);
+
+    for (const Json& nodes : {Json(), Json::array(), Json::array({1}), Json::array({{{"oscillator", 16}}})}) {
+        Json malformed = Request("plan", p);
+        if (!nodes.is_null()) malformed["nodes"] = nodes;
+        const Json answer = Ask(malformed);
+        EXPECT_FALSE(answer["ok"]);
+        EXPECT_TRUE(answer["error"].is_string()) << nodes.dump();
+    }
 }
 
 }  // namespace

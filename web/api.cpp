@@ -6,6 +6,7 @@
 #include "explain.h"
 #include "export.h"
 #include "language.h"
+#include "networkapi.h"
 #include "reading.h"
 #include "sortorder.h"
 #include "timing.h"
@@ -455,23 +456,34 @@ Result<std::size_t> ChosenRow(const Json& request, const Table& table) {
     return *table.recommended;
 }
 
-// Register bytes read back at the oscillator and target rate of the timing
+// Register sets read back at the oscillator and target rate of the timing
 // boxes, on the bus of the bus boxes, as quillon-calc --decode reads them: a
 // positive oscillator, and a rate of at least 1 bit/s or none (an empty rate
-// box).
+// box). The boxes always hold an oscillator, so for a single set it wins over
+// what the set's name claims, as --osc does.
 struct Decoded {
-    calc::DecodedSetting setting;
+    std::vector<calc::CheckedSet> sets;
     calc::BusRequest bus;
 };
 
-std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, const Parameters& p) {
+std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, const Parameters& p,
+                                                calc::Language language) {
     const auto at = calc::ReadDecodeAt(p.oscillator, p.rate);
     if (!at) return std::unexpected(at.error());
     const auto bus = calc::MakeBusRequest(p.busLength, p.loopDelay, p.samplePoint);
     if (!bus) return std::unexpected(bus.error());
-    const auto bytes = calc::ReadRegisterText(registers);
-    if (!bytes) return std::unexpected(RegisterRefusal{bytes.error(), registers});
-    return Decoded{calc::Decode(*bytes, at->OscillatorHz, at->TargetRate, *bus), *bus};
+    const auto sets = calc::ReadRegisterSets(registers);
+    if (!sets) return std::unexpected(RegisterRefusal{sets.error(), registers});
+    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
+                                        .OscillatorGiven = true,
+                                        .TargetRate = at->TargetRate,
+                                        .Tolerance = p.tolerance};
+    Decoded decoded{calc::CheckRegisterSets(*sets, options, *bus, language), *bus};
+    if (calc::SettingCount(decoded.sets) == 0) {
+        return std::unexpected(RegisterRefusal{
+            calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, registers});
+    }
+    return decoded;
 }
 
 // Show in table: the boxes that make the table list the bytes' timing, as
@@ -506,13 +518,28 @@ Result<Json> DecodeAction(const Json& request) {
     if (!parameters) return Fail(parameters.error());
     const auto registers = StringField(request, "registers");
     if (!registers) return Fail(registers.error());
-    const auto decoded = DecodeRegisters(*registers, *parameters);
+    const auto decoded = DecodeRegisters(*registers, *parameters, *language);
     if (!decoded) {
         Json answer = RefusalAnswer(decoded.error(), *language);
         answer["headers"] = Headers(std::nullopt, *language);
         return answer;
     }
-    const auto& [setting, bus] = *decoded;
+    const auto& [sets, bus] = *decoded;
+    // The set shown: the one asked for, else the first that is not addresses.
+    std::size_t chosen = 0;
+    while (chosen < sets.size() && sets[chosen].Set.Addresses) ++chosen;
+    const auto asked = OptionalIntField(request, "set");
+    if (!asked) return Fail(asked.error());
+    if (*asked) {
+        const long long index = **asked;
+        if (index < 0 || static_cast<unsigned long long>(index) >= sets.size() ||
+            sets[static_cast<std::size_t>(index)].Set.Addresses) {
+            return Fail("\"set\" is not a set of values in the text");
+        }
+        chosen = static_cast<std::size_t>(index);
+    }
+    const calc::CheckedSet& shown = sets[chosen];
+    const calc::DecodedSetting& setting = shown.Decoded;
     const calc::RowTexts cells = calc::FormatResultRow(1, setting.Result);
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, *language));
@@ -521,7 +548,21 @@ Result<Json> DecodeAction(const Json& request) {
     Json exports = Json::object();
     for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
         exports[std::string(calc::FormatName(format))] =
-            *calc::SettingAs(format, setting.Request, setting.Result, cells, *language, *interfaceName);
+            *calc::DecodedAs(calc::FormatName(format), setting, *language, *interfaceName);
+    }
+    // Several sets: each with its verdict, for the page to choose among.
+    Json list = Json::array();
+    if (calc::SettingCount(sets) > 1) {
+        for (const calc::CheckedSet& set : sets) {
+            list.push_back({{"name", set.Name},
+                            {"verdict", calc::VerdictText(set, *language)},
+                            {"addresses", set.Set.Addresses},
+                            {"fails", set.Fails()}});
+        }
+    }
+    std::vector<std::string> notes;
+    for (const calc::CheckedSet& set : sets) {
+        if (set.Set.Addresses) notes.push_back(calc::SetProblemLines(set, *language).front());
     }
     exports[std::string(calc::FormatName(calc::Format::Json))] =
         calc::DecodedAsJson(setting, bus, *language);
@@ -531,9 +572,15 @@ Result<Json> DecodeAction(const Json& request) {
         {"cells", cells},
         {"fits_bus", setting.Bus.FitsBus()},
         {"broken", std::move(broken)},
+        {"rate_missed", calc::RateMissedText(shown, *language)},
         {"lines", calc::DecodedLines(setting, bus, *language)},
+        {"sets", std::move(list)},
+        {"set", chosen},
+        {"notes", std::move(notes)},
         {"warnings", calc::DecodedWarningCount(setting)},
-        {"table", TableEntryJson(setting, *parameters)},
+        {"table", shown.OscillatorHz == calc::ReadDecodeAt(parameters->oscillator, {})->OscillatorHz
+                      ? TableEntryJson(setting, *parameters)
+                      : Json{{"ok", false}, {"problem", "other_oscillator"}}},
         {"exports", std::move(exports)},
     };
 }
@@ -594,6 +641,8 @@ std::string Answer(std::string_view requestJson) {
             answer = ExportAction(request);
         } else if (*action == "decode") {
             answer = DecodeAction(request);
+        } else if (*action == "plan") {
+            answer = PlanAction(request);
         } else {
             answer = Fail("unknown \"action\" \"" + *action + "\"");
         }

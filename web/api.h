@@ -36,20 +36,39 @@
 // - "decode": "language", "parameters" (the bus boxes, and the oscillator
 //   and rate boxes, whose bytes are read at that oscillator against that
 //   target; an empty rate box: no target), "registers" (the register check's
-//   text: three bytes or C defines, calc::ReadRegisterText) and optionally
-//   "interface". Answer: "headers", "cells" (the bytes' row texts), "fits_bus",
-//   "broken" (the rules the bytes break, one sentence each), "lines"
-//   (calc::DecodedLines), "warnings" (how many of the first lines are
-//   warnings, calc::DecodedWarningCount), "table" (for Show in table, from
-//   calc::TableEntryFor at the oscillator box's text and the tolerance box:
-//   "ok" and then "rate", "sjw", "three_samples", "tolerance" (the boxes),
-//   "tolerance_added" (ticked only because the row needs it), "row" (the
-//   row's number in search order), "achieved_rate" (kbps, up to 6 decimals)
-//   and "differs" ("btlmode", "sof_wakfil", "cnf3_unused": why the row's
-//   bytes may differ from these, with the same timing), or "ok" false and
-//   "problem", "breaks_search_rule" or "not_listed") and "exports" ("c",
-//   "bytes", "iplink", "json").
-//   A text that is not register bytes is refused as "registers".
+//   text: three bytes, C defines or a whole header, calc::ReadRegisterSets),
+//   optionally "set" (which of the text's sets to show, an index into
+//   "sets") and optionally "interface". Answer: "sets" (with several sets of
+//   values, one object per set found: "name", "verdict" (calc::VerdictText),
+//   "addresses" and "fails"; empty for one set), "set" (the index shown: the
+//   one asked for, else the first set of values), "notes" (the sets of
+//   register addresses passed over, one sentence each), and for the set
+//   shown: "headers", "cells" (its row texts), "fits_bus", "broken" (the
+//   rules it breaks, one sentence each), "rate_missed" (the sentence for a
+//   missed rate, or ""), "lines" (calc::DecodedLines), "warnings" (how many
+//   of the first lines are warnings, calc::DecodedWarningCount), "table" (for
+//   Show in table, from calc::TableEntryFor at the oscillator box's text and
+//   the tolerance box: "ok" and then "rate", "sjw", "three_samples",
+//   "tolerance" (the boxes), "tolerance_added" (ticked only because the row
+//   needs it), "row" (the row's number in search order), "achieved_rate"
+//   (kbps, up to 6 decimals) and "differs" ("btlmode", "sof_wakfil",
+//   "cnf3_unused": why the row's bytes may differ from these, with the same
+//   timing), or "ok" false and "problem", "breaks_search_rule",
+//   "not_listed" or "other_oscillator" (the set is read at the oscillator
+//   its name claims, not the box's)) and "exports" ("c", "bytes", "iplink",
+//   "json"). Each set is judged as quillon-calc judges it
+//   (calc::CheckRegisterSets; the oscillator box counts as given). A text
+//   that is not register bytes is refused as "registers".
+// - "plan": "language", "parameters" (only "rate", "three_samples",
+//   "tolerance" and "bus" are read) and "nodes" (1 ~ 16 objects: "name",
+//   "oscillator" in MHz, "bytes" it keeps, as quillon-calc --node reads
+//   them, and "loop_delay", its own in ns; an empty name, bytes or loop
+//   delay: the default name, bytes planned, the bus's loop delay). Answer:
+//   "plan" (calc::PlanNetwork: "headers" and "rows", calc::PlanRows;
+//   "summary", calc::PlanSummaryLines; "exports" for all nodes, "c", "bytes",
+//   "iplink", "json" and "table"; "node_exports", each node's "c", "bytes" and
+//   "iplink") or null with "why" (calc::ExplainNoPlanLines). A node that
+//   cannot be read is refused as "node", with its index in "node".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
 // (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),

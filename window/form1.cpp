@@ -7,6 +7,7 @@
 #include "explain.h"
 #include "gridrows.h"
 #include "messages.h"
+#include "networkplanner.h"
 #include "registercheck.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -78,6 +79,7 @@ Form1::~Form1() {
     for (QWidget* child : findChildren<QWidget*>()) child->disconnect(this);
     // The dialog follows the boxes; it goes before them.
     delete findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly);
+    delete findChild<NetworkPlanner*>(QString(), Qt::FindDirectChildrenOnly);
     if (wheelhook::ActiveGrid() == resultsGrid) wheelhook::SetActiveGrid(nullptr);
     if (hooked_) wheelhook::Unhook(this);
 }
@@ -241,6 +243,12 @@ void Form1::ScrollIntoView(int row, QRect keepClear) {
     grid.scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
+void Form1::OpenNetworkPlanner() {
+    auto* dialog = findChild<NetworkPlanner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (dialog == nullptr) dialog = new NetworkPlanner(*this, language_);
+    dialog->Open();
+}
+
 void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {
     auto* dialog = findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly);
     if (dialog == nullptr) dialog = new RegisterCheck(*this, language_);
@@ -252,10 +260,15 @@ void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {
 void Form1::OnTablePaste() {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
     const auto bytes = calc::ReadRegisterText(text);
-    if (!bytes) {
+    // A whole header: the check lists its sets.
+    const bool sets = !bytes && bytes.error().Problem == calc::RegisterTextProblem::ManySets;
+    if (!bytes && !sets) {
         ShowWarning(windowTitle(),
                     QString::fromStdString(calc::RegisterTextErrorMessage(bytes.error(), text, language_)));
         return;
     }
-    OpenRegisterCheck(*bytes);
+    OpenRegisterCheck(bytes ? std::optional(*bytes) : std::nullopt);
+    if (sets) {
+        findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeRegisterText(QString::fromStdString(text));
+    }
 }

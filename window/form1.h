@@ -92,6 +92,8 @@ public:
     void ScrollIntoView(int row, QRect keepClear);
     // What a box is for, said in its tooltip after any reading note.
     QString Explanation(const QWidget* box) const { return explanations_.value(box); }
+    // Opens the network planner (网络规划) with the nodes it held last.
+    void OpenNetworkPlanner();
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.

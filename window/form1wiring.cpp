@@ -104,4 +104,5 @@ void Form1::ConnectRegisterCheck() {
         OpenRegisterCheck(bytes);
     };
     resultsGrid->Paste = [this] { OnTablePaste(); };
+    resultsGrid->PlanNetwork = [this] { OpenNetworkPlanner(); };
 }

@@ -95,6 +95,7 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     setFont(units::SongTi(9));
     setModal(false);
     CreateFields();
+    CreateSetChooser();
     CreateTexts();
     CreateButtons();
     LayOut();
@@ -117,6 +118,21 @@ void RegisterCheck::CreateFields() {
         connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) { OnFieldEdited(i, text); });
         fields[static_cast<std::size_t>(i)] = field;
     }
+}
+
+void RegisterCheck::CreateSetChooser() {
+    setLabel = new QLabel(tr("设置："), this);
+    setLabel->setObjectName("SetLabel");
+    setChooser = new QComboBox(this);
+    setChooser->setObjectName("SetChooser");
+    setChooser->setAccessibleName(tr("文本中的各组设置"));
+    // Long names are elided in the list's closed box rather than widening the dialog.
+    setChooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setChooser->setMinimumContentsLength(20);
+    setLabel->setBuddy(setChooser);
+    setLabel->hide();
+    setChooser->hide();
+    connect(setChooser, &QComboBox::activated, this, &RegisterCheck::ChooseSet);
 }
 
 void RegisterCheck::CreateTexts() {
@@ -182,7 +198,7 @@ void RegisterCheck::LayOut() {
     fieldRow->addStretch(1);
 
     auto* pasteHint = new QLabel(
-        tr("可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。"),
+        tr("可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01、C 语言的 #define 或整个头文件。"),
         this);
     pasteHint->setObjectName("PasteHint");
     pasteHint->setWordWrap(true);
@@ -192,8 +208,13 @@ void RegisterCheck::LayOut() {
     buttons->addWidget(showButton);
     buttons->addWidget(closeButton);
 
+    auto* setRow = new QHBoxLayout;
+    setRow->addWidget(setLabel);
+    setRow->addWidget(setChooser, 1);
+
     rows = new QVBoxLayout(this);
     rows->addWidget(oscillatorLabel);
+    rows->addLayout(setRow);
     rows->addLayout(fieldRow);
     rows->addWidget(pasteHint);
     rows->addWidget(summaryLabel);
@@ -201,6 +222,7 @@ void RegisterCheck::LayOut() {
     rows->addWidget(statusLabel);
     rows->addLayout(buttons);
 
+    setTabOrder(setChooser, fields[0]);
     setTabOrder(fields[0], fields[1]);
     setTabOrder(fields[1], fields[2]);
     setTabOrder(fields[2], linesView);
@@ -282,6 +304,7 @@ std::optional<double> RegisterCheck::OscillatorHz() const {
 }
 
 std::optional<calc::DecodedSetting> RegisterCheck::Decoded() const {
+    if (const calc::CheckedSet* set = ActiveSet()) return set->Decoded;
     const auto bytes = Bytes();
     const auto oscillator = OscillatorHz();
     if (!bytes || !oscillator) return std::nullopt;
@@ -332,14 +355,12 @@ void RegisterCheck::OnFieldEdited(int index, const QString& text) {
     const auto i = static_cast<std::size_t>(index);
     if (!typing_) {
         // A whole register text pasted into any field fills all three.
-        if (const auto bytes = calc::ReadRegisterText(text.toStdString())) {
-            SetBytes(*bytes);
-            fields[i]->end(false);
-        }
+        if (TakeRegisterText(text)) fields[i]->end(false);
     } else if (character_ && Digits(text).size() == 2 && ReadField(text) &&
                fields[i]->cursorPosition() == text.size()) {
         MoveOn(index);
     }
+    if (typing_) ForgetSets();
     SetStatus({});
     Refresh();
 }
@@ -348,8 +369,8 @@ void RegisterCheck::OnFieldEdited(int index, const QString& text) {
 // tidied to two digits; the dialog stays open.
 void RegisterCheck::OnFieldEnter(int index) {
     QLineEdit* field = fields[static_cast<std::size_t>(index)];
-    if (const auto bytes = calc::ReadRegisterText(field->text().toStdString())) {
-        SetBytes(*bytes);
+    if (TakeRegisterText(field->text())) {
+        // The fields hold the set now.
     } else if (const auto value = ReadField(field->text())) {
         field->setText(ByteText(*value));
     }
@@ -363,7 +384,87 @@ void RegisterCheck::MoveOn(int index) {
     next->selectAll();
 }
 
+bool RegisterCheck::TakeRegisterText(const QString& text) {
+    // Bytes typed into one field ("03") are that field's, not a text of sets.
+    if (ReadField(text)) return false;
+    const auto sets = calc::ReadRegisterSets(text.toStdString());
+    if (!sets) return false;
+    std::vector<const calc::RegisterSet*> settings;
+    for (const calc::RegisterSet& set : *sets) {
+        if (!set.Addresses) settings.push_back(&set);
+    }
+    if (settings.empty()) return false;
+    if (settings.size() == 1) {
+        ForgetSets();
+        SetBytes(settings.front()->Bytes);
+        return true;
+    }
+    rawSets_ = *sets;
+    CheckSets();
+    setLabel->show();
+    setChooser->show();
+    const auto first = std::find_if(sets_.begin(), sets_.end(),
+                                    [](const calc::CheckedSet& set) { return !set.Set.Addresses; });
+    ChooseSet(static_cast<int>(first - sets_.begin()));
+    return true;
+}
+
+// The verdicts of the pasted sets at the main window's present oscillator
+// (for the sets whose names claim none) and bus, in the chooser's items.
+void RegisterCheck::CheckSets() {
+    if (rawSets_.empty()) return;
+    const auto oscillator = OscillatorHz();
+    const calc::SetCheckOptions options{.OscillatorHz = oscillator.value_or(16e6),
+                                        .OscillatorGiven = true,
+                                        .TargetRate = std::nullopt,
+                                        .Tolerance = false};
+    sets_ = calc::CheckRegisterSets(rawSets_, options, form_.CurrentBus(), language_);
+    const int current = setChooser->currentIndex();
+    setChooser->clear();
+    for (const calc::CheckedSet& set : sets_) {
+        //: A set of a header in the chooser: its name, then its verdict.
+        setChooser->addItem(tr("%1 — %2").arg(FromUtf8(set.Name), FromUtf8(calc::VerdictText(set, language_))));
+        const int item = setChooser->count() - 1;
+        // The registers' addresses are listed, to say they were seen, but hold no setting.
+        if (set.Set.Addresses) setChooser->setItemData(item, 0, Qt::UserRole - 1);
+        if (set.Fails()) setChooser->setItemData(item, kWarningColour, Qt::ForegroundRole);
+    }
+    setChooser->setCurrentIndex(current);
+}
+
+void RegisterCheck::ChooseSet(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= sets_.size() ||
+        sets_[static_cast<std::size_t>(index)].Set.Addresses) {
+        return;
+    }
+    setChooser->setCurrentIndex(index);
+    SetBytes(sets_[static_cast<std::size_t>(index)].Set.Bytes);
+    SetStatus({});
+    Refresh();
+}
+
+void RegisterCheck::ForgetSets() {
+    rawSets_.clear();
+    sets_.clear();
+    setChooser->clear();
+    setLabel->hide();
+    setChooser->hide();
+}
+
+const calc::CheckedSet* RegisterCheck::ActiveSet() const {
+    const int index = setChooser->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= sets_.size()) return nullptr;
+    const calc::CheckedSet& set = sets_[static_cast<std::size_t>(index)];
+    const auto bytes = Bytes();
+    if (set.Set.Addresses || !bytes || bytes->cnf1 != set.Set.Bytes.cnf1 || bytes->cnf2 != set.Set.Bytes.cnf2 ||
+        bytes->cnf3 != set.Set.Bytes.cnf3) {
+        return nullptr;
+    }
+    return &set;
+}
+
 void RegisterCheck::Refresh() {
+    CheckSets();
     ShowOscillator();
     const auto decoded = Decoded();
     showButton->setEnabled(decoded.has_value());
@@ -385,6 +486,13 @@ void RegisterCheck::ShowOscillator() {
     }
     calc::TimingRequest request{};
     request.OscillatorHz = at->OscillatorHz;
+    const calc::CheckedSet* set = ActiveSet();
+    if (set != nullptr && set->Set.ClaimedOscillatorHz) {
+        request.OscillatorHz = set->OscillatorHz;
+        oscillatorLabel->setText(tr("晶振：%1 MHz (设置名 %2 所说)")
+                                     .arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
+        return;
+    }
     const QString mhz = FromUtf8(calc::OscillatorText(request));
     oscillatorLabel->setText(form_.moduleOption->isChecked()
                                  ? tr("晶振：%1 MHz (TRIV-358 模块固定)").arg(mhz)
@@ -434,9 +542,12 @@ void RegisterCheck::ShowDecoded(const calc::DecodedSetting& d) {
         summary = d.Bus.CoversBus ? tr("这组值符合芯片和 CAN 的所有规则。")
                                   : tr("这组值符合芯片和 CAN 的规则，但传播段不够总线所需：");
     }
+    const calc::CheckedSet* set = ActiveSet();
+    const bool missed = set != nullptr && set->RateMissed;
+    if (missed) summary = FromUtf8(calc::RateMissedText(*set, language_)) + '\n' + summary;
     summaryLabel->setText(summary);
     QPalette palette;
-    if (!d.Bus.FitsBus() || broken > 0) palette.setColor(QPalette::WindowText, kWarningColour);
+    if (!d.Bus.FitsBus() || broken > 0 || missed) palette.setColor(QPalette::WindowText, kWarningColour);
     summaryLabel->setPalette(palette);
     ShowLines(lines, static_cast<int>(calc::DecodedWarningCount(d)));
     linesView->setAccessibleDescription(summary + '\n' + lines.join('\n'));
@@ -462,6 +573,14 @@ bool RegisterCheck::ShowInTable() {
     const auto decoded = Decoded();
     if (!decoded) {
         SetStatus(tr("先输入三个字节，并在主窗口给出可用的晶振频率。"));
+        return false;
+    }
+    // A set decoded at the oscillator its name claims is listed only at that oscillator.
+    if (const calc::CheckedSet* set = ActiveSet(); set != nullptr && set->OscillatorHz != OscillatorHz()) {
+        calc::TimingRequest request{};
+        request.OscillatorHz = set->OscillatorHz;
+        SetStatus(tr("这组值按设置名所说的 %1 MHz 解码，与主窗口的晶振频率不同：请先在主窗口选择该晶振。主窗口未改变。")
+                      .arg(FromUtf8(calc::OscillatorText(request))));
         return false;
     }
     const auto entry = calc::TableEntryFor(*decoded, form_.OscillatorText(),

@@ -10,6 +10,12 @@
 // moves on too. A whole register text (03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or
 // C defines) is split into the three fields when pasted, or on Enter.
 //
+// A text with several sets of values (a whole driver header) fills the
+// fields with the first set and shows a chooser between the oscillator line
+// and the fields, one item per set with its verdict (calc::CheckRegisterSets);
+// choosing one shows its lines, decoded at the oscillator its name claims and
+// against the rate it claims. Typing into a field puts the chooser away.
+//
 // Its size is fixed, and never larger than the main window: the lines
 // scroll and wrap instead of widening it. Between the oscillator line and
 // the fields there is room for one more line of controls, and above the
@@ -19,13 +25,17 @@
 #include "controller.h"
 #include "decode.h"
 #include "language.h"
+#include "registertext.h"
+#include "setcheck.h"
 
 #include <QDialog>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class Form1;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +61,13 @@ public:
     // nothing was. Returns whether the row was shown.
     bool ShowInTable();
 
+    // Takes a whole register text as a paste does: its one set of values into
+    // the fields, or with several the first into the fields and all into the
+    // chooser. Returns whether the text held a set.
+    bool TakeRegisterText(const QString& text);
+    // Shows set index (of the chooser's items) in the fields and the lines.
+    void ChooseSet(int index);
+
     // The bytes the fields hold, when all three read as bytes.
     std::optional<calc::mcp2515::Registers> Bytes() const;
     // The oscillator the bytes are decoded at (Hz), when the main window's is usable.
@@ -60,6 +77,8 @@ public:
 
     std::array<QLineEdit*, 3> fields{};     // CNF1, CNF2, CNF3
     QLabel* oscillatorLabel = nullptr;      // the oscillator the bytes are read at
+    QLabel* setLabel = nullptr;             // "设置：", beside the chooser
+    QComboBox* setChooser = nullptr;        // a header's sets with their verdicts; hidden for one
     QLabel* summaryLabel = nullptr;         // rules broken or obeyed, the bus, or what is missing
     QTextEdit* linesView = nullptr;         // the decoded lines, read-only
     QLabel* statusLabel = nullptr;          // what the button did; its place is kept when empty
@@ -74,6 +93,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void CreateSetChooser();
+    void CheckSets();
+    void ForgetSets();
+    // The chosen set, while the fields still hold its bytes.
+    const calc::CheckedSet* ActiveSet() const;
     void CreateFields();
     void CreateTexts();
     void CreateButtons();
@@ -97,6 +121,10 @@ private:
 
     Form1& form_;
     calc::Language language_;
+    // The sets of the text last pasted, when it held several, and the
+    // verdicts at the main window's present oscillator and bus.
+    std::vector<calc::RegisterSet> rawSets_;
+    std::vector<calc::CheckedSet> sets_;
     bool placed_ = false;
     // A key other than a paste is down in a field: the edits meanwhile are
     // typing; any other edit is a paste (keys, menu, middle button, drop).

@@ -42,13 +42,28 @@ Problems CheckExport(Bytes data);
 // Example: "\x01" "--rate\0" "125\0" "--format\0" "json".
 Problems CheckCommandLine(Bytes data);
 
-// Reading register text and decoding it. Bit 0 of byte 0 chooses English;
-// the rest is the oscillator text (MHz), a NUL, the target rate text (kbps)
-// and a NUL, then the register text. What reads must read back in the
-// program's own forms, decode to its register fields and, where the search
-// would list it, to its own row.
+// Reading register text and decoding it. Bit 0 of byte 0 chooses English,
+// bit 1 that the oscillator counts as given; the rest is the oscillator text
+// (MHz), a NUL, the target rate text (kbps) and a NUL, then the register
+// text, which may hold many sets (a whole header). Every set is judged by
+// its definition and its ip link is a command exactly where the kernel's
+// rules, derived here on their own, take it. A single set must read back in
+// the program's own forms, decode to its register fields and, where the
+// search would list it, to its own row.
 // Example: "\x01" "16\0" "125\0" "0x03, 0xBC, 0x01".
 Problems CheckDecode(Bytes data);
+
+// The network planner. Byte 0 holds the choices: bit 0 three samples, bit 1
+// the tolerance, bit 2 English texts. The rest is the rate, bus length, loop
+// delay and network sample point texts, then up to four node texts as
+// quillon-calc's --node reads them ([NAME=]OSC[:BYTES]; an empty one is no
+// node), separated by NULs. A node read must keep the name rule; a plan must
+// give every node a legal setting within the rate box that covers the bus,
+// its bytes (or the ones it keeps), the network tolerance recomputed from the
+// chosen settings, and no single node's other setting may raise it; no plan
+// must say why.
+// Example: "\x00" "250\0" "40\0" "\0" "\0" "old=16:01 B5 01\0" "8\0" "20".
+Problems CheckNetwork(Bytes data);
 
 // One fuzz target: its name (the folder of its seeds and saved findings) and
 // its check.
@@ -57,11 +72,12 @@ struct Target {
     Problems (*check)(Bytes data);
 };
 
-inline constexpr std::array<Target, 4> Targets = {{
+inline constexpr std::array<Target, 5> Targets = {{
     {"calc", &CheckCalculation},
     {"export", &CheckExport},
     {"cli", &CheckCommandLine},
     {"decode", &CheckDecode},
+    {"network", &CheckNetwork},
 }};
 
 // Splits bytes at NUL into at most `most` parts, the last keeping the rest.

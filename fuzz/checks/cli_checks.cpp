@@ -24,7 +24,9 @@ Problems CheckCommandLine(Bytes data) {
     std::ostringstream err;
     int code = -1;
     try {
-        code = cli::RunQuillonCalc(args, out, err, language);
+        // Standard input is the fuzzer's own: "--decode-file -" reads nothing.
+        std::istringstream nothing;
+        code = cli::RunQuillonCalc(args, nothing, out, err, language);
     } catch (const std::exception& e) {
         report.Add("quillon-calc threw: ", e.what());
         return report.Take();

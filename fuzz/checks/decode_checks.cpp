@@ -2,10 +2,13 @@
 
 #include "decode.h"
 #include "export.h"
+#include "setcheck.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace fuzzcheck {
 namespace {
@@ -41,6 +44,101 @@ void CheckFields(Report& report, const calc::DecodedSetting& d) {
     if (broken != d.Broken) report.Add("broken rules of ", b.cnf1, " ", b.cnf2, " ", b.cnf3);
 }
 
+// The Linux driver's rules for a timing given in segments, derived here on
+// their own: the driver binds with 1 ~ 25 MHz; tseg1 = prop-seg + phase-seg1
+// 3 ~ 16, phase-seg2 2 ~ 8, sjw at most 4 and neither longer than phase-seg1
+// nor phase-seg2; tq in whole ns, the nearest to 2 x brp / oscillator, read
+// back by the kernel with its clock (oscillator / 2 in integers) as
+// (tq x clock + 499999999) / 10^9, which must be brp again.
+std::optional<long long> KernelTq(double oscillatorHz, int brp, int propSeg, int phaseSeg1,
+                                  int phaseSeg2, int sjw) {
+    if (!(oscillatorHz >= 1e6 && oscillatorHz <= 25e6)) return std::nullopt;
+    const double whole = std::round(oscillatorHz);
+    if (std::fabs(oscillatorHz - whole) > whole * 0x1p-48) return std::nullopt;
+    const int tseg1 = propSeg + phaseSeg1;
+    if (tseg1 < 3 || tseg1 > 16 || phaseSeg2 < 2 || phaseSeg2 > 8) return std::nullopt;
+    if (sjw > 4 || sjw > phaseSeg1 || sjw > phaseSeg2) return std::nullopt;
+    const long long hz = static_cast<long long>(whole);
+    const long long clock = hz / 2;
+    const long long tq = (4LL * brp * 1000000000LL + hz) / (2 * hz);
+    if ((tq * clock + 499999999) / 1000000000 != brp) return std::nullopt;
+    return tq;
+}
+
+// ip link for decoded bytes: a command exactly where the kernel takes their
+// timing, setting the decoded segments; otherwise a comment.
+void CheckIpLink(Report& report, const calc::DecodedSetting& d, calc::Language language) {
+    const std::string text = *calc::DecodedAs("iplink", d, language, "can0");
+    const calc::TimingResult& r = d.Result;
+    const auto tq = KernelTq(d.Request.OscillatorHz, r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, d.Request.Sjw);
+    std::string command;
+    if (tq) {
+        command = "ip link set dev can0 type can tq " + std::to_string(*tq) + " prop-seg " +
+                  std::to_string(r.PropSeg) + " phase-seg1 " + std::to_string(r.PhaseSeg1) +
+                  " phase-seg2 " + std::to_string(r.PhaseSeg2) + " sjw " + std::to_string(d.Request.Sjw) +
+                  (d.Request.ThreeSamples ? " triple-sampling on" : "") + "\n";
+    }
+    const auto lines = Lines(text, "\n");
+    if (!lines || lines->empty()) {
+        report.Add("ip link text for ", r.Cnf1, " ", r.Cnf2, " ", r.Cnf3, " has no lines");
+        return;
+    }
+    if (tq && !text.ends_with(command)) {
+        report.Add("no command \"", command, "\" for ", r.Cnf1, " ", r.Cnf2, " ", r.Cnf3, " but \"", text, "\"");
+    }
+    if (!tq && text.find("\nip link") != std::string::npos) {
+        report.Add("a command the kernel refuses for ", r.Cnf1, " ", r.Cnf2, " ", r.Cnf3, ": \"", text, "\"");
+    }
+    // Only the last line may be a command; the rest are comments, and the
+    // comment's rate is the target's or the table's ("444.44", not 17 digits).
+    for (std::size_t n = 0; n + (tq ? 1 : 0) < lines->size(); ++n) {
+        if (!(*lines)[n].starts_with("# ")) report.Add("ip link line \"", (*lines)[n], "\" is not a comment");
+        report.CheckText("ip link comment", (*lines)[n]);
+    }
+    if (!d.HasTarget) {
+        const std::string rate = calc::FormatResultRow(1, r)[6];
+        const std::string_view first = (*lines)[0];
+        const std::size_t colon = first.find(": ");
+        if (colon == std::string_view::npos || !first.substr(colon + 2).starts_with(rate + " kbps")) {
+            if (language == calc::Language::English) report.Add("the comment \"", first, "\" does not name the rate ", rate);
+        }
+    }
+}
+
+// A set's verdict from its definition: a rate claimed by the name is missed
+// beyond 1 % (a claim of 33 or 83 kbps also stands for 33.333 or 83.333), the user's rate (no tolerance is given here) wherever the error
+// column would show a difference.
+void CheckVerdict(Report& report, const calc::CheckedSet& set) {
+    if (set.Set.Addresses) {
+        if (set.Set.Bytes.cnf1 != 0x2A || set.Set.Bytes.cnf2 != 0x29 || set.Set.Bytes.cnf3 != 0x28) {
+            report.Add("set ", set.Name, " taken for the addresses");
+        }
+        if (set.Fails()) report.Add("the addresses fail");
+        return;
+    }
+    if (set.Set.Bytes.cnf1 == 0x2A && set.Set.Bytes.cnf2 == 0x29 && set.Set.Bytes.cnf3 == 0x28) {
+        report.Add("the addresses taken for values in ", set.Name);
+    }
+    const double actual = set.Decoded.Result.ActualRate;
+    if (actual != set.OscillatorHz / double(set.Decoded.Result.Nbt * set.Decoded.Result.Brp * 2)) {
+        report.Add("set ", set.Name, " not decoded at its oscillator");
+    }
+    bool missed = false;
+    if (set.JudgedRate) {
+        // The user's rate without the tolerance: an error the column shows (0.00005 % or more,
+        // give or take the rounding of its last digit).
+        const double error = std::fabs(actual - *set.JudgedRate) / *set.JudgedRate * 100.0;
+        const auto beyond = [actual](double claim) { return std::fabs(actual - claim) > 0.01 * claim; };
+        const double claim = *set.JudgedRate;
+        const bool third = claim == 33000.0 || claim == 83000.0;
+        missed = set.RateClaimed ? beyond(claim) && (!third || beyond(claim + 1000.0 / 3.0))
+                                 : error >= 0.00005;
+        if (!set.RateClaimed && std::fabs(error - 0.00005) < 1e-9) missed = set.RateMissed;
+    }
+    if (missed != set.RateMissed) report.Add("set ", set.Name, ": rate ", actual, " judged against ", set.JudgedRate.value_or(-1));
+    if (set.Fails() != (missed || !set.Decoded.Broken.empty())) report.Add("set ", set.Name, ": wrong verdict");
+}
+
 }  // namespace
 
 Problems CheckDecode(Bytes data) {
@@ -48,6 +146,35 @@ Problems CheckDecode(Bytes data) {
     const auto [choices, texts] = SplitInput(data, 3);
     const calc::Language language = choices & 1 ? calc::Language::English : calc::Language::Chinese;
     const std::string_view text = texts[2];
+
+    // Every set a text holds, judged, and its ip link.
+    if (const auto sets = calc::ReadRegisterSets(text)) {
+        const auto at = calc::ReadDecodeAt(texts[0], texts[1]);
+        const calc::SetCheckOptions options{.OscillatorHz = at ? at->OscillatorHz : 16e6,
+                                            .OscillatorGiven = (choices & 2) != 0,
+                                            .TargetRate = at ? at->TargetRate : std::nullopt,
+                                            .Tolerance = false};
+        const calc::BusRequest bus;
+        const auto checked = calc::CheckRegisterSets(*sets, options, bus, language);
+        if (checked.size() != sets->size()) report.Add("sets lost in the check");
+        for (const calc::CheckedSet& set : checked) {
+            for (int value : {set.Set.Bytes.cnf1, set.Set.Bytes.cnf2, set.Set.Bytes.cnf3}) {
+                if (value < 0 || value > 0xFF) report.Add("read a byte of ", value, " in ", set.Name);
+            }
+            report.CheckText("set name", set.Name);
+            CheckVerdict(report, set);
+            if (!set.Set.Addresses) CheckIpLink(report, set.Decoded, language);
+            report.CheckText("verdict", calc::VerdictText(set, language));
+        }
+        if (calc::SettingCount(checked) > 1) {
+            report.CheckText("sets table", calc::SetsAsTable(checked, language));
+            report.CheckText("sets JSON", calc::SetsAsJson(checked, bus, language));
+            const auto csv = calc::SetsAsCsv(checked, language);
+            if (!Lines(csv, "\r\n")) report.Add("sets CSV without CRLF line ends");
+        }
+    } else if (calc::ReadRegisterText(text)) {
+        report.Add("one set reads where the sets do not");
+    }
 
     const auto bytes = calc::ReadRegisterText(text);
     if (!bytes) {

@@ -21,6 +21,11 @@ _quillon_calc()
             COMPREPLY=($(compgen -W "${BASH_REMATCH[2]}" -- "$cur"))
             return
         fi
+        # A file.
+        if [[ $line =~ ^\ +(-[[:alnum:]],)?--[^\ ]+\ PATH([\ :=]|$) ]]; then
+            _filedir
+            return
+        fi
         # Any other value (a number, a name) has nothing to offer.
         [[ $line =~ ^\ +(-[[:alnum:]],)?--[^\ ]+\ [A-Z]+([\ :=]|$) ]] && return
     fi

@@ -16,6 +16,8 @@ function __quillon_calc_complete_from_help
             test -n "$fields[5]"; and set -a entry -d $fields[5]
             if test -n "$fields[4]"
                 set -a entry -x -a (string join ' ' (string split , $fields[4]))
+            else if test "$fields[3]" = PATH
+                set -a entry -r -F
             else if test -n "$fields[3]"
                 set -a entry -x
             end

@@ -10,6 +10,8 @@ PATH="$2:$PATH"
 # An interactive shell's default: "--format=csv" reaches the completion as
 # three words.
 COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+# Driver headers of the tests, for the completion of a file name.
+headers=$(cd "$(dirname "$0")/../../tests/headers" && pwd)
 
 # The words as bash splits the line ("=" is a word of its own; the last word
 # is the one being completed), then the expected candidates, sorted.
@@ -22,6 +24,7 @@ cases=(
     "quillon-calc --tolerance --rec     | --recommended"
     "quillon-calc --rate ''             | "
     "quillon-calc --osc 16 --sjw ''     | "
+    "quillon-calc --decode-file $headers/mcp_c | $headers/mcp_cfg_names.h"
 )
 failures=0
 for case in "${cases[@]}"; do

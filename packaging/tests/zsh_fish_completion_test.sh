@@ -7,6 +7,8 @@
 set -u
 completions=$1
 PATH="$2:$PATH"
+# Driver headers of the tests, for the completion of a file name.
+headers=$(cd "$(dirname "$0")/../../tests/headers" && pwd)
 failures=0
 check() {  # check WHAT GOT EXPECTED
     if [ "$2" != "$3" ]; then
@@ -24,6 +26,7 @@ fish_cases=(
     "quillon-calc --rate 125 --fo|--format"
     "quillon-calc --tolerance --rec|--recommended"
     "quillon-calc --row |"
+    "quillon-calc --decode-file $headers/mcp_c|$headers/mcp_cfg_names.h"
 )
 for case in "${fish_cases[@]}"; do
     line=${case%%|*}
@@ -38,6 +41,7 @@ zsh_cases=(
     "--samples|--samples=:samples:(1 3)"
     "--rate|--rate=:text: "
     "--row|--row=:int: "
+    "--decode-file|--decode-file=:path:_files"
     "--tolerance|--tolerance"
     "-h|-h"
 )

@@ -7,6 +7,8 @@ import { LANGUAGE_KEY, applyTexts, showLoadFailure, startLanguage } from "./labe
 import { showNotes } from "./notes.js";
 import { keepOffline } from "./offline.js";
 import { loadQuillon } from "./quillon.js";
+import { showRegisterSets } from "./registersets.js";
+import { setupNetwork } from "./network.js";
 import { STRINGS } from "./strings.js";
 
 // Said at once, so the labels' script knows this one has started.
@@ -32,6 +34,8 @@ const state = {
   timer: 0,
   decoded: null, // the register check's last answer
   decodeTimer: 0,
+  decodeSet: null, // the set chosen among a header's, until the text changes
+  network: null, // the network planner below the register check
   // Set while the details follow the keyboard: a row that scrolls under a
   // resting mouse pointer does not take them over until the pointer moves.
   keyboardDetails: false,
@@ -103,6 +107,7 @@ function calculate() {
   state.answer = ask("calculate");
   render();
   decode();
+  state.network?.refresh();
   keepBoxes();
 }
 
@@ -480,8 +485,9 @@ function decode() {
   clearTimeout(state.decodeTimer);
   const text = $("registers").value;
   const shown = text.trim() !== "";
+  const set = state.decodeSet === null ? {} : { set: state.decodeSet };
   state.decoded = shown
-    ? state.quillon.answer({ action: "decode", language: state.language, parameters: parameters(), registers: text })
+    ? state.quillon.answer({ action: "decode", language: state.language, parameters: parameters(), registers: text, ...set })
     : null;
   const decoded = state.decoded;
   $("decode-refusal").textContent = decoded && !decoded.ok ? decoded.message : "";
@@ -496,6 +502,10 @@ function decode() {
   $("decode-header").replaceChildren(...decoded.headers.map((header) => cell("th", header.text)));
   $("decode-row").replaceChildren(...decoded.cells.map((text) => cell("td", text)));
   $("decode-row").classList.toggle("unfit", !decoded.fits_bus);
+  showRegisterSets(decoded, (index) => {
+    state.decodeSet = index;
+    decode();
+  });
   // The lines begin with the warnings: the rules the bytes break, then the bus they do not cover.
   $("decode-lines").replaceChildren(
     ...decoded.lines.map((line, index) => {
@@ -519,6 +529,7 @@ function pasteOnTable(event) {
   event.preventDefault();
   $("registers").value = text;
   $("show-status").textContent = "";
+  state.decodeSet = null;
   decode();
   $("registers").focus({ preventScroll: true });
   $("decode-title").scrollIntoView({ block: "start" });
@@ -534,7 +545,8 @@ function showInTable() {
   const t = texts();
   const entry = decoded.table;
   if (!entry.ok) {
-    $("show-status").textContent = entry.problem === "breaks_search_rule" ? t.breaksSearchRule : t.notListed;
+    const problems = { breaks_search_rule: t.breaksSearchRule, other_oscillator: t.otherOscillator };
+    $("show-status").textContent = problems[entry.problem] ?? t.notListed;
     return;
   }
   $("rate").value = entry.rate;
@@ -637,6 +649,7 @@ function setLanguage(language) {
     state.answer = ask("calculate");
     render();
     decode();
+    state.network?.refresh();
     keepBoxes();
   }
 }
@@ -726,6 +739,7 @@ async function main() {
   $("copy-link").addEventListener("click", copyLink);
   $("registers").addEventListener("input", () => {
     $("show-status").textContent = "";
+    state.decodeSet = null;
     decodeSoon();
   });
   $("table-wrap").addEventListener("paste", pasteOnTable);
@@ -738,6 +752,14 @@ async function main() {
     });
   }
 
+  state.network = setupNetwork({
+    section: $("network"),
+    answer: (request) => state.quillon.answer(request),
+    parameters,
+    language: () => state.language,
+    oscillator: () => $("oscillator").value,
+    pageTexts: texts,
+  });
   calculate();
   performance.mark("quillon-first-table");
   // Only now: filling the offline cache fetches every file of the site,

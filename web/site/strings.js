@@ -59,8 +59,10 @@ export const STRINGS = {
     differsSeparator: "；",
     breaksSearchRule: "表中没有这组值：它们违反了表中每一行都遵守的规则 (见上)。表格未改变。",
     notListed: "波特率框中输入的任何值都不会在表中列出这一行。表格未改变。",
+    otherOscillator: "这组值按设置名所说的晶振解码，与上面的晶振频率不同：请先选择该晶振。表格未改变。",
     decodeTitle: "寄存器检查",
-    registersLabel: "CNF1、CNF2、CNF3：三个十六进制字节或 C 宏定义",
+    registersLabel: "CNF1、CNF2、CNF3：三个十六进制字节、C 宏定义或整个头文件",
+    decodeSetLabel: "头文件中的设置：",
     decodeHint: "按上面的晶振、波特率与总线解读；波特率留空则不比较。",
   },
   en: {
@@ -119,8 +121,10 @@ export const STRINGS = {
     differsSeparator: "; ",
     breaksSearchRule: "No row of the table shows these bytes: they break a rule every row keeps (above). The table is unchanged.",
     notListed: "No text in the rate box would list this row. The table is unchanged.",
+    otherOscillator: "These bytes are read at the oscillator their set name claims, not the one above: choose that oscillator first. The table is unchanged.",
     decodeTitle: "Register check",
-    registersLabel: "CNF1, CNF2, CNF3: three hexadecimal bytes or C defines",
+    registersLabel: "CNF1, CNF2, CNF3: three hexadecimal bytes, C defines or a whole header",
+    decodeSetLabel: "Sets in the header:",
     decodeHint: "Read at the oscillator, bit rate and bus above; an empty bit rate compares with none.",
   },
 };

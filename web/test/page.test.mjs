@@ -293,8 +293,12 @@ describe("register check", () => {
       assert.equal(cells.join(","), csv[1], text);
       const shown = await page.$$eval("#decode-lines p", (ps) => ps.map((p) => p.textContent));
       assert.deepEqual(shown, lines, text);
-      // The warnings are the first lines, marked: the rules broken, then a bus not covered.
-      const broken = table.err.trimEnd().split("\n").filter((line) => line !== "");
+      // A missed rate above the row, then the warnings, the first lines, marked:
+      // the rules broken, then a bus not covered.
+      const said = table.err.trimEnd().split("\n").filter((line) => line !== "");
+      const missed = said.filter((line) => line.startsWith("Rate "));
+      assert.deepEqual(await page.$$eval("#decode-notes p.fault", (ps) => ps.map((p) => p.textContent)), missed);
+      const broken = said.slice(missed.length);
       const [decoded] = JSON.parse(quillonCalc(["--decode", text, "--osc", "8", "--rate", "250", "--format", "json"], "en").out.toString("utf8"));
       const warnings = lines.slice(0, broken.length + (decoded.covers_bus ? 0 : 1));
       assert.deepEqual(lines.slice(0, broken.length), broken, text);

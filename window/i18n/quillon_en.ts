@@ -113,14 +113,117 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
     </message>
 </context>
 <context>
+    <name>NetworkPlanner</name>
+    <message>
+        <source>网络规划</source>
+        <translation>Plan a network</translation>
+    </message>
+    <message>
+        <source>节点 (&amp;N)：</source>
+        <translation>&amp;Nodes:</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>晶振 MHz</source>
+        <translation>Oscillator MHz</translation>
+    </message>
+    <message>
+        <source>固定寄存器值 (空：由规划选择)</source>
+        <translation>Fixed bytes (empty: planned)</translation>
+    </message>
+    <message>
+        <source>节点列表</source>
+        <translation>Nodes</translation>
+    </message>
+    <message>
+        <source>添加节点 (&amp;A)</source>
+        <translation>&amp;Add node</translation>
+    </message>
+    <message>
+        <source>删除节点 (&amp;D)</source>
+        <translation>&amp;Delete node</translation>
+    </message>
+    <message>
+        <source>规划结果</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>复制 (&amp;O)：</source>
+        <translation>C&amp;opy:</translation>
+    </message>
+    <message>
+        <source>复制哪个节点</source>
+        <translation>Which node to copy</translation>
+    </message>
+    <message>
+        <source>C 代码</source>
+        <translation>C code</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>Linux 命令</source>
+        <translation>Linux command</translation>
+    </message>
+    <message>
+        <source>复制为 C 代码</source>
+        <translation>Copy as C code</translation>
+    </message>
+    <message>
+        <source>复制为字节</source>
+        <translation>Copy as bytes</translation>
+    </message>
+    <message>
+        <source>复制为 Linux 命令</source>
+        <translation>Copy as Linux command</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>±1 %</source>
+        <translation>±1 %</translation>
+    </message>
+    <message>
+        <source>精确</source>
+        <translation>exact</translation>
+    </message>
+    <message>
+        <source>按主窗口的参数：%1 Kbps (%2)，总线 %3 m，环路延迟 %4 ns，采样点 %5</source>
+        <translation>At the main window&apos;s settings: %1 kbps (%2), bus %3 m, loop delay %4 ns, sample point %5</translation>
+    </message>
+    <message>
+        <source>全部节点</source>
+        <translation>All nodes</translation>
+    </message>
+    <message>
+        <source>环路延迟 ns</source>
+        <translation>Loop delay ns</translation>
+    </message>
+    <message>
+        <source>这个节点自己的环路延迟；空：主窗口的环路延迟</source>
+        <translation>This node&apos;s own loop delay; empty: the main window&apos;s</translation>
+    </message>
+    <message>
+        <source>每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。</source>
+        <translation>One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01, or empty) and its own loop delay in ns (or empty). Type to edit; Insert adds a node, Delete removes one.</translation>
+    </message>
+</context>
+<context>
     <name>RegisterCheck</name>
     <message>
         <source>检查寄存器值</source>
         <translation>Check register values</translation>
     </message>
     <message>
-        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01 或 C 语言的 #define。</source>
-        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01 or C #defines.</translation>
+        <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01、C 语言的 #define 或整个头文件。</source>
+        <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01, C #defines or a whole header.</translation>
     </message>
     <message>
         <source>解码结果</source>
@@ -231,6 +334,27 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <source>；</source>
         <translation>; </translation>
     </message>
+    <message>
+        <source>设置：</source>
+        <translation>Set:</translation>
+    </message>
+    <message>
+        <source>文本中的各组设置</source>
+        <translation>The sets of values in the text</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <extracomment>A set of a header in the chooser: its name, then its verdict.</extracomment>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>晶振：%1 MHz (设置名 %2 所说)</source>
+        <translation>Oscillator: %1 MHz (as the set name %2 says)</translation>
+    </message>
+    <message>
+        <source>这组值按设置名所说的 %1 MHz 解码，与主窗口的晶振频率不同：请先在主窗口选择该晶振。主窗口未改变。</source>
+        <translation>These bytes are read at the %1 MHz their set name claims, not at the main window&apos;s oscillator: choose that oscillator in the main window first. The main window is unchanged.</translation>
+    </message>
 </context>
 <context>
     <name>ResultsGrid</name>
@@ -269,6 +393,10 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
     <message>
         <source>检查寄存器值…</source>
         <translation>Check register values…</translation>
+    </message>
+    <message>
+        <source>网络规划…</source>
+        <translation>Plan a network…</translation>
     </message>
 </context>
 </TS>

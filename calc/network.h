@@ -1,0 +1,243 @@
+#pragma once
+// Several nodes on one bus: one setting per node, chosen together so that the
+// whole network keeps the largest oscillator tolerance. Standard library
+// only; texts are UTF-8.
+//
+// The model. For node n with a setting, e_n is its rate error (achieved /
+// target - 1, TimingResult::RateError) and tol_n its oscillator tolerance
+// (SettingDetails::ToleranceFraction: the smaller of min(PS1, PS2) /
+// (2 x (13 x Nbt - PS2)) and SJW / (20 x Nbt)). tol_n is the drift each of two
+// nodes with this very setting may have, so the bit-time mismatch node n
+// absorbs is 2 x tol_n. A transmitter a and a receiver b differ by
+// |e_a - e_b| + 2 df when every oscillator lies within +/-df, so the network
+// works for every df up to
+//     T = min over receivers b, transmitters a != b of (tol_b - |e_a - e_b| / 2),
+// the network's oscillator tolerance (one node alone: T = tol_n). Below 0 it
+// fails even with perfect crystals, and is no plan.
+// Node b's propagation segment must cover 2 x (5 ns/m x L) + loop_b +
+// max over a != b of loop_a (each node's own loop delay, or the bus's), its
+// SJW must be <= PS1, its split obey the chip's rules and its rate lie within
+// the rate box (+/-1 % with the tolerance, exact without).
+//
+// Worked example: 250 kbps, no tolerance, a 40 m bus, loop delay 150 ns.
+// "old" at 16 MHz keeps 01 B5 01: Brp 2 (TQ 250 ns), 16:6:7:2, SJW 1, so
+// e_old = 0 and tol_old = min(min(7, 2) / (2 x (13 x 16 - 2)), 1 / (20 x 16))
+// = min(0.485 %, 0.3125 %) = 0.3125 %. "new8" at 8 MHz and "new20" at
+// 20 MHz are free; both make 250 kbps exactly (8e6 / (2 x 1 x 16),
+// 20e6 / (2 x 2 x 20)), so every |e_a - e_b| is 0 and T = min tol_n =
+// 0.3125 %, old limiting it as receiver. new8 takes old's split
+// (00 B5 01, 87.5 %); 20 MHz has no 87.5 % point (Brp x Nbt = 40 gives 20,
+// 10 or 8 TQ) and takes 20:8:8:3 at 85 % with SJW 2 (SJW 1 would allow only
+// 1 / 400 = 0.25 %): 41 BF 02, tol 0.5 %. Spread 2.5 %; the longest bus is
+// old's (6 x 250 ns / 2 - 150 ns) / 5 ns/m = 120 m.
+
+#include "bus.h"
+#include "controller.h"
+#include "decode.h"
+#include "language.h"
+#include "timing.h"
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+// The most nodes one plan takes.
+inline constexpr std::size_t MaxNetworkNodes = 16;
+// The longest node name, in characters.
+inline constexpr std::size_t MaxNodeNameLength = 32;
+
+// One node of the network.
+struct NetworkNode {
+    // 1 ... MaxNodeNameLength characters: ASCII letters, digits, "_" and "-",
+    // beginning with a letter or "_" (it prefixes C defines).
+    std::string Name;
+    double OscillatorHz;  // Hz, positive and finite
+    // The bytes a node keeps (its firmware cannot change), decoded as the
+    // register check decodes them; none: the planner chooses them.
+    std::optional<mcp2515::Registers> FixedBytes;
+    // The node's own loop delay through transceiver and controller, ns;
+    // none: the bus's LoopDelayNs.
+    std::optional<double> LoopDelayNs;
+};
+
+// The network to plan.
+struct NetworkRequest {
+    // The target rate, samples and tolerance factors, as MakeTimingRequest
+    // reads them; its OscillatorHz and Sjw are not used (each node has its
+    // own oscillator, and the planner chooses each free node's SJW 1 ... 4).
+    TimingRequest Timing;
+    BusRequest Bus;
+    std::vector<NetworkNode> Nodes;  // 1 ... MaxNetworkNodes
+};
+
+// Whether a name is a node name as NetworkNode::Name describes.
+// Example: IsNodeName("gateway") == true, IsNodeName("2nd") == false.
+bool IsNodeName(std::string_view name);
+
+// The name of the n-th node (0-based) when none is given: "node1", "node2" ...
+// Example: DefaultNodeName(0) == "node1".
+std::string DefaultNodeName(std::size_t index);
+
+// Why a node's text could not be read.
+enum class NodeTextProblem {
+    BadName,        // the text before "=" is no node name
+    BadOscillator,  // the oscillator is not a positive number of MHz
+    BadBytes,       // the text after ":" is not three register bytes (Bytes says why)
+    BadLoopDelay,   // the node's own loop delay is not a number of ns, 0 or more
+};
+
+struct NodeTextError {
+    NodeTextProblem Problem;
+    RegisterTextError Bytes{};  // for BadBytes
+};
+
+// Reads one node from "[NAME=]OSC[:BYTES]": an optional name and "=", the
+// oscillator in MHz as the oscillator box reads it (ReadOscillatorHz, and
+// positive), and optionally ":" and the bytes it keeps in any form
+// ReadRegisterText reads (the rest of the text, so a define's comment may hold
+// ":"). A node without a name is named DefaultNodeName(index).
+// Example: ReadNode("old=16:03 BC 01", 2) gives Name "old", OscillatorHz 16e6,
+// FixedBytes {0x03, 0xBC, 0x01}; ReadNode("8", 1) gives "node2" at 8 MHz.
+std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::size_t index);
+
+// The same from its parts, as the window's node list holds them: the name
+// (blank: DefaultNodeName(index)), the oscillator box text, the bytes' text
+// (blank: none, the planner chooses them) and the node's own loop delay in
+// ns, read as the loop delay box reads it (blank: the bus's).
+// Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
+// MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
+std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
+                                                   std::string_view oscillatorText,
+                                                   std::string_view bytesText, std::size_t index,
+                                                   std::string_view loopDelayText = {});
+
+// Reads a node's own loop delay as the loop delay box reads it: ns, 0 or
+// more and finite; none for a blank text; BadLoopDelay otherwise.
+// Example: ReadNodeLoopDelay("210 ns") == 210.0, ReadNodeLoopDelay("")
+// has no value, ReadNodeLoopDelay("-1").error().Problem == BadLoopDelay.
+std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::string_view text);
+
+// The message for a node text that could not be read, naming the text.
+// Example: for "gate way=16" in English, says that a node name is made of
+// letters, digits, "_" and "-".
+std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text,
+                                 Language language);
+
+// The request for a network at the rate box's text (kbps, at least 0.001, as
+// the register check's target is read), the samples and the tolerance. Nodes
+// and bus are filled in by the caller.
+// Example: MakeNetworkRequest("250", false, false)->Timing.TargetRate == 250000;
+// MakeNetworkRequest("0", false, false).error() == RequestError::RateOutOfRange.
+std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText,
+                                                               bool threeSamples,
+                                                               bool toleranceChecked);
+
+// One node's part of a plan.
+struct PlannedNode {
+    // The node's own request (its oscillator, its SJW, the samples; for a
+    // fixed node what its bytes say) and its setting, so that every row text
+    // and export applies.
+    TimingRequest Request;
+    TimingResult Result;
+    bool Fixed;
+    // The row's number in FindTimings(Request), 1-based; none for a fixed node.
+    std::optional<std::size_t> Row;
+    double ToleranceFraction;  // tol_n
+    double PropagationNs;      // PropSeg x TQ
+    double RoundTripNs;        // what it must cover: 2 x 5 ns/m x L + loop_n + max other loop
+    double LongestBusM;        // the longest bus it covers, m (>= the bus's length)
+};
+
+// The best plan.
+struct NetworkPlan {
+    std::vector<PlannedNode> Nodes;  // in the request's order
+    double ToleranceFraction;        // T, >= 0
+    // The pair that limits T: the first receiver, then the first transmitter,
+    // in node order, with the smallest tol_b - |e_a - e_b| / 2 (one node
+    // alone: both 0).
+    std::size_t Receiver;
+    std::size_t Transmitter;
+    double SamplePointSpread;  // max - min sample point over the nodes, fraction
+    double LongestBusM;        // the smallest LongestBusM over the nodes, m
+};
+
+// What blocks every plan.
+enum class NetworkBlock {
+    NoRate,            // Node (free) reaches no rate within the rate box
+    FixedBreaksRule,   // Node's bytes break Rule
+    FixedRateOutside,  // Node's bytes give a rate outside the rate box
+    NoBusCover,        // no setting of Node covers its round trip (with SJW <= PS1)
+    NegativeTolerance, // every choice leaves T < 0; Best is the largest, Node receives from Other
+};
+
+struct NetworkFailure {
+    NetworkBlock Block;
+    std::size_t Node = 0;
+    std::size_t Other = 0;
+    BrokenRule Rule = BrokenRule::Phase2TooShort;
+    double Best = 0.0;  // NegativeTolerance: the largest T; NoBusCover: Node's longest bus, m (or -1: none)
+    double NodeError = 0.0;   // NegativeTolerance: the receiver's rate error
+    double OtherError = 0.0;  // and the transmitter's
+};
+
+// The best plan by these keys in turn:
+// 1. the largest network tolerance T;
+// 2. the smallest spread of sample points (max - min over the nodes, exact);
+// 3. the sample points nearest the network's (the bus's NetworkSamplePoint,
+//    or RecommendedSamplePoint of the rate): the smallest distance of the
+//    farthest node;
+// 4. the longest bus (the smallest LongestBusM over the nodes);
+// 5. each node's first setting in search order, node by node (Brp, PropSeg,
+//    PhaseSeg1, PhaseSeg2, then the smaller SJW).
+// Exact: the same plan as trying every combination of the nodes' settings.
+// Example: the worked example above gives old 01 B5 01, new8 00 B5 01 and
+// new20 41 BF 02, T = 0.3125 % (receiver old, transmitter new8).
+std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request);
+
+// Why no plan exists and what would help, one sentence a line: the node and
+// the rule that block it, then, where they give a plan, new bytes for a fixed
+// node, ticking the -1%~1% tolerance, the highest rate of the rate box's list
+// below the target, a bus as long as the longest that allows a plan.
+// Example: a fixed node at 125 kbps on a 250 kbps bus: its rate is outside
+// the rate box, and it would need new bytes.
+std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
+                                            const NetworkFailure& failure, Language language);
+
+// The figures of a plan, one line each: the network tolerance with the pair
+// that limits it, the spread of sample points, the longest bus.
+// Example (English): "Network tolerance ±0.3125 % (receiver old, transmitter new8)".
+std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const NetworkPlan& plan,
+                                          Language language);
+
+// The headers and cell texts of the plan's table, one row per node: name
+// (with the fixed mark), oscillator MHz, CNF1, CNF2, CNF3 ("0x03"),
+// NBT:PS:PS1:PS2, SJW, sample point, error, tolerance, longest bus m.
+inline constexpr std::size_t PlanColumns = 11;
+std::vector<std::string> PlanHeaders(Language language);
+std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
+                                               const NetworkPlan& plan, Language language);
+
+// The plan in quillon-calc's formats: "table" (aligned rows, then the
+// summary lines), "json", "c" (one block of defines per node, each name
+// prefixed by the node's name in upper case, "-" as "_":
+// "#define OLD_MCP2515_CNF1 0x01"), "bytes" (one "name: 0x01, 0xB5, 0x01"
+// line per node), "iplink" (per node a "#" line with its name, then
+// SettingAsIpLink). nullopt for another format. onlyNode: that node alone
+// (for c, bytes and iplink).
+// Example: PlanAs("bytes", ...) for the example above begins "old: 0x01, 0xB5, 0x01\n".
+std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest& request,
+                                  const NetworkPlan& plan, Language language,
+                                  std::string_view interfaceName = "can0",
+                                  std::optional<std::size_t> onlyNode = std::nullopt);
+
+// What "json" gives when there is no plan, so that a script still reads a
+// document: every figure null and no nodes, ending in "\n".
+// Example: NoPlanAsJson() begins "{\n  \"network_tolerance\": null".
+std::string NoPlanAsJson();
+
+}  // namespace calc

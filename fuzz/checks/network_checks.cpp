@@ -1,0 +1,221 @@
+#include "support.h"
+
+#include "bus.h"
+#include "decode.h"
+#include "network.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fuzzcheck {
+namespace {
+
+// The most nodes an input plans: enough for every pair and window, few
+// enough for a fast run.
+constexpr std::size_t kMostNodes = 4;
+
+// A node name as the program takes it, from its definition: 1 ... 32 ASCII
+// letters, digits, "_" and "-", starting with a letter or "_".
+bool NameRule(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    const auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!start(name[0])) return false;
+    for (char c : name) {
+        if (!start(c) && !IsDigit(c) && c != '-') return false;
+    }
+    return true;
+}
+
+// One node's setting as the chip and CAN define it, from the lengths alone.
+struct Setting {
+    int brp, prop, ps1, ps2, sjw, nbt;
+    bool sam;
+    double oscillatorHz;
+};
+
+Setting SettingOf(const calc::PlannedNode& n) {
+    const auto& r = n.Result;
+    return {r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, n.Request.Sjw, 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2,
+            n.Request.ThreeSamples, n.Request.OscillatorHz};
+}
+
+// The classical CAN conditions, each a single division of whole numbers.
+double Tolerance(const Setting& s) {
+    const double phase = static_cast<double>(std::min(s.ps1, s.ps2)) / static_cast<double>(2 * (13 * s.nbt - s.ps2));
+    const double sjw = static_cast<double>(s.sjw) / static_cast<double>(20 * s.nbt);
+    return std::min(phase, sjw);
+}
+
+double Actual(const Setting& s) { return s.oscillatorHz / static_cast<double>(s.nbt * (s.brp * 2)); }
+
+double Error(const Setting& s, double target) { return (Actual(s) - target) / target; }
+
+// The network's tolerance from its definition: every receiver against every
+// other transmitter; one node alone is two nodes of its own kind.
+double NetworkTolerance(const std::vector<Setting>& s, double target) {
+    if (s.size() == 1) return Tolerance(s[0]);
+    double t = INFINITY;
+    for (std::size_t b = 0; b < s.size(); ++b) {
+        for (std::size_t a = 0; a < s.size(); ++a) {
+            if (a != b) t = std::min(t, Tolerance(s[b]) - std::fabs(Error(s[a], target) - Error(s[b], target)) / 2.0);
+        }
+    }
+    return t;
+}
+
+// The round trip is covered: PropSeg x TQ of 2 x Brp periods against
+// 2 x (5 ns/m x L + loop), as a longest bus at least L.
+bool Covers(const Setting& s, double lengthM, double loopNs) {
+    const double prop = 2e9 * (s.prop * s.brp) / s.oscillatorHz;
+    const double longest = (prop - 2.0 * loopNs) / 2.0 / 5.0;
+    return longest >= 0.0 && longest >= lengthM;
+}
+
+bool Legal(const Setting& s) {
+    return s.brp >= 1 && s.brp <= 64 && s.prop >= 1 && s.prop <= 8 && s.ps1 >= 1 && s.ps1 <= 8 &&
+           s.ps2 >= 2 && s.ps2 <= 8 && s.sjw >= 1 && s.sjw <= 4 && s.nbt >= 8 && s.nbt <= 25 &&
+           s.ps2 > s.sjw && s.prop + s.ps1 >= s.ps2 && s.sjw <= s.ps1;
+}
+
+void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::NetworkPlan& plan,
+               calc::Language language) {
+    const double target = request.Timing.TargetRate;
+    const float low = 1.0f - (request.Timing.Tolerance > 0.0f ? 0.01f : 0.0f);
+    const float high = 1.0f + (request.Timing.Tolerance > 0.0f ? 0.01f : 0.0f);
+    if (plan.Nodes.size() != request.Nodes.size()) {
+        report.Add("the plan has ", plan.Nodes.size(), " nodes for ", request.Nodes.size());
+        return;
+    }
+    std::vector<Setting> settings;
+    for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
+        const calc::PlannedNode& p = plan.Nodes[n];
+        const Setting s = SettingOf(p);
+        settings.push_back(s);
+        const auto& node = request.Nodes[n];
+        if (s.oscillatorHz != node.OscillatorHz) report.Add("node ", n, " planned at another oscillator");
+        if (!Legal(s)) report.Add("node ", n, " has an illegal setting ", s.nbt, ":", s.prop, ":", s.ps1, ":", s.ps2, " SJW ", s.sjw);
+        const double actual = Actual(s);
+        if (!(target * static_cast<double>(low) <= actual && target * static_cast<double>(high) >= actual)) {
+            report.Add("node ", n, " runs at ", actual, " outside the rate box of ", target);
+        }
+        if (!Covers(s, request.Bus.LengthM, request.Bus.LoopDelayNs)) report.Add("node ", n, " does not cover the bus");
+        if (Tolerance(s) != p.ToleranceFraction) report.Add("node ", n, " tolerance ", p.ToleranceFraction, " is not ", Tolerance(s));
+        // Its bytes: the ones it keeps, or the register layout of its lengths.
+        const auto& r = p.Result;
+        if (node.FixedBytes) {
+            if (r.Cnf1 != node.FixedBytes->cnf1 || r.Cnf2 != node.FixedBytes->cnf2 || r.Cnf3 != node.FixedBytes->cnf3 || !p.Fixed) {
+                report.Add("fixed node ", n, " does not keep its bytes");
+            }
+        } else if (r.Cnf1 != (s.sjw - 1) * 64 + (s.brp - 1) ||
+                   r.Cnf2 != 128 + (s.sam ? 64 : 0) + 8 * (s.ps1 - 1) + (s.prop - 1) || r.Cnf3 != s.ps2 - 1 || p.Fixed) {
+            report.Add("node ", n, " bytes are not the register layout of its setting");
+        }
+        if (!node.FixedBytes) {
+            const auto rows = calc::FindTimings(p.Request);
+            if (!p.Row || *p.Row < 1 || *p.Row > rows.size() || rows[*p.Row - 1].Cnf1 != r.Cnf1 ||
+                rows[*p.Row - 1].Cnf2 != r.Cnf2 || rows[*p.Row - 1].Cnf3 != r.Cnf3) {
+                report.Add("node ", n, " row number is not its row in the search");
+            }
+        }
+    }
+    const double t = NetworkTolerance(settings, target);
+    if (t != plan.ToleranceFraction) report.Add("network tolerance ", plan.ToleranceFraction, " is not ", t);
+    if (!(plan.ToleranceFraction >= 0.0)) report.Add("a plan with a network tolerance of ", plan.ToleranceFraction);
+    double lo = 1.0, hi = 0.0;
+    for (const Setting& s : settings) {
+        const double sp = static_cast<double>(1 + s.prop + s.ps1) / s.nbt;
+        lo = std::min(lo, sp);
+        hi = std::max(hi, sp);
+    }
+    if (std::fabs((hi - lo) - plan.SamplePointSpread) > 1e-12) report.Add("sample point spread ", plan.SamplePointSpread, " is not ", hi - lo);
+
+    // No single node's other setting gives the network a larger tolerance:
+    // the plan is the best, so no one change beats it on its first key.
+    for (std::size_t n = 0; n < settings.size(); ++n) {
+        if (request.Nodes[n].FixedBytes) continue;
+        std::vector<Setting> other = settings;
+        for (int sjw = 1; sjw <= 4; ++sjw) {
+            calc::TimingRequest r = request.Timing;
+            r.OscillatorHz = request.Nodes[n].OscillatorHz;
+            r.Sjw = sjw;
+            for (const calc::TimingResult& row : calc::FindTimings(r)) {
+                other[n] = {row.Brp, row.PropSeg, row.PhaseSeg1, row.PhaseSeg2, sjw, row.Nbt, r.ThreeSamples, r.OscillatorHz};
+                if (!Legal(other[n]) || !Covers(other[n], request.Bus.LengthM, request.Bus.LoopDelayNs)) continue;
+                const double better = NetworkTolerance(other, target);
+                if (better > t) {
+                    report.Add("node ", n, " at ", row.Nbt, ":", row.PropSeg, ":", row.PhaseSeg1, ":", row.PhaseSeg2,
+                               " SJW ", sjw, " gives ", better, " above the plan's ", t);
+                    return;
+                }
+            }
+        }
+    }
+
+    // The texts: valid, and the C blocks read back to each node's bytes.
+    for (const char* format : {"table", "c", "bytes", "iplink", "json"}) {
+        const auto text = calc::PlanAs(format, request, plan, language);
+        if (!text) {
+            report.Add("no ", format, " text");
+            continue;
+        }
+        report.CheckText(format, *text);
+    }
+    for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
+        const auto c = calc::PlanAs("c", request, plan, language, "can0", n);
+        const auto back = calc::ReadRegisterText(c.value_or(""));
+        const auto& r = plan.Nodes[n].Result;
+        if (!back || back->cnf1 != r.Cnf1 || back->cnf2 != r.Cnf2 || back->cnf3 != r.Cnf3) {
+            report.Add("node ", n, " C defines do not read back to its bytes");
+        }
+    }
+    const auto json = nlohmann::json::parse(*calc::PlanAs("json", request, plan, language), nullptr, false);
+    if (json.is_discarded() || !json["nodes"].is_array() || json["nodes"].size() != plan.Nodes.size()) {
+        report.Add("the plan's JSON does not parse to its nodes");
+    }
+}
+
+}  // namespace
+
+Problems CheckNetwork(Bytes data) {
+    Report report;
+    const auto [choices, texts] = SplitInput(data, 4 + kMostNodes);
+    const calc::Language language = choices & 4 ? calc::Language::English : calc::Language::Chinese;
+
+    std::vector<calc::NetworkNode> nodes;
+    bool unreadable = false;
+    for (std::size_t i = 4; i < texts.size(); ++i) {
+        const std::string_view text = texts[i];
+        if (text.empty()) continue;
+        const auto node = calc::ReadNode(text, nodes.size());
+        if (!node) {
+            const std::string message = calc::NodeTextErrorMessage(node.error(), text, language);
+            if (message.empty()) report.Add("a refused node has no message");
+            if (IsValidUtf8(text) && !ShowsNonFinite(text)) report.CheckText("node refusal", message);
+            unreadable = true;
+            continue;
+        }
+        if (!NameRule(node->Name)) report.Add("node name \"", node->Name, "\" breaks the name rule");
+        if (!(node->OscillatorHz > 0.0) || !std::isfinite(node->OscillatorHz)) report.Add("node oscillator ", node->OscillatorHz);
+        nodes.push_back(*node);
+    }
+    if (unreadable || nodes.empty()) return report.Take();
+
+    auto request = calc::MakeNetworkRequest(texts[0], choices & 1, choices & 2);
+    const auto bus = calc::MakeBusRequest(texts[1], texts[2], texts[3]);
+    if (!request || !bus) return report.Take();
+    request->Bus = *bus;
+    request->Nodes = nodes;
+    const auto plan = calc::PlanNetwork(*request);
+    if (plan) {
+        CheckPlan(report, *request, *plan, language);
+    } else {
+        const auto lines = calc::ExplainNoPlanLines(*request, plan.error(), language);
+        if (lines.empty()) report.Add("no plan and no reason");
+        for (const std::string& line : lines) report.CheckText("reason", line);
+    }
+    return report.Take();
+}
+
+}  // namespace fuzzcheck

@@ -1,0 +1,18 @@
+/* Settings named SETTING_<oscillator>_<rate>_CNF1 ..., the oscillator written
+ * as 16M or MHZ_8. */
+#define SETTING_16M_1MBPS_CNF1   0x00
+#define SETTING_16M_1MBPS_CNF2   0xD0
+#define SETTING_16M_1MBPS_CNF3   0x82
+
+#define SETTING_16M_83K3BPS_CNF1 0x05
+#define SETTING_16M_83K3BPS_CNF2 0xB0
+#define SETTING_16M_83K3BPS_CNF3 0x06
+
+#define SETTING_MHZ_8_500KBPS_CNF1 0x00
+#define SETTING_MHZ_8_500KBPS_CNF2 0x90
+#define SETTING_MHZ_8_500KBPS_CNF3 0x82
+
+/* Claims 1 Mbit/s at 16 MHz, but phase segment 2 is 1 TQ. */
+#define SETTING_16M_1000KBPS_CNF1 0xC0
+#define SETTING_16M_1000KBPS_CNF2 0xBF
+#define SETTING_16M_1000KBPS_CNF3 0x00

@@ -1,0 +1,128 @@
+#include "networkapi.h"
+
+#include "bus.h"
+#include "language.h"
+#include "network.h"
+#include "timing.h"
+
+#include <optional>
+#include <vector>
+
+namespace web {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Fields are read only through these checks: the module is built without
+// exceptions.
+std::optional<std::string> Text(const Json& object, const char* name, bool optional = false) {
+    const auto it = object.find(name);
+    if (it == object.end()) return optional ? std::optional<std::string>("") : std::nullopt;
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::optional<bool> Flag(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
+Json Refused(std::string_view code, const std::string& message) {
+    return Json{{"ok", false}, {"refusal", code}, {"message", message}};
+}
+
+std::string_view BusCode(calc::BusError error) {
+    switch (error) {
+    case calc::BusError::LengthOutOfRange: return "bus_length";
+    case calc::BusError::LoopDelayOutOfRange: return "loop_delay";
+    case calc::BusError::SamplePointOutOfRange: return "sample_point";
+    }
+    return "bus";
+}
+
+}  // namespace
+
+std::expected<Json, std::string> PlanAction(const Json& request) {
+    const auto code = Text(request, "language");
+    if (!code || (*code != "en" && *code != "zh")) {
+        return std::unexpected("\"language\" must be \"en\" or \"zh\"");
+    }
+    const calc::Language language = *code == "en" ? calc::Language::English : calc::Language::Chinese;
+    const auto p = request.find("parameters");
+    if (p == request.end() || !p->is_object()) return std::unexpected("\"parameters\" must be an object");
+    const auto rate = Text(*p, "rate");
+    const auto threeSamples = Flag(*p, "three_samples");
+    const auto tolerance = Flag(*p, "tolerance");
+    if (!rate || !threeSamples || !tolerance) {
+        return std::unexpected("\"parameters\" needs \"rate\", \"three_samples\" and \"tolerance\"");
+    }
+    Json busTexts = Json::object();
+    if (const auto b = p->find("bus"); b != p->end()) {
+        if (!b->is_object()) return std::unexpected("\"bus\" must be an object");
+        busTexts = *b;
+    }
+    const auto length = Text(busTexts, "length", true);
+    const auto loop = Text(busTexts, "loop_delay", true);
+    const auto samplePoint = Text(busTexts, "sample_point", true);
+    if (!length || !loop || !samplePoint) return std::unexpected("the bus fields must be strings");
+    const auto nodes = request.find("nodes");
+    if (nodes == request.end() || !nodes->is_array()) return std::unexpected("\"nodes\" must be an array");
+
+    auto network = calc::MakeNetworkRequest(*rate, *threeSamples, *tolerance);
+    if (!network) {
+        return Refused("rate", std::string(calc::RequestErrorMessage(network.error(), language)));
+    }
+    const auto bus = calc::MakeBusRequest(*length, *loop, *samplePoint);
+    if (!bus) return Refused(BusCode(bus.error()), std::string(calc::BusErrorMessage(bus.error(), language)));
+    network->Bus = *bus;
+    if (nodes->empty() || nodes->size() > calc::MaxNetworkNodes) {
+        return std::unexpected("\"nodes\" must hold 1 ~ 16 nodes");
+    }
+    for (std::size_t i = 0; i < nodes->size(); ++i) {
+        const Json& n = (*nodes)[i];
+        if (!n.is_object()) return std::unexpected("a node must be an object");
+        const auto name = Text(n, "name", true);
+        const auto oscillator = Text(n, "oscillator");
+        const auto bytes = Text(n, "bytes", true);
+        const auto loop = Text(n, "loop_delay", true);
+        if (!name || !oscillator || !bytes || !loop) return std::unexpected("a node's fields must be strings");
+        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop);
+        if (!node) {
+            std::string text = *name + "=" + *oscillator;
+            if (!bytes->empty()) text += ":" + *bytes;
+            Json answer = Refused("node", calc::NodeTextErrorMessage(node.error(), text, language));
+            answer["node"] = i;
+            return answer;
+        }
+        network->Nodes.push_back(*node);
+    }
+
+    const auto plan = calc::PlanNetwork(*network);
+    if (!plan) {
+        return Json{{"ok", true}, {"plan", nullptr},
+                    {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}};
+    }
+    Json perNode = Json::array();
+    for (std::size_t i = 0; i < plan->Nodes.size(); ++i) {
+        perNode.push_back({{"c", *calc::PlanAs("c", *network, *plan, language, "can0", i)},
+                           {"bytes", *calc::PlanAs("bytes", *network, *plan, language, "can0", i)},
+                           {"iplink", *calc::PlanAs("iplink", *network, *plan, language, "can0", i)}});
+    }
+    return Json{
+        {"ok", true},
+        {"plan",
+         {{"headers", calc::PlanHeaders(language)},
+          {"rows", calc::PlanRows(*network, *plan, language)},
+          {"summary", calc::PlanSummaryLines(*network, *plan, language)},
+          {"exports",
+           {{"c", *calc::PlanAs("c", *network, *plan, language)},
+            {"bytes", *calc::PlanAs("bytes", *network, *plan, language)},
+            {"iplink", *calc::PlanAs("iplink", *network, *plan, language)},
+            {"json", *calc::PlanAs("json", *network, *plan, language)},
+            {"table", *calc::PlanAs("table", *network, *plan, language)}}},
+          {"node_exports", std::move(perNode)}}},
+    };
+}
+
+}  // namespace web

@@ -1,0 +1,228 @@
+// The network planner below the register check: a list of nodes (name,
+// oscillator, the bytes a node must keep, its own loop delay), planned at the boxes' rate,
+// samples, tolerance and bus as they are now, with the plan, the network's
+// figures or why there is none, and copies of one node or all. Every number
+// and sentence comes from the module's "plan" action; typed texts reach the
+// page only as input values and textContent.
+
+const TEXTS = {
+  zh: {
+    title: "网络规划",
+    hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择) 和它自己的环路延迟 (ns；留空则用上面的)。按上面的波特率、误差范围与总线规划。",
+    name: "名称",
+    oscillator: "晶振 MHz",
+    bytes: "固定寄存器值",
+    loop_delay: "环路延迟 ns",
+    nodeLabel: (n, what) => `节点 ${n} 的${what}`,
+    add: "添加节点",
+    remove: "删除",
+    removeLabel: (n) => `删除节点 ${n}`,
+    scope: "复制",
+    all: "全部节点",
+    copyC: "复制为 C 代码",
+    copyBytes: "复制为字节",
+    copyIpLink: "复制为 Linux 命令",
+  },
+  en: {
+    title: "Plan a network",
+    hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned) and its own loop delay in ns (empty: the one above). Planned at the bit rate, tolerance and bus above.",
+    name: "Name",
+    oscillator: "Oscillator MHz",
+    bytes: "Fixed bytes",
+    loop_delay: "Loop delay ns",
+    nodeLabel: (n, what) => `Node ${n}: ${what}`,
+    add: "Add node",
+    remove: "Remove",
+    removeLabel: (n) => `Remove node ${n}`,
+    scope: "Copy",
+    all: "All nodes",
+    copyC: "Copy as C code",
+    copyBytes: "Copy as bytes",
+    copyIpLink: "Copy as Linux command",
+  },
+};
+
+const MAX_NODES = 16;
+const TYPING_PAUSE_MS = 60;
+
+function element(tag, properties = {}, children = []) {
+  const e = document.createElement(tag);
+  Object.assign(e, properties);
+  e.append(...children);
+  return e;
+}
+
+// Builds the section inside `section` and returns { refresh }, to be called
+// whenever the boxes or the language change. `answer` asks the module,
+// `parameters` reads the boxes, `language` gives "en" or "zh", `oscillator`
+// the oscillator a new node starts with, `pageTexts` the page's own texts
+// (for the copy messages).
+export function setupNetwork({ section, answer, parameters, language, oscillator, pageTexts }) {
+  const FIELDS = ["name", "oscillator", "bytes", "loop_delay"];
+  const nodes = [{ name: "node1", oscillator: oscillator(), bytes: "", loop_delay: "" }];
+  let last = null; // the last "plan" answer
+  let timer = 0;
+
+  const title = element("h2", { id: "network-title" });
+  section.setAttribute("aria-labelledby", "network-title");
+  const hint = element("p", { className: "hint", id: "network-hint" });
+  const head = element("tr");
+  const body = element("tbody", { id: "network-nodes" });
+  const nodeTable = element("table", { className: "network-nodes" }, [element("thead", {}, [head]), body]);
+  nodeTable.setAttribute("aria-labelledby", "network-title");
+  nodeTable.setAttribute("aria-describedby", "network-hint");
+  const add = element("button", { type: "button", id: "network-add" });
+  const refusal = element("p", { className: "refusal", id: "network-refusal" });
+  refusal.setAttribute("role", "alert");
+  const planHead = element("tr", { id: "network-plan-header" });
+  const planBody = element("tbody", { id: "network-plan-rows" });
+  const planTable = element("table", {}, [element("thead", {}, [planHead]), planBody]);
+  planTable.setAttribute("aria-labelledby", "network-title");
+  const planWrap = element("div", { className: "table-wrap", id: "network-plan" }, [planTable]);
+  const figures = element("div", { className: "network-figures", id: "network-figures" });
+  figures.setAttribute("role", "status");
+  const scopeLabel = element("label", { htmlFor: "network-scope" });
+  const scope = element("select", { id: "network-scope" });
+  const copies = ["c", "bytes", "iplink"].map((format) => {
+    const button = element("button", { type: "button", id: `network-${format}` });
+    button.dataset.format = format;
+    return button;
+  });
+  const toolbar = element("div", { className: "toolbar" }, [scopeLabel, scope, ...copies]);
+  const status = element("p", { id: "network-copy-status" });
+  status.setAttribute("role", "status");
+  const area = element("textarea", { id: "network-copy-text", readOnly: true, rows: 4 });
+  area.setAttribute("aria-labelledby", "network-copy-status");
+  const output = element("div", { className: "copy-output", id: "network-copy-output", hidden: true }, [
+    status,
+    area,
+  ]);
+  section.replaceChildren(title, hint, element("div", { className: "table-wrap" }, [nodeTable]),
+    element("div", { className: "toolbar" }, [add]), refusal, planWrap, figures, toolbar, output);
+
+  const t = () => TEXTS[language()];
+
+  // The list's labels in the language, changed in place: the inputs stay
+  // where they are, with the focus and the cursor in them.
+  function labelNodes() {
+    const tx = t();
+    head.replaceChildren(...[...FIELDS.map((field) => tx[field]), ""].map((text) => element("th", { scope: "col", textContent: text })));
+    Array.from(body.rows).forEach((row, index) => {
+      for (const input of row.querySelectorAll("input")) {
+        input.setAttribute("aria-label", tx.nodeLabel(index + 1, tx[input.dataset.field]));
+      }
+      const remove = row.querySelector("button");
+      remove.textContent = tx.remove;
+      remove.setAttribute("aria-label", tx.removeLabel(index + 1));
+    });
+  }
+
+  // The list rebuilt, when a node is added or removed.
+  function renderNodes(focus) {
+    body.replaceChildren(
+      ...nodes.map((node, index) => {
+        const inputs = FIELDS.map((field) => {
+          const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
+          input.dataset.field = field;
+          input.addEventListener("input", () => {
+            node[field] = input.value;
+            clearTimeout(timer);
+            timer = setTimeout(plan, TYPING_PAUSE_MS);
+          });
+          return element("td", {}, [input]);
+        });
+        const remove = element("button", { type: "button", disabled: nodes.length <= 1 });
+        remove.addEventListener("click", () => {
+          nodes.splice(index, 1);
+          renderNodes({ row: Math.min(index, nodes.length - 1), field: "name" });
+          plan();
+        });
+        const tr = element("tr", {}, [...inputs, element("td", {}, [remove])]);
+        tr.dataset.node = String(index);
+        return tr;
+      }),
+    );
+    add.disabled = nodes.length >= MAX_NODES;
+    labelNodes();
+    if (focus) body.rows[focus.row]?.querySelector(`[data-field="${focus.field}"]`)?.focus();
+  }
+
+  function renderPlan() {
+    const tx = t();
+    const ok = last?.ok === true;
+    refusal.textContent = last && !ok ? last.message : "";
+    for (const row of body.rows) {
+      const bad = last && !ok && last.refusal === "node" && Number(row.dataset.node) === last.node;
+      row.classList.toggle("unfit", Boolean(bad));
+    }
+    const shown = ok && last.plan;
+    planWrap.hidden = !shown;
+    figures.replaceChildren(
+      ...(ok ? (shown ? last.plan.summary : last.why) : []).map((line) =>
+        element("p", { textContent: line, className: shown ? "" : "fault" }),
+      ),
+    );
+    const chosen = scope.value;
+    scope.replaceChildren(element("option", { value: "", textContent: tx.all }));
+    if (shown) {
+      planHead.replaceChildren(...last.plan.headers.map((text) => element("th", { scope: "col", textContent: text })));
+      planBody.replaceChildren(
+        ...last.plan.rows.map((cells) => element("tr", {}, cells.map((text) => element("td", { textContent: text })))),
+      );
+      last.plan.rows.forEach((cells, i) => scope.append(element("option", { value: String(i), textContent: cells[0] })));
+    }
+    scope.value = [...scope.options].some((o) => o.value === chosen) ? chosen : "";
+    scopeLabel.textContent = tx.scope;
+    for (const button of copies) button.disabled = !shown;
+  }
+
+  function plan() {
+    clearTimeout(timer);
+    last = answer({ action: "plan", language: language(), parameters: parameters(), nodes });
+    renderPlan();
+  }
+
+  async function deliver(text) {
+    output.hidden = false;
+    area.value = text;
+    try {
+      await navigator.clipboard.writeText(text);
+      status.textContent = pageTexts().copied;
+    } catch {
+      status.textContent = pageTexts().copyShown;
+      area.focus();
+      area.select();
+    }
+  }
+
+  add.addEventListener("click", () => {
+    if (nodes.length >= MAX_NODES) return;
+    nodes.push({ name: `node${nodes.length + 1}`, oscillator: oscillator(), bytes: "", loop_delay: "" });
+    renderNodes({ row: nodes.length - 1, field: "name" });
+    body.rows[nodes.length - 1].querySelector('[data-field="name"]').select();
+    plan();
+  });
+  for (const button of copies) {
+    button.addEventListener("click", () => {
+      if (!last?.ok || !last.plan) return;
+      const format = button.dataset.format;
+      deliver(scope.value === "" ? last.plan.exports[format] : last.plan.node_exports[Number(scope.value)][format]);
+    });
+  }
+
+  function refresh() {
+    const tx = t();
+    title.textContent = tx.title;
+    hint.textContent = tx.hint;
+    add.textContent = tx.add;
+    copies[0].textContent = tx.copyC;
+    copies[1].textContent = tx.copyBytes;
+    copies[2].textContent = tx.copyIpLink;
+    labelNodes();
+    plan();
+  }
+
+  renderNodes(null);
+  refresh();
+  return { refresh };
+}

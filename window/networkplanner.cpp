@@ -1,0 +1,400 @@
+#include "networkplanner.h"
+
+#include "bus.h"
+#include "choices.h"
+#include "controls.h"
+#include "form1.h"
+#include "messages.h"
+#include "timing.h"
+#include "units.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <string>
+
+namespace {
+
+// A node that cannot be read, and a missing plan, are said in this colour.
+const QColor kWarningColour(0xB0, 0x10, 0x10);
+
+// The node list's columns.
+enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kNodeColumns };
+
+// The plan table shows calc::PlanRows without the oscillator (the node list
+// has it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog.
+constexpr int kPlanColumns = 8;
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string CellText(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item == nullptr ? std::string() : item->text().toStdString();
+}
+
+}  // namespace
+
+NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
+    : QDialog(&form), form_(form), language_(language) {
+    setObjectName("NetworkPlanner");
+    setWindowTitle(tr("网络规划"));
+    setFont(units::SongTi(9));
+    setModal(false);
+
+    parametersLabel = new QLabel(this);
+    parametersLabel->setObjectName("ParametersLabel");
+    parametersLabel->setWordWrap(true);
+
+    auto* nodesLabel = new QLabel(tr("节点 (&N)："), this);
+    nodesLabel->setObjectName("NodesLabel");
+    nodesTable = new QTableWidget(0, kNodeColumns, this);
+    nodesTable->setObjectName("NodesTable");
+    nodesTable->setHorizontalHeaderLabels(
+        {tr("名称"), tr("晶振 MHz"), tr("固定寄存器值 (空：由规划选择)"), tr("环路延迟 ns")});
+    nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
+    nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
+    nodesTable->verticalHeader()->setVisible(false);
+    nodesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    nodesTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Typing or F2 edits the current cell; moving to a cell does not, so the
+    // arrows always move.
+    nodesTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    nodesTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    nodesTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
+    // Tab leaves the list; the arrows move within it and typing edits a cell.
+    nodesTable->setTabKeyNavigation(false);
+    nodesTable->setAccessibleName(tr("节点列表"));
+    nodesTable->setAccessibleDescription(
+        tr("每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和"
+           "它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。"));
+    nodesTable->installEventFilter(this);
+    nodesLabel->setBuddy(nodesTable);
+
+    addButton = new QPushButton(tr("添加节点 (&A)"), this);
+    addButton->setObjectName("AddNode");
+    removeButton = new QPushButton(tr("删除节点 (&D)"), this);
+    removeButton->setObjectName("RemoveNode");
+    connect(addButton, &QPushButton::clicked, this, &NetworkPlanner::AddNode);
+    connect(removeButton, &QPushButton::clicked, this, &NetworkPlanner::RemoveNode);
+
+    planTable = new QTableWidget(0, kPlanColumns, this);
+    planTable->setObjectName("PlanTable");
+    planTable->verticalHeader()->setVisible(false);
+    planTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    planTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    planTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    planTable->setTabKeyNavigation(false);
+    planTable->setWordWrap(false);
+    planTable->setAccessibleName(tr("规划结果"));
+    planTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    planTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
+    planTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    summaryLabel = new QLabel(this);
+    summaryLabel->setObjectName("PlanSummary");
+    summaryLabel->setWordWrap(true);
+    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* copyLabel = new QLabel(tr("复制 (&O)："), this);
+    copyLabel->setObjectName("CopyLabel");
+    copyScope = new QComboBox(this);
+    copyScope->setObjectName("CopyScope");
+    copyScope->setAccessibleName(tr("复制哪个节点"));
+    copyScope->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    copyLabel->setBuddy(copyScope);
+    copyCButton = new QPushButton(tr("C 代码"), this);
+    copyCButton->setObjectName("CopyC");
+    copyBytesButton = new QPushButton(tr("字节"), this);
+    copyBytesButton->setObjectName("CopyBytes");
+    copyIpLinkButton = new QPushButton(tr("Linux 命令"), this);
+    copyIpLinkButton->setObjectName("CopyIpLink");
+    copyCButton->setAccessibleName(tr("复制为 C 代码"));
+    copyBytesButton->setAccessibleName(tr("复制为字节"));
+    copyIpLinkButton->setAccessibleName(tr("复制为 Linux 命令"));
+    closeButton = new QPushButton(tr("关闭"), this);
+    closeButton->setObjectName("ClosePlanner");
+    connect(copyCButton, &QPushButton::clicked, this, [this] { Copy("c"); });
+    connect(copyBytesButton, &QPushButton::clicked, this, [this] { Copy("bytes"); });
+    connect(copyIpLinkButton, &QPushButton::clicked, this, [this] { Copy("iplink"); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter while editing a node must not press a button.
+    for (QPushButton* button : {addButton, removeButton, copyCButton, copyBytesButton,
+                                copyIpLinkButton, closeButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    auto* nodeButtons = new QVBoxLayout;
+    nodeButtons->addWidget(addButton);
+    nodeButtons->addWidget(removeButton);
+    nodeButtons->addStretch(1);
+    auto* nodeRow = new QHBoxLayout;
+    nodeRow->addWidget(nodesTable, 1);
+    nodeRow->addLayout(nodeButtons);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(copyLabel);
+    bottom->addWidget(copyScope);
+    bottom->addWidget(copyCButton);
+    bottom->addWidget(copyBytesButton);
+    bottom->addWidget(copyIpLinkButton);
+    bottom->addStretch(1);
+    bottom->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    layout->addWidget(parametersLabel);
+    layout->addWidget(nodesLabel);
+    layout->addLayout(nodeRow, 3);
+    layout->addWidget(planTable, 3);
+    layout->addWidget(summaryLabel, 2);
+    layout->addLayout(bottom);
+
+    setTabOrder(nodesTable, addButton);
+    setTabOrder(addButton, removeButton);
+    setTabOrder(removeButton, planTable);
+    setTabOrder(planTable, copyScope);
+    setTabOrder(copyScope, copyCButton);
+    setTabOrder(copyCButton, copyBytesButton);
+    setTabOrder(copyBytesButton, copyIpLinkButton);
+    setTabOrder(copyIpLinkButton, closeButton);
+
+    // Never larger than the main window, whose size is fixed.
+    setFixedSize(form_.size());
+
+    connect(nodesTable, &QTableWidget::itemChanged, this, &NetworkPlanner::Refresh);
+    // A node chosen in the plan is the one its copies are of.
+    connect(planTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        const auto rows = planTable->selectionModel()->selectedRows();
+        if (!rows.isEmpty() && !refreshing_) copyScope->setCurrentIndex(rows.front().row() + 1);
+    });
+    for (QComboBox* box : {static_cast<QComboBox*>(form_.rateBox),
+                           static_cast<QComboBox*>(form_.busLengthBox),
+                           static_cast<QComboBox*>(form_.loopDelayBox),
+                           static_cast<QComboBox*>(form_.samplePointBox)}) {
+        connect(box, &QComboBox::editTextChanged, this, &NetworkPlanner::Refresh);
+    }
+    connect(form_.toleranceBox, &QCheckBox::toggled, this, &NetworkPlanner::Refresh);
+    connect(form_.threeSamplesOption, &QRadioButton::toggled, this, &NetworkPlanner::Refresh);
+
+    // The first node is the window's own.
+    AddNode();
+    nodesTable->setCurrentCell(0, kName);
+    Refresh();
+}
+
+QString NetworkPlanner::OscillatorText() const {
+    return form_.moduleOption->isChecked() ? QString::fromUtf8(calc::ModuleOscillatorText)
+                                           : form_.oscillatorBox->currentText().trimmed();
+}
+
+void NetworkPlanner::Open() {
+    Refresh();
+    show();
+    raise();
+    activateWindow();
+    nodesTable->setFocus(Qt::OtherFocusReason);
+    if (nodesTable->currentRow() < 0) nodesTable->setCurrentCell(0, kName);
+}
+
+void NetworkPlanner::AddNode() {
+    const int row = nodesTable->rowCount();
+    if (static_cast<std::size_t>(row) >= calc::MaxNetworkNodes) return;
+    refreshing_ = true;
+    nodesTable->insertRow(row);
+    nodesTable->setItem(row, kName,
+                        new QTableWidgetItem(FromUtf8(calc::DefaultNodeName(static_cast<std::size_t>(row)))));
+    nodesTable->setItem(row, kOscillator, new QTableWidgetItem(OscillatorText()));
+    nodesTable->setItem(row, kBytes, new QTableWidgetItem(QString()));
+    nodesTable->setItem(row, kLoopDelay, new QTableWidgetItem(QString()));
+    refreshing_ = false;
+    addButton->setEnabled(static_cast<std::size_t>(row + 1) < calc::MaxNetworkNodes);
+    removeButton->setEnabled(nodesTable->rowCount() > 1);
+    if (isVisible()) {
+        nodesTable->setCurrentCell(row, kName);
+        nodesTable->setFocus(Qt::OtherFocusReason);
+        nodesTable->editItem(nodesTable->item(row, kName));
+    }
+    Refresh();
+}
+
+void NetworkPlanner::RemoveNode() {
+    if (nodesTable->rowCount() <= 1) return;
+    const int row = nodesTable->currentRow() < 0 ? nodesTable->rowCount() - 1 : nodesTable->currentRow();
+    nodesTable->removeRow(row);
+    addButton->setEnabled(true);
+    removeButton->setEnabled(nodesTable->rowCount() > 1);
+    Refresh();
+}
+
+std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
+    auto request = calc::MakeNetworkRequest(form_.rateBox->currentText().toStdString(),
+                                            form_.threeSamplesOption->isChecked(),
+                                            form_.toleranceBox->checkState() == Qt::Checked);
+    if (!request) return std::unexpected(FromUtf8(std::string(calc::RequestErrorMessage(request.error(), language_))));
+    const auto bus = calc::MakeBusRequest(form_.busLengthBox->currentText().toStdString(),
+                                          form_.loopDelayBox->currentText().toStdString(),
+                                          form_.samplePointBox->currentText().toStdString());
+    if (!bus) return std::unexpected(FromUtf8(std::string(calc::BusErrorMessage(bus.error(), language_))));
+    request->Bus = *bus;
+    for (int row = 0; row < nodesTable->rowCount(); ++row) {
+        const std::string name = CellText(nodesTable, row, kName);
+        const std::string oscillator = CellText(nodesTable, row, kOscillator);
+        const std::string bytes = CellText(nodesTable, row, kBytes);
+        const std::string loop = CellText(nodesTable, row, kLoopDelay);
+        const auto node = calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop);
+        if (!node) {
+            std::string text = name + "=" + oscillator;
+            if (!bytes.empty()) text += ":" + bytes;
+            return std::unexpected(FromUtf8(calc::NodeTextErrorMessage(node.error(), text, language_)));
+        }
+        request->Nodes.push_back(*node);
+    }
+    return *request;
+}
+
+void NetworkPlanner::Refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±1 %") : tr("精确");
+    parametersLabel->setText(tr("按主窗口的参数：%1 Kbps (%2)，总线 %3 m，环路延迟 %4 ns，采样点 %5")
+                                 .arg(form_.rateBox->currentText().trimmed(), tolerance,
+                                      form_.busLengthBox->currentText().trimmed(),
+                                      form_.loopDelayBox->currentText().trimmed(),
+                                      form_.samplePointBox->currentText().trimmed()));
+
+    // A node that cannot be read is drawn in the warning colour.
+    for (int row = 0; row < nodesTable->rowCount(); ++row) {
+        const auto node = calc::MakeNode(CellText(nodesTable, row, kName),
+                                         CellText(nodesTable, row, kOscillator),
+                                         CellText(nodesTable, row, kBytes), static_cast<std::size_t>(row),
+                                         CellText(nodesTable, row, kLoopDelay));
+        for (int column = 0; column < kNodeColumns; ++column) {
+            QTableWidgetItem* item = nodesTable->item(row, column);
+            if (item == nullptr) continue;
+            const bool bad = !node && ((column == kName && node.error().Problem == calc::NodeTextProblem::BadName) ||
+                                       (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
+                                       (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
+                                       (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay));
+            item->setForeground(bad ? QBrush(kWarningColour) : QBrush());
+        }
+    }
+
+    const auto request = Request();
+    plan_.reset();
+    planned_.reset();
+    if (!request) {
+        planTable->setRowCount(0);
+        ShowMessage(request.error(), true);
+    } else {
+        ShowPlan(*request);
+    }
+
+    // The copy choices: every node, or one.
+    const int chosen = copyScope->currentIndex();
+    copyScope->clear();
+    copyScope->addItem(tr("全部节点"));
+    if (planned_) {
+        for (const calc::NetworkNode& node : planned_->Nodes) copyScope->addItem(FromUtf8(node.Name));
+    }
+    copyScope->setCurrentIndex(chosen >= 0 && chosen < copyScope->count() ? chosen : 0);
+    for (QPushButton* button : {copyCButton, copyBytesButton, copyIpLinkButton}) {
+        button->setEnabled(plan_.has_value());
+    }
+    refreshing_ = false;
+}
+
+void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
+    const auto plan = calc::PlanNetwork(request);
+    if (!plan) {
+        planTable->setRowCount(0);
+        QStringList lines;
+        for (const std::string& line : calc::ExplainNoPlanLines(request, plan.error(), language_)) {
+            lines << FromUtf8(line);
+        }
+        ShowMessage(lines.join('\n'), true);
+        planned_ = request;
+        return;
+    }
+    plan_ = *plan;
+    planned_ = request;
+
+    const std::vector<std::string> headers = calc::PlanHeaders(language_);
+    const auto h = [&](std::size_t i) { return FromUtf8(headers[i]); };
+    planTable->setHorizontalHeaderLabels({h(0), h(2) + " " + h(3) + " " + h(4), h(5), h(6), h(7),
+                                          h(8), h(9), h(10)});
+    const auto rows = calc::PlanRows(request, *plan, language_);
+    planTable->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const auto& cells = rows[static_cast<std::size_t>(r)];
+        const auto hex = [&](std::size_t i) { return FromUtf8(cells[i]).mid(2); };  // "0x01" -> "01"
+        const QString texts[kPlanColumns] = {
+            FromUtf8(cells[0]), hex(2) + " " + hex(3) + " " + hex(4), FromUtf8(cells[5]), FromUtf8(cells[6]),
+            FromUtf8(cells[7]), FromUtf8(cells[8]), FromUtf8(cells[9]), FromUtf8(cells[10])};
+        for (int c = 0; c < kPlanColumns; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            planTable->setItem(r, c, item);
+        }
+    }
+
+    QStringList lines;
+    for (const std::string& line : calc::PlanSummaryLines(request, *plan, language_)) lines << FromUtf8(line);
+    ShowMessage(lines.join('\n'), false);
+}
+
+void NetworkPlanner::ShowMessage(const QString& text, bool warning) {
+    summaryLabel->setText(text);
+    QPalette palette;
+    if (warning) palette.setColor(QPalette::WindowText, kWarningColour);
+    summaryLabel->setPalette(palette);
+    planTable->setAccessibleDescription(text);
+}
+
+bool NetworkPlanner::Copy(const char* format) {
+    if (!plan_ || !planned_) return false;
+    const int scope = copyScope->currentIndex();
+    const std::optional<std::size_t> only =
+        scope > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(scope - 1)) : std::nullopt;
+    const auto text = calc::PlanAs(format, *planned_, *plan_, language_, "can0", only);
+    if (!text) return false;
+    QGuiApplication::clipboard()->setText(FromUtf8(*text));
+    return true;
+}
+
+bool NetworkPlanner::eventFilter(QObject* watched, QEvent* event) {
+    // Not while a cell is edited: its editor has the focus then.
+    if (watched == nodesTable && event->type() == QEvent::KeyPress && nodesTable->hasFocus()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Insert) {
+            AddNode();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            RemoveNode();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void NetworkPlanner::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Back to the table the dialog was opened from.
+    if (!event->spontaneous() && form_.isVisible()) form_.activateWindow();
+}

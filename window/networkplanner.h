@@ -1,0 +1,78 @@
+#pragma once
+// The dialog that plans a network of nodes on one bus (网络规划): a list of
+// nodes (name, oscillator, optionally the bytes a node must keep and its own
+// loop delay), planned at the main window's rate, samples, tolerance and bus
+// boxes as they are now, and the plan as a table (one row per node,
+// calc::PlanRows) with the figures of the whole network
+// (calc::PlanSummaryLines), or why no plan exists and what would help
+// (calc::ExplainNoPlanLines). It plans again on every edit, here or in the
+// main window's boxes, and copies one node's setting (the node chosen in the
+// plan or in its scope box) or every node's as C defines, bytes or ip link
+// commands. It is never larger than the main window.
+
+#include "language.h"
+#include "network.h"
+
+#include <QDialog>
+
+#include <expected>
+#include <optional>
+
+class Form1;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class NetworkPlanner final : public QDialog {
+    Q_OBJECT
+
+public:
+    NetworkPlanner(Form1& form, calc::Language language);
+
+    // Shows the dialog with the nodes it held last (at first one node at the
+    // main window's oscillator) and focuses the node list.
+    void Open();
+    // Plans again from the node list and the main window's boxes.
+    void Refresh();
+    // Appends a node at the main window's oscillator, named after its place,
+    // and starts editing its name; removes the current node (one always stays).
+    void AddNode();
+    void RemoveNode();
+    // Copies the plan of the node chosen in copyScope (or of all) in a
+    // calc::PlanAs format: "c", "bytes" or "iplink". False without a plan.
+    bool Copy(const char* format);
+
+    // The request the list and the boxes make, or the message saying why
+    // they make none.
+    std::expected<calc::NetworkRequest, QString> Request() const;
+    // The plan shown, when there is one.
+    const std::optional<calc::NetworkPlan>& Plan() const { return plan_; }
+
+    QLabel* parametersLabel = nullptr;  // the main window's rate, tolerance and bus
+    QTableWidget* nodesTable = nullptr; // name, oscillator MHz, fixed bytes, own loop delay ns
+    QPushButton* addButton = nullptr;
+    QPushButton* removeButton = nullptr;
+    QTableWidget* planTable = nullptr;  // one row per node
+    QLabel* summaryLabel = nullptr;     // the network's figures, or why no plan
+    QComboBox* copyScope = nullptr;     // all nodes, or one
+    QPushButton* copyCButton = nullptr;
+    QPushButton* copyBytesButton = nullptr;
+    QPushButton* copyIpLinkButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ShowPlan(const calc::NetworkRequest& request);
+    void ShowMessage(const QString& text, bool warning);
+    QString OscillatorText() const;
+
+    Form1& form_;
+    calc::Language language_;
+    std::optional<calc::NetworkPlan> plan_;
+    std::optional<calc::NetworkRequest> planned_;
+    bool refreshing_ = false;
+};
