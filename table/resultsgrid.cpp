@@ -1,26 +1,12 @@
 #include "resultsgrid.h"
 
-#include "bitdrawingview.h"
-#include "export.h"
 #include "gridrows.h"
 #include "textfit.h"
-#include "timing.h"
 #include "units.h"
 #include "utf8.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
-#include <QLabel>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -29,9 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// Pixels between the hint strip's frame and its text.
-constexpr int kHintStripPadding = 3;
 
 // Header sections draw their text one em per line, so the two-line headers and
 // a sort mark on a line of its own fit the header row; the mark never cuts the
@@ -134,24 +117,7 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     connect(model_, &QAbstractItemModel::modelReset, this, &ResultsGrid::UpdateDescription);
     connect(model_, &QAbstractItemModel::layoutChanged, this, &ResultsGrid::UpdateDescription);
 
-    ChooseCsvFile = [this] {
-        // A name that says what the table holds; ".csv" is added when the
-        // user types a name without it.
-        QString name = QStringLiteral("quillon.csv");
-        if (const auto& request = model_->Request()) {
-            name = QStringLiteral("quillon-%1kbps-%2MHz.csv")
-                       .arg(QString::fromStdString(calc::RateText(*request)),
-                            QString::fromStdString(calc::OscillatorText(*request)));
-        }
-        QFileDialog dialog(this, tr("导出 CSV"), name, tr("CSV 文件 (*.csv)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
-    ChooseSvgFile = [this](const QString& suggested) { return ChooseSvgFileWithDialog(this, suggested); };
-    ShowError = [this](const QString& text) {
-        QMessageBox::warning(this, window()->windowTitle(), text);
-    };
+    SetDefaultExportHooks();
 
     // Column 0 stands for the fixed column; Qt's own row header is not shown.
     verticalHeader()->hide();
@@ -179,17 +145,7 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     alignments_.assign(1, Qt::AlignLeft | Qt::AlignVCenter);
     readings_.assign(1, calc::CellReading::Decimal);
 
-    hintStrip_ = new QLabel(this);
-    hintStrip_->setObjectName("HintStrip");
-    hintStrip_->setWordWrap(true);
-    hintStrip_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    hintStrip_->setMargin(kHintStripPadding);
-    hintStrip_->setAutoFillBackground(true);
-    hintStrip_->setBackgroundRole(QPalette::Base);
-    hintStrip_->setFrameShape(QFrame::StyledPanel);
-    hintStrip_->hide();
-    // A new hint or new rows may need the strip, or no longer.
-    connect(model_, &ResultsModel::DescriptionsChanged, this, &ResultsGrid::updateGeometries);
+    CreateHintStrip();
 }
 
 void ResultsGrid::SetCols(int cols) {
@@ -341,190 +297,12 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-namespace {
-// A wrapped line never ends between a number and its unit ("+0.0004 %",
-// "666.67 kbps"): the blank between them does not break.
-QString KeepUnitsWithNumbers(QString text) {
-    static const QRegularExpression unit(QStringLiteral("(\\d) (%|[Kk]bps|MHz|TQ|ns|m)(?![A-Za-z])"));
-    return text.replace(unit, QStringLiteral("\\1\u00a0\\2"));
-}
-}  // namespace
-
 std::vector<int> ResultsGrid::SelectedRows() const {
     std::vector<int> rows;
     if (selectionModel() == nullptr) return rows;
     for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(GridRow(index.row()));
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-calc::RowTexts ResultsGrid::RowTexts(int row) const {
-    calc::RowTexts texts;
-    for (int col = 0; col < calc::ColumnCount; ++col) texts[static_cast<std::size_t>(col)] = TextMatrix(row, col);
-    return texts;
-}
-
-void ResultsGrid::CopyRows(std::vector<int> rows) {
-    if (rows.empty()) rows = SelectedRows();
-    std::vector<calc::RowTexts> texts;
-    // Only rows that show a result: the blank rows of the start-up table and
-    // the header row are never copied.
-    for (int row : rows) {
-        if (model_->Setting(row) != nullptr) texts.push_back(RowTexts(row));
-    }
-    if (texts.empty()) return;
-    QGuiApplication::clipboard()->setText(FromUtf8(calc::RowsAsTsv(texts, model_->Language())));
-}
-
-bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
-    std::vector<calc::RowTexts> texts;
-    for (int row = 1; row < Rows(); ++row) texts.push_back(RowTexts(row));
-    const std::string csv = calc::RowsAsCsv(texts, model_->Language());
-    // QSaveFile writes a temporary file beside the target and renames it
-    // over the target only once everything is written.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-                             static_cast<qint64>(csv.size()) &&
-                         file.commit();
-    if (!written) {
-        if (error != nullptr) *error = file.errorString();
-        file.cancelWriting();
-    }
-    return written;
-}
-
-BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName,
-                                           const QString& what) {
-    auto* dialog = new BitDrawingDialog(drawing, fileName, what, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->ChooseSvgFile = ChooseSvgFile;
-    dialog->ShowError = ShowError;
-    dialog->show();
-    return dialog;
-}
-
-// The last entries of every menu of the table, when the window offers them:
-// the network planner, then the check.
-void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
-    if (!CheckRegisters && !PlanNetwork) return;
-    if (!menu.isEmpty()) menu.addSeparator();
-    if (PlanNetwork) menu.addAction(tr("网络规划…"), this, [this] { PlanNetwork(); });
-    if (CheckRegisters) menu.addAction(tr("检查寄存器值…"), this, [this, bytes] { CheckRegisters(bytes); });
-}
-
-QMenu* ResultsGrid::CreateContextMenu(int row) {
-    if (row == 0) return nullptr;
-    const calc::TimingResult* setting = model_->Setting(row);
-    if (setting == nullptr || !model_->Request()) {
-        if (!CheckRegisters && !PlanNetwork) return nullptr;
-        auto* menu = new QMenu(this);
-        AddCheckEntry(*menu, std::nullopt);
-        return menu;
-    }
-    std::vector<int> rows = SelectedRows();
-    if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows = {row};
-    const calc::TimingRequest request = *model_->Request();
-    const calc::Language language = model_->Language();
-    const auto clip = [](const std::string& text) {
-        QGuiApplication::clipboard()->setText(FromUtf8(text));
-    };
-
-    auto* menu = new QMenu(this);
-    QAction* copy = menu->addAction(tr("复制"), this, [this, rows] { CopyRows(rows); });
-    copy->setShortcut(QKeySequence::Copy);
-    const bool one = rows.size() == 1;
-    const calc::TimingResult first = *setting;
-    const calc::RowTexts firstTexts = RowTexts(rows.front());
-    menu->addAction(tr("复制为 C 代码"), this, [=] {
-        clip(calc::SettingAsC(request, first, firstTexts, language));
-    })->setEnabled(one);
-    std::vector<calc::TimingResult> settings;
-    for (int r : rows) {
-        if (const calc::TimingResult* s = model_->Setting(r)) settings.push_back(*s);
-    }
-    menu->addAction(tr("复制为字节"), this, [=] {
-        // One line per row, separated by commas, ready for a C array.
-        std::string text;
-        for (const calc::TimingResult& s : settings) {
-            if (!text.empty()) text += ",\n";
-            text += calc::SettingAsBytes(s);
-        }
-        clip(text);
-    });
-    menu->addAction(tr("复制为 Linux 命令"), this, [=] {
-        clip(calc::SettingAsIpLink(request, first, language));
-    })->setEnabled(one);
-    const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
-    const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
-    menu->addAction(tr("复制为 SVG"), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
-    const QString drawingWhat = FromUtf8(firstTexts[4] + ", " + calc::SettingAsBytes(first));
-    menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile, drawingWhat); })
-        ->setEnabled(one);
-    menu->addSeparator();
-    menu->addAction(tr("导出 CSV…"), this, [this] {
-        const QString path = ChooseCsvFile();
-        if (path.isEmpty()) return;
-        QString error;
-        if (!ExportCsv(path, &error)) {
-            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
-        }
-    });
-    menu->addAction(tr("导出 SVG…"), this, [=, this] {
-        const QString path = ChooseSvgFile(drawingFile);
-        if (path.isEmpty()) return;
-        QString error;
-        if (!SaveDrawingSvg(path, DrawingSvg(drawing), &error)) {
-            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
-        }
-    })->setEnabled(one);
-    AddCheckEntry(*menu, calc::mcp2515::Registers{first.Cnf1, first.Cnf2, first.Cnf3});
-    return menu;
-}
-
-void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
-    QModelIndex index = event->reason() == QContextMenuEvent::Mouse
-                            ? indexAt(viewport()->mapFromGlobal(event->globalPos()))
-                            : currentIndex();
-    // Off the rows, only a press in the cells' area (an empty table's) has a
-    // menu; the header's presses sort.
-    const bool inCells = event->reason() != QContextMenuEvent::Mouse ||
-                         viewport()->rect().contains(viewport()->mapFromGlobal(event->globalPos()));
-    QMenu* menu = index.isValid() ? CreateContextMenu(GridRow(index.row()))
-                  : inCells       ? CreateContextMenu(Rows())
-                                  : nullptr;
-    if (menu == nullptr) return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPoint at = event->globalPos();
-    if (event->reason() != QContextMenuEvent::Mouse) {
-        at = viewport()->mapToGlobal(index.isValid() ? visualRect(index).center() : QPoint(8, 8));
-    }
-    menu->popup(at);
-    event->accept();
-}
-
-void ResultsGrid::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) {
-        CopyRows();
-        event->accept();
-        return;
-    }
-    if (event->matches(QKeySequence::Paste) && Paste) {
-        Paste();
-        event->accept();
-        return;
-    }
-    // The item view takes these keys for itself; they open the menu of the
-    // current row, as everywhere else on the desktop.
-    if (event->key() == Qt::Key_Menu ||
-        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, visualRect(currentIndex()).center(),
-                               viewport()->mapToGlobal(visualRect(currentIndex()).center()));
-        contextMenuEvent(&menu);
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -547,75 +325,6 @@ void ResultsGrid::UpdateDescription() {
     }
     if (description != accessibleDescription()) setAccessibleDescription(description);
     viewport()->update();
-}
-
-QString ResultsGrid::HintText() const {
-    return KeepUnitsWithNumbers(FromUtf8(model_->EmptyHint()));
-}
-
-QRect ResultsGrid::HintRect() const {
-    const QString hint = HintText();
-    if (hint.isEmpty() || HintStripHeight() > 0) return {};
-    const int lastRow = Rows() - 2;  // Qt's row of the last grid row
-    const int top = lastRow < 0 ? 0 : rowViewportPosition(lastRow) + rowHeight(lastRow);
-    if (lastRow >= 0 && rowViewportPosition(lastRow) < 0) return {};  // scrolled off
-    const QRect room = viewport()->rect().adjusted(8, top + 8, -8, -8);
-    const QRect needed =
-        fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)),
-                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint);
-    // Half a hint says less than none: then the rows' tooltips carry it.
-    if (lastRow >= 0 && needed.bottom() > room.bottom()) return {};
-    return room;
-}
-
-int ResultsGrid::HintStripHeight() const {
-    const QString hint = HintText();
-    if (hint.isEmpty() || Rows() <= 1 || hintStrip_ == nullptr) return 0;
-    // The viewport's height and width without the strip.
-    const QMargins margins = viewportMargins();
-    const int height = viewport()->height() + margins.bottom();
-    const int width = viewport()->width() + margins.left();
-    const auto textHeight = [&](int room) {
-        return fontMetrics()
-            .boundingRect(QRect(0, 0, room, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint)
-            .height();
-    };
-    // As HintRect places it: 8 pixels from the rows and the edges.
-    const int rows = verticalHeader()->length();
-    if (rows + 8 + textHeight(width - 16) + 8 <= height) return 0;
-    const int inset = kHintStripPadding + hintStrip_->frameWidth();
-    const int strip = textHeight(width - 2 * inset) + 2 * inset;
-    // Never more than half the table: the rows come first.
-    return std::min(strip, height / 2);
-}
-
-void ResultsGrid::updateGeometries() {
-    QTableView::updateGeometries();
-    if (hintStrip_ == nullptr) return;  // while the view is being made
-    // The header's margins are the view's; the strip adds one at the bottom.
-    const int strip = HintStripHeight();
-    const QMargins margins = viewportMargins();
-    if (margins.bottom() != strip) setViewportMargins(margins.left(), margins.top(), margins.right(), strip);
-    hintStrip_->setVisible(strip > 0);
-    if (strip > 0) {
-        const QRect area = viewport()->geometry();
-        hintStrip_->setGeometry(area.left() - viewportMargins().left(), area.bottom() + 1,
-                                area.width() + viewportMargins().left(), strip);
-        hintStrip_->setText(HintText());
-        viewport()->update();
-    }
-}
-
-// The empty area of the table says why it has no rows, or, below the last
-// row when there is room, why none is fit for the bus; in the grid's font.
-void ResultsGrid::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
-    const QRect box = HintRect();
-    if (box.isEmpty()) return;
-    QPainter painter(viewport());
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, HintText());
 }
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {

@@ -143,6 +143,10 @@ private:
     // The model's hint as drawn: numbers and their units kept on one line.
     QString HintText() const;
     void AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes);
+    // The save dialog and the message box ChooseCsvFile and ShowError start with.
+    void SetDefaultExportHooks();
+    // The hint strip, hidden until a hint needs it.
+    void CreateHintStrip();
     // The strip's height for the present hint and rows: 0 while the hint fits
     // below the rows or there is none.
     int HintStripHeight() const;

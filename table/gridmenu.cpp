@@ -1,0 +1,150 @@
+// The table's context menu and the keys that open it or copy and paste.
+
+#include "resultsgrid.h"
+
+#include "bitdrawingview.h"
+#include "export.h"
+#include "gridrows.h"
+#include "utf8.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <algorithm>
+
+BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName,
+                                           const QString& what) {
+    auto* dialog = new BitDrawingDialog(drawing, fileName, what, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->ChooseSvgFile = ChooseSvgFile;
+    dialog->ShowError = ShowError;
+    dialog->show();
+    return dialog;
+}
+
+// The last entries of every menu of the table, when the window offers them:
+// the network planner, then the check.
+void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
+    if (!CheckRegisters && !PlanNetwork) return;
+    if (!menu.isEmpty()) menu.addSeparator();
+    if (PlanNetwork) menu.addAction(tr("网络规划…"), this, [this] { PlanNetwork(); });
+    if (CheckRegisters) menu.addAction(tr("检查寄存器值…"), this, [this, bytes] { CheckRegisters(bytes); });
+}
+
+QMenu* ResultsGrid::CreateContextMenu(int row) {
+    if (row == 0) return nullptr;
+    const calc::TimingResult* setting = model_->Setting(row);
+    if (setting == nullptr || !model_->Request()) {
+        if (!CheckRegisters && !PlanNetwork) return nullptr;
+        auto* menu = new QMenu(this);
+        AddCheckEntry(*menu, std::nullopt);
+        return menu;
+    }
+    std::vector<int> rows = SelectedRows();
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows = {row};
+    const calc::TimingRequest request = *model_->Request();
+    const calc::Language language = model_->Language();
+    const auto clip = [](const std::string& text) {
+        QGuiApplication::clipboard()->setText(FromUtf8(text));
+    };
+
+    auto* menu = new QMenu(this);
+    QAction* copy = menu->addAction(tr("复制"), this, [this, rows] { CopyRows(rows); });
+    copy->setShortcut(QKeySequence::Copy);
+    const bool one = rows.size() == 1;
+    const calc::TimingResult first = *setting;
+    const calc::RowTexts firstTexts = RowTexts(rows.front());
+    menu->addAction(tr("复制为 C 代码"), this, [=] {
+        clip(calc::SettingAsC(request, first, firstTexts, language));
+    })->setEnabled(one);
+    std::vector<calc::TimingResult> settings;
+    for (int r : rows) {
+        if (const calc::TimingResult* s = model_->Setting(r)) settings.push_back(*s);
+    }
+    menu->addAction(tr("复制为字节"), this, [=] {
+        // One line per row, separated by commas, ready for a C array.
+        std::string text;
+        for (const calc::TimingResult& s : settings) {
+            if (!text.empty()) text += ",\n";
+            text += calc::SettingAsBytes(s);
+        }
+        clip(text);
+    });
+    menu->addAction(tr("复制为 Linux 命令"), this, [=] {
+        clip(calc::SettingAsIpLink(request, first, language));
+    })->setEnabled(one);
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
+    const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
+    menu->addAction(tr("复制为 SVG"), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
+    const QString drawingWhat = FromUtf8(firstTexts[4] + ", " + calc::SettingAsBytes(first));
+    menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile, drawingWhat); })
+        ->setEnabled(one);
+    menu->addSeparator();
+    menu->addAction(tr("导出 CSV…"), this, [this] {
+        const QString path = ChooseCsvFile();
+        if (path.isEmpty()) return;
+        QString error;
+        if (!ExportCsv(path, &error)) {
+            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        }
+    });
+    menu->addAction(tr("导出 SVG…"), this, [=, this] {
+        const QString path = ChooseSvgFile(drawingFile);
+        if (path.isEmpty()) return;
+        QString error;
+        if (!SaveDrawingSvg(path, DrawingSvg(drawing), &error)) {
+            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        }
+    })->setEnabled(one);
+    AddCheckEntry(*menu, calc::mcp2515::Registers{first.Cnf1, first.Cnf2, first.Cnf3});
+    return menu;
+}
+
+void ResultsGrid::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex index = event->reason() == QContextMenuEvent::Mouse
+                            ? indexAt(viewport()->mapFromGlobal(event->globalPos()))
+                            : currentIndex();
+    // Off the rows, only a press in the cells' area (an empty table's) has a
+    // menu; the header's presses sort.
+    const bool inCells = event->reason() != QContextMenuEvent::Mouse ||
+                         viewport()->rect().contains(viewport()->mapFromGlobal(event->globalPos()));
+    QMenu* menu = index.isValid() ? CreateContextMenu(GridRow(index.row()))
+                  : inCells       ? CreateContextMenu(Rows())
+                                  : nullptr;
+    if (menu == nullptr) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPoint at = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        at = viewport()->mapToGlobal(index.isValid() ? visualRect(index).center() : QPoint(8, 8));
+    }
+    menu->popup(at);
+    event->accept();
+}
+
+void ResultsGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopyRows();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) && Paste) {
+        Paste();
+        event->accept();
+        return;
+    }
+    // The item view takes these keys for itself; they open the menu of the
+    // current row, as everywhere else on the desktop.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, visualRect(currentIndex()).center(),
+                               viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
