@@ -236,58 +236,69 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std:
     return RunQuillonCalc(args, std::cin, out, err, language);
 }
 
-int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, Language language) {
-    const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
+namespace {
 
-    CLI::App app{t(Msg::CliDescription), "quillon-calc"};
+// Every option's value as given, or its default.
+struct Options {
     std::string rate;
-    std::string osc(calc::DefaultOscillatorText);
-    std::string sjw(calc::DefaultSjwText);
+    std::string osc{calc::DefaultOscillatorText};
+    std::string sjw{calc::DefaultSjwText};
     int samples = 1;
     bool tolerance = false;
-    std::string formatName(calc::FormatName(calc::Format::Table));
+    std::string formatName{calc::FormatName(calc::Format::Table)};
     bool recommended = false;
     long long row = 0;
-    std::string interfaceName(calc::DefaultInterfaceName);
+    std::string interfaceName{calc::DefaultInterfaceName};
     std::string busLength;
     std::string loopDelay;
     std::string samplePoint;
+    std::string decode;
+    std::string decodeFile;
+    std::vector<std::string> nodes;
+    std::vector<std::string> nodeLoops;
+    // Which of the options that choose what is done were given.
+    bool oscGiven = false;
+    bool decodeGiven = false;
+    bool decodeFileGiven = false;
+    bool nodesGiven = false;
+};
 
+// Reads args into options. Returns the exit code when the run ends here
+// (help, version, or a refused command line, said on out or err).
+std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out,
+                                std::ostream& err, Language language) {
+    const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
+
+    CLI::App app{t(Msg::CliDescription), "quillon-calc"};
     // Required unless register bytes are decoded (checked after parsing).
-    auto* rateOption = app.add_option("--rate", rate, t(Msg::CliRate));
-    app.add_option("--osc", osc, t(Msg::CliOscillator))->capture_default_str();
-    app.add_option("--sjw", sjw, t(Msg::CliSjw))->capture_default_str();
-    app.add_option("--samples", samples, t(Msg::CliSamples))
+    auto* rateOption = app.add_option("--rate", o.rate, t(Msg::CliRate));
+    auto* oscOption = app.add_option("--osc", o.osc, t(Msg::CliOscillator))->capture_default_str();
+    app.add_option("--sjw", o.sjw, t(Msg::CliSjw))->capture_default_str();
+    app.add_option("--samples", o.samples, t(Msg::CliSamples))
         ->check(CLI::IsMember({1, 3}))
         ->capture_default_str();
-    app.add_flag("--tolerance", tolerance, t(Msg::CliTolerance));
-    app.add_option("--format", formatName, t(Msg::CliFormat))
+    app.add_flag("--tolerance", o.tolerance, t(Msg::CliTolerance));
+    app.add_option("--format", o.formatName, t(Msg::CliFormat))
         ->check(CLI::IsMember(OfferedFormatNames()))
         ->capture_default_str();
-    auto* recommendedFlag = app.add_flag("--recommended", recommended, t(Msg::CliRecommended));
-    app.add_option("--row", row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
-    app.add_option("--interface", interfaceName, t(Msg::CliInterface))->capture_default_str();
-    app.add_option("--bus-length", busLength,
+    auto* recommendedFlag = app.add_flag("--recommended", o.recommended, t(Msg::CliRecommended));
+    app.add_option("--row", o.row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
+    app.add_option("--interface", o.interfaceName, t(Msg::CliInterface))->capture_default_str();
+    app.add_option("--bus-length", o.busLength,
                    calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
-    app.add_option("--loop-delay", loopDelay,
+    app.add_option("--loop-delay", o.loopDelay,
                    calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
-    app.add_option("--sample-point", samplePoint, t(Msg::CliSamplePoint));
-    std::string decode;
-    auto* decodeOption = app.add_option("--decode", decode, t(Msg::CliDecode));
+    app.add_option("--sample-point", o.samplePoint, t(Msg::CliSamplePoint));
+    auto* decodeOption = app.add_option("--decode", o.decode, t(Msg::CliDecode));
     decodeOption->excludes(recommendedFlag);
-    std::string decodeFile;
     auto* decodeFileOption =
-        app.add_option("--decode-file", decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
+        app.add_option("--decode-file", o.decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
     decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
-    auto* oscOption = app.get_option("--osc");
-    std::vector<std::string> nodes;
-    auto* nodeOption = app.add_option("--node", nodes, t(Msg::CliNode))->take_all();
+    auto* nodeOption = app.add_option("--node", o.nodes, t(Msg::CliNode))->take_all();
     // Each node has its own oscillator, and the planner chooses each SJW.
     nodeOption->excludes(decodeOption)->excludes(decodeFileOption)->excludes(recommendedFlag)->excludes("--row");
     nodeOption->excludes("--osc")->excludes("--sjw");
-    std::vector<std::string> nodeLoops;
-    app.add_option("--node-loop-delay", nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
+    app.add_option("--node-loop-delay", o.nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
@@ -303,97 +314,120 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? 0 : kExitUsage;
     }
+    o.oscGiven = oscOption->count() > 0;
+    o.decodeGiven = decodeOption->count() > 0;
+    o.decodeFileGiven = decodeFileOption->count() > 0;
+    o.nodesGiven = nodeOption->count() > 0;
+    return std::nullopt;
+}
 
-    const calc::Format format = *calc::FormatNamed(formatName);
-    // How each value was read, when part of it was not: the run goes on as
-    // the window's would.
-    for (const std::string& note : calc::ReadingNotes(
-             {.Rate = rate, .Oscillator = osc, .Sjw = sjw, .BusLength = busLength,
-              .LoopDelay = loopDelay, .SamplePoint = samplePoint},
-             language)) {
-        err << note << '\n';
-    }
-    const auto bus = calc::MakeBusRequest(busLength, loopDelay, samplePoint);
-    if (!bus) {
-        err << calc::BusErrorMessage(bus.error(), language) << '\n';
+// --decode-file: the file's text (or standard input's, for "-") decoded as --decode would.
+int DecodeFile(const Options& o, std::istream& in, calc::Format format, const calc::BusRequest& bus,
+               std::ostream& out, std::ostream& err, Language language) {
+    bool tooLarge = false;
+    const std::optional<std::string> text = ReadTextFile(o.decodeFile, in, tooLarge);
+    if (!text) {
+        err << (tooLarge ? calc::Say(Msg::CliFileTooLarge, language,
+                                     {o.decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
+                         : calc::Say(Msg::CliCannotRead, language, {o.decodeFile}))
+            << '\n';
         return kExitUsage;
     }
-    if (nodeOption->count() > 0) {
-        return PlanNodes(nodes, nodeLoops, rate, samples, tolerance, format, interfaceName, *bus, out,
-                         err, language);
-    }
-    if (decodeOption->count() > 0) {
-        return DecodeRegisters(decode, rate, osc, oscOption->count() > 0, tolerance, format,
-                               interfaceName, *bus, out, err, language);
-    }
-    if (decodeFileOption->count() > 0) {
-        bool tooLarge = false;
-        const std::optional<std::string> text = ReadTextFile(decodeFile, in, tooLarge);
-        if (!text) {
-            err << (tooLarge ? calc::Say(Msg::CliFileTooLarge, language,
-                                         {decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
-                             : calc::Say(Msg::CliCannotRead, language, {decodeFile}))
-                << '\n';
-            return kExitUsage;
-        }
-        return DecodeRegisters(*text, rate, osc, oscOption->count() > 0, tolerance, format,
-                               interfaceName, *bus, out, err, language);
-    }
-    const auto request = calc::MakeTimingRequest(rate, osc, sjw, samples == 3, tolerance);
+    return DecodeRegisters(*text, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName, bus,
+                           out, err, language);
+}
+
+// The search: every row, or the one row asked for, in the format asked for.
+int Search(const Options& o, calc::Format format, const calc::BusRequest& bus, std::ostream& out,
+           std::ostream& err, Language language) {
+    const auto request = calc::MakeTimingRequest(o.rate, o.osc, o.sjw, o.samples == 3, o.tolerance);
     if (!request) {
         err << calc::RequestErrorMessage(request.error(), language) << '\n';
         return kExitRefused;
     }
     const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     if (results.empty()) {
-        err << calc::ExplainNoResults(*request, rate, osc, language) << '\n';
+        err << calc::ExplainNoResults(*request, o.rate, o.osc, language) << '\n';
         // A script reading JSON still gets a document: an empty list.
-        if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, *bus, results);
+        if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, bus, results);
         return kExitNoResults;
     }
 
     const bool oneRowFormat = calc::IsOneRowFormat(format);
     std::optional<std::size_t> only;
-    if (row > 0) {
-        if (static_cast<unsigned long long>(row) > results.size()) {
-            err << RowOutOfRange(row, results.size(), language) << '\n';
+    if (o.row > 0) {
+        if (static_cast<unsigned long long>(o.row) > results.size()) {
+            err << RowOutOfRange(o.row, results.size(), language) << '\n';
             return kExitUsage;
         }
-        only = static_cast<std::size_t>(row - 1);
-    } else if (recommended || oneRowFormat) {
-        only = calc::RecommendedIndex(*request, *bus, results);
+        only = static_cast<std::size_t>(o.row - 1);
+    } else if (o.recommended || oneRowFormat) {
+        only = calc::RecommendedIndex(*request, bus, results);
         // No row is fit for the bus: say why rather than present another row
         // as recommended.
         if (!only) {
-            err << calc::ExplainNoRowFitsBus(*request, *bus, results, false, language) << '\n';
+            err << calc::ExplainNoRowFitsBus(*request, bus, results, false, language) << '\n';
             return kExitNoResults;
         }
     }
 
     if (format == calc::Format::Table || format == calc::Format::Csv) {
-        const std::optional<std::size_t> best = calc::RecommendedIndex(*request, *bus, results);
+        const std::optional<std::size_t> best = calc::RecommendedIndex(*request, bus, results);
         if (format == calc::Format::Table) {
             out << calc::RowsAsTable(RowsOf(results, only),
-                                     MarksOf(*request, *bus, results, best, only, language), language);
+                                     MarksOf(*request, bus, results, best, only, language), language);
         } else {
             out << calc::RowsAsCsv(RowsOf(results, only), language);
         }
         // The rows are listed all the same; a reader of the terminal learns
         // that none of them will work on this bus, and what would.
         if (!best) {
-            err << calc::ExplainNoRowFitsBus(*request, *bus, results, false, language) << '\n';
+            err << calc::ExplainNoRowFitsBus(*request, bus, results, false, language) << '\n';
         }
     } else if (format == calc::Format::Json) {
-        out << calc::ResultsAsJson(*request, *bus, results, only);
+        out << calc::ResultsAsJson(*request, bus, results, only);
     } else if (format == calc::Format::Svg) {
         out << calc::BitDrawingDocument(
-            calc::DescribeBitDrawing(*request, *bus, results[*only], language));
+            calc::DescribeBitDrawing(*request, bus, results[*only], language));
     } else {
         out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),
-                               language, interfaceName)
+                               language, o.interfaceName)
                    .value_or("");
     }
     return 0;
+}
+
+}  // namespace
+
+int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, Language language) {
+    Options o;
+    if (const std::optional<int> code = ParseOptions(args, o, out, err, language)) return *code;
+
+    const calc::Format format = *calc::FormatNamed(o.formatName);
+    // How each value was read, when part of it was not: the run goes on as
+    // the window's would.
+    for (const std::string& note : calc::ReadingNotes(
+             {.Rate = o.rate, .Oscillator = o.osc, .Sjw = o.sjw, .BusLength = o.busLength,
+              .LoopDelay = o.loopDelay, .SamplePoint = o.samplePoint},
+             language)) {
+        err << note << '\n';
+    }
+    const auto bus = calc::MakeBusRequest(o.busLength, o.loopDelay, o.samplePoint);
+    if (!bus) {
+        err << calc::BusErrorMessage(bus.error(), language) << '\n';
+        return kExitUsage;
+    }
+    if (o.nodesGiven) {
+        return PlanNodes(o.nodes, o.nodeLoops, o.rate, o.samples, o.tolerance, format, o.interfaceName,
+                         *bus, out, err, language);
+    }
+    if (o.decodeGiven) {
+        return DecodeRegisters(o.decode, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName,
+                               *bus, out, err, language);
+    }
+    if (o.decodeFileGiven) return DecodeFile(o, in, format, *bus, out, err, language);
+    return Search(o, format, *bus, out, err, language);
 }
 
 }  // namespace cli
