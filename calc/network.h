@@ -34,6 +34,7 @@
 #include "bus.h"
 #include "controller.h"
 #include "decode.h"
+#include "export.h"
 #include "language.h"
 #include "timing.h"
 
@@ -232,7 +233,7 @@ std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
 // Example: PlanAs("bytes", ...) for the example above begins "old: 0x01, 0xB5, 0x01\n".
 std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest& request,
                                   const NetworkPlan& plan, Language language,
-                                  std::string_view interfaceName = "can0",
+                                  std::string_view interfaceName = DefaultInterfaceName,
                                   std::optional<std::size_t> onlyNode = std::nullopt);
 
 // What "json" gives when there is no plan, so that a script still reads a
