@@ -68,8 +68,7 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
 
     const BusFigures figures = DescribeBus(request, bus, result);
     d.SjwFault = !figures.SjwWithinPhase1;
-    // As the bus's fault line computes it.
-    d.RoundTripNs = 2.0 * (bus.LengthM * LineDelayNsPerM + bus.LoopDelayNs);
+    d.RoundTripNs = RoundTripNs(bus);
     d.RoundTripTq = d.RoundTripNs / tq;
     d.RoundTripCovered = figures.CoversBus;
     const std::string roundTrip = Ns(d.RoundTripNs);

@@ -101,10 +101,9 @@ std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
         return std::unexpected(BusError::LengthOutOfRange);
     }
     const std::optional<double> loop = ReadNonNegative(loopDelayText, DefaultLoopDelayNs);
-    if (!loop || !std::isfinite(2.0 * (*length * LineDelayNsPerM + *loop))) {
-        return std::unexpected(BusError::LoopDelayOutOfRange);
-    }
+    if (!loop) return std::unexpected(BusError::LoopDelayOutOfRange);
     BusRequest bus{.LengthM = *length, .LoopDelayNs = *loop, .NetworkSamplePointPercent = {}};
+    if (!std::isfinite(RoundTripNs(bus))) return std::unexpected(BusError::LoopDelayOutOfRange);
     if (!IsAutoSamplePoint(samplePointText)) {
         if (!BeginsWithNumber(samplePointText)) return std::unexpected(BusError::SamplePointOutOfRange);
         const double percent = ReadNumber(samplePointText);
@@ -116,12 +115,19 @@ std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
     return bus;
 }
 
+double PropagationNs(const TimingRequest& request, const TimingResult& result) {
+    return chip::NsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
+}
+
+double RoundTripNs(const BusRequest& bus) { return 2.0 * (bus.LengthM * LineDelayNsPerM + bus.LoopDelayNs); }
+
+double RoundTripNs(double lengthM, double ownLoopNs, double otherLoopNs) {
+    return 2.0 * LineDelayNsPerM * lengthM + ownLoopNs + otherLoopNs;
+}
+
 BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
                        const TimingResult& result) {
-    // One division of exact integers, as for the time quantum: rows with the
-    // same PropSeg x Brp get the same double.
-    const double propagation =
-        chip::NsPerTqPerBrpHz * (result.PropSeg * result.Brp) / request.OscillatorHz;
+    const double propagation = PropagationNs(request, result);
     const double longest = (propagation / 2.0 - bus.LoopDelayNs) / LineDelayNsPerM;
     const bool any = longest >= 0.0;
     return BusFigures{
@@ -149,7 +155,7 @@ std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRe
     const BusFigures f = DescribeBus(request, bus, result);
     std::vector<std::string> lines;
     if (!f.CoversBus) {
-        const double roundTrip = 2.0 * (bus.LengthM * LineDelayNsPerM + bus.LoopDelayNs);
+        const double roundTrip = RoundTripNs(bus);
         lines.push_back(Say(Msg::FaultBusNotCovered, language,
                             {Nanoseconds(f.PropagationNs), Nanoseconds(roundTrip),
                              Entered(bus.LengthM), Entered(bus.LoopDelayNs)}));

@@ -104,6 +104,23 @@ struct BusFigures {
     bool FitsBus() const { return CoversBus && SjwWithinPhase1; }
 };
 
+// PropSeg x TQ of a result, ns: NsPerTqPerBrpHz x (PropSeg x Brp) /
+// OscillatorHz, one division of exact integers, so that results with the same
+// PropSeg x Brp get the same double.
+// Example: 08:3:2:2 at 1000 kbps and 16 MHz (Brp 1) gives 375.0.
+double PropagationNs(const TimingRequest& request, const TimingResult& result);
+
+// The round trip a setting's propagation segment must cover, ns:
+// 2 x (LengthM x LineDelayNsPerM + LoopDelayNs), out along the line and back
+// through two nodes alike.
+// Example: 40 m and 150 ns give 2 x (200 + 150) = 700.0.
+double RoundTripNs(const BusRequest& bus);
+
+// The round trip between two nodes whose loop delays differ, ns:
+// 2 x LengthM x LineDelayNsPerM + ownLoopNs + otherLoopNs.
+// Example: RoundTripNs(40, 150, 250) == 400 + 150 + 250 == 800.0.
+double RoundTripNs(double lengthM, double ownLoopNs, double otherLoopNs);
+
 // The bus figures of a result found for a request.
 // Example: 1000 kbps at 16 MHz (TQ 125 ns), 08:3:2:2, loop delay 150 ns:
 // PropagationNs 375, LongestBusM (375 / 2 - 150) / 5 = 7.5, so it covers a

@@ -17,8 +17,6 @@ namespace {
 
 namespace chip = mcp2515;
 
-constexpr double kNsPerTqPerBrpHz = 1e9 * chip::ClocksPerTqPerBrp;
-
 // ---------------------------------------------------------------------------
 // Sample points as exact ranks: every (SyncSeg + PropSeg + PS1) / Nbt the
 // registers can hold, sorted, equal ratios sharing a rank.
@@ -164,7 +162,7 @@ Loops LoopsOf(const NetworkRequest& request, std::size_t n) {
 // The propagation figures as DescribeBus makes them: with equal loop delays
 // (prop - 2 x loop) / 2 is exactly prop / 2 - loop.
 void Cover(Candidate& c, const Loops& loops) {
-    c.propagationNs = kNsPerTqPerBrpHz * (c.result.PropSeg * c.result.Brp) / c.request.OscillatorHz;
+    c.propagationNs = PropagationNs(c.request, c.result);
     c.longestBusM = (c.propagationNs - (loops.own + loops.other)) / 2.0 / LineDelayNsPerM;
 }
 
@@ -227,7 +225,7 @@ Settings SettingsOf(const NetworkRequest& request) {
             .candidates = {},
             .loopNs = loops.own,
             .otherLoopNs = loops.other,
-            .roundTripNs = 2.0 * LineDelayNsPerM * request.Bus.LengthM + loops.own + loops.other,
+            .roundTripNs = RoundTripNs(request.Bus.LengthM, loops.own, loops.other),
         };
         // The first node that blocks is the one reported.
         NetworkFailure ignored{};
@@ -941,8 +939,7 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
     }
     case NetworkBlock::NoBusCover: {
         const Loops loops = LoopsOf(request, failure.Node);
-        const double roundTrip =
-            2.0 * LineDelayNsPerM * request.Bus.LengthM + loops.own + loops.other;
+        const double roundTrip = RoundTripNs(request.Bus.LengthM, loops.own, loops.other);
         lines.push_back(Say(
             Msg::NetworkNoBusCover, language,
             {node.Name, FormatTrimmed(roundTrip, 2), FormatTrimmed(request.Bus.LengthM, 6),

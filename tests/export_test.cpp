@@ -160,7 +160,7 @@ TEST(RowsAsTable, MarksFollowTheirRowsAndLeaveTheColumnsAsTheyWere) {
     // so 16:6:2:7 (750 ns) is short of the bus and breaks SJW <= PS1 too.
     const calc::TimingRequest request = *calc::MakeTimingRequest("500", "16", "3", false, false);
     const auto results = calc::FindTimings(request);
-    const calc::BusRequest bus{.LengthM = 50};
+    const calc::BusRequest bus{.LengthM = 50, .LoopDelayNs = calc::DefaultLoopDelayNs, .NetworkSamplePointPercent = {}};
     const auto best = calc::RecommendedIndex(request, bus, results);
     ASSERT_TRUE(best.has_value());
     std::vector<calc::RowTexts> rows;
