@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "messages.h"
 #include "translations.h"
+#include "utf8.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,9 +24,7 @@ int ReadArguments(const QStringList& arguments, calc::Language language) {
     // The window's translators are not installed yet: the texts come from
     // calc's catalogue.
     QCommandLineParser parser;
-    const std::string_view description = calc::Pattern(calc::Msg::AppDescription, language);
-    parser.setApplicationDescription(
-        QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())));
+    parser.setApplicationDescription(Shown(calc::Msg::AppDescription, language));
     parser.addHelpOption();
     parser.addVersionOption();
     // process() prints help, the version or an unknown option's message and

@@ -141,6 +141,16 @@ bool SameTiming(const TimingResult& a, const TimingResult& b) {
            a.PhaseSeg2 == b.PhaseSeg2;
 }
 
+namespace {
+
+// Where a search lists a timing: its index and the bytes shown there.
+struct TimingAt {
+    std::size_t index;
+    mcp2515::Registers bytes;
+};
+
+}  // namespace
+
 std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& d,
                                                            std::string_view oscillatorText,
                                                            bool toleranceOn) {
@@ -150,23 +160,26 @@ std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting&
     if (breaksSearchRule) return std::unexpected(TableEntryProblem::BreaksSearchRule);
     const std::string sjwText = FormatInt(d.Request.Sjw);
     // The row's index when these texts list it.
-    const auto listedAt = [&](const std::string& rateText, bool tolerance) -> std::optional<std::size_t> {
+    const auto listedAt = [&](const std::string& rateText, bool tolerance) -> std::optional<TimingAt> {
         const auto request =
             MakeTimingRequest(rateText, oscillatorText, sjwText, d.Request.ThreeSamples, tolerance);
         if (!request || request->OscillatorHz != d.Request.OscillatorHz) return std::nullopt;
         const std::vector<TimingResult> results = FindTimings(*request);
         for (std::size_t i = 0; i < results.size(); ++i) {
-            if (SameTiming(results[i], d.Result)) return i;
+            if (SameTiming(results[i], d.Result)) {
+                return TimingAt{i, {results[i].Cnf1, results[i].Cnf2, results[i].Cnf3}};
+            }
         }
         return std::nullopt;
     };
-    const auto entry = [&](std::string rateText, bool tolerance, std::size_t row) {
+    const auto entry = [&](std::string rateText, bool tolerance, const TimingAt& row) {
         return TableEntry{.RateText = std::move(rateText),
                           .SjwText = sjwText,
                           .ThreeSamples = d.Request.ThreeSamples,
                           .Tolerance = tolerance,
                           .ToleranceAdded = tolerance && !toleranceOn,
-                          .Row = row};
+                          .Row = row.index,
+                          .RowBytes = row.bytes};
     };
     const std::string typed = FormatTrimmed(d.Result.ActualRate / RateScale, 2);
     if (const auto row = listedAt(typed, toleranceOn)) return entry(typed, toleranceOn, *row);
@@ -178,6 +191,42 @@ std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting&
     const std::string shortest = RateText(exact);
     if (const auto row = listedAt(shortest, toleranceOn)) return entry(shortest, toleranceOn, *row);
     return std::unexpected(TableEntryProblem::NotListed);
+}
+
+namespace {
+
+// Three bytes as two hexadecimal digits each: "03 BC 07".
+std::string SpacedBytes(const mcp2515::Registers& bytes) {
+    const auto two = [](int byte) { return FormatHexByte(byte).substr(2); };
+    return two(bytes.cnf1) + ' ' + two(bytes.cnf2) + ' ' + two(bytes.cnf3);
+}
+
+}  // namespace
+
+std::string ShownInTableText(const DecodedSetting& d, const TableEntry& entry, std::size_t rowNumber,
+                             Language language) {
+    const mcp2515::Registers& rowBytes = entry.RowBytes;
+    std::string text = Say(Msg::ShownInTable, language,
+                           {entry.RateText, entry.SjwText, entry.ThreeSamples ? "3" : "1", FormatInt(
+                               static_cast<long long>(rowNumber))});
+    if (entry.ToleranceAdded) {
+        text += Say(Msg::ShownToleranceAdded, language, {FormatTrimmed(d.Result.ActualRate / RateScale, 6)});
+    }
+    if (rowBytes.cnf1 != d.Bytes.cnf1 || rowBytes.cnf2 != d.Bytes.cnf2 || rowBytes.cnf3 != d.Bytes.cnf3) {
+        std::vector<std::string> why;
+        if (d.Phase2FromPhase1) why.push_back(Say(Msg::ShownDiffersBtlmode, language));
+        if (d.Fields.sof != 0 || d.Fields.wakfil != 0) why.push_back(Say(Msg::ShownDiffersSofWakfil, language));
+        if (d.Fields.cnf3Unimplemented != 0) why.push_back(Say(Msg::ShownDiffersCnf3Unused, language));
+        text += Say(Msg::ShownOtherBytes, language,
+                    {SpacedBytes(rowBytes), SpacedBytes(d.Bytes), Join(why, Msg::ShownDiffersBreak, language)});
+    }
+    return text;
+}
+
+std::string TableEntryProblemText(TableEntryProblem problem, Msg unchanged, Language language) {
+    const Msg why = problem == TableEntryProblem::BreaksSearchRule ? Msg::ShownBreaksSearchRule
+                                                                   : Msg::ShownNotListed;
+    return Say(why, language, {Pattern(unchanged, language)});
 }
 
 }  // namespace calc

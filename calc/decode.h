@@ -8,6 +8,7 @@
 #include "controller.h"
 #include "explain.h"
 #include "language.h"
+#include "messages.h"
 #include "registertext.h"
 #include "timing.h"
 
@@ -110,6 +111,7 @@ struct TableEntry {
     bool Tolerance;        // on: either asked for, or needed for the row to be listed
     bool ToleranceAdded;   // on only because the row needs it
     std::size_t Row;       // 0-based index of the timing in FindTimings of those parameters
+    mcp2515::Registers RowBytes;  // the bytes that row shows: the same timing, maybe other bytes
 };
 
 enum class TableEntryProblem {
@@ -125,5 +127,25 @@ enum class TableEntryProblem {
 std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& setting,
                                                            std::string_view oscillatorText,
                                                            bool toleranceOn);
+
+// What Show in table reports once the table lists the bytes' timing: the
+// parameters typed, the row (1-based) that shows it, the tolerance when it
+// was ticked for the row, and when that row's bytes differ from the decoded
+// ones (entry.RowBytes), why the timing is the same. rowNumber is the row
+// as the table numbers it now (entry.Row + 1 in search order).
+// Example: for 0x03 0x3C 0x05 at 16 MHz, entry TableEntryFor(..., "16",
+// false) (its row shows 0x03 0xBC 0x07) and row 1, in English:
+// "Calculated for 90.91 kbps, SJW 1, samples 1; row 1 of the table is
+// selected. The achieved rate is 90.909091 kbps: -1%~1% ticked. Its bytes
+// are 03 BC 07, not 03 3C 05: the same timing; the table's rows use BTLMODE 1
+// (PS2 in CNF3)."
+std::string ShownInTableText(const DecodedSetting& setting, const TableEntry& entry, std::size_t rowNumber,
+                             Language language);
+
+// Why Show in table changed nothing, ending with unchanged
+// (Msg::UnchangedMainWindow or Msg::UnchangedTable), which says what stayed.
+// Example: TableEntryProblemText(TableEntryProblem::NotListed, Msg::UnchangedTable,
+// Language::English) == "No text in the rate box would list this row. The table is unchanged."
+std::string TableEntryProblemText(TableEntryProblem problem, Msg unchanged, Language language);
 
 }  // namespace calc

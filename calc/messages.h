@@ -305,6 +305,52 @@ enum class Msg {
     DrawRoundTripCompactShort,
     CliSvgOneSet,         // {0} the sets in the text
 
+    // What the window and the page both show: the form's labels, the
+    // actions on a row or on bytes, and what Show in table reports.
+    LabelSlogan,              // under the logo
+    LabelProduct,             // the product group's caption
+    LabelModule,
+    LabelChip,
+    LabelParameters,          // the parameters group's caption
+    LabelRate,
+    LabelKbps,                // the unit beside the rate box
+    LabelOscillator,
+    LabelSjw,
+    LabelSamples,
+    LabelTolerance,
+    LabelToleranceHint,       // what an unticked tolerance means
+    LabelResults,             // the results table's name
+    LabelBus,                 // the bus group's caption
+    LabelBusLength,
+    LabelLoopDelay,
+    LabelNetworkSamplePoint,
+    ActionCopy,
+    ActionCopyC,
+    ActionCopyBytes,
+    ActionCopyIpLink,
+    ActionCopySvg,
+    ActionExportCsv,
+    ActionExportSvg,
+    ActionCheckRegisters,     // the register check's title
+    ActionShowInTable,
+    ActionPlanNetwork,        // the network planner's title
+    PlannerName,              // the planner's node columns
+    PlannerOscillator,
+    PlannerLoopDelay,
+    PlannerAllNodes,          // copy every node
+    ShownInTable,             // {0} rate kbps, {1} SJW, {2} samples, {3} row number
+    ShownToleranceAdded,      // {0} achieved rate kbps; follows ShownInTable
+    ShownOtherBytes,          // {0} the row's bytes, {1} the bytes typed, {2} ShownDiffers* joined
+    ShownDiffersBtlmode,
+    ShownDiffersSofWakfil,
+    ShownDiffersCnf3Unused,
+    ShownDiffersBreak,        // between two ShownDiffers*
+    ShownBreaksSearchRule,    // {0} Unchanged*
+    ShownNotListed,           // {0} Unchanged*
+    ShownOtherOscillator,     // the page's: a set read at the oscillator its name claims
+    UnchangedMainWindow,      // the register check's: nothing was typed into the window
+    UnchangedTable,           // the page's: the table stays as it was
+
     Count_
 };
 

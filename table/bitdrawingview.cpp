@@ -1,5 +1,7 @@
 #include "bitdrawingview.h"
 
+#include "utf8.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
@@ -17,10 +19,6 @@
 #include <cmath>
 
 namespace {
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The fills keep calc's colours, which stay apart for colour-blind eyes and
 // under black labels; text, lines and the background follow the palette.
@@ -165,8 +163,8 @@ bool SaveDrawingSvg(const QString& path, const std::string& svg, QString* error)
     return written;
 }
 
-QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested) {
-    QFileDialog dialog(parent, BitDrawingDialog::tr("导出 SVG"), suggested,
+QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested, calc::Language language) {
+    QFileDialog dialog(parent, Shown(calc::Msg::ActionExportSvg, language), suggested,
                        BitDrawingDialog::tr("SVG 图像 (*.svg)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("svg"));
@@ -174,16 +172,16 @@ QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested) {
 }
 
 BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what,
-                                   QWidget* parent)
-    : QDialog(parent), fileName_(std::move(fileName)) {
+                                   calc::Language language, QWidget* parent)
+    : QDialog(parent), fileName_(std::move(fileName)), language_(language) {
     setObjectName("BitDrawingDialog");
     setWindowTitle(what.isEmpty() ? tr("位时序图") : tr("位时序图：%1").arg(what));
     view = new BitDrawingView(false, this);
     view->SetDrawing(std::move(drawing));
 
-    copyButton = new QPushButton(tr("复制为 SVG"), this);
+    copyButton = new QPushButton(Shown(calc::Msg::ActionCopySvg, language), this);
     copyButton->setObjectName("CopySvg");
-    saveButton = new QPushButton(tr("导出 SVG…"), this);
+    saveButton = new QPushButton(Opening(calc::Msg::ActionExportSvg, language), this);
     saveButton->setObjectName("SaveSvg");
     closeButton = new QPushButton(tr("关闭"), this);
     closeButton->setObjectName("CloseBitDrawing");
@@ -192,7 +190,7 @@ BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, c
     connect(saveButton, &QPushButton::clicked, this, &BitDrawingDialog::Save);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    ChooseSvgFile = [this](const QString& suggested) { return ChooseSvgFileWithDialog(this, suggested); };
+    ChooseSvgFile = [this](const QString& suggested) { return ChooseSvgFileWithDialog(this, suggested, language_); };
     ShowError = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
 
     auto* buttons = new QHBoxLayout;

@@ -62,9 +62,10 @@ class BitDrawingDialog final : public QDialog {
 
 public:
     // what: the setting, for the title ("16:8:5:2, 0x03, 0xA7, 0x01"), so that
-    // several drawings open at once tell themselves apart.
+    // several drawings open at once tell themselves apart; language: the
+    // buttons' texts the page shares.
     BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what,
-                     QWidget* parent);
+                     calc::Language language, QWidget* parent);
 
     BitDrawingView* view = nullptr;
     QPushButton* copyButton = nullptr;   // 复制为 SVG
@@ -82,7 +83,8 @@ public:
 
 private:
     QString fileName_;
+    calc::Language language_;
 };
 
 // The default save dialog for an SVG file.
-QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested);
+QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested, calc::Language language);

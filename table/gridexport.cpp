@@ -23,12 +23,14 @@ void ResultsGrid::SetDefaultExportHooks() {
                        .arg(QString::fromStdString(calc::RateText(*request)),
                             QString::fromStdString(calc::OscillatorText(*request)));
         }
-        QFileDialog dialog(this, tr("导出 CSV"), name, tr("CSV 文件 (*.csv)"));
+        QFileDialog dialog(this, Shown(calc::Msg::ActionExportCsv, model_->Language()), name, tr("CSV 文件 (*.csv)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("csv"));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
-    ChooseSvgFile = [this](const QString& suggested) { return ChooseSvgFileWithDialog(this, suggested); };
+    ChooseSvgFile = [this](const QString& suggested) {
+        return ChooseSvgFileWithDialog(this, suggested, model_->Language());
+    };
     ShowError = [this](const QString& text) {
         QMessageBox::warning(this, window()->windowTitle(), text);
     };

@@ -18,7 +18,7 @@
 
 BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName,
                                            const QString& what) {
-    auto* dialog = new BitDrawingDialog(drawing, fileName, what, this);
+    auto* dialog = new BitDrawingDialog(drawing, fileName, what, model_->Language(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->ChooseSvgFile = ChooseSvgFile;
     dialog->ShowError = ShowError;
@@ -31,8 +31,8 @@ BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, cons
 void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
     if (!CheckRegisters && !PlanNetwork) return;
     if (!menu.isEmpty()) menu.addSeparator();
-    if (PlanNetwork) menu.addAction(tr("网络规划…"), this, [this] { PlanNetwork(); });
-    if (CheckRegisters) menu.addAction(tr("检查寄存器值…"), this, [this, bytes] { CheckRegisters(bytes); });
+    if (PlanNetwork) menu.addAction(Opening(calc::Msg::ActionPlanNetwork, model_->Language()), this, [this] { PlanNetwork(); });
+    if (CheckRegisters) menu.addAction(Opening(calc::Msg::ActionCheckRegisters, model_->Language()), this, [this, bytes] { CheckRegisters(bytes); });
 }
 
 QMenu* ResultsGrid::CreateContextMenu(int row) {
@@ -53,19 +53,19 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     };
 
     auto* menu = new QMenu(this);
-    QAction* copy = menu->addAction(tr("复制"), this, [this, rows] { CopyRows(rows); });
+    QAction* copy = menu->addAction(Shown(calc::Msg::ActionCopy, language), this, [this, rows] { CopyRows(rows); });
     copy->setShortcut(QKeySequence::Copy);
     const bool one = rows.size() == 1;
     const calc::TimingResult first = *setting;
     const calc::RowTexts firstTexts = RowTexts(rows.front());
-    menu->addAction(tr("复制为 C 代码"), this, [=] {
+    menu->addAction(Shown(calc::Msg::ActionCopyC, language), this, [=] {
         clip(calc::SettingAsC(request, first, firstTexts, language));
     })->setEnabled(one);
     std::vector<calc::TimingResult> settings;
     for (int r : rows) {
         if (const calc::TimingResult* s = model_->Setting(r)) settings.push_back(*s);
     }
-    menu->addAction(tr("复制为字节"), this, [=] {
+    menu->addAction(Shown(calc::Msg::ActionCopyBytes, language), this, [=] {
         // One line per row, separated by commas, ready for a C array.
         std::string text;
         for (const calc::TimingResult& s : settings) {
@@ -74,17 +74,17 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
         }
         clip(text);
     });
-    menu->addAction(tr("复制为 Linux 命令"), this, [=] {
+    menu->addAction(Shown(calc::Msg::ActionCopyIpLink, language), this, [=] {
         clip(calc::SettingAsIpLink(request, first, language));
     })->setEnabled(one);
     const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
     const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
-    menu->addAction(tr("复制为 SVG"), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
-    const QString drawingWhat = FromUtf8(firstTexts[4] + ", " + calc::SettingAsBytes(first));
+    menu->addAction(Shown(calc::Msg::ActionCopySvg, language), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
+    const QString drawingWhat = FromUtf8(calc::CellText(firstTexts, calc::Column::Segments) + ", " + calc::SettingAsBytes(first));
     menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile, drawingWhat); })
         ->setEnabled(one);
     menu->addSeparator();
-    menu->addAction(tr("导出 CSV…"), this, [this] {
+    menu->addAction(Opening(calc::Msg::ActionExportCsv, language), this, [this] {
         const QString path = ChooseCsvFile();
         if (path.isEmpty()) return;
         QString error;
@@ -92,7 +92,7 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
             ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
         }
     });
-    menu->addAction(tr("导出 SVG…"), this, [=, this] {
+    menu->addAction(Opening(calc::Msg::ActionExportSvg, language), this, [=, this] {
         const QString path = ChooseSvgFile(drawingFile);
         if (path.isEmpty()) return;
         QString error;

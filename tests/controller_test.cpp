@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +139,8 @@ TEST(Messages, BothLanguagesPutEachPlaceholderInTheSameRole) {
          {{"实际波特率 ", "Rate "}, {"目标 ", "target "}, {"(误差 ", "(error "}}},
         {calc::Msg::LinuxTseg1Range, {{"phase-seg1 为 ", "phase-seg1 is "}, {"只接受 ", "takes "}, {"~ ", "~ "}}},
         {calc::Msg::LinuxTseg2Range, {{"phase-seg2 为 ", "phase-seg2 is "}, {"只接受 ", "takes "}, {"~ ", "~ "}}},
+        {calc::Msg::ShownInTable, {{"已按 ", "for "}, {"SJW ", "SJW "}, {"采样 ", "samples "}, {"第 ", "row "}}},
+        {calc::Msg::ShownOtherBytes, {{"该行字节为 ", "Its bytes are "}, {"(输入的是 ", "not "}, {"时序相同：", "timing; "}}},
     };
     for (const Case& c : cases) {
         for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
@@ -165,4 +170,41 @@ TEST(Messages, JoinPutsTheLanguagesSeparatorBetweenLines) {
     EXPECT_EQ(calc::Join({"One.", "Two."}, calc::Msg::SentenceBreak, calc::Language::Chinese),
               "One.Two.");
     EXPECT_EQ(calc::Join({}, calc::Msg::ClauseBreak, calc::Language::English), "");
+}
+
+// A text the window and the page both show lives in the catalogue only: the
+// window's own translations (Qt's, for what only the window shows) must
+// not hold a second copy of one, which could then drift from the page's.
+TEST(Messages, TheWindowsTranslationsRepeatNoCatalogueText) {
+    std::ifstream file(QUILLON_WINDOW_TS);
+    ASSERT_TRUE(file) << QUILLON_WINDOW_TS;
+    std::stringstream ts;
+    ts << file.rdbuf();
+    const std::string text = ts.str();
+    std::set<std::string> catalogue;
+    for (int id = 0; id < static_cast<int>(calc::Msg::Count_); ++id) {
+        // Qt numbers its placeholders from %1, the catalogue from {0}.
+        std::string pattern(calc::Pattern(static_cast<calc::Msg>(id), calc::Language::Chinese));
+        for (char n = '0'; n <= '9'; ++n) {
+            const std::string from = std::string("{") + n + "}";
+            for (auto at = pattern.find(from); at != std::string::npos; at = pattern.find(from)) {
+                pattern.replace(at, from.size(), std::string("%") + char(n + 1));
+            }
+        }
+        catalogue.insert(pattern);
+    }
+    const std::regex source("<source>([^<]*)</source>");
+    int sources = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), source); it != std::sregex_iterator(); ++it) {
+        std::string s = (*it)[1];
+        for (const auto& [entity, character] : {std::pair{"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""},
+                                                {"&lt;", "<"}, {"&gt;", ">"}}) {
+            for (auto at = s.find(entity); at != std::string::npos; at = s.find(entity)) {
+                s.replace(at, std::string_view(entity).size(), character);
+            }
+        }
+        ++sources;
+        EXPECT_FALSE(catalogue.contains(s)) << s;
+    }
+    EXPECT_GT(sources, 20);
 }

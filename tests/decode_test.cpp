@@ -359,10 +359,56 @@ TEST(TableEntryFor, TypesTheRateAsTheTableShowsIt) {
         const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
         ASSERT_LT(entry->Row, results.size());
         EXPECT_TRUE(calc::SameTiming(results[entry->Row], d.Result));
+        const calc::TimingResult& listed = results[entry->Row];
+        EXPECT_EQ(entry->RowBytes.cnf1, listed.Cnf1);
+        EXPECT_EQ(entry->RowBytes.cnf2, listed.Cnf2);
+        EXPECT_EQ(entry->RowBytes.cnf3, listed.Cnf3);
     }
     // Bytes no row of the table keeps.
     const calc::DecodedSetting broken = calc::Decode({0x00, 0x88, 0x01}, 16e6, std::nullopt, {});
     EXPECT_EQ(calc::TableEntryFor(broken, "16", false).error(), calc::TableEntryProblem::BreaksSearchRule);
+}
+
+// What Show in table reports, the same sentence in the window and on the
+// page: the tolerance only when it was ticked for the row, and the row's
+// other bytes with every reason that applies, in the reasons' order.
+TEST(ShownInTableText, SaysWhatWasTypedAndWhyTheBytesDiffer) {
+    const struct {
+        calc::mcp2515::Registers bytes;
+        calc::Language language;
+        const char* text;
+    } cases[] = {
+        {{0x03, 0xBC, 0x01}, calc::Language::English,
+         "Calculated for 125 kbps, SJW 1, samples 1; row 20 of the table is selected."},
+        // BTLMODE 0: phase segment 2 follows phase segment 1; the row sets
+        // BTLMODE and writes it in CNF3.
+        {{0x03, 0x3C, 0x05}, calc::Language::English,
+         "Calculated for 90.91 kbps, SJW 1, samples 1; row 1 of the table is selected. The achieved "
+         "rate is 90.909091 kbps: -1%~1% ticked. Its bytes are 03 BC 07, not 03 3C 05: the same "
+         "timing; the table's rows use BTLMODE 1 (PS2 in CNF3)."},
+        {{0x03, 0x3C, 0x45}, calc::Language::Chinese,
+         "已按 90.91 Kbps、SJW 1、采样 1 次计算，并在表中选中第 1 行。实际波特率为 90.909091 Kbps，"
+         "故勾选了 -1%~1%。该行字节为 03 BC 07 (输入的是 03 3C 45)，时序相同：表中各行用 BTLMODE 1，"
+         "由 CNF3 给出相位段 2；表中各行不设 SOF 和 WAKFIL。"},
+        {{0x03, 0xBC, 0x81}, calc::Language::English,
+         "Calculated for 125 kbps, SJW 1, samples 1; row 20 of the table is selected. Its bytes are "
+         "03 BC 01, not 03 BC 81: the same timing; SOF and WAKFIL off."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const calc::DecodedSetting d = calc::Decode(c.bytes, 16e6, std::nullopt, {});
+        const auto entry = calc::TableEntryFor(d, "16", false);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(calc::ShownInTableText(d, *entry, entry->Row + 1, c.language), c.text);
+    }
+    // Nothing listed: the window and the page each say what stayed as it was.
+    EXPECT_EQ(calc::TableEntryProblemText(calc::TableEntryProblem::BreaksSearchRule,
+                                          calc::Msg::UnchangedMainWindow, calc::Language::English),
+              "No row of the table shows these bytes: they break a rule every row keeps (above). "
+              "The main window is unchanged.");
+    EXPECT_EQ(calc::TableEntryProblemText(calc::TableEntryProblem::NotListed, calc::Msg::UnchangedTable,
+                                          calc::Language::Chinese),
+              "波特率框中输入的任何值都不会在表中列出这一行。表格未改变。");
 }
 
 }  // namespace

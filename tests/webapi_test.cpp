@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,7 @@ TEST(WebApi, RegisterCheckListsTheSetsOfAHeader) {
     EXPECT_EQ(missed["exports"]["bytes"], "0x18, 0xB6, 0x04\n");
     // Read at the 20 MHz its name claims: no table at the box's 16 MHz lists it.
     EXPECT_EQ(missed["table"]["problem"], "other_oscillator");
+    EXPECT_EQ(missed["table"]["status"], calc::Pattern(calc::Msg::ShownOtherOscillator, calc::Language::English));
     request["set"] = 0;
     EXPECT_FALSE(Ask(request)["ok"]);
 }
@@ -359,7 +361,11 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
           {"tolerance_added", false}}},
         // BTLMODE 0 and WAKFIL: the row's bytes differ, the timing does not.
         {"03 3C 45", "16", false, {{"sjw", "1"}, {"differs", {"btlmode", "sof_wakfil"}}}},
-        {"C3 80 07", "16", false, {{"ok", false}, {"problem", "breaks_search_rule"}}},
+        {"C3 80 07", "16", false,
+         {{"ok", false},
+          {"problem", "breaks_search_rule"},
+          {"status", "No row of the table shows these bytes: they break a rule every row keeps (above). "
+                     "The table is unchanged."}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.registers) + " at " + c.oscillator + " MHz");
@@ -384,7 +390,44 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
         // The same prescaler and segments: the same split and achieved rate.
         EXPECT_EQ((*row)["cells"][4], decoded["cells"][4]);
         EXPECT_EQ((*row)["cells"][6], decoded["cells"][6]);
+        // The status names the row the page selects, and its other bytes.
+        const std::string status = table["status"];
+        EXPECT_TRUE(status.starts_with("Calculated for " + std::string(table["rate"]) + " kbps")) << status;
+        EXPECT_NE(status.find("row " + table["row"].dump() + " of the table"), std::string::npos) << status;
+        const auto bytes = [](const Json& cells) {
+            const auto two = [](const Json& cell) { return std::string(cell).size() == 1 ? "0" + std::string(cell) : std::string(cell); };
+            return two(cells[1]) + " " + two(cells[2]) + " " + two(cells[3]);
+        };
+        EXPECT_EQ(status.find("Its bytes are " + bytes((*row)["cells"])) != std::string::npos,
+                  bytes((*row)["cells"]) != bytes(decoded["cells"]))
+            << status;
     }
+}
+
+// The texts the page is built with: the same names in both languages, each
+// a text of its own (a name mapped to another's message would show twice).
+TEST(WebApi, TextsNameEachSharedTextOnceInBothLanguages) {
+    const Json answer = Ask({{"action", "texts"}});
+    ASSERT_TRUE(answer["ok"]) << answer.dump();
+    const Json& texts = answer["texts"];
+    ASSERT_EQ(texts.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& [name, text] : texts["en"].items()) names.push_back(name);
+    EXPECT_GT(names.size(), 20u);
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const Json& in = texts[language];
+        std::set<std::string> seen;
+        ASSERT_EQ(in.size(), names.size());
+        for (const std::string& name : names) {
+            ASSERT_TRUE(in.contains(name)) << name;
+            const std::string text = in[name];
+            EXPECT_FALSE(text.empty()) << name;
+            EXPECT_TRUE(seen.insert(text).second) << name << ": " << text;
+        }
+    }
+    EXPECT_EQ(texts["zh"]["rate"], "波特率值");
+    EXPECT_EQ(texts["en"]["decodeTitle"], "Check register values");
 }
 
 // The register check reads bytes as quillon-calc --decode does and says the

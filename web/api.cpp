@@ -329,6 +329,51 @@ Result<Json> Start(const Json& request) {
     };
 }
 
+// What the page shows that the window shows too, by the page's names for
+// them: the form's labels, the actions and the dialogs' titles.
+constexpr std::pair<const char*, calc::Msg> kSharedTexts[] = {
+    {"slogan", calc::Msg::LabelSlogan},
+    {"product", calc::Msg::LabelProduct},
+    {"module", calc::Msg::LabelModule},
+    {"chip", calc::Msg::LabelChip},
+    {"parameters", calc::Msg::LabelParameters},
+    {"rate", calc::Msg::LabelRate},
+    {"kbps", calc::Msg::LabelKbps},
+    {"oscillator", calc::Msg::LabelOscillator},
+    {"sjw", calc::Msg::LabelSjw},
+    {"samples", calc::Msg::LabelSamples},
+    {"tolerance", calc::Msg::LabelTolerance},
+    {"toleranceHint", calc::Msg::LabelToleranceHint},
+    {"results", calc::Msg::LabelResults},
+    {"bus", calc::Msg::LabelBus},
+    {"busLength", calc::Msg::LabelBusLength},
+    {"loopDelay", calc::Msg::LabelLoopDelay},
+    {"samplePoint", calc::Msg::LabelNetworkSamplePoint},
+    {"copy", calc::Msg::ActionCopy},
+    {"copyC", calc::Msg::ActionCopyC},
+    {"copyBytes", calc::Msg::ActionCopyBytes},
+    {"copyIpLink", calc::Msg::ActionCopyIpLink},
+    {"copySvg", calc::Msg::ActionCopySvg},
+    {"exportCsv", calc::Msg::ActionExportCsv},
+    {"exportSvg", calc::Msg::ActionExportSvg},
+    {"decodeTitle", calc::Msg::ActionCheckRegisters},
+    {"showInTable", calc::Msg::ActionShowInTable},
+    {"networkTitle", calc::Msg::ActionPlanNetwork},
+    {"nodeName", calc::Msg::PlannerName},
+    {"nodeOscillator", calc::Msg::PlannerOscillator},
+    {"nodeLoopDelay", calc::Msg::PlannerLoopDelay},
+    {"allNodes", calc::Msg::PlannerAllNodes},
+};
+
+Json TextsAction() {
+    Json texts;
+    for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
+        Json& in = texts[LanguageCode(language)];
+        for (const auto& [name, id] : kSharedTexts) in[name] = calc::Pattern(id, language);
+    }
+    return Json{{"ok", true}, {"texts", std::move(texts)}};
+}
+
 // The table of a "calculate" request, or its refusal.
 Result<Json> TableAnswer(const Json& request) {
     const auto context = ReadContext(request);
@@ -503,12 +548,13 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
 
 // Show in table: the boxes that make the table list the bytes' timing, as
 // the window types them, or why no boxes do.
-Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p) {
+Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p, calc::Language language) {
     const auto entry = calc::TableEntryFor(setting, p.oscillator, p.tolerance);
     if (!entry) {
         return {{"ok", false},
                 {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
-                                                                                        : "not_listed"}};
+                                                                                        : "not_listed"},
+                {"status", calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedTable, language)}};
     }
     // Why the row's bytes can differ from these, with the same timing.
     std::vector<std::string> differs;
@@ -523,7 +569,8 @@ Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p) {
             {"tolerance_added", entry->ToleranceAdded},
             {"row", entry->Row + 1},
             {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
-            {"differs", std::move(differs)}};
+            {"differs", std::move(differs)},
+            {"status", calc::ShownInTableText(setting, *entry, entry->Row + 1, language)}};
 }
 
 Result<Json> DecodeAction(const Json& request) {
@@ -596,8 +643,10 @@ Result<Json> DecodeAction(const Json& request) {
         {"drawing",
          DrawingField(calc::DescribeBitDrawing(setting, bus, *language), setting.Result, "check-bit")},
         {"table", shown.OscillatorHz == calc::ReadDecodeAt(parameters->oscillator, {})->OscillatorHz
-                      ? TableEntryJson(setting, *parameters)
-                      : Json{{"ok", false}, {"problem", "other_oscillator"}}},
+                      ? TableEntryJson(setting, *parameters, *language)
+                      : Json{{"ok", false},
+                             {"problem", "other_oscillator"},
+                             {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, *language)}}},
         {"exports", std::move(exports)},
     };
 }
@@ -652,6 +701,8 @@ std::string Answer(std::string_view requestJson) {
         const auto action = StringField(request, "action");
         if (!action) {
             answer = Fail(action.error());
+        } else if (*action == "texts") {
+            answer = TextsAction();
         } else if (*action == "start") {
             answer = Start(request);
         } else if (*action == "calculate") {

@@ -6,6 +6,10 @@
 // older page keeps working with a newer module.
 //
 // Request fields, by action ("action"):
+// - "texts": no fields. Answer: "texts", by language code ("en", "zh"), the
+//   texts the window shows too, by the page's names for them ("rate",
+//   "copyC", "decodeTitle", ...): the page is built with them, so that its
+//   first paint has them.
 // - "start": "languages" (the browser's preferred languages, most preferred
 //   first). Answer: "language" ("en" or "zh", calc::LanguageFor), the boxes'
 //   lists "rate_choices", "oscillator_choices", "sjw_choices",
@@ -60,7 +64,9 @@
 //   "cnf3_unused": why the row's bytes may differ from these, with the same
 //   timing), or "ok" false and "problem", "breaks_search_rule",
 //   "not_listed" or "other_oscillator" (the set is read at the oscillator
-//   its name claims, not the box's)) and "exports" ("c", "bytes", "iplink",
+//   its name claims, not the box's); either way "status", the sentence
+//   Show in table reports, calc::ShownInTableText or
+//   calc::TableEntryProblemText) and "exports" ("c", "bytes", "iplink",
 //   "json"). Each set is judged as quillon-calc judges it
 //   (calc::CheckRegisterSets; the oscillator box counts as given). A text
 //   that is not register bytes is refused as "registers".

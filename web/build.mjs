@@ -1,5 +1,7 @@
 // Finishes the site that CMake has put into BUILD/site (the module, the
 // icons and a copy of web/site) and writes the one-file page:
+// - BUILD/site/texts.js: the texts the window shows too, asked of the
+//   module, whose catalogue holds them (the page's own texts import it);
 // - BUILD/site/index.html: the labels' script inline, so the first paint
 //   shows the finished form in the reader's language;
 // - BUILD/site/sw.js: the service worker with the list of the site's files
@@ -18,6 +20,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import * as esbuild from "esbuild";
+
+import { quillonFromBytes } from "./site/quillon.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE = path.join(here, "site");
@@ -129,8 +133,21 @@ export function serviceWorker(site) {
   return { text: filled, version, count: names.length };
 }
 
+// The module's "texts" answer as a module of the site.
+export async function sharedTexts(site) {
+  const quillon = await quillonFromBytes(readFileSync(path.join(site, "quillon.wasm")));
+  const answer = quillon.answer({ action: "texts" });
+  if (!answer.ok) throw new Error(`the module gives no texts: ${answer.error}`);
+  return (
+    "// Written by the build from the calculation module's catalogue: the texts\n" +
+    "// the window shows too, by language.\n" +
+    `export const SHARED = ${JSON.stringify(answer.texts, null, 2)};\n`
+  );
+}
+
 export async function build(buildDir) {
   const site = path.join(buildDir, "site");
+  writeFileSync(path.join(site, "texts.js"), await sharedTexts(site));
   const hosted = await hostedPage(site);
   writeFileSync(path.join(site, "index.html"), hosted);
   const worker = serviceWorker(site);

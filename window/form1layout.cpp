@@ -6,6 +6,7 @@
 #include "buildsettings.h"
 #include "choices.h"
 #include "controls.h"
+#include "messages.h"
 #include "resultsgrid.h"
 #include "units.h"
 #include "utf8.h"
@@ -23,6 +24,18 @@ enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo
                   Button, Grid };
 enum class Font { Regular, Bold, Title };
 
+// A control's text: one the page shows too, from calc's catalogue; one only
+// the window shows, translated by Qt; or one that reads the same in every
+// language (a name, a unit, a default).
+struct Caption {
+    const char* text;
+    calc::Msg shared;
+    bool translated;
+};
+constexpr Caption Shared(calc::Msg id) { return {"", id, false}; }
+constexpr Caption Own(const char* text) { return {text, calc::Msg::Count_, true}; }
+constexpr Caption Fixed(const char* text) { return {text, calc::Msg::Count_, false}; }
+
 // One control of the window: what it is, its object name, the object name of
 // its container, its text and its box in twips relative to the container (a
 // separator line gives its x, its top and its length).
@@ -30,7 +43,7 @@ struct ControlEntry {
     Kind kind;
     const char* name;
     const char* container;
-    const char* text;
+    Caption text;
     int left, top, width, height;
     Font font;
 };
@@ -38,61 +51,61 @@ struct ControlEntry {
 // The window's controls, top of the window first. Containers come before
 // what they hold.
 constexpr ControlEntry kControls[] = {
-    {Kind::Frame, "Frame2", "Form1", "", 120, 0, 7455, 975, Font::Regular},
-    {Kind::Label, "Label8", "Frame2", "Quillon", 600, 360, 2800, 450, Font::Title},
-    {Kind::Line, "Line4", "Frame2", "", 3720, 240, 0, 600, Font::Regular},
-    {Kind::Picture, "Image1", "Frame2", "", 3840, 120, 3510, 540, Font::Regular},
-    {Kind::SloganLabel, "Label7", "Frame2", "", 4440, 720, 2415, 195, Font::Regular},
-    {Kind::Frame, "Frame3", "Form1", QT_TRANSLATE_NOOP("Form1", "产品选择"), 120, 1080, 7455, 615,
+    {Kind::Frame, "Frame2", "Form1", Fixed(""), 120, 0, 7455, 975, Font::Regular},
+    {Kind::Label, "Label8", "Frame2", Fixed("Quillon"), 600, 360, 2800, 450, Font::Title},
+    {Kind::Line, "Line4", "Frame2", Fixed(""), 3720, 240, 0, 600, Font::Regular},
+    {Kind::Picture, "Image1", "Frame2", Fixed(""), 3840, 120, 3510, 540, Font::Regular},
+    {Kind::SloganLabel, "Label7", "Frame2", Fixed(""), 4440, 720, 2415, 195, Font::Regular},
+    {Kind::Frame, "Frame3", "Form1", Shared(calc::Msg::LabelProduct), 120, 1080, 7455, 615,
      Font::Bold},
-    {Kind::Option, "Option3", "Frame3", QT_TRANSLATE_NOOP("Form1", "TRIV-358 嵌入式CAN转串口UART模块"),
+    {Kind::Option, "Option3", "Frame3", Shared(calc::Msg::LabelModule),
      360, 240, 3255, 255, Font::Regular},
-    {Kind::Option, "Option5", "Frame3", QT_TRANSLATE_NOOP("Form1", "MCP2515 芯片"), 3840, 240, 1935,
+    {Kind::Option, "Option5", "Frame3", Shared(calc::Msg::LabelChip), 3840, 240, 1935,
      255, Font::Regular},
-    {Kind::Frame, "Frame1", "Form1", QT_TRANSLATE_NOOP("Form1", "参数设置"), 120, 1800, 7455, 1215,
+    {Kind::Frame, "Frame1", "Form1", Shared(calc::Msg::LabelParameters), 120, 1800, 7455, 1215,
      Font::Bold},
-    {Kind::Label, "Label4", "Frame1", QT_TRANSLATE_NOOP("Form1", "波特率值"), 360, 360, 1215, 255,
+    {Kind::Label, "Label4", "Frame1", Shared(calc::Msg::LabelRate), 360, 360, 1215, 255,
      Font::Regular},
-    {Kind::Combo, "Combo3", "Frame1", calc::DefaultRateText.data(), 360, 720, 735, 300, Font::Regular},
-    {Kind::Label, "Label5", "Frame1", QT_TRANSLATE_NOOP("Form1", "Kbps"), 1200, 840, 375, 255,
+    {Kind::Combo, "Combo3", "Frame1", Fixed(calc::DefaultRateText.data()), 360, 720, 735, 300, Font::Regular},
+    {Kind::Label, "Label5", "Frame1", Shared(calc::Msg::LabelKbps), 1200, 840, 375, 255,
      Font::Regular},
-    {Kind::Line, "Line1", "Frame1", "", 1680, 240, 0, 840, Font::Regular},
-    {Kind::Label, "Label2", "Frame1", QT_TRANSLATE_NOOP("Form1", "控制器晶振频率"), 1920, 360, 1575,
+    {Kind::Line, "Line1", "Frame1", Fixed(""), 1680, 240, 0, 840, Font::Regular},
+    {Kind::Label, "Label2", "Frame1", Shared(calc::Msg::LabelOscillator), 1920, 360, 1575,
      255, Font::Regular},
-    {Kind::Combo, "Combo2", "Frame1", calc::DefaultOscillatorText.data(), 1920, 720, 615, 300, Font::Regular},
-    {Kind::Label, "Label3", "Frame1", "MHz", 2640, 840, 495, 255, Font::Regular},
-    {Kind::Line, "Line2", "Frame1", "", 3360, 240, 0, 840, Font::Regular},
+    {Kind::Combo, "Combo2", "Frame1", Fixed(calc::DefaultOscillatorText.data()), 1920, 720, 615, 300, Font::Regular},
+    {Kind::Label, "Label3", "Frame1", Fixed("MHz"), 2640, 840, 495, 255, Font::Regular},
+    {Kind::Line, "Line2", "Frame1", Fixed(""), 3360, 240, 0, 840, Font::Regular},
     // Two lines high, ending above the box as the one-line labels do.
-    {Kind::WrappingLabel, "Label1", "Frame1", QT_TRANSLATE_NOOP("Form1", "同步跳转宽度 SJW "), 3600,
+    {Kind::WrappingLabel, "Label1", "Frame1", Shared(calc::Msg::LabelSjw), 3600,
      270, 1095, 375, Font::Regular},
-    {Kind::Combo, "Combo1", "Frame1", calc::DefaultSjwText.data(), 3600, 720, 615, 300, Font::Regular},
-    {Kind::Line, "Line3", "Frame1", "", 4800, 240, 0, 840, Font::Regular},
-    {Kind::Label, "Label6", "Frame1", QT_TRANSLATE_NOOP("Form1", "采样次数"), 5040, 360, 975, 255,
+    {Kind::Combo, "Combo1", "Frame1", Fixed(calc::DefaultSjwText.data()), 3600, 720, 615, 300, Font::Regular},
+    {Kind::Line, "Line3", "Frame1", Fixed(""), 4800, 240, 0, 840, Font::Regular},
+    {Kind::Label, "Label6", "Frame1", Shared(calc::Msg::LabelSamples), 5040, 360, 975, 255,
      Font::Regular},
-    {Kind::Option, "Option1", "Frame1", "1", 5040, 720, 495, 255, Font::Regular},
-    {Kind::Option, "Option2", "Frame1", "3", 5520, 720, 375, 255, Font::Regular},
-    {Kind::Line, "Line5", "Frame1", "", 6000, 240, 0, 840, Font::Regular},
-    {Kind::Label, "Label9", "Frame1", QT_TRANSLATE_NOOP("Form1", "误差范围"), 6240, 360, 855, 255,
+    {Kind::Option, "Option1", "Frame1", Fixed("1"), 5040, 720, 495, 255, Font::Regular},
+    {Kind::Option, "Option2", "Frame1", Fixed("3"), 5520, 720, 375, 255, Font::Regular},
+    {Kind::Line, "Line5", "Frame1", Fixed(""), 6000, 240, 0, 840, Font::Regular},
+    {Kind::Label, "Label9", "Frame1", Shared(calc::Msg::LabelTolerance), 6240, 360, 855, 255,
      Font::Regular},
-    {Kind::Check, "Check1", "Frame1", "-1%~1%", 6240, 720, 975, 255, Font::Regular},
-    {Kind::Button, "Command1", "Form1", QT_TRANSLATE_NOOP("Form1", "关闭"), 7680, 1920, 1095, 375,
+    {Kind::Check, "Check1", "Frame1", Fixed("-1%~1%"), 6240, 720, 975, 255, Font::Regular},
+    {Kind::Button, "Command1", "Form1", Own(QT_TRANSLATE_NOOP("Form1", "关闭")), 7680, 1920, 1095, 375,
      Font::Bold},
-    {Kind::Button, "Command2", "Form1", QT_TRANSLATE_NOOP("Form1", "计算"), 7680, 2640, 1095, 375,
+    {Kind::Button, "Command2", "Form1", Own(QT_TRANSLATE_NOOP("Form1", "计算")), 7680, 2640, 1095, 375,
      Font::Bold},
-    {Kind::Grid, "MSFlexGrid1", "Form1", "", 120, 3120, 7455, 3975, Font::Regular},
+    {Kind::Grid, "MSFlexGrid1", "Form1", Fixed(""), 120, 3120, 7455, 3975, Font::Regular},
     // The bus, right of the table under the buttons: each label two lines
     // high, so that the English texts may wrap, and clear of its box.
-    {Kind::Frame, "Frame4", "Form1", QT_TRANSLATE_NOOP("Form1", "总线"), 7680, 3120, 1095, 2670,
+    {Kind::Frame, "Frame4", "Form1", Shared(calc::Msg::LabelBus), 7680, 3120, 1095, 2670,
      Font::Bold},
-    {Kind::WrappingLabel, "Label10", "Frame4", QT_TRANSLATE_NOOP("Form1", "长度 (m)"), 90, 240, 930,
+    {Kind::WrappingLabel, "Label10", "Frame4", Shared(calc::Msg::LabelBusLength), 90, 240, 930,
      375, Font::Regular},
-    {Kind::Combo, "Combo4", "Frame4", calc::DefaultBusLengthText.data(), 90, 690, 915, 300, Font::Regular},
-    {Kind::WrappingLabel, "Label11", "Frame4", QT_TRANSLATE_NOOP("Form1", "环路延迟 (ns)"), 90, 1050,
+    {Kind::Combo, "Combo4", "Frame4", Fixed(calc::DefaultBusLengthText.data()), 90, 690, 915, 300, Font::Regular},
+    {Kind::WrappingLabel, "Label11", "Frame4", Shared(calc::Msg::LabelLoopDelay), 90, 1050,
      930, 375, Font::Regular},
-    {Kind::Combo, "Combo5", "Frame4", calc::DefaultLoopDelayText.data(), 90, 1500, 915, 300, Font::Regular},
-    {Kind::WrappingLabel, "Label12", "Frame4", QT_TRANSLATE_NOOP("Form1", "网络采样点 (%)"), 90, 1860,
+    {Kind::Combo, "Combo5", "Frame4", Fixed(calc::DefaultLoopDelayText.data()), 90, 1500, 915, 300, Font::Regular},
+    {Kind::WrappingLabel, "Label12", "Frame4", Shared(calc::Msg::LabelNetworkSamplePoint), 90, 1860,
      930, 375, Font::Regular},
-    {Kind::Combo, "Combo6", "Frame4", "", 90, 2310, 915, 300, Font::Regular},
+    {Kind::Combo, "Combo6", "Frame4", Fixed(""), 90, 2310, 915, 300, Font::Regular},
 };
 
 // The drop-down list of a combo box (after an optional first entry) and its
@@ -104,8 +117,6 @@ struct ComboList {
     std::string_view text;
 };
 
-// The slogan under the logo when the build names none.
-constexpr char kOwnSlogan[] = QT_TRANSLATE_NOOP("Form1", "MCP2515 CAN 位时序计算");
 
 QFrame* MakeLine(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -156,7 +167,10 @@ void Form1::CreateControls() {
     QHash<QByteArray, QWidget*> containers{{"Form1", this}};
     for (const ControlEntry& entry : kControls) {
         QWidget* container = containers.value(entry.container);
-        const QString text = tr(entry.text);
+        const QString text = entry.text.translated ? tr(entry.text.text)
+                             : entry.text.shared != calc::Msg::Count_
+                                 ? FromUtf8(calc::Pattern(entry.text.shared, language_))
+                                 : QString::fromUtf8(entry.text.text);
         QWidget* control = MakeControl(entry, text, container);
         control->setObjectName(QLatin1String(entry.name));
         if (entry.kind == Kind::Line) {
@@ -240,10 +254,10 @@ void Form1::BindControls() {
     titleLabel->setPalette(black);
 
     const QString slogan = QString::fromUtf8(buildsettings::kSlogan);
-    sloganLabel->setText(slogan.isEmpty() ? tr(kOwnSlogan) : slogan);
+    sloganLabel->setText(slogan.isEmpty() ? FromUtf8(calc::Pattern(calc::Msg::LabelSlogan, language_)) : slogan);
     SetHomePage(QUrl(QString::fromUtf8(buildsettings::kHomeUrl), QUrl::StrictMode));
     logo->setAccessibleName(QStringLiteral("Logo"));
-    toleranceLabel->setToolTip(tr("未选中则按照误差为0计算"));
+    toleranceLabel->setToolTip(FromUtf8(calc::Pattern(calc::Msg::LabelToleranceHint, language_)));
 
     // Names for screen readers, taken from the labels beside the controls.
     // Some platforms name an editable combo box by its text and announce the
@@ -280,7 +294,7 @@ void Form1::BindControls() {
         explanations_.insert(bus[i].second, busTexts[i]);
         ShowBoxTip(bus[i].second, {});
     }
-    resultsGrid->setAccessibleName(tr("计算结果"));
+    resultsGrid->setAccessibleName(FromUtf8(calc::Pattern(calc::Msg::LabelResults, language_)));
 }
 
 void Form1::SetTabOrder() {

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "timing.h"
 #include "units.h"
+#include "utf8.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -35,10 +36,6 @@ enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kNodeColumns };
 // has it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog.
 constexpr int kPlanColumns = 8;
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string CellText(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item == nullptr ? std::string() : item->text().toStdString();
@@ -49,7 +46,7 @@ std::string CellText(const QTableWidget* table, int row, int column) {
 NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     : QDialog(&form), form_(form), language_(language) {
     setObjectName("NetworkPlanner");
-    setWindowTitle(tr("网络规划"));
+    setWindowTitle(Shown(calc::Msg::ActionPlanNetwork, language_));
     setFont(units::SongTi(9));
     setModal(false);
 
@@ -62,7 +59,8 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     nodesTable = new QTableWidget(0, kNodeColumns, this);
     nodesTable->setObjectName("NodesTable");
     nodesTable->setHorizontalHeaderLabels(
-        {tr("名称"), tr("晶振 MHz"), tr("固定寄存器值 (空：由规划选择)"), tr("环路延迟 ns")});
+        {Shown(calc::Msg::PlannerName, language_), Shown(calc::Msg::PlannerOscillator, language_),
+         tr("固定寄存器值 (空：由规划选择)"), Shown(calc::Msg::PlannerLoopDelay, language_)});
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
     nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
     nodesTable->verticalHeader()->setVisible(false);
@@ -122,9 +120,9 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     copyBytesButton->setObjectName("CopyBytes");
     copyIpLinkButton = new QPushButton(tr("Linux 命令"), this);
     copyIpLinkButton->setObjectName("CopyIpLink");
-    copyCButton->setAccessibleName(tr("复制为 C 代码"));
-    copyBytesButton->setAccessibleName(tr("复制为字节"));
-    copyIpLinkButton->setAccessibleName(tr("复制为 Linux 命令"));
+    copyCButton->setAccessibleName(Shown(calc::Msg::ActionCopyC, language_));
+    copyBytesButton->setAccessibleName(Shown(calc::Msg::ActionCopyBytes, language_));
+    copyIpLinkButton->setAccessibleName(Shown(calc::Msg::ActionCopyIpLink, language_));
     closeButton = new QPushButton(tr("关闭"), this);
     closeButton->setObjectName("ClosePlanner");
     connect(copyCButton, &QPushButton::clicked, this, [this] { Copy(calc::Format::C); });
@@ -308,7 +306,7 @@ void NetworkPlanner::Refresh() {
     // The copy choices: every node, or one.
     const int chosen = copyScope->currentIndex();
     copyScope->clear();
-    copyScope->addItem(tr("全部节点"));
+    copyScope->addItem(Shown(calc::Msg::PlannerAllNodes, language_));
     if (planned_) {
         for (const calc::NetworkNode& node : planned_->Nodes) copyScope->addItem(FromUtf8(node.Name));
     }

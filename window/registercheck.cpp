@@ -71,10 +71,6 @@ std::optional<int> ReadField(const QString& text) {
 
 QString ByteText(int value) { return QStringLiteral("%1").arg(value, 2, 16, QChar('0')).toUpper(); }
 
-QString BytesText(int cnf1, int cnf2, int cnf3) {
-    return ByteText(cnf1) + ' ' + ByteText(cnf2) + ' ' + ByteText(cnf3);
-}
-
 // What separates bytes in a register text.
 bool IsSeparator(QChar c) { return c == ' ' || c == ',' || c == ';' || c == '{' || c == '}'; }
 
@@ -92,7 +88,7 @@ int LinesHeight(const QFont& font, int lines, int frame, qreal margin) {
 RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     : QDialog(&form), form_(form), language_(language) {
     setObjectName("RegisterCheck");
-    setWindowTitle(tr("检查寄存器值"));
+    setWindowTitle(Shown(calc::Msg::ActionCheckRegisters, language_));
     setFont(units::SongTi(9));
     setModal(false);
     CreateFields();
@@ -171,7 +167,7 @@ void RegisterCheck::CreateTexts() {
 }
 
 void RegisterCheck::CreateButtons() {
-    showButton = new QPushButton(tr("在表中显示"), this);
+    showButton = new QPushButton(Shown(calc::Msg::ActionShowInTable, language_), this);
     showButton->setObjectName("ShowInTable");
     showButton->setAccessibleDescription(
         tr("把实际波特率、SJW 和采样次数填入主窗口并计算，然后在表中选中这一行"));
@@ -594,9 +590,7 @@ bool RegisterCheck::ShowInTable() {
     const auto entry = calc::TableEntryFor(*decoded, form_.OscillatorText(),
                                            form_.toleranceBox->checkState() == Qt::Checked);
     if (!entry) {
-        SetStatus(entry.error() == calc::TableEntryProblem::BreaksSearchRule
-                      ? tr("表中没有这组值：它们违反了表中每一行都遵守的规则 (见上)。主窗口未改变。")
-                      : tr("波特率框中输入的任何值都不会在表中列出这一行。主窗口未改变。"));
+        SetStatus(FromUtf8(calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedMainWindow, language_)));
         return false;
     }
     const auto row = form_.ShowInTable(*entry, decoded->Result, frameGeometry());
@@ -604,35 +598,8 @@ bool RegisterCheck::ShowInTable() {
         SetStatus(row.error());
         return false;
     }
-    SetStatus(ShownStatus(*decoded, *entry, *row));
+    SetStatus(FromUtf8(calc::ShownInTableText(*decoded, *entry, static_cast<std::size_t>(*row), language_)));
     return true;
-}
-
-// What Show in table did: the parameters, the row, and what differs from
-// the bytes typed.
-QString RegisterCheck::ShownStatus(const calc::DecodedSetting& d, const calc::TableEntry& entry,
-                                   int row) const {
-    QString status = tr("已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。")
-                         .arg(QString::fromStdString(entry.RateText), QString::fromStdString(entry.SjwText))
-                         .arg(entry.ThreeSamples ? 3 : 1)
-                         .arg(row);
-    if (entry.ToleranceAdded) {
-        status += tr("实际波特率为 %1 Kbps，故勾选了 -1%~1%。")
-                      .arg(FromUtf8(calc::FormatTrimmed(d.Result.ActualRate / calc::RateScale, 6)));
-    }
-    const calc::TimingResult* shown = form_.resultsGrid->Model()->Setting(row);
-    if (shown != nullptr && (shown->Cnf1 != d.Bytes.cnf1 || shown->Cnf2 != d.Bytes.cnf2 ||
-                             shown->Cnf3 != d.Bytes.cnf3)) {
-        QStringList why;
-        if (d.Phase2FromPhase1) why << tr("表中各行用 BTLMODE 1，由 CNF3 给出相位段 2");
-        if (d.Fields.sof != 0 || d.Fields.wakfil != 0) why << tr("表中各行不设 SOF 和 WAKFIL");
-        if (d.Fields.cnf3Unimplemented != 0) why << tr("表中各行不设 CNF3 的未用位");
-        //: %1 and %2 are three bytes each, %3 the reasons, separated by "；".
-        status += tr("该行字节为 %1 (输入的是 %2)，时序相同：%3。")
-                      .arg(BytesText(shown->Cnf1, shown->Cnf2, shown->Cnf3),
-                           BytesText(d.Bytes.cnf1, d.Bytes.cnf2, d.Bytes.cnf3), why.join(tr("；")));
-    }
-    return status;
 }
 
 bool RegisterCheck::eventFilter(QObject* watched, QEvent* event) {

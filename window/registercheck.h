@@ -119,8 +119,6 @@ private:
     void ShowDecoded(const calc::DecodedSetting& decoded);
     void ShowLines(const QStringList& lines, int warnings);
     void SetStatus(const QString& text);
-    QString ShownStatus(const calc::DecodedSetting& decoded, const calc::TableEntry& entry,
-                        int row) const;
 
     Form1& form_;
     calc::Language language_;

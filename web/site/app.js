@@ -559,11 +559,9 @@ function pasteOnTable(event) {
 function showInTable() {
   const decoded = state.decoded;
   if (!decoded?.ok) return;
-  const t = texts();
   const entry = decoded.table;
   if (!entry.ok) {
-    const problems = { breaks_search_rule: t.breaksSearchRule, other_oscillator: t.otherOscillator };
-    $("show-status").textContent = problems[entry.problem] ?? t.notListed;
+    $("show-status").textContent = entry.status;
     return;
   }
   $("rate").value = entry.rate;
@@ -573,15 +571,7 @@ function showInTable() {
   calculate();
   choose(entry.row);
   focusRow(entry.row, "center");
-  let status = t.shownInTable(entry.rate, entry.sjw, entry.three_samples ? 3 : 1, entry.row);
-  if (entry.tolerance_added) status += t.toleranceAdded(entry.achieved_rate);
-  const bytes = (cells) => cells.slice(1, 4).map((cell) => cell.padStart(2, "0")).join(" ");
-  const row = state.answer.rows.find((r) => r.row === entry.row);
-  if (row && bytes(row.cells) !== bytes(decoded.cells)) {
-    const why = entry.differs.map((reason) => t.differs[reason]).join(t.differsSeparator);
-    status += t.otherBytes(bytes(row.cells), bytes(decoded.cells), why);
-  }
-  $("show-status").textContent = status;
+  $("show-status").textContent = entry.status;
 }
 
 // ---- the address and the next visit --------------------------------------

@@ -5,42 +5,49 @@
 // and sentence comes from the module's "plan" action; typed texts reach the
 // page only as input values and textContent.
 
-const TEXTS = {
+import { SHARED } from "./texts.js";
+
+// The planner's own texts; those the window's planner shows too come from
+// the module's catalogue (texts.js).
+const OWN = {
   zh: {
-    title: "网络规划",
     hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择) 和它自己的环路延迟 (ns；留空则用上面的)。按上面的波特率、误差范围与总线规划。",
-    name: "名称",
-    oscillator: "晶振 MHz",
     bytes: "固定寄存器值",
-    loop_delay: "环路延迟 ns",
     nodeLabel: (n, what) => `节点 ${n} 的${what}`,
     add: "添加节点",
     remove: "删除",
     removeLabel: (n) => `删除节点 ${n}`,
-    scope: "复制",
-    all: "全部节点",
-    copyC: "复制为 C 代码",
-    copyBytes: "复制为字节",
-    copyIpLink: "复制为 Linux 命令",
   },
   en: {
-    title: "Plan a network",
     hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned) and its own loop delay in ns (empty: the one above). Planned at the bit rate, tolerance and bus above.",
-    name: "Name",
-    oscillator: "Oscillator MHz",
     bytes: "Fixed bytes",
-    loop_delay: "Loop delay ns",
     nodeLabel: (n, what) => `Node ${n}: ${what}`,
     add: "Add node",
     remove: "Remove",
     removeLabel: (n) => `Remove node ${n}`,
-    scope: "Copy",
-    all: "All nodes",
-    copyC: "Copy as C code",
-    copyBytes: "Copy as bytes",
-    copyIpLink: "Copy as Linux command",
   },
 };
+
+const TEXTS = Object.fromEntries(
+  Object.entries(OWN).map(([language, own]) => {
+    const shared = SHARED[language];
+    return [
+      language,
+      {
+        ...own,
+        title: shared.networkTitle,
+        name: shared.nodeName,
+        oscillator: shared.nodeOscillator,
+        loop_delay: shared.nodeLoopDelay,
+        scope: shared.copy,
+        all: shared.allNodes,
+        copyC: shared.copyC,
+        copyBytes: shared.copyBytes,
+        copyIpLink: shared.copyIpLink,
+      },
+    ];
+  }),
+);
 
 const MAX_NODES = 16;
 const TYPING_PAUSE_MS = 60;

@@ -47,27 +47,15 @@ function embeddedModule() {
   return bytes;
 }
 
-// The module, ready: quillon.answer(request) gives the answer object.
-export async function loadQuillon(url = new URL("quillon.wasm", import.meta.url)) {
-  let memory = null;
-  const imports = { wasi_snapshot_preview1: wasiImports(() => memory) };
-  let instance;
-  const embedded = embeddedModule();
-  if (embedded) {
-    ({ instance } = await WebAssembly.instantiate(embedded, imports));
-  } else {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
-    try {
-      ({ instance } = await WebAssembly.instantiateStreaming(response.clone(), imports));
-    } catch (error) {
-      // A server that sends another content type: compile from the bytes.
-      if (!(error instanceof TypeError)) throw error;
-      ({ instance } = await WebAssembly.instantiate(await response.arrayBuffer(), imports));
-    }
-  }
+// The module's imports, reading the memory from state once it is known.
+function moduleImports(state) {
+  return { wasi_snapshot_preview1: wasiImports(() => state.memory) };
+}
+
+// An instance, started: quillon.answer(request) gives the answer object.
+function started(instance, state) {
   const exports = instance.exports;
-  memory = exports.memory;
+  state.memory = exports.memory;
   exports._initialize();
 
   const encoder = new TextEncoder();
@@ -76,11 +64,36 @@ export async function loadQuillon(url = new URL("quillon.wasm", import.meta.url)
     answer(request) {
       const bytes = encoder.encode(JSON.stringify(request));
       const address = exports.quillon_alloc(bytes.length) >>> 0;
-      new Uint8Array(memory.buffer, address, bytes.length).set(bytes);
+      new Uint8Array(state.memory.buffer, address, bytes.length).set(bytes);
       const length = exports.quillon_answer(address, bytes.length) >>> 0;
       exports.quillon_free(address);
       const text = exports.quillon_answer_text() >>> 0;
-      return JSON.parse(decoder.decode(new Uint8Array(memory.buffer, text, length)));
+      return JSON.parse(decoder.decode(new Uint8Array(state.memory.buffer, text, length)));
     },
   };
+}
+
+// The module from its bytes, ready (the build asks it for texts this way).
+export async function quillonFromBytes(bytes) {
+  const state = { memory: null };
+  const { instance } = await WebAssembly.instantiate(bytes, moduleImports(state));
+  return started(instance, state);
+}
+
+// The module, ready: quillon.answer(request) gives the answer object.
+export async function loadQuillon(url = new URL("quillon.wasm", import.meta.url)) {
+  const embedded = embeddedModule();
+  if (embedded) return quillonFromBytes(embedded);
+  const state = { memory: null };
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
+  let instance;
+  try {
+    ({ instance } = await WebAssembly.instantiateStreaming(response.clone(), moduleImports(state)));
+  } catch (error) {
+    // A server that sends another content type: compile from the bytes.
+    if (!(error instanceof TypeError)) throw error;
+    ({ instance } = await WebAssembly.instantiate(await response.arrayBuffer(), moduleImports(state)));
+  }
+  return started(instance, state);
 }

@@ -4,24 +4,12 @@
 <context>
     <name>BitDrawingDialog</name>
     <message>
-        <source>导出 SVG</source>
-        <translation>Export SVG</translation>
-    </message>
-    <message>
         <source>SVG 图像 (*.svg)</source>
         <translation>SVG images (*.svg)</translation>
     </message>
     <message>
         <source>位时序图</source>
         <translation>Bit timing</translation>
-    </message>
-    <message>
-        <source>复制为 SVG</source>
-        <translation>Copy as SVG</translation>
-    </message>
-    <message>
-        <source>导出 SVG…</source>
-        <translation>Export SVG…</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -39,42 +27,6 @@
 <context>
     <name>Form1</name>
     <message>
-        <source>产品选择</source>
-        <translation>Product</translation>
-    </message>
-    <message>
-        <source>TRIV-358 嵌入式CAN转串口UART模块</source>
-        <translation>TRIV-358 CAN-to-UART module</translation>
-    </message>
-    <message>
-        <source>MCP2515 芯片</source>
-        <translation>MCP2515 chip</translation>
-    </message>
-    <message>
-        <source>参数设置</source>
-        <translation>Parameters</translation>
-    </message>
-    <message>
-        <source>波特率值</source>
-        <translation>Bit rate</translation>
-    </message>
-    <message>
-        <source>控制器晶振频率</source>
-        <translation>Oscillator</translation>
-    </message>
-    <message>
-        <source>同步跳转宽度 SJW </source>
-        <translation>Sync jump width SJW</translation>
-    </message>
-    <message>
-        <source>采样次数</source>
-        <translation>Samples</translation>
-    </message>
-    <message>
-        <source>误差范围</source>
-        <translation>Tolerance</translation>
-    </message>
-    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
@@ -83,44 +35,12 @@
         <translation>Calculate</translation>
     </message>
     <message>
-        <source>MCP2515 CAN 位时序计算</source>
-        <translation>MCP2515 CAN bit timing</translation>
-    </message>
-    <message>
-        <source>未选中则按照误差为0计算</source>
-        <translation>Unchecked: only rates with an error of 0</translation>
-    </message>
-    <message>
-        <source>计算结果</source>
-        <translation>Results</translation>
-    </message>
-    <message>
         <source>双击进入 </source>
         <translation>Double-click to open </translation>
     </message>
     <message>
-        <source>Kbps</source>
-        <translation>kbps</translation>
-    </message>
-    <message>
-        <source>总线</source>
-        <translation>Bus</translation>
-    </message>
-    <message>
-        <source>长度 (m)</source>
-        <translation>Length (m)</translation>
-    </message>
-    <message>
-        <source>环路延迟 (ns)</source>
-        <translation>Loop delay (ns)</translation>
-    </message>
-    <message>
         <source>表中没有与这组值相同的行。</source>
         <translation>No row of the table has this timing.</translation>
-    </message>
-    <message>
-        <source>网络采样点 (%)</source>
-        <translation>Network SP (%)</translation>
     </message>
     <message>
         <source>要覆盖的总线长度 (m)。
@@ -150,20 +70,8 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
 <context>
     <name>NetworkPlanner</name>
     <message>
-        <source>网络规划</source>
-        <translation>Plan a network</translation>
-    </message>
-    <message>
         <source>节点 (&amp;N)：</source>
         <translation>&amp;Nodes:</translation>
-    </message>
-    <message>
-        <source>名称</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>晶振 MHz</source>
-        <translation>Oscillator MHz</translation>
     </message>
     <message>
         <source>固定寄存器值 (空：由规划选择)</source>
@@ -206,18 +114,6 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>Linux command</translation>
     </message>
     <message>
-        <source>复制为 C 代码</source>
-        <translation>Copy as C code</translation>
-    </message>
-    <message>
-        <source>复制为字节</source>
-        <translation>Copy as bytes</translation>
-    </message>
-    <message>
-        <source>复制为 Linux 命令</source>
-        <translation>Copy as Linux command</translation>
-    </message>
-    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
@@ -234,14 +130,6 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>At the main window&apos;s settings: %1 kbps (%2), bus %3 m, loop delay %4 ns, sample point %5</translation>
     </message>
     <message>
-        <source>全部节点</source>
-        <translation>All nodes</translation>
-    </message>
-    <message>
-        <source>环路延迟 ns</source>
-        <translation>Loop delay ns</translation>
-    </message>
-    <message>
         <source>这个节点自己的环路延迟；空：主窗口的环路延迟</source>
         <translation>This node&apos;s own loop delay; empty: the main window&apos;s</translation>
     </message>
@@ -253,20 +141,12 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
 <context>
     <name>RegisterCheck</name>
     <message>
-        <source>检查寄存器值</source>
-        <translation>Check register values</translation>
-    </message>
-    <message>
         <source>可在任一格中粘贴整段寄存器文本：03 BC 01、0x03, 0xBC, 0x01、03BC01、C 语言的 #define 或整个头文件。</source>
         <translation>Paste a whole register text into any field: 03 BC 01, 0x03, 0xBC, 0x01, 03BC01, C #defines or a whole header.</translation>
     </message>
     <message>
         <source>解码结果</source>
         <translation>Decoded</translation>
-    </message>
-    <message>
-        <source>在表中显示</source>
-        <translation>Show in table</translation>
     </message>
     <message>
         <source>把实际波特率、SJW 和采样次数填入主窗口并计算，然后在表中选中这一行</source>
@@ -314,14 +194,6 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>Enter three bytes first, and a usable oscillator in the main window.</translation>
     </message>
     <message>
-        <source>表中没有这组值：它们违反了表中每一行都遵守的规则 (见上)。主窗口未改变。</source>
-        <translation>No row of the table shows these bytes: they break a rule every row keeps (above). The main window is unchanged.</translation>
-    </message>
-    <message>
-        <source>已按 %1 Kbps、SJW %2、采样 %3 次计算，并在表中选中第 %4 行。</source>
-        <translation>Calculated for %1 kbps, SJW %2, samples %3; row %4 of the table is selected.</translation>
-    </message>
-    <message>
         <source>、</source>
         <translation>, </translation>
     </message>
@@ -339,35 +211,6 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
     <message>
         <source>这组值符合芯片和 CAN 的规则，但传播段不够总线所需：</source>
         <translation>These bytes obey the rules of the chip and of CAN, but their propagation segment is too short for the bus:</translation>
-    </message>
-    <message>
-        <source>波特率框中输入的任何值都不会在表中列出这一行。主窗口未改变。</source>
-        <translation>No text in the rate box would list this row. The main window is unchanged.</translation>
-    </message>
-    <message>
-        <source>实际波特率为 %1 Kbps，故勾选了 -1%~1%。</source>
-        <translation> The achieved rate is %1 kbps: -1%~1% ticked.</translation>
-    </message>
-    <message>
-        <source>表中各行用 BTLMODE 1，由 CNF3 给出相位段 2</source>
-        <translation>the table&apos;s rows use BTLMODE 1 (PS2 in CNF3)</translation>
-    </message>
-    <message>
-        <source>表中各行不设 SOF 和 WAKFIL</source>
-        <translation>SOF and WAKFIL off</translation>
-    </message>
-    <message>
-        <source>表中各行不设 CNF3 的未用位</source>
-        <translation>CNF3&apos;s unused bits clear</translation>
-    </message>
-    <message>
-        <source>该行字节为 %1 (输入的是 %2)，时序相同：%3。</source>
-        <extracomment>%1 and %2 are three bytes each, %3 the reasons, separated by &quot;；&quot;.</extracomment>
-        <translation> Its bytes are %1, not %2: the same timing; %3.</translation>
-    </message>
-    <message>
-        <source>；</source>
-        <translation>; </translation>
     </message>
     <message>
         <source>设置：</source>
@@ -394,56 +237,16 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
 <context>
     <name>ResultsGrid</name>
     <message>
-        <source>导出 CSV</source>
-        <translation>Export CSV</translation>
-    </message>
-    <message>
         <source>CSV 文件 (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>复制为 C 代码</source>
-        <translation>Copy as C code</translation>
-    </message>
-    <message>
-        <source>复制为字节</source>
-        <translation>Copy as bytes</translation>
-    </message>
-    <message>
-        <source>复制为 Linux 命令</source>
-        <translation>Copy as Linux command</translation>
-    </message>
-    <message>
-        <source>导出 CSV…</source>
-        <translation>Export CSV…</translation>
     </message>
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Could not write %1: %2</translation>
     </message>
     <message>
-        <source>检查寄存器值…</source>
-        <translation>Check register values…</translation>
-    </message>
-    <message>
-        <source>复制为 SVG</source>
-        <translation>Copy as SVG</translation>
-    </message>
-    <message>
         <source>位时序图…</source>
         <translation>Bit timing drawing…</translation>
-    </message>
-    <message>
-        <source>网络规划…</source>
-        <translation>Plan a network…</translation>
-    </message>
-    <message>
-        <source>导出 SVG…</source>
-        <translation>Export SVG…</translation>
     </message>
 </context>
 </TS>
