@@ -276,14 +276,6 @@ std::optional<std::string> SettingAs(Format format, const TimingRequest& request
     return std::nullopt;
 }
 
-std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
-                                     const TimingResult& result, const RowTexts& row,
-                                     Language language, std::string_view interfaceName) {
-    const std::optional<Format> named = FormatNamed(format);
-    if (!named) return std::nullopt;
-    return SettingAs(*named, request, result, row, language, interfaceName);
-}
-
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
                             Language language, std::string_view interfaceName) {
     return IpLinkText(request, result, RateText(request), language, interfaceName);
@@ -319,14 +311,21 @@ std::array<std::string, 11> SetCells(const CheckedSet& set, Language language) {
 
 }  // namespace
 
-std::optional<std::string> DecodedAs(std::string_view format, const DecodedSetting& setting,
-                                     Language language, std::string_view interfaceName) {
+std::optional<std::string> DecodedAs(Format format, const DecodedSetting& setting, Language language,
+                                     std::string_view interfaceName) {
     const RowTexts row = FormatResultRow(1, setting.Result);
-    if (format == "c") return CText(setting.Request, setting.Result, row, DecodedRateText(setting, row), language);
-    if (format == "bytes") return SettingAsBytes(setting.Result) + "\n";
-    if (format == "iplink") {
+    switch (format) {
+    case Format::C:
+        return CText(setting.Request, setting.Result, row, DecodedRateText(setting, row), language);
+    case Format::Bytes: return SettingAsBytes(setting.Result) + "\n";
+    case Format::IpLink:
         return IpLinkText(setting.Request, setting.Result, DecodedRateText(setting, row), language,
                           interfaceName);
+    case Format::Table:
+    case Format::Tsv:
+    case Format::Csv:
+    case Format::Json:
+    case Format::Svg: break;
     }
     return std::nullopt;
 }
@@ -402,14 +401,14 @@ std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
     return out;
 }
 
-std::optional<std::string> SetsAs(std::string_view format, const std::vector<CheckedSet>& sets,
-                                  Language language, std::string_view interfaceName) {
-    if (format != "c" && format != "bytes" && format != "iplink") return std::nullopt;
+std::optional<std::string> SetsAs(Format format, const std::vector<CheckedSet>& sets, Language language,
+                                  std::string_view interfaceName) {
+    if (format != Format::C && format != Format::Bytes && format != Format::IpLink) return std::nullopt;
     // A name holds no line break, but a C comment's end would close the title.
     const auto title = [&](const std::string& text) {
         std::string safe = text;
         for (std::size_t at; (at = safe.find("*/")) != std::string::npos;) safe.replace(at, 2, "* /");
-        return format == "c" ? "/* " + safe + " */\n" : "# " + safe + "\n";
+        return format == Format::C ? "/* " + safe + " */\n" : "# " + safe + "\n";
     };
     std::string out;
     for (const CheckedSet& set : sets) {

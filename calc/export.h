@@ -133,14 +133,6 @@ std::optional<std::string> SettingAs(Format format, const TimingRequest& request
                                      const TimingResult& result, const RowTexts& row,
                                      Language language, std::string_view interfaceName);
 
-// The same for a format's name: "c", "bytes" or "iplink"; nullopt for any
-// other name.
-// Example: SettingAs("bytes", defaultRequest, firstDefaultResult, row,
-// Language::English, "can0") == "0x03, 0xB0, 0x06\n".
-std::optional<std::string> SettingAs(std::string_view format, const TimingRequest& request,
-                                     const TimingResult& result, const RowTexts& row,
-                                     Language language, std::string_view interfaceName);
-
 // The CAN interface an ip link command names unless told another.
 inline constexpr std::string_view DefaultInterfaceName = "can0";
 
@@ -195,15 +187,15 @@ std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
 // and "broken_rules": [].
 std::string DecodedAsJson(const DecodedSetting& setting, const BusRequest& bus, Language language);
 
-// Decoded bytes in a one-row format ("c", "bytes", "iplink") as SettingAs
+// Decoded bytes in a one-row format but Svg (C, Bytes, IpLink) as SettingAs
 // writes a row; the comment line's rate is the target given or, without one,
 // the achieved rate as the table writes it ("444.44"), and ip link is given
 // only where the kernel takes the bytes' timing (CheckForKernel). nullopt for
-// another format.
-// Example: DecodedAs("bytes", Decode({0x03, 0xBC, 0x01}, 16e6, 125000, {}),
+// any other format.
+// Example: DecodedAs(Format::Bytes, Decode({0x03, 0xBC, 0x01}, 16e6, 125000, {}),
 // Language::English, "can0") == "0x03, 0xBC, 0x01\n".
-std::optional<std::string> DecodedAs(std::string_view format, const DecodedSetting& setting,
-                                     Language language, std::string_view interfaceName);
+std::optional<std::string> DecodedAs(Format format, const DecodedSetting& setting, Language language,
+                                     std::string_view interfaceName);
 
 // Several sets as an aligned text table: a line per set with its name,
 // oscillator (MHz), the rate it is judged against (kbps), its bytes, achieved
@@ -230,11 +222,14 @@ std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language);
 // verdict_text. Indented by two, ending in "\n".
 std::string SetsAsJson(const std::vector<CheckedSet>& sets, const BusRequest& bus, Language language);
 
-// Several sets in a one-row format: one block per set, each after a title
-// line with the set's name ("/* name */" for c, "# name" otherwise), blocks
-// separated by a blank line; addresses get their title and a comment saying
-// so. nullopt for another format.
-std::optional<std::string> SetsAs(std::string_view format, const std::vector<CheckedSet>& sets,
-                                  Language language, std::string_view interfaceName);
+// Several sets in a one-row format but Svg (C, Bytes, IpLink): one block per
+// set as DecodedAs writes it, each after a title line with the set's name
+// ("/* name */" for C, "# name" otherwise), blocks separated by a blank line;
+// addresses get their title and a comment saying so. nullopt for any other
+// format.
+// Example: SetsAs(Format::Bytes, sets, Language::English, "can0") for one set
+// named MCP_16MHz_125kBPS holding 03 BC 01 == "# MCP_16MHz_125kBPS\n0x03, 0xBC, 0x01\n".
+std::optional<std::string> SetsAs(Format format, const std::vector<CheckedSet>& sets, Language language,
+                                  std::string_view interfaceName);
 
 }  // namespace calc

@@ -825,7 +825,7 @@ std::string NoPlanAsJson() {
     return top.dump(2) + "\n";
 }
 
-std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest& request,
+std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
                                   const NetworkPlan& plan, Language language,
                                   std::string_view interfaceName,
                                   std::optional<std::size_t> onlyNode) {
@@ -837,21 +837,20 @@ std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest&
         }
         return out;
     };
-    if (format == "table") {
+    switch (format) {
+    case Format::Table: {
         std::string out = AlignedTable(PlanHeaders(language), PlanRows(request, plan, language));
         for (const std::string& l : PlanSummaryLines(request, plan, language)) out += l + "\n";
         return out;
     }
-    if (format == "json") return PlanAsJson(request, plan);
-    if (format == "c") {
+    case Format::Json: return PlanAsJson(request, plan);
+    case Format::C:
         return each([&](std::size_t n) { return NodeAsC(request, plan, n, language); });
-    }
-    if (format == "bytes") {
+    case Format::Bytes:
         return each([&](std::size_t n) {
             return request.Nodes[n].Name + ": " + SettingAsBytes(plan.Nodes[n].Result) + "\n";
         });
-    }
-    if (format == "iplink") {
+    case Format::IpLink:
         return each([&](std::size_t n) {
             const PlannedNode& p = plan.Nodes[n];
             return "# " +
@@ -859,6 +858,9 @@ std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest&
                        {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)}) +
                    "\n" + SettingAsIpLink(p.Request, p.Result, language, interfaceName);
         });
+    case Format::Tsv:
+    case Format::Csv:
+    case Format::Svg: break;
     }
     return std::nullopt;
 }

@@ -223,20 +223,21 @@ std::vector<std::string> PlanHeaders(Language language);
 std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
                                                const NetworkPlan& plan, Language language);
 
-// The plan in quillon-calc's formats: "table" (aligned rows, then the
-// summary lines), "json", "c" (one block of defines per node, each name
-// prefixed by the node's name in upper case, "-" as "_":
-// "#define OLD_MCP2515_CNF1 0x01"), "bytes" (one "name: 0x01, 0xB5, 0x01"
-// line per node), "iplink" (per node a "#" line with its name, then
-// SettingAsIpLink). nullopt for another format. onlyNode: that node alone
-// (for c, bytes and iplink).
-// Example: PlanAs("bytes", ...) for the example above begins "old: 0x01, 0xB5, 0x01\n".
-std::optional<std::string> PlanAs(std::string_view format, const NetworkRequest& request,
+// The plan in quillon-calc's formats: Table (aligned rows, then the summary
+// lines), Json, C (one block of defines per node, each name prefixed by the
+// node's name in upper case, "-" as "_": "#define OLD_MCP2515_CNF1 0x01"),
+// Bytes (one "name: 0x01, 0xB5, 0x01" line per node), IpLink (per node a "#"
+// line with its name, then SettingAsIpLink). nullopt for Tsv, Csv and Svg.
+// onlyNode: that node alone (for C, Bytes and IpLink; an index beyond the
+// nodes gives "").
+// Example: PlanAs(Format::Bytes, ...) for the example above begins
+// "old: 0x01, 0xB5, 0x01\n".
+std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
                                   const NetworkPlan& plan, Language language,
                                   std::string_view interfaceName = DefaultInterfaceName,
                                   std::optional<std::size_t> onlyNode = std::nullopt);
 
-// What "json" gives when there is no plan, so that a script still reads a
+// What Json gives when there is no plan, so that a script still reads a
 // document: every figure null and no nodes, ending in "\n".
 // Example: NoPlanAsJson() begins "{\n  \"network_tolerance\": null".
 std::string NoPlanAsJson();

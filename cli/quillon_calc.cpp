@@ -19,6 +19,9 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -32,15 +35,15 @@ std::string RowOutOfRange(long long row, std::size_t count, Language language) {
                      {std::to_string(row), std::to_string(count)});
 }
 
-// The --format values, in the order the help lists them.
-std::vector<std::string> OfferedFormatNames() {
-    std::vector<std::string> names;
+// The --format values by name, in the order the help lists them.
+std::vector<std::pair<std::string, calc::Format>> OfferedFormats() {
+    std::vector<std::pair<std::string, calc::Format>> named;
     for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json,
                                       calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
                                       calc::Format::Svg}) {
-        names.emplace_back(calc::FormatName(format));
+        named.emplace_back(calc::FormatName(format), format);
     }
-    return names;
+    return named;
 }
 
 std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
@@ -123,7 +126,7 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         } else if (format == calc::Format::Svg) {
             out << calc::BitDrawingDocument(calc::DescribeBitDrawing(setting, bus, language));
         } else {
-            out << calc::DecodedAs(calc::FormatName(format), setting, language, interfaceName).value_or("");
+            out << calc::DecodedAs(format, setting, language, interfaceName).value_or("");
         }
         if (one->RateMissed) err << calc::RateMissedText(*one, language) << '\n';
         for (calc::BrokenRule rule : setting.Broken) {
@@ -139,7 +142,7 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     } else if (format == calc::Format::Json) {
         out << calc::SetsAsJson(checked, bus, language);
     } else {
-        out << calc::SetsAs(calc::FormatName(format), checked, language, interfaceName).value_or("");
+        out << calc::SetsAs(format, checked, language, interfaceName).value_or("");
     }
     for (const calc::CheckedSet& set : checked) {
         if (!set.Fails()) continue;
@@ -225,7 +228,7 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
         if (format == calc::Format::Json) out << calc::NoPlanAsJson();
         return kExitNoResults;
     }
-    out << calc::PlanAs(calc::FormatName(format), *request, *plan, language, interfaceName).value_or("");
+    out << calc::PlanAs(format, *request, *plan, language, interfaceName).value_or("");
     return 0;
 }
 
@@ -245,7 +248,7 @@ struct Options {
     std::string sjw{calc::DefaultSjwText};
     int samples = 1;
     bool tolerance = false;
-    std::string formatName{calc::FormatName(calc::Format::Table)};
+    calc::Format format = calc::Format::Table;
     bool recommended = false;
     long long row = 0;
     std::string interfaceName{calc::DefaultInterfaceName};
@@ -278,9 +281,17 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
         ->check(CLI::IsMember({1, 3}))
         ->capture_default_str();
     app.add_flag("--tolerance", o.tolerance, t(Msg::CliTolerance));
-    app.add_option("--format", o.formatName, t(Msg::CliFormat))
-        ->check(CLI::IsMember(OfferedFormatNames()))
-        ->capture_default_str();
+    // The name is checked against the offered ones (the help lists them, a
+    // refusal names them), then turned into its format. A transform runs
+    // before those added earlier, so the check is added last; the mapping
+    // lists nothing in the help. Only a name passes: the enum's number ("2")
+    // is refused as any other text.
+    const auto formats = OfferedFormats();
+    app.add_option("--format", o.format, t(Msg::CliFormat))
+        ->transform(CLI::Transformer(formats).description(""))
+        ->transform(CLI::IsMember(formats))
+        ->type_name("TEXT")
+        ->default_str(std::string(calc::FormatName(o.format)));
     auto* recommendedFlag = app.add_flag("--recommended", o.recommended, t(Msg::CliRecommended));
     app.add_option("--row", o.row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
     app.add_option("--interface", o.interfaceName, t(Msg::CliInterface))->capture_default_str();
@@ -404,7 +415,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     Options o;
     if (const std::optional<int> code = ParseOptions(args, o, out, err, language)) return *code;
 
-    const calc::Format format = *calc::FormatNamed(o.formatName);
+    const calc::Format format = o.format;
     // How each value was read, when part of it was not: the run goes on as
     // the window's would.
     for (const std::string& note : calc::ReadingNotes(

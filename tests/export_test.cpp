@@ -1,5 +1,7 @@
 #include "explain.h"
 #include "export.h"
+#include "registertext.h"
+#include "setcheck.h"
 #include "timing.h"
 
 #include <gtest/gtest.h>
@@ -478,23 +480,51 @@ TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
     }
 }
 
-TEST(SettingAs, NamesTheOneRowFormats) {
+// Each writer of one row (a search's row, decoded bytes, every set of a
+// header) writes exactly the one-row formats but Svg, each as its own
+// function writes it, and nothing for the others.
+TEST(OneRowWriters, WriteEachOneRowFormatAndNothingElse) {
     const TimingResult& r = kDefaultResults[0];
     const RowTexts row = calc::FormatResultRow(1, r);
+    const calc::DecodedSetting decoded = calc::Decode({0x03, 0xBC, 0x01}, 16e6, 125000, kBus);
+    const auto read = calc::ReadRegisterSets(
+        "#define CNF1_125K 0x03\n#define CNF2_125K 0xF0\n#define CNF3_125K 0x86\n"
+        "#define CNF1_250K 0x41\n#define CNF2_250K 0xF1\n#define CNF3_250K 0x85\n");
+    ASSERT_TRUE(read.has_value());
+    const auto sets = calc::CheckRegisterSets(*read, {}, kBus, Language::English);
+    const std::string decodedBytes = "0x03, 0xBC, 0x01\n";
+    const std::string decodedC =
+        "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, sample point 87.50%, "
+        "125.00 kbps, error 0.0000% */\n"
+        "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01\n";
     const struct {
-        const char* name;
-        std::optional<std::string> text;
+        calc::Format format;
+        std::optional<std::string> setting, decoded, sets;
     } cases[] = {
-        {"c", calc::SettingAsC(kDefault, r, row, Language::English)},
-        {"bytes", "0x03, 0xB0, 0x06\n"},
-        {"iplink", calc::SettingAsIpLink(kDefault, r, Language::English, "can1")},
-        {"csv", std::nullopt},
-        {"C", std::nullopt},
+        {calc::Format::C, calc::SettingAsC(kDefault, r, row, Language::English), decodedC,
+         "/* 125K */\n" + *calc::DecodedAs(calc::Format::C, sets[0].Decoded, Language::English, "can1") +
+             "\n/* 250K */\n" + *calc::DecodedAs(calc::Format::C, sets[1].Decoded, Language::English, "can1")},
+        {calc::Format::Bytes, "0x03, 0xB0, 0x06\n", decodedBytes,
+         "# 125K\n0x03, 0xF0, 0x86\n\n# 250K\n0x41, 0xF1, 0x85\n"},
+        {calc::Format::IpLink, calc::SettingAsIpLink(kDefault, r, Language::English, "can1"),
+         calc::SettingAsIpLink(decoded.Request, decoded.Result, Language::English, "can1"),
+         "# 125K\n" + *calc::DecodedAs(calc::Format::IpLink, sets[0].Decoded, Language::English, "can1") +
+             "\n# 250K\n" + *calc::DecodedAs(calc::Format::IpLink, sets[1].Decoded, Language::English, "can1")},
+        {calc::Format::Table, std::nullopt, std::nullopt, std::nullopt},
+        {calc::Format::Tsv, std::nullopt, std::nullopt, std::nullopt},
+        {calc::Format::Csv, std::nullopt, std::nullopt, std::nullopt},
+        {calc::Format::Json, std::nullopt, std::nullopt, std::nullopt},
+        {calc::Format::Svg, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(calc::SettingAs(c.name, kDefault, r, row, Language::English, "can1"), c.text);
+        SCOPED_TRACE(calc::FormatName(c.format));
+        EXPECT_EQ(calc::SettingAs(c.format, kDefault, r, row, Language::English, "can1"), c.setting);
+        EXPECT_EQ(calc::DecodedAs(c.format, decoded, Language::English, "can1"), c.decoded);
+        EXPECT_EQ(calc::SetsAs(c.format, sets, Language::English, "can1"), c.sets);
     }
+    // The ip link command names the interface given.
+    EXPECT_NE(calc::DecodedAs(calc::Format::IpLink, decoded, Language::English, "can1")->find("dev can1 "),
+              std::string::npos);
 }
 
 // Every format has its own name and reads back from it; only the three
@@ -669,7 +699,7 @@ TEST(DecodedAs, IpLinkOnlyWhereTheKernelTakesTheBytes) {
                     const int byte2 = btlMode | low;
                     for (int phseg2 = 0; phseg2 < 8; ++phseg2) {
                         const auto d = calc::Decode({cnf1, byte2, phseg2}, oscillator, std::nullopt, kBus);
-                        const std::string text = *calc::DecodedAs("iplink", d, Language::English, "can0");
+                        const std::string text = *calc::DecodedAs(calc::Format::IpLink, d, Language::English, "can0");
                         const bool takes = KernelTakes(oscillator, d.Result.Brp, d.Result.PropSeg,
                                                        d.Result.PhaseSeg1, d.Result.PhaseSeg2, d.Request.Sjw);
                         const std::string command =

@@ -464,7 +464,7 @@ TEST(NetworkFormats, CJsonAndIpLink) {
         Network("250", false, "40", "", {"old=16:01 B5 01", "new-8=8"});
     const auto plan = calc::PlanNetwork(network);
     ASSERT_TRUE(plan.has_value());
-    const std::string c = *calc::PlanAs("c", network, *plan, Language::English);
+    const std::string c = *calc::PlanAs(calc::Format::C, network, *plan, Language::English);
     EXPECT_NE(c.find("#define OLD_MCP2515_CNF1 0x01\n"), std::string::npos);
     EXPECT_NE(c.find("#define NEW_8_MCP2515_CNF3 0x01\n"), std::string::npos);
     // Each node's block reads back as its bytes.
@@ -474,7 +474,7 @@ TEST(NetworkFormats, CJsonAndIpLink) {
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->cnf1, plan->Nodes[1].Result.Cnf1);
 
-    const auto json = nlohmann::json::parse(*calc::PlanAs("json", network, *plan, Language::Chinese));
+    const auto json = nlohmann::json::parse(*calc::PlanAs(calc::Format::Json, network, *plan, Language::Chinese));
     EXPECT_EQ(json["network_tolerance"].get<double>(), 1.0 / 320.0);
     EXPECT_EQ(json["limited_by"]["receiver"], "old");
     EXPECT_EQ(json["limited_by"]["transmitter"], "new-8");
@@ -488,14 +488,21 @@ TEST(NetworkFormats, CJsonAndIpLink) {
     EXPECT_EQ(json["nodes"][1]["rate_error"].get<double>(), 0.0);
     EXPECT_EQ(json["nodes"][1]["sjw"].get<int>(), 1);
 
-    const std::string ip = *calc::PlanAs("iplink", network, *plan, Language::English, "can1", 1u);
+    const std::string ip = *calc::PlanAs(calc::Format::IpLink, network, *plan, Language::English, "can1", 1u);
     EXPECT_EQ(ip.find("# Node new-8, 8 MHz oscillator\n"), 0u);
     EXPECT_NE(ip.find("ip link set dev can1 type can tq 250 prop-seg 6 phase-seg1 7 phase-seg2 2 sjw 1\n"),
               std::string::npos);
     EXPECT_EQ(ip.find("old"), std::string::npos);
-    EXPECT_EQ(*calc::PlanAs("bytes", network, *plan, Language::English),
+    EXPECT_EQ(*calc::PlanAs(calc::Format::Bytes, network, *plan, Language::English),
               "old: 0x01, 0xB5, 0x01\nnew-8: 0x00, 0xB5, 0x01\n");
-    EXPECT_FALSE(calc::PlanAs("csv", network, *plan, Language::English).has_value());
+    // A plan is no list of rows, and has no one bit to draw.
+    for (const calc::Format format : {calc::Format::Tsv, calc::Format::Csv, calc::Format::Svg}) {
+        SCOPED_TRACE(calc::FormatName(format));
+        EXPECT_FALSE(calc::PlanAs(format, network, *plan, Language::English).has_value());
+    }
+    const std::string table = *calc::PlanAs(calc::Format::Table, network, *plan, Language::English);
+    EXPECT_EQ(table.find(calc::PlanHeaders(Language::English).front()), 0u);
+    EXPECT_NE(table.find("Network tolerance"), std::string::npos);
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ void NetworkPlannerTest::copiesOneNodeOrAll() {
     dialog->copyCButton->setFocus();
     SystemKey(dialog, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             Utf8(*calc::PlanAs("c", want, *plan, calc::Language::Chinese)));
+             Utf8(*calc::PlanAs(calc::Format::C, want, *plan, calc::Language::Chinese)));
     // One node: chosen in the scope box with the arrow keys.
     dialog->copyScope->setFocus();
     SystemKey(dialog, Qt::Key_Down);
@@ -300,7 +300,7 @@ void NetworkPlannerTest::copiesOneNodeOrAll() {
     dialog->copyIpLinkButton->setFocus();
     SystemKey(dialog, Qt::Key_Space);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             Utf8(*calc::PlanAs("iplink", want, *plan, calc::Language::Chinese, "can0", 1u)));
+             Utf8(*calc::PlanAs(calc::Format::IpLink, want, *plan, calc::Language::Chinese, "can0", 1u)));
     // A node chosen in the plan is the one copied.
     SystemClick(dialog->planTable->viewport(),
                 dialog->planTable->visualRect(dialog->planTable->model()->index(0, 0)).center());
@@ -314,7 +314,7 @@ void NetworkPlannerTest::copiesOneNodeOrAll() {
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // (A pressed button clicks after its animation.)
     QTRY_COMPARE(QGuiApplication::clipboard()->text(),
-                 Utf8(*calc::PlanAs("bytes", want, *plan, calc::Language::Chinese, "can0", 1u)));
+                 Utf8(*calc::PlanAs(calc::Format::Bytes, want, *plan, calc::Language::Chinese, "can0", 1u)));
     QVERIFY(QGuiApplication::clipboard()->text().startsWith("new8: 0x"));
 }
 

@@ -281,15 +281,16 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
                                              std::pair{"zh", calc::Language::Chinese}}) {
             SCOPED_TRACE(p.rate + " kbps, " + code);
             Json request = Request("export", p, code);
-            for (const char* format : {"csv", "json", "c", "bytes", "iplink"}) {
-                SCOPED_TRACE(format);
-                request["format"] = format;
+            for (const calc::Format format : {calc::Format::Csv, calc::Format::Json, calc::Format::C,
+                                              calc::Format::Bytes, calc::Format::IpLink}) {
+                const std::string name(calc::FormatName(format));
+                SCOPED_TRACE(name);
+                request["format"] = name;
                 request.erase("row");
-                EXPECT_EQ(Ask(request)["text"], QuillonCalc(p, {"--format", format}, language));
-                if (std::string(format) == "csv" || std::string(format) == "json") continue;
+                EXPECT_EQ(Ask(request)["text"], QuillonCalc(p, {"--format", name}, language));
+                if (!calc::IsOneRowFormat(format)) continue;
                 request["row"] = 2;
-                EXPECT_EQ(Ask(request)["text"],
-                          QuillonCalc(p, {"--format", format, "--row", "2"}, language));
+                EXPECT_EQ(Ask(request)["text"], QuillonCalc(p, {"--format", name, "--row", "2"}, language));
             }
             request["format"] = "iplink";
             request["interface"] = "can1";

@@ -610,7 +610,7 @@ Result<Json> DecodeAction(const Json& request) {
     Json exports = Json::object();
     for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
         exports[std::string(calc::FormatName(format))] =
-            *calc::DecodedAs(calc::FormatName(format), setting, *language, *interfaceName);
+            *calc::DecodedAs(format, setting, *language, *interfaceName);
     }
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();

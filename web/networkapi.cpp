@@ -1,11 +1,13 @@
 #include "networkapi.h"
 
 #include "bus.h"
+#include "export.h"
 #include "language.h"
 #include "network.h"
 #include "timing.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace web {
@@ -103,11 +105,23 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         return Json{{"ok", true}, {"plan", nullptr},
                     {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}};
     }
+    // Each export under its format's name: the one-row formats for each node,
+    // and those for the whole plan.
+    constexpr calc::Format kNodeFormats[] = {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink};
+    constexpr calc::Format kPlanFormats[] = {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
+                                             calc::Format::Json, calc::Format::Table};
     Json perNode = Json::array();
     for (std::size_t i = 0; i < plan->Nodes.size(); ++i) {
-        perNode.push_back({{"c", *calc::PlanAs("c", *network, *plan, language, "can0", i)},
-                           {"bytes", *calc::PlanAs("bytes", *network, *plan, language, "can0", i)},
-                           {"iplink", *calc::PlanAs("iplink", *network, *plan, language, "can0", i)}});
+        Json node = Json::object();
+        for (const calc::Format format : kNodeFormats) {
+            node[std::string(calc::FormatName(format))] =
+                *calc::PlanAs(format, *network, *plan, language, calc::DefaultInterfaceName, i);
+        }
+        perNode.push_back(std::move(node));
+    }
+    Json exports = Json::object();
+    for (const calc::Format format : kPlanFormats) {
+        exports[std::string(calc::FormatName(format))] = *calc::PlanAs(format, *network, *plan, language);
     }
     return Json{
         {"ok", true},
@@ -115,12 +129,7 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
          {{"headers", calc::PlanHeaders(language)},
           {"rows", calc::PlanRows(*network, *plan, language)},
           {"summary", calc::PlanSummaryLines(*network, *plan, language)},
-          {"exports",
-           {{"c", *calc::PlanAs("c", *network, *plan, language)},
-            {"bytes", *calc::PlanAs("bytes", *network, *plan, language)},
-            {"iplink", *calc::PlanAs("iplink", *network, *plan, language)},
-            {"json", *calc::PlanAs("json", *network, *plan, language)},
-            {"table", *calc::PlanAs("table", *network, *plan, language)}}},
+          {"exports", std::move(exports)},
           {"node_exports", std::move(perNode)}}},
     };
 }

@@ -125,9 +125,9 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     copyIpLinkButton->setAccessibleName(Shown(calc::Msg::ActionCopyIpLink, language_));
     closeButton = new QPushButton(tr("关闭"), this);
     closeButton->setObjectName("ClosePlanner");
-    connect(copyCButton, &QPushButton::clicked, this, [this] { Copy("c"); });
-    connect(copyBytesButton, &QPushButton::clicked, this, [this] { Copy("bytes"); });
-    connect(copyIpLinkButton, &QPushButton::clicked, this, [this] { Copy("iplink"); });
+    connect(copyCButton, &QPushButton::clicked, this, [this] { Copy(calc::Format::C); });
+    connect(copyBytesButton, &QPushButton::clicked, this, [this] { Copy(calc::Format::Bytes); });
+    connect(copyIpLinkButton, &QPushButton::clicked, this, [this] { Copy(calc::Format::IpLink); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // Enter while editing a node must not press a button.
     for (QPushButton* button : {addButton, removeButton, copyCButton, copyBytesButton,
@@ -364,12 +364,12 @@ void NetworkPlanner::ShowMessage(const QString& text, bool warning) {
     planTable->setAccessibleDescription(text);
 }
 
-bool NetworkPlanner::Copy(const char* format) {
+bool NetworkPlanner::Copy(calc::Format format) {
     if (!plan_ || !planned_) return false;
     const int scope = copyScope->currentIndex();
     const std::optional<std::size_t> only =
         scope > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(scope - 1)) : std::nullopt;
-    const auto text = calc::PlanAs(format, *planned_, *plan_, language_, "can0", only);
+    const auto text = calc::PlanAs(format, *planned_, *plan_, language_, calc::DefaultInterfaceName, only);
     if (!text) return false;
     QGuiApplication::clipboard()->setText(FromUtf8(*text));
     return true;

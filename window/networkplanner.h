@@ -40,8 +40,8 @@ public:
     void AddNode();
     void RemoveNode();
     // Copies the plan of the node chosen in copyScope (or of all) in a
-    // calc::PlanAs format: "c", "bytes" or "iplink". False without a plan.
-    bool Copy(const char* format);
+    // calc::PlanAs format: C, Bytes or IpLink. False without a plan.
+    bool Copy(calc::Format format);
 
     // The request the list and the boxes make, or the message saying why
     // they make none.

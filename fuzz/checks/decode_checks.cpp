@@ -112,7 +112,7 @@ std::optional<long long> KernelTq(double oscillatorHz, int brp, int propSeg, int
 // ip link for decoded bytes: a command exactly where the kernel takes their
 // timing, setting the decoded segments; otherwise a comment.
 void CheckIpLink(Report& report, const calc::DecodedSetting& d, calc::Language language) {
-    const std::string text = *calc::DecodedAs("iplink", d, language, "can0");
+    const std::string text = *calc::DecodedAs(calc::Format::IpLink, d, language, "can0");
     const calc::TimingResult& r = d.Result;
     const auto tq = KernelTq(d.Request.OscillatorHz, r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, d.Request.Sjw);
     std::string command;

@@ -154,23 +154,24 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
     }
 
     // The texts: valid, and the C blocks read back to each node's bytes.
-    for (const char* format : {"table", "c", "bytes", "iplink", "json"}) {
+    for (const calc::Format format : {calc::Format::Table, calc::Format::C, calc::Format::Bytes,
+                                      calc::Format::IpLink, calc::Format::Json}) {
         const auto text = calc::PlanAs(format, request, plan, language);
         if (!text) {
-            report.Add("no ", format, " text");
+            report.Add("no ", calc::FormatName(format), " text");
             continue;
         }
-        report.CheckText(format, *text);
+        report.CheckText(calc::FormatName(format), *text);
     }
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
-        const auto c = calc::PlanAs("c", request, plan, language, "can0", n);
+        const auto c = calc::PlanAs(calc::Format::C, request, plan, language, "can0", n);
         const auto back = calc::ReadRegisterText(c.value_or(""));
         const auto& r = plan.Nodes[n].Result;
         if (!back || back->cnf1 != r.Cnf1 || back->cnf2 != r.Cnf2 || back->cnf3 != r.Cnf3) {
             report.Add("node ", n, " C defines do not read back to its bytes");
         }
     }
-    const auto json = nlohmann::json::parse(*calc::PlanAs("json", request, plan, language), nullptr, false);
+    const auto json = nlohmann::json::parse(*calc::PlanAs(calc::Format::Json, request, plan, language), nullptr, false);
     if (json.is_discarded() || !json["nodes"].is_array() || json["nodes"].size() != plan.Nodes.size()) {
         report.Add("the plan's JSON does not parse to its nodes");
     }
