@@ -289,25 +289,38 @@ std::string DecodedRateText(const DecodedSetting& setting, const RowTexts& row) 
     return setting.HasTarget ? RateText(setting.Request) : CellText(row, Column::ActualRate);
 }
 
-// The cells of a set's line, for the table and CSV: name, oscillator, judged
-// rate, CNF1 ... CNF3, split, sample point, rate, error, verdict.
-std::array<std::string, 11> SetCells(const CheckedSet& set, Language language) {
-    const RowTexts row = FormatResultRow(1, set.Decoded.Result);
-    std::array<std::string, 11> cells;
-    cells[0] = set.Name;
-    cells[3] = CellText(row, Column::Cnf1);
-    cells[4] = CellText(row, Column::Cnf2);
-    cells[5] = CellText(row, Column::Cnf3);
-    cells[10] = VerdictText(set, language);
-    if (set.Set.Addresses) return cells;
-    cells[1] = FormatTrimmed(set.OscillatorHz / OscillatorScale, 6);
-    cells[2] = set.JudgedRate ? FormatTrimmed(*set.JudgedRate / RateScale, 6) : std::string();
-    cells[6] = CellText(row, Column::Segments);
-    cells[7] = CellText(row, Column::SamplePoint);
-    cells[8] = CellText(row, Column::ActualRate);
-    cells[9] = set.JudgedRate ? CellText(row, Column::Error) : std::string();
-    return cells;
+// A set's texts for its line in the table and CSV: its name, oscillator,
+// judged rate and verdict, and its result's cells. A set of register
+// addresses shows only its bytes; the error only beside a rate judged.
+struct SetLine {
+    std::string name, oscillator, judgedRate, verdict;
+    RowTexts row;
+    bool figures;
+    bool judged;
+
+    std::string Cell(Column column) const {
+        const bool registers = column == Column::Cnf1 || column == Column::Cnf2 || column == Column::Cnf3;
+        const bool shown = registers || (figures && (column != Column::Error || judged));
+        return shown ? CellText(row, column) : std::string();
+    }
+};
+
+SetLine LineOf(const CheckedSet& set, Language language) {
+    const bool figures = !set.Set.Addresses;
+    const bool judged = set.JudgedRate.has_value();
+    return SetLine{
+        .name = set.Name,
+        .oscillator = figures ? FormatTrimmed(set.OscillatorHz / OscillatorScale, 6) : std::string(),
+        .judgedRate = figures && judged ? FormatTrimmed(*set.JudgedRate / RateScale, 6) : std::string(),
+        .verdict = VerdictText(set, language),
+        .row = FormatResultRow(1, set.Decoded.Result),
+        .figures = figures,
+        .judged = judged,
+    };
 }
+
+// The result's columns a set's CSV line has: all but the row number.
+constexpr bool InSetCsv(const ColumnSpec& spec) { return spec.column != Column::Number; }
 
 }  // namespace
 
@@ -331,7 +344,8 @@ std::optional<std::string> DecodedAs(Format format, const DecodedSetting& settin
 }
 
 std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) {
-    // Bytes as one column, as a header has them.
+    // Bytes as one column, as a header has them: name, oscillator, judged
+    // rate, bytes, rate, error, sample point, verdict.
     const std::array<std::string, 8> headers = {
         std::string(Pattern(Msg::SetHeaderName, language)),     std::string(Pattern(Msg::SetHeaderOscillator, language)),
         std::string(Pattern(Msg::SetHeaderClaimedRate, language)), std::string(Pattern(Msg::SetHeaderBytes, language)),
@@ -340,10 +354,9 @@ std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) 
     };
     std::vector<std::array<std::string, 8>> lines;
     for (const CheckedSet& set : sets) {
-        const auto c = SetCells(set, language);
-        const std::string bytes = SettingAsBytes(set.Decoded.Result);
-        lines.push_back({c[0], c[1], c[2], bytes, c[8].empty() || set.Set.Addresses ? std::string() : c[8], c[9],
-                         c[7], c[10]});
+        const SetLine l = LineOf(set, language);
+        lines.push_back({l.name, l.oscillator, l.judgedRate, SettingAsBytes(set.Decoded.Result),
+                         l.Cell(Column::ActualRate), l.Cell(Column::Error), l.Cell(Column::SamplePoint), l.verdict});
     }
     std::array<std::size_t, 8> widths{};
     for (std::size_t k = 0; k < 8; ++k) widths[k] = DisplayWidth(headers[k]);
@@ -380,16 +393,15 @@ std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) 
 }
 
 std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
-    const auto& row = ResultHeadersIn(language);
-    const std::array<std::string, 11> headers = {
-        std::string(Pattern(Msg::SetHeaderName, language)), std::string(Pattern(Msg::SetHeaderOscillator, language)),
-        std::string(Pattern(Msg::SetHeaderClaimedRate, language)),
-        std::string(row[1]), std::string(row[2]), std::string(row[3]), std::string(row[4]),
-        std::string(row[5]), std::string(row[6]), std::string(row[7]),
-        std::string(Pattern(Msg::SetHeaderVerdict, language)),
-    };
+    std::vector<std::string> headers = {std::string(Pattern(Msg::SetHeaderName, language)),
+                                        std::string(Pattern(Msg::SetHeaderOscillator, language)),
+                                        std::string(Pattern(Msg::SetHeaderClaimedRate, language))};
+    for (const ColumnSpec& spec : Columns) {
+        if (InSetCsv(spec)) headers.emplace_back(Pattern(spec.header, language));
+    }
+    headers.emplace_back(Pattern(Msg::SetHeaderVerdict, language));
     std::string out;
-    const auto append = [&](const std::array<std::string, 11>& cells) {
+    const auto append = [&](const std::vector<std::string>& cells) {
         for (std::size_t k = 0; k < cells.size(); ++k) {
             if (k > 0) out.push_back(',');
             AppendCsvField(out, cells[k]);
@@ -397,7 +409,15 @@ std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
         out += "\r\n";
     };
     append(headers);
-    for (const CheckedSet& set : sets) append(SetCells(set, language));
+    for (const CheckedSet& set : sets) {
+        const SetLine l = LineOf(set, language);
+        std::vector<std::string> cells = {l.name, l.oscillator, l.judgedRate};
+        for (const ColumnSpec& spec : Columns) {
+            if (InSetCsv(spec)) cells.push_back(l.Cell(spec.column));
+        }
+        cells.push_back(l.verdict);
+        append(cells);
+    }
     return out;
 }
 
