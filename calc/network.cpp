@@ -696,7 +696,7 @@ std::vector<std::string> PlanHeaders(Language language) {
             "CNF1",
             "CNF2",
             "CNF3",
-            "NBT:PS:PS1:PS2",
+            std::string(Pattern(Msg::HeaderSegments, language)),
             std::string(Pattern(Msg::PlanHeaderSjw, language)),
             std::string(Pattern(Msg::PlanHeaderSamplePoint, language)),
             std::string(Pattern(Msg::PlanHeaderError, language)),
@@ -713,8 +713,9 @@ std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
         std::string name = request.Nodes[n].Name;
         if (p.Fixed) name += Pattern(Msg::NodeFixedMark, language);
         rows.push_back({name, Mhz(p.Request.OscillatorHz), FormatHexByte(p.Result.Cnf1),
-                        FormatHexByte(p.Result.Cnf2), FormatHexByte(p.Result.Cnf3), cells[4],
-                        FormatInt(p.Request.Sjw), cells[5], cells[7],
+                        FormatHexByte(p.Result.Cnf2), FormatHexByte(p.Result.Cnf3),
+                        CellText(cells, Column::Segments), FormatInt(p.Request.Sjw),
+                        CellText(cells, Column::SamplePoint), CellText(cells, Column::Error),
                         "±" + TolerancePercent(p.ToleranceFraction) + "%",
                         FormatBusLength(p.LongestBusM)});
     }

@@ -215,10 +215,29 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
 std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const NetworkPlan& plan,
                                           Language language);
 
-// The headers and cell texts of the plan's table, one row per node: name
-// (with the fixed mark), oscillator MHz, CNF1, CNF2, CNF3 ("0x03"),
-// NBT:PS:PS1:PS2, SJW, sample point, error, tolerance, longest bus m.
-inline constexpr std::size_t PlanColumns = 11;
+// The plan table's columns, in order.
+enum class PlanColumn {
+    Node,         // the name, with the fixed mark
+    Oscillator,   // MHz
+    Cnf1,         // "0x03"
+    Cnf2,
+    Cnf3,
+    Segments,     // NBT:PS:PS1:PS2, as the results table's column
+    Sjw,
+    SamplePoint,  // as the results table's column
+    Error,        // as the results table's column
+    Tolerance,    // "±0.3125%"
+    LongestBus,   // m
+};
+inline constexpr std::size_t PlanColumns = static_cast<std::size_t>(PlanColumn::LongestBus) + 1;
+
+// A plan column's position in PlanHeaders and in each of PlanRows.
+// Example: PlanIndex(PlanColumn::Segments) == 5.
+constexpr std::size_t PlanIndex(PlanColumn column) { return static_cast<std::size_t>(column); }
+
+// The headers and cell texts of the plan's table, one row per node, in
+// PlanColumn's order.
+// Example: PlanHeaders(Language::English)[PlanIndex(PlanColumn::Segments)] == "NBT:PS:PS1:PS2".
 std::vector<std::string> PlanHeaders(Language language);
 std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
                                                const NetworkPlan& plan, Language language);

@@ -34,7 +34,20 @@ enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kNodeColumns };
 
 // The plan table shows calc::PlanRows without the oscillator (the node list
 // has it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog.
-constexpr int kPlanColumns = 8;
+using calc::PlanColumn;
+constexpr PlanColumn kPlanShown[] = {PlanColumn::Node,        PlanColumn::Cnf1,  PlanColumn::Segments,
+                                     PlanColumn::Sjw,         PlanColumn::SamplePoint, PlanColumn::Error,
+                                     PlanColumn::Tolerance,   PlanColumn::LongestBus};
+constexpr int kPlanColumns = static_cast<int>(std::size(kPlanShown));
+
+// A plan table cell from calc's texts of one row (or the headers): the three
+// bytes as one column ("01 B5 01", or the three headers), the others as they are.
+QString PlanCell(const std::vector<std::string>& texts, PlanColumn column, bool header) {
+    const auto at = [&](PlanColumn c) { return FromUtf8(texts[calc::PlanIndex(c)]); };
+    if (column != PlanColumn::Cnf1) return at(column);
+    const auto byte = [&](PlanColumn c) { return header ? at(c) : at(c).mid(2); };  // "0x01" -> "01"
+    return byte(PlanColumn::Cnf1) + " " + byte(PlanColumn::Cnf2) + " " + byte(PlanColumn::Cnf3);
+}
 
 std::string CellText(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
@@ -333,19 +346,15 @@ void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
     planned_ = request;
 
     const std::vector<std::string> headers = calc::PlanHeaders(language_);
-    const auto h = [&](std::size_t i) { return FromUtf8(headers[i]); };
-    planTable->setHorizontalHeaderLabels({h(0), h(2) + " " + h(3) + " " + h(4), h(5), h(6), h(7),
-                                          h(8), h(9), h(10)});
+    QStringList headerTexts;
+    for (const PlanColumn column : kPlanShown) headerTexts << PlanCell(headers, column, true);
+    planTable->setHorizontalHeaderLabels(headerTexts);
     const auto rows = calc::PlanRows(request, *plan, language_);
     planTable->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& cells = rows[static_cast<std::size_t>(r)];
-        const auto hex = [&](std::size_t i) { return FromUtf8(cells[i]).mid(2); };  // "0x01" -> "01"
-        const QString texts[kPlanColumns] = {
-            FromUtf8(cells[0]), hex(2) + " " + hex(3) + " " + hex(4), FromUtf8(cells[5]), FromUtf8(cells[6]),
-            FromUtf8(cells[7]), FromUtf8(cells[8]), FromUtf8(cells[9]), FromUtf8(cells[10])};
         for (int c = 0; c < kPlanColumns; ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
+            auto* item = new QTableWidgetItem(PlanCell(cells, kPlanShown[c], false));
             item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             planTable->setItem(r, c, item);
         }
