@@ -18,12 +18,15 @@ std::array<FitComboBox*, 6> Form1::Boxes() const {
 }
 
 std::vector<std::string> Form1::ReadingNotes() const {
-    const std::string texts[] = {
-        rateBox->currentText().toStdString(),      oscillatorBox->currentText().toStdString(),
-        sjwBox->currentText().toStdString(),       busLengthBox->currentText().toStdString(),
-        loopDelayBox->currentText().toStdString(), samplePointBox->currentText().toStdString(),
-    };
-    return calc::ReadingNotes({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, language_);
+    const std::string rate = rateBox->currentText().toStdString();
+    const std::string oscillator = oscillatorBox->currentText().toStdString();
+    const std::string sjw = sjwBox->currentText().toStdString();
+    const std::string busLength = busLengthBox->currentText().toStdString();
+    const std::string loopDelay = loopDelayBox->currentText().toStdString();
+    const std::string samplePoint = samplePointBox->currentText().toStdString();
+    return calc::ReadingNotes({.Rate = rate, .Oscillator = oscillator, .Sjw = sjw, .BusLength = busLength,
+                               .LoopDelay = loopDelay, .SamplePoint = samplePoint},
+                              language_);
 }
 
 // A box says in its tooltip how its text is read, as soon as it is typed.
