@@ -347,9 +347,31 @@ struct SearchResult {
     double tolerance = -std::numeric_limits<double>::infinity();
 };
 
-SearchResult Search(Settings& settings) {
-    auto& nodes = settings.nodes;
-    std::vector<double> errors;
+// The distinct rate errors of all nodes' settings, sorted, with each
+// setting's index among them, and per node and error the largest tolerance.
+struct Errors {
+    std::vector<double> values;
+    std::vector<std::vector<double>> most;  // [node][error]
+
+    // T's best over the window [values[i], values[j]]: each node's best
+    // slack in it, the least of the nodes'.
+    double WindowValue(std::size_t i, std::size_t j) const {
+        double t = std::numeric_limits<double>::infinity();
+        for (std::size_t n = 0; n < most.size(); ++n) {
+            double v = -std::numeric_limits<double>::infinity();
+            for (std::size_t k = i; k <= j; ++k) {
+                if (most[n][k] == -std::numeric_limits<double>::infinity()) continue;
+                v = std::max(v, most[n][k] - std::max(values[k] - values[i], values[j] - values[k]) / 2.0);
+            }
+            t = std::min(t, v);
+        }
+        return t;
+    }
+};
+
+Errors IndexErrors(std::vector<NodeSettings>& nodes) {
+    Errors out;
+    std::vector<double>& errors = out.values;
     for (const NodeSettings& n : nodes) {
         for (const Candidate& c : n.candidates) errors.push_back(c.result.RateError);
     }
@@ -362,69 +384,70 @@ SearchResult Search(Settings& settings) {
                                        errors.begin());
         }
     }
-    // Per node and error, the largest tolerance.
     const std::size_t e = errors.size();
-    std::vector<std::vector<double>> most(nodes.size(),
-                                          std::vector<double>(e, -std::numeric_limits<double>::infinity()));
+    out.most.assign(nodes.size(), std::vector<double>(e, -std::numeric_limits<double>::infinity()));
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         for (const Candidate& c : nodes[n].candidates) {
-            auto& m = most[n][static_cast<std::size_t>(c.error)];
+            auto& m = out.most[n][static_cast<std::size_t>(c.error)];
             m = std::max(m, c.tolerance);
         }
     }
+    return out;
+}
 
-    // Key 1: the largest T over the windows.
-    SearchResult out;
-    const auto windowValue = [&](std::size_t i, std::size_t j) {
-        double t = std::numeric_limits<double>::infinity();
-        for (std::size_t n = 0; n < nodes.size(); ++n) {
-            double v = -std::numeric_limits<double>::infinity();
-            for (std::size_t k = i; k <= j; ++k) {
-                if (most[n][k] == -std::numeric_limits<double>::infinity()) continue;
-                v = std::max(v, most[n][k] - std::max(errors[k] - errors[i], errors[j] - errors[k]) / 2.0);
-            }
-            t = std::min(t, v);
-        }
-        return t;
-    };
+// Key 1: the largest T over the windows.
+double BestWindowValue(const Errors& errors) {
+    double best = -std::numeric_limits<double>::infinity();
+    const std::size_t e = errors.values.size();
     for (std::size_t i = 0; i < e; ++i) {
-        for (std::size_t j = i; j < e; ++j) out.tolerance = std::max(out.tolerance, windowValue(i, j));
+        for (std::size_t j = i; j < e; ++j) best = std::max(best, errors.WindowValue(i, j));
     }
-    if (e == 0) return out;
-    const double best = out.tolerance;
+    return best;
+}
 
+// The windows whose T is the best, each with the settings that keep it.
+std::vector<Window> BestWindows(const std::vector<NodeSettings>& nodes, const Errors& errors,
+                                double best) {
     std::vector<Window> windows;
+    const std::size_t e = errors.values.size();
     for (std::size_t i = 0; i < e; ++i) {
         for (std::size_t j = i; j < e; ++j) {
-            if (windowValue(i, j) != best) continue;
+            if (errors.WindowValue(i, j) != best) continue;
             Window w{static_cast<int>(i), static_cast<int>(j), {}};
             for (const NodeSettings& n : nodes) {
                 std::vector<const Candidate*> allowed;
                 for (const Candidate& c : n.candidates) {
                     if (c.error < w.lo || c.error > w.hi) continue;
-                    if (Slack(c, errors[i], errors[j]) >= best) allowed.push_back(&c);
+                    if (Slack(c, errors.values[i], errors.values[j]) >= best) allowed.push_back(&c);
                 }
                 w.allowed.push_back(std::move(allowed));
             }
             windows.push_back(std::move(w));
         }
     }
+    return windows;
+}
 
-    // Key 2: per window, the narrowest band of sample points holding one
-    // setting of every node.
+// A band of sample point ranks within a window.
+struct Band {
+    std::size_t window;
+    int lo;
+    int hi;
+};
+
+bool InBand(const Band& b, const Candidate* c) { return c->sample >= b.lo && c->sample <= b.hi; }
+
+// Key 2: per window, the narrowest band of sample points holding one
+// setting of every node; the bands of the narrowest spread of all.
+std::vector<Band> NarrowestBands(const std::vector<Window>& windows, std::size_t nodeCount) {
     const int samples = static_cast<int>(Ranks().value.size());
-    struct Band {
-        std::size_t window;
-        int lo;
-        int hi;
-    };
     std::vector<Band> bands;
     std::optional<std::pair<long long, long long>> narrowest;
     for (std::size_t w = 0; w < windows.size(); ++w) {
         // next[n][s]: the lowest sample rank >= s node n has, or samples.
-        std::vector<std::vector<int>> next(nodes.size(), std::vector<int>(samples + 1, samples));
+        std::vector<std::vector<int>> next(nodeCount, std::vector<int>(samples + 1, samples));
         std::vector<bool> present(static_cast<std::size_t>(samples), false);
-        for (std::size_t n = 0; n < nodes.size(); ++n) {
+        for (std::size_t n = 0; n < nodeCount; ++n) {
             auto& nx = next[n];
             for (const Candidate* c : windows[w].allowed[n]) {
                 nx[static_cast<std::size_t>(c->sample)] = c->sample;
@@ -438,7 +461,7 @@ SearchResult Search(Settings& settings) {
         for (int lo = 0; lo < samples; ++lo) {
             if (!present[static_cast<std::size_t>(lo)]) continue;
             int hi = lo;
-            for (std::size_t n = 0; n < nodes.size() && hi < samples; ++n) {
+            for (std::size_t n = 0; n < nodeCount && hi < samples; ++n) {
                 hi = std::max(hi, next[n][static_cast<std::size_t>(lo)]);
             }
             if (hi >= samples) break;
@@ -450,55 +473,89 @@ SearchResult Search(Settings& settings) {
             if (!SpreadLess(*narrowest, spread)) bands.push_back({w, lo, hi});
         }
     }
+    return bands;
+}
 
-    // Keys 3 to 5 within each band: the farthest node's distance, then the
-    // shortest of the nodes' longest buses, then each node's first setting.
-    const auto inBand = [&](const Band& b, const Candidate* c) {
-        return c->sample >= b.lo && c->sample <= b.hi;
-    };
+// Key 3: over the bands, the least distance of the farthest node from the
+// network's sample point.
+int NearestDistance(const std::vector<Band>& bands, const std::vector<Window>& windows,
+                    std::size_t nodeCount) {
     int nearest = std::numeric_limits<int>::max();
     for (const Band& b : bands) {
         int worst = -1;
-        for (std::size_t n = 0; n < nodes.size(); ++n) {
+        for (std::size_t n = 0; n < nodeCount; ++n) {
             int d = std::numeric_limits<int>::max();
             for (const Candidate* c : windows[b.window].allowed[n]) {
-                if (inBand(b, c)) d = std::min(d, c->distance);
+                if (InBand(b, c)) d = std::min(d, c->distance);
             }
             worst = std::max(worst, d);
         }
         nearest = std::min(nearest, worst);
     }
+    return nearest;
+}
+
+// Key 4: over the bands, the longest of the shortest of the nodes' longest
+// buses, among the settings at the nearest distance.
+double LongestBus(const std::vector<Band>& bands, const std::vector<Window>& windows,
+                  std::size_t nodeCount, int nearest) {
     double longest = -std::numeric_limits<double>::infinity();
     for (const Band& b : bands) {
         double shortest = std::numeric_limits<double>::infinity();
-        for (std::size_t n = 0; n < nodes.size() && shortest > longest; ++n) {
+        for (std::size_t n = 0; n < nodeCount && shortest > longest; ++n) {
             double m = -std::numeric_limits<double>::infinity();
             for (const Candidate* c : windows[b.window].allowed[n]) {
-                if (inBand(b, c) && c->distance <= nearest) m = std::max(m, c->longestBusM);
+                if (InBand(b, c) && c->distance <= nearest) m = std::max(m, c->longestBusM);
             }
             shortest = std::min(shortest, m);
         }
         longest = std::max(longest, shortest);
     }
+    return longest;
+}
+
+// Key 5: within the bands, each node's first setting in search order that
+// keeps keys 3 and 4; the earliest such choice of all bands.
+std::optional<std::vector<const Candidate*>> FirstChoice(const std::vector<Band>& bands,
+                                                         const std::vector<Window>& windows,
+                                                         std::size_t nodeCount, int nearest,
+                                                         double longest) {
+    std::optional<std::vector<const Candidate*>> best;
     for (const Band& b : bands) {
-        std::vector<const Candidate*> pick(nodes.size(), nullptr);
+        std::vector<const Candidate*> pick(nodeCount, nullptr);
         bool complete = true;
-        for (std::size_t n = 0; n < nodes.size() && complete; ++n) {
+        for (std::size_t n = 0; n < nodeCount && complete; ++n) {
             for (const Candidate* c : windows[b.window].allowed[n]) {
-                if (!inBand(b, c) || c->distance > nearest || c->longestBusM < longest) continue;
+                if (!InBand(b, c) || c->distance > nearest || c->longestBusM < longest) continue;
                 if (!pick[n] || c->order < pick[n]->order) pick[n] = c;
             }
             complete = pick[n] != nullptr;
         }
         if (!complete) continue;
         const auto earlier = [&] {
-            for (std::size_t n = 0; n < nodes.size(); ++n) {
-                if (pick[n]->order != (*out.best)[n]->order) return pick[n]->order < (*out.best)[n]->order;
+            for (std::size_t n = 0; n < nodeCount; ++n) {
+                if (pick[n]->order != (*best)[n]->order) return pick[n]->order < (*best)[n]->order;
             }
             return false;
         };
-        if (!out.best || earlier()) out.best = pick;
+        if (!best || earlier()) best = pick;
     }
+    return best;
+}
+
+SearchResult Search(Settings& settings) {
+    auto& nodes = settings.nodes;
+    const Errors errors = IndexErrors(nodes);
+    SearchResult out;
+    out.tolerance = BestWindowValue(errors);
+    if (errors.values.empty()) return out;
+    const std::vector<Window> windows = BestWindows(nodes, errors, out.tolerance);
+    const std::vector<Band> bands = NarrowestBands(windows, nodes.size());
+    // Keys 3 to 5 within each band: the farthest node's distance, then the
+    // shortest of the nodes' longest buses, then each node's first setting.
+    const int nearest = NearestDistance(bands, windows, nodes.size());
+    const double longest = LongestBus(bands, windows, nodes.size(), nearest);
+    out.best = FirstChoice(bands, windows, nodes.size(), nearest, longest);
     return out;
 }
 
@@ -901,67 +958,64 @@ std::optional<double> LongestPlannableBus(const NetworkRequest& request) {
     return best;
 }
 
-}  // namespace
+std::string BytesText(const NetworkNode& n) {
+    return n.FixedBytes ? FormatHexByte(n.FixedBytes->cnf1) + " " + FormatHexByte(n.FixedBytes->cnf2) +
+                              " " + FormatHexByte(n.FixedBytes->cnf3)
+                        : std::string();
+}
 
-std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
-                                            const NetworkFailure& failure, Language language) {
-    std::vector<std::string> lines;
-    if (request.Nodes.empty()) return lines;
+std::string NoBusCoverLine(const NetworkRequest& request, const NetworkFailure& failure,
+                           const NetworkNode& node, Language language) {
+    const Loops loops = LoopsOf(request, failure.Node);
+    const double roundTrip = RoundTripNs(request.Bus.LengthM, loops.own, loops.other);
+    return Say(Msg::NetworkNoBusCover, language,
+               {node.Name, FormatTrimmed(roundTrip, 2), FormatTrimmed(request.Bus.LengthM, 6),
+                FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6),
+                failure.Best >= 0.0 ? Say(Msg::NetworkLongestOfNode, language, {FormatBusLength(failure.Best)})
+                                    : std::string(Pattern(Msg::NetworkNoBusAtAll, language))});
+}
+
+// What blocks the plan: the first node that blocks it, or the pair of nodes
+// that limits the best choice.
+std::optional<std::string> WhyNoPlan(const NetworkRequest& request, const NetworkFailure& failure,
+                                     Language language) {
     const NetworkNode& node = request.Nodes[std::min(failure.Node, request.Nodes.size() - 1)];
     const double target = request.Timing.TargetRate;
-    const auto bytesOf = [&](const NetworkNode& n) {
-        return n.FixedBytes ? FormatHexByte(n.FixedBytes->cnf1) + " " + FormatHexByte(n.FixedBytes->cnf2) +
-                                  " " + FormatHexByte(n.FixedBytes->cnf3)
-                            : std::string();
-    };
     switch (failure.Block) {
     case NetworkBlock::NoRate: {
         TimingRequest r = request.Timing;
         r.OscillatorHz = node.OscillatorHz;
-        lines.push_back(Say(Msg::NetworkNoRate, language,
-                            {node.Name, Mhz(node.OscillatorHz),
-                             ExplainNoResults(r, FormatTrimmed(target / RateScale, 6),
-                                              Mhz(node.OscillatorHz), language)}));
-        break;
+        return Say(Msg::NetworkNoRate, language,
+                   {node.Name, Mhz(node.OscillatorHz),
+                    ExplainNoResults(r, FormatTrimmed(target / RateScale, 6), Mhz(node.OscillatorHz),
+                                     language)});
     }
     case NetworkBlock::FixedBreaksRule: {
         const DecodedSetting d = Decode(*node.FixedBytes, node.OscillatorHz, target, request.Bus);
-        lines.push_back(Say(Msg::NetworkFixedBreaks, language,
-                            {node.Name, bytesOf(node), BrokenRuleText(d, failure.Rule, language)}));
-        break;
+        return Say(Msg::NetworkFixedBreaks, language,
+                   {node.Name, BytesText(node), BrokenRuleText(d, failure.Rule, language)});
     }
     case NetworkBlock::FixedRateOutside: {
         const DecodedSetting d = Decode(*node.FixedBytes, node.OscillatorHz, target, request.Bus);
         const Msg box = request.Timing.Tolerance > 0.0f ? Msg::NetworkRateBoxTolerance
                                                         : Msg::NetworkRateBoxExact;
-        lines.push_back(Say(Msg::NetworkFixedRate, language,
-                            {node.Name, bytesOf(node), Kbps(d.Result.ActualRate, language),
-                             FormatSignedPercent(d.Result.RateError),
-                             Say(box, language, {Kbps(target, language)})}));
-        break;
+        return Say(Msg::NetworkFixedRate, language,
+                   {node.Name, BytesText(node), Kbps(d.Result.ActualRate, language),
+                    FormatSignedPercent(d.Result.RateError), Say(box, language, {Kbps(target, language)})});
     }
-    case NetworkBlock::NoBusCover: {
-        const Loops loops = LoopsOf(request, failure.Node);
-        const double roundTrip = RoundTripNs(request.Bus.LengthM, loops.own, loops.other);
-        lines.push_back(Say(
-            Msg::NetworkNoBusCover, language,
-            {node.Name, FormatTrimmed(roundTrip, 2), FormatTrimmed(request.Bus.LengthM, 6),
-             FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6),
-             failure.Best >= 0.0 ? Say(Msg::NetworkLongestOfNode, language, {FormatBusLength(failure.Best)})
-                                 : std::string(Pattern(Msg::NetworkNoBusAtAll, language))}));
-        break;
+    case NetworkBlock::NoBusCover: return NoBusCoverLine(request, failure, node, language);
+    case NetworkBlock::NegativeTolerance:
+        return Say(Msg::NetworkNegative, language,
+                   {FormatSignedPercent(failure.Best), request.Nodes[failure.Node].Name,
+                    request.Nodes[failure.Other].Name, FormatSignedPercent(failure.NodeError),
+                    FormatSignedPercent(failure.OtherError)});
     }
-    case NetworkBlock::NegativeTolerance: {
-        lines.push_back(Say(Msg::NetworkNegative, language,
-                            {FormatSignedPercent(failure.Best), request.Nodes[failure.Node].Name,
-                             request.Nodes[failure.Other].Name, FormatSignedPercent(failure.NodeError),
-                             FormatSignedPercent(failure.OtherError)}));
-        break;
-    }
-    }
+    return std::nullopt;
+}
 
-    // What would help: new bytes for a fixed node, the -1%~1% tolerance, a
-    // lower listed rate, a shorter bus.
+// Each fixed node whose bytes, chosen anew, would allow a plan.
+void AddHelpNewBytes(std::vector<std::string>& lines, const NetworkRequest& request,
+                     Language language) {
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
         if (!request.Nodes[n].FixedBytes) continue;
         NetworkRequest freed = request;
@@ -971,32 +1025,50 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
                                 {request.Nodes[n].Name, TolerancePercent(plan->ToleranceFraction)}));
         }
     }
-    if (!(request.Timing.Tolerance > 0.0f)) {
-        NetworkRequest widened = request;
-        if (const auto timing = MakeTimingRequest("1", "1", "1", request.Timing.ThreeSamples, true)) {
-            widened.Timing.Tolerance = timing->Tolerance;
-            widened.Timing.LowFactor = timing->LowFactor;
-            widened.Timing.HighFactor = timing->HighFactor;
-            if (const auto plan = PlanNetwork(widened)) {
-                lines.push_back(Say(Msg::NetworkHelpTolerance, language,
-                                    {TolerancePercent(plan->ToleranceFraction)}));
-            }
-        }
-    }
-    bool rateFound = false;
+}
+
+// The -1%~1% tolerance, when it is not ticked and would allow a plan.
+std::optional<std::string> HelpTolerance(const NetworkRequest& request, Language language) {
+    if (request.Timing.Tolerance > 0.0f) return std::nullopt;
+    NetworkRequest widened = request;
+    const auto timing = MakeTimingRequest("1", "1", "1", request.Timing.ThreeSamples, true);
+    if (!timing) return std::nullopt;
+    widened.Timing.Tolerance = timing->Tolerance;
+    widened.Timing.LowFactor = timing->LowFactor;
+    widened.Timing.HighFactor = timing->HighFactor;
+    const auto plan = PlanNetwork(widened);
+    if (!plan) return std::nullopt;
+    return Say(Msg::NetworkHelpTolerance, language, {TolerancePercent(plan->ToleranceFraction)});
+}
+
+// The highest listed rate below the target that allows a plan, or that none does.
+std::string HelpRate(const NetworkRequest& request, Language language) {
+    const double target = request.Timing.TargetRate;
     for (auto it = RateChoices.rbegin(); it != RateChoices.rend(); ++it) {
         NetworkRequest lower = request;
         lower.Timing.TargetRate = ReadNumber(*it) * RateScale;
         if (!(lower.Timing.TargetRate < target)) continue;
         if (const auto plan = PlanNetwork(lower)) {
-            lines.push_back(Say(Msg::NetworkHelpRate, language,
-                                {Kbps(lower.Timing.TargetRate, language),
-                                 TolerancePercent(plan->ToleranceFraction)}));
-            rateFound = true;
-            break;
+            return Say(Msg::NetworkHelpRate, language,
+                       {Kbps(lower.Timing.TargetRate, language), TolerancePercent(plan->ToleranceFraction)});
         }
     }
-    if (!rateFound) lines.push_back(Say(Msg::NetworkHelpNoRate, language, {Kbps(target, language)}));
+    return Say(Msg::NetworkHelpNoRate, language, {Kbps(target, language)});
+}
+
+}  // namespace
+
+std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
+                                            const NetworkFailure& failure, Language language) {
+    std::vector<std::string> lines;
+    if (request.Nodes.empty()) return lines;
+    if (auto why = WhyNoPlan(request, failure, language)) lines.push_back(std::move(*why));
+
+    // What would help: new bytes for a fixed node, the -1%~1% tolerance, a
+    // lower listed rate, a shorter bus.
+    AddHelpNewBytes(lines, request, language);
+    if (auto tolerance = HelpTolerance(request, language)) lines.push_back(std::move(*tolerance));
+    lines.push_back(HelpRate(request, language));
     if (failure.Block == NetworkBlock::NoBusCover && request.Bus.LengthM > 0.0) {
         if (const auto longest = LongestPlannableBus(request)) {
             lines.push_back(Say(Msg::NetworkHelpBus, language, {FormatBusLength(*longest)}));
