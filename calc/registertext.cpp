@@ -7,6 +7,7 @@
 #include <cmath>
 #include <array>
 #include <map>
+#include <optional>
 
 namespace calc {
 namespace {
@@ -503,6 +504,97 @@ struct Parsed {
     std::vector<bool> lineHasCode;  // by line: a token that is not a comment
 };
 
+void MarkCode(Parsed& p, const Token& t) {
+    if (p.lineHasCode.size() <= t.line) p.lineHasCode.resize(t.line + 1, false);
+    p.lineHasCode[t.line] = true;
+}
+
+// A directive, from its "#" at tokens[k] to the end of its (joined) line: a
+// define of a value is kept. Gives the index of its last token.
+std::size_t ReadDirective(const std::vector<Token>& tokens, std::size_t k, Parsed& p) {
+    std::size_t j = k + 1;
+    const auto next = [&] {
+        while (j < tokens.size() && tokens[j].kind == TokenKind::Comment) {
+            p.comments.push_back(&tokens[j]);
+            ++j;
+        }
+        return j < tokens.size() && tokens[j].kind != TokenKind::LineEnd ? &tokens[j] : nullptr;
+    };
+    const Token* word = next();
+    if (word && word->kind == TokenKind::Name && word->text == "define") {
+        ++j;
+        const Token* name = next();
+        if (name && name->kind == TokenKind::Name) {
+            ++j;
+            const Token* after = next();
+            // A function-like macro is not a value.
+            const bool function = after && IsPunct(after, '(') &&
+                                  after->offset == name->offset + name->text.size();
+            Define d{name->text, {}, name->line, name->offset};
+            while (const Token* v = next()) {
+                MarkCode(p, *v);
+                d.value.push_back(v);
+                ++j;
+            }
+            if (!function) p.defines.push_back(std::move(d));
+        }
+    }
+    while (next()) {
+        MarkCode(p, tokens[j]);
+        ++j;
+    }
+    return j - 1;  // the line end, if any, comes next
+}
+
+// A closed group of three elements, each one value, as a triple; none when
+// an element is empty, holds a group or code, or is no value.
+std::optional<Triple> TripleOf(Group& closed, std::size_t closeLine, std::size_t parent) {
+    const auto nop = [](std::string_view) -> const Define* { return nullptr; };
+    Triple triple{.firsts = {}, .values = {}, .designated = {}, .openLine = closed.openLine, .closeLine = closeLine,
+                  .parent = parent, .declared = closed.declared};
+    bool bytes = true;
+    for (std::size_t e = 0; e < 3 && bytes; ++e) {
+        Tokens& element = closed.elements[e];
+        // A designated initialiser, { .cnf1 = 0x00, ... }: its field may name the register.
+        triple.designated[e] = 0;
+        // Other fields ({ .brp = 1, ... }) are no register values.
+        if (element.size() > 3 && IsPunct(element[0], '.') && element[1]->kind == TokenKind::Name &&
+            IsPunct(element[2], '=') && RegisterOfComment(element[1]->text) != 0) {
+            triple.designated[e] = RegisterOfComment(element[1]->text);
+            element.erase(element.begin(), element.begin() + 3);
+        }
+        const Value v = Evaluate(element, nop);
+        bytes = !closed.nested[e] && !closed.elements[e].empty() && v.problem == ValueProblem::None;
+        triple.values[e] = v.value;
+        if (bytes) triple.firsts[e] = closed.elements[e].front();
+    }
+    if (!bytes) return std::nullopt;
+    return triple;
+}
+
+// The "}" t closes the innermost group: it is kept with its elements, as a
+// triple too when it is one, and the enclosing group's element holds a group.
+void CloseGroup(std::vector<Group>& stack, const Token& t, Parsed& p, std::string_view& declared) {
+    Group closed = std::move(stack.back());
+    stack.pop_back();
+    if (closed.elements.size() > 1 && closed.elements.back().empty() && !closed.nested.back()) {
+        closed.elements.pop_back();  // a trailing comma
+        closed.nested.pop_back();
+    }
+    if (closed.elements.size() == 3) {
+        const std::size_t parent = stack.empty() ? std::string_view::npos : stack.back().id;
+        if (auto triple = TripleOf(closed, t.line, parent)) p.triples.push_back(*triple);
+    }
+    p.groups[closed.id] = std::move(closed.elements);
+    p.groupsNested[closed.id] = std::move(closed.nested);
+    p.groupsDeclared[closed.id] = closed.declared;
+    if (!stack.empty()) {
+        stack.back().nested.back() = true;
+    } else {
+        declared = {};
+    }
+}
+
 Parsed Parse(const std::vector<Token>& tokens) {
     Parsed p;
     std::vector<Group> stack;
@@ -510,11 +602,6 @@ Parsed Parse(const std::vector<Token>& tokens) {
     std::string_view lastName;
     std::string_view declared;
     bool lineStart = true;
-    const auto mark = [&](const Token& t) {
-        if (p.lineHasCode.size() <= t.line) p.lineHasCode.resize(t.line + 1, false);
-        p.lineHasCode[t.line] = true;
-    };
-    const auto nop = [](std::string_view) -> const Define* { return nullptr; };
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind == TokenKind::Comment) {
@@ -525,41 +612,9 @@ Parsed Parse(const std::vector<Token>& tokens) {
             lineStart = true;
             continue;
         }
-        mark(t);
+        MarkCode(p, t);
         if (lineStart && IsPunct(&t, '#')) {
-            // A directive runs to the end of its (joined) line.
-            std::size_t j = k + 1;
-            const auto next = [&] {
-                while (j < tokens.size() && tokens[j].kind == TokenKind::Comment) {
-                    p.comments.push_back(&tokens[j]);
-                    ++j;
-                }
-                return j < tokens.size() && tokens[j].kind != TokenKind::LineEnd ? &tokens[j] : nullptr;
-            };
-            const Token* word = next();
-            if (word && word->kind == TokenKind::Name && word->text == "define") {
-                ++j;
-                const Token* name = next();
-                if (name && name->kind == TokenKind::Name) {
-                    ++j;
-                    const Token* after = next();
-                    // A function-like macro is not a value.
-                    const bool function = after && IsPunct(after, '(') &&
-                                          after->offset == name->offset + name->text.size();
-                    Define d{name->text, {}, name->line, name->offset};
-                    while (const Token* v = next()) {
-                        mark(*v);
-                        d.value.push_back(v);
-                        ++j;
-                    }
-                    if (!function) p.defines.push_back(std::move(d));
-                }
-            }
-            while (next()) {
-                mark(tokens[j]);
-                ++j;
-            }
-            k = j - 1;  // the line end, if any, comes next
+            k = ReadDirective(tokens, k, p);
             continue;
         }
         lineStart = false;
@@ -589,42 +644,7 @@ Parsed Parse(const std::vector<Token>& tokens) {
             g.elements.back().push_back(&t);
             continue;
         }
-        Group closed = std::move(stack.back());
-        stack.pop_back();
-        if (closed.elements.size() > 1 && closed.elements.back().empty() && !closed.nested.back()) {
-            closed.elements.pop_back();  // a trailing comma
-            closed.nested.pop_back();
-        }
-        if (closed.elements.size() == 3) {
-            Triple triple{.firsts = {}, .values = {}, .designated = {}, .openLine = closed.openLine, .closeLine = t.line,
-                          .parent = stack.empty() ? std::string_view::npos : stack.back().id,
-                          .declared = closed.declared};
-            bool bytes = true;
-            for (std::size_t e = 0; e < 3 && bytes; ++e) {
-                Tokens& element = closed.elements[e];
-                // A designated initialiser, { .cnf1 = 0x00, ... }: its field may name the register.
-                triple.designated[e] = 0;
-                // Other fields ({ .brp = 1, ... }) are no register values.
-                if (element.size() > 3 && IsPunct(element[0], '.') && element[1]->kind == TokenKind::Name &&
-                    IsPunct(element[2], '=') && RegisterOfComment(element[1]->text) != 0) {
-                    triple.designated[e] = RegisterOfComment(element[1]->text);
-                    element.erase(element.begin(), element.begin() + 3);
-                }
-                const Value v = Evaluate(element, nop);
-                bytes = !closed.nested[e] && !closed.elements[e].empty() && v.problem == ValueProblem::None;
-                triple.values[e] = v.value;
-                if (bytes) triple.firsts[e] = closed.elements[e].front();
-            }
-            if (bytes) p.triples.push_back(triple);
-        }
-        p.groups[closed.id] = std::move(closed.elements);
-        p.groupsNested[closed.id] = std::move(closed.nested);
-        p.groupsDeclared[closed.id] = closed.declared;
-        if (!stack.empty()) {
-            stack.back().nested.back() = true;
-        } else {
-            declared = {};
-        }
+        CloseGroup(stack, t, p, declared);
     }
     return p;
 }
@@ -699,28 +719,27 @@ void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
     AddClaims(set, declared);
 }
 
-std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
-                                                                  bool& anyDefine) {
-    const std::vector<Token> tokens = Tokenize(text);
-    const Parsed p = Parse(tokens);
+// Defines of interest, grouped into sets by the rest of their names; a
+// register defined again starts another set of the same name (#if branches
+// give one each).
+struct Pending {
+    std::string key;
+    std::string name;
+    std::array<const Define*, 4> defines{};
+    std::size_t repeatLine = 0;  // where a define started this set by repeating one
+    int repeatRegister = 0;
 
-    // The defines by name, the last one standing before a position winning.
-    std::map<std::string_view, std::vector<const Define*>> byName;
-    for (const Define& d : p.defines) byName[d.name].push_back(&d);
+    int Count() const {
+        int count = 0;
+        for (int reg = 1; reg <= 3; ++reg) count += defines[static_cast<std::size_t>(reg)] ? 1 : 0;
+        return count;
+    }
+};
 
-    // Defines of interest, grouped into sets by the rest of their names; a
-    // register defined again starts another set of the same name (#if
-    // branches give one each).
-    struct Pending {
-        std::string key;
-        std::string name;
-        std::array<const Define*, 4> defines{};
-        std::size_t repeatLine = 0;  // where a define started this set by repeating one
-        int repeatRegister = 0;
-    };
+std::vector<Pending> GroupDefines(const std::vector<Define>& defines, bool& anyDefine) {
     std::vector<Pending> pending;
     std::map<std::string, std::size_t> latest;
-    for (const Define& d : p.defines) {
+    for (const Define& d : defines) {
         const RegisterWord word = RegisterOfName(d.name);
         if (word.reg == 0) continue;
         anyDefine = true;
@@ -739,108 +758,148 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
         latest[key] = pending.size();
         pending.push_back(std::move(next));
     }
+    return pending;
+}
+
+// The defines by name, the last one standing before a position winning.
+using DefinesByName = std::map<std::string_view, std::vector<const Define*>>;
+
+// A whole set of defines as bytes, each value read with the defines that
+// stand before it; the first value that is no byte is the error.
+std::expected<RegisterSet, RegisterTextError> SetOfDefines(const Pending& set, const DefinesByName& byName,
+                                                           std::string_view text) {
+    RegisterSet found{.Name = set.name};
+    std::array<int, 4> values{};
+    found.Line = set.defines[1]->line;
+    for (int reg = 1; reg <= 3; ++reg) {
+        const Define* d = set.defines[static_cast<std::size_t>(reg)];
+        found.Line = std::min(found.Line, d->line);
+        const auto lookup = [&](std::string_view name) -> const Define* {
+            const auto named = byName.find(name);
+            if (named == byName.end()) return nullptr;
+            const Define* best = named->second.back();
+            for (const Define* candidate : named->second) {
+                if (candidate->offset < d->offset) best = candidate;
+            }
+            return best;
+        };
+        const Value v = Evaluate(d->value, lookup);
+        if (v.problem != ValueProblem::None) {
+            return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::BadValue,
+                                                     .Position = CharacterAt(text, d->offset),
+                                                     .Line = d->line,
+                                                     .Register = reg,
+                                                     .Name = std::string(d->name),
+                                                     .Why = v.problem});
+        }
+        values[static_cast<std::size_t>(reg)] = v.value;
+    }
+    found.Bytes = {values[1], values[2], values[3]};
+    found.Addresses = SameBytes(found.Bytes, kRegisterAddresses);
+    AddClaims(found, found.Name);
+    return found;
+}
+
+// A triple's bytes, in the order its designators, or else comments on the
+// values' own lines, name; CNF1, CNF2, CNF3 when they name none.
+RegisterSet SetOfTriple(const Triple& triple, const Parsed& p) {
+    std::array<int, 3> order{1, 2, 3};
+    std::array<int, 3> named{};
+    const auto names = [](std::array<int, 3> registers) {
+        std::sort(registers.begin(), registers.end());
+        return registers == std::array<int, 3>{1, 2, 3};
+    };
+    const bool ownLines = triple.firsts[0]->line != triple.firsts[1]->line &&
+                          triple.firsts[1]->line != triple.firsts[2]->line &&
+                          triple.firsts[0]->line != triple.firsts[2]->line;
+    if (ownLines) {
+        for (std::size_t e = 0; e < 3; ++e) {
+            for (const Token* c : p.comments) {
+                if (c->line == triple.firsts[e]->line) {
+                    const int reg = RegisterOfComment(c->text);
+                    if (reg != 0) named[e] = reg;
+                }
+            }
+        }
+        if (names(named)) order = named;
+    }
+    if (names(triple.designated)) order = triple.designated;
+    std::array<int, 4> values{};
+    for (std::size_t e = 0; e < 3; ++e) values[static_cast<std::size_t>(order[e])] = triple.values[e];
+    RegisterSet found{.Name = {}, .Bytes = {values[1], values[2], values[3]}, .Line = triple.firsts[0]->line};
+    found.Addresses = SameBytes(found.Bytes, kRegisterAddresses);
+    LabelTriple(found, triple, p);
+    return found;
+}
+
+// Why a text gives no set although it defines registers: a repeat that
+// leaves its set or the one before it incomplete, else the most complete
+// set's first missing register.
+class IncompleteSets {
+public:
+    void Note(const Pending& set, int count, const std::vector<Pending>& pending) {
+        if (count > mostCount_) {
+            mostCount_ = count;
+            mostComplete_ = &set;
+        }
+        if (!repeated_) {
+            for (const Pending& other : pending) {
+                if (other.key == set.key && other.repeatLine != 0) {
+                    repeated_ = &other;
+                    break;
+                }
+            }
+        }
+    }
+
+    std::optional<RegisterTextError> Error() const {
+        if (repeated_) {
+            return RegisterTextError{.Problem = RegisterTextProblem::RepeatedRegister,
+                                     .Line = repeated_->repeatLine,
+                                     .Register = repeated_->repeatRegister,
+                                     .Name = repeated_->name};
+        }
+        if (mostComplete_) {
+            int missing = 1;
+            while (mostComplete_->defines[static_cast<std::size_t>(missing)]) ++missing;
+            return RegisterTextError{.Problem = RegisterTextProblem::MissingRegister,
+                                     .Register = missing,
+                                     .Name = mostComplete_->name};
+        }
+        return std::nullopt;
+    }
+
+private:
+    const Pending* mostComplete_ = nullptr;
+    int mostCount_ = 0;
+    const Pending* repeated_ = nullptr;
+};
+
+std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
+                                                                  bool& anyDefine) {
+    const std::vector<Token> tokens = Tokenize(text);
+    const Parsed p = Parse(tokens);
+    DefinesByName byName;
+    for (const Define& d : p.defines) byName[d.name].push_back(&d);
+    const std::vector<Pending> pending = GroupDefines(p.defines, anyDefine);
 
     std::vector<RegisterSet> sets;
-    const Pending* mostComplete = nullptr;
-    int mostCount = 0;
-    const Pending* repeated = nullptr;
+    IncompleteSets incomplete;
     for (const Pending& set : pending) {
-        int count = 0;
-        for (int reg = 1; reg <= 3; ++reg) count += set.defines[static_cast<std::size_t>(reg)] ? 1 : 0;
-        if (count < 3) {
-            if (count > mostCount) {
-                mostCount = count;
-                mostComplete = &set;
-            }
-            // A repeat that leaves its set or the one before it incomplete.
-            if (!repeated) {
-                for (const Pending& other : pending) {
-                    if (other.key == set.key && other.repeatLine != 0) {
-                        repeated = &other;
-                        break;
-                    }
-                }
-            }
+        if (const int count = set.Count(); count < 3) {
+            incomplete.Note(set, count, pending);
             continue;
         }
-        RegisterSet found{.Name = set.name};
-        std::array<int, 4> values{};
-        found.Line = set.defines[1]->line;
-        for (int reg = 1; reg <= 3; ++reg) {
-            const Define* d = set.defines[static_cast<std::size_t>(reg)];
-            found.Line = std::min(found.Line, d->line);
-            const auto lookup = [&](std::string_view name) -> const Define* {
-                const auto named = byName.find(name);
-                if (named == byName.end()) return nullptr;
-                const Define* best = named->second.back();
-                for (const Define* candidate : named->second) {
-                    if (candidate->offset < d->offset) best = candidate;
-                }
-                return best;
-            };
-            const Value v = Evaluate(d->value, lookup);
-            if (v.problem != ValueProblem::None) {
-                return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::BadValue,
-                                                         .Position = CharacterAt(text, d->offset),
-                                                         .Line = d->line,
-                                                         .Register = reg,
-                                                         .Name = std::string(d->name),
-                                                         .Why = v.problem});
-            }
-            values[static_cast<std::size_t>(reg)] = v.value;
-        }
-        found.Bytes = {values[1], values[2], values[3]};
-        found.Addresses = SameBytes(found.Bytes, kRegisterAddresses);
-        AddClaims(found, found.Name);
-        sets.push_back(std::move(found));
+        auto found = SetOfDefines(set, byName, text);
+        if (!found) return std::unexpected(std::move(found.error()));
+        sets.push_back(std::move(*found));
     }
-
-    for (const Triple& triple : p.triples) {
-        // Designators, or else comments on the values' own lines, may name their order.
-        std::array<int, 3> order{1, 2, 3};
-        std::array<int, 3> named{};
-        const auto names = [](std::array<int, 3> registers) {
-            std::sort(registers.begin(), registers.end());
-            return registers == std::array<int, 3>{1, 2, 3};
-        };
-        const bool ownLines = triple.firsts[0]->line != triple.firsts[1]->line &&
-                              triple.firsts[1]->line != triple.firsts[2]->line &&
-                              triple.firsts[0]->line != triple.firsts[2]->line;
-        if (ownLines) {
-            for (std::size_t e = 0; e < 3; ++e) {
-                for (const Token* c : p.comments) {
-                    if (c->line == triple.firsts[e]->line) {
-                        const int reg = RegisterOfComment(c->text);
-                        if (reg != 0) named[e] = reg;
-                    }
-                }
-            }
-            if (names(named)) order = named;
-        }
-        if (names(triple.designated)) order = triple.designated;
-        std::array<int, 4> values{};
-        for (std::size_t e = 0; e < 3; ++e) values[static_cast<std::size_t>(order[e])] = triple.values[e];
-        RegisterSet found{.Name = {}, .Bytes = {values[1], values[2], values[3]}, .Line = triple.firsts[0]->line};
-        found.Addresses = SameBytes(found.Bytes, kRegisterAddresses);
-        LabelTriple(found, triple, p);
-        sets.push_back(std::move(found));
-    }
+    for (const Triple& triple : p.triples) sets.push_back(SetOfTriple(triple, p));
     std::stable_sort(sets.begin(), sets.end(),
                      [](const RegisterSet& a, const RegisterSet& b) { return a.Line < b.Line; });
     for (RegisterSet& set : sets) set.Name = ValidUtf8(set.Name);
-
-    if (sets.empty() && repeated) {
-        return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::RepeatedRegister,
-                                                 .Line = repeated->repeatLine,
-                                                 .Register = repeated->repeatRegister,
-                                                 .Name = repeated->name});
-    }
-    if (sets.empty() && mostComplete) {
-        int missing = 1;
-        while (mostComplete->defines[static_cast<std::size_t>(missing)]) ++missing;
-        return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::MissingRegister,
-                                                 .Register = missing,
-                                                 .Name = mostComplete->name});
+    if (sets.empty()) {
+        if (auto error = incomplete.Error()) return std::unexpected(std::move(*error));
     }
     return sets;
 }
