@@ -66,9 +66,21 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     parametersLabel = new QLabel(this);
     parametersLabel->setObjectName("ParametersLabel");
     parametersLabel->setWordWrap(true);
+    CreateNodeList();
+    CreatePlanTable();
+    CreateCopyRow();
+    LayOut();
+    FollowEdits();
 
-    auto* nodesLabel = new QLabel(tr("节点 (&N)："), this);
-    nodesLabel->setObjectName("NodesLabel");
+    // The first node is the window's own.
+    AddNode();
+    nodesTable->setCurrentCell(0, kName);
+    Refresh();
+}
+
+void NetworkPlanner::CreateNodeList() {
+    nodesLabel_ = new QLabel(tr("节点 (&N)："), this);
+    nodesLabel_->setObjectName("NodesLabel");
     nodesTable = new QTableWidget(0, kNodeColumns, this);
     nodesTable->setObjectName("NodesTable");
     nodesTable->setHorizontalHeaderLabels(
@@ -92,7 +104,7 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
         tr("每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和"
            "它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。"));
     nodesTable->installEventFilter(this);
-    nodesLabel->setBuddy(nodesTable);
+    nodesLabel_->setBuddy(nodesTable);
 
     addButton = new QPushButton(tr("添加节点 (&A)"), this);
     addButton->setObjectName("AddNode");
@@ -100,7 +112,9 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     removeButton->setObjectName("RemoveNode");
     connect(addButton, &QPushButton::clicked, this, &NetworkPlanner::AddNode);
     connect(removeButton, &QPushButton::clicked, this, &NetworkPlanner::RemoveNode);
+}
 
+void NetworkPlanner::CreatePlanTable() {
     planTable = new QTableWidget(0, kPlanColumns, this);
     planTable->setObjectName("PlanTable");
     planTable->verticalHeader()->setVisible(false);
@@ -119,14 +133,16 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     summaryLabel->setWordWrap(true);
     summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
-    auto* copyLabel = new QLabel(tr("复制 (&O)："), this);
-    copyLabel->setObjectName("CopyLabel");
+void NetworkPlanner::CreateCopyRow() {
+    copyLabel_ = new QLabel(tr("复制 (&O)："), this);
+    copyLabel_->setObjectName("CopyLabel");
     copyScope = new QComboBox(this);
     copyScope->setObjectName("CopyScope");
     copyScope->setAccessibleName(tr("复制哪个节点"));
     copyScope->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    copyLabel->setBuddy(copyScope);
+    copyLabel_->setBuddy(copyScope);
     copyCButton = new QPushButton(tr("C 代码"), this);
     copyCButton->setObjectName("CopyC");
     copyBytesButton = new QPushButton(tr("字节"), this);
@@ -148,7 +164,9 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+}
 
+void NetworkPlanner::LayOut() {
     auto* nodeButtons = new QVBoxLayout;
     nodeButtons->addWidget(addButton);
     nodeButtons->addWidget(removeButton);
@@ -158,7 +176,7 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     nodeRow->addLayout(nodeButtons);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(copyLabel);
+    bottom->addWidget(copyLabel_);
     bottom->addWidget(copyScope);
     bottom->addWidget(copyCButton);
     bottom->addWidget(copyBytesButton);
@@ -170,7 +188,7 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
     layout->addWidget(parametersLabel);
-    layout->addWidget(nodesLabel);
+    layout->addWidget(nodesLabel_);
     layout->addLayout(nodeRow, 3);
     layout->addWidget(planTable, 3);
     layout->addWidget(summaryLabel, 2);
@@ -187,13 +205,17 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
 
     // Never larger than the main window, whose size is fixed.
     setFixedSize(form_.size());
+}
 
+void NetworkPlanner::FollowEdits() {
     connect(nodesTable, &QTableWidget::itemChanged, this, &NetworkPlanner::Refresh);
     // A node chosen in the plan is the one its copies are of.
     connect(planTable, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = planTable->selectionModel()->selectedRows();
         if (!rows.isEmpty() && !refreshing_) copyScope->setCurrentIndex(rows.front().row() + 1);
     });
+    // The plan is at the main window's rate, samples, tolerance and bus as
+    // they are now.
     for (QComboBox* box : {static_cast<QComboBox*>(form_.rateBox),
                            static_cast<QComboBox*>(form_.busLengthBox),
                            static_cast<QComboBox*>(form_.loopDelayBox),
@@ -202,11 +224,6 @@ NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
     }
     connect(form_.toleranceBox, &QCheckBox::toggled, this, &NetworkPlanner::Refresh);
     connect(form_.threeSamplesOption, &QRadioButton::toggled, this, &NetworkPlanner::Refresh);
-
-    // The first node is the window's own.
-    AddNode();
-    nodesTable->setCurrentCell(0, kName);
-    Refresh();
 }
 
 QString NetworkPlanner::OscillatorText() const {

@@ -66,12 +66,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The parts of the dialog, made in this order (the order of its children).
+    void CreateNodeList();
+    void CreatePlanTable();
+    void CreateCopyRow();
+    void LayOut();
+    // Plans again on every edit of the nodes or of the main window's boxes.
+    void FollowEdits();
     void ShowPlan(const calc::NetworkRequest& request);
     void ShowMessage(const QString& text, bool warning);
     QString OscillatorText() const;
 
     Form1& form_;
     calc::Language language_;
+    QLabel* nodesLabel_ = nullptr;
+    QLabel* copyLabel_ = nullptr;
     std::optional<calc::NetworkPlan> plan_;
     std::optional<calc::NetworkRequest> planned_;
     bool refreshing_ = false;
