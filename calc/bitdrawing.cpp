@@ -523,6 +523,94 @@ public:
         if (dashed) Attr("stroke-dasharray", "4 2");
     }
 
+    // The opening tag with the size, the title and description, the hatching
+    // pattern (its id from idPrefix) and the background.
+    void Head(const BitPicture& p, const std::string& idPrefix) {
+        Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
+        Number(p.Width);
+        Raw(" ");
+        Number(p.Height);
+        Raw("\"");
+        Attr("width", p.Width);
+        Attr("height", p.Height);
+        Attr("role", "img");
+        Attr("aria-labelledby", idPrefix + "-title " + idPrefix + "-desc");
+        Attr("font-family", "sans-serif");
+        Raw(">\n<title");
+        Attr("id", idPrefix + "-title");
+        Raw(">");
+        Escaped(p.Title);
+        Raw("</title>\n<desc");
+        Attr("id", idPrefix + "-desc");
+        Raw(">");
+        for (std::size_t i = 0; i < p.Described.size(); ++i) {
+            if (i > 0) Raw("\n");
+            Escaped(p.Described[i]);
+        }
+        Raw("</desc>\n<defs><pattern");
+        Attr("id", idPrefix + "-hatch");
+        Raw(" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\" patternTransform=\"rotate(45)\">"
+            "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"");
+        Attr("stroke", InkColour(Ink::Fault));
+        Raw(" stroke-width=\"2\"/></pattern></defs>\n<rect width=\"100%\" height=\"100%\"");
+        Attr("fill", InkColour(Ink::Background));
+        Raw("/>\n");
+    }
+
+    // hatch is the fill that refers to the hatching pattern.
+    void Rect(const DrawRect& r, std::string_view hatch) {
+        Raw("<rect");
+        if (!r.Role.empty()) Attr("class", r.Role);
+        Box(r);
+        Attr("fill", r.Filled ? InkColour(r.Fill) : std::string_view("none"));
+        if (r.Hatched) {
+            // The fill, then the hatching over it with the outline.
+            Raw(" stroke=\"none\"/>\n<rect");
+            Box(r);
+            Attr("fill", hatch);
+        }
+        if (r.StrokeWidth > 0) {
+            Stroke(r.Stroke, r.StrokeWidth, r.Dashed);
+        } else {
+            Attr("stroke", "none");
+        }
+        Raw("/>\n");
+    }
+
+    void Line(const DrawLine& l) {
+        Raw("<line");
+        Attr("x1", l.X1);
+        Attr("y1", l.Y1);
+        Attr("x2", l.X2);
+        Attr("y2", l.Y2);
+        Stroke(l.Stroke, l.Width, l.Dashed);
+        Raw("/>\n");
+    }
+
+    void Circle(const DrawCircle& c) {
+        Raw("<circle");
+        Attr("cx", c.X);
+        Attr("cy", c.Y);
+        Attr("r", c.R);
+        Attr("fill", InkColour(c.Fill));
+        Raw("/>\n");
+    }
+
+    void Text(const DrawText& t) {
+        Raw("<text");
+        Attr("x", t.X);
+        Attr("y", t.Y);
+        Attr("font-size", t.Size);
+        Attr("text-anchor", t.Align == Anchor::Start    ? "start"
+                            : t.Align == Anchor::Middle ? "middle"
+                                                        : "end");
+        Attr("fill", InkColour(t.Colour));
+        if (t.Bold) Attr("font-weight", "bold");
+        Raw(">");
+        Escaped(t.Text);
+        Raw("</text>\n");
+    }
+
 private:
     std::string& out_;
 };
@@ -544,85 +632,11 @@ std::string BitDrawingSvg(const BitPicture& p, const std::string& idPrefix) {
     s.reserve(8192);
     SvgWriter w(s);
     const std::string hatch = "url(#" + idPrefix + "-hatch)";
-    w.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
-    w.Number(p.Width);
-    w.Raw(" ");
-    w.Number(p.Height);
-    w.Raw("\"");
-    w.Attr("width", p.Width);
-    w.Attr("height", p.Height);
-    w.Attr("role", "img");
-    w.Attr("aria-labelledby", idPrefix + "-title " + idPrefix + "-desc");
-    w.Attr("font-family", "sans-serif");
-    w.Raw(">\n<title");
-    w.Attr("id", idPrefix + "-title");
-    w.Raw(">");
-    w.Escaped(p.Title);
-    w.Raw("</title>\n<desc");
-    w.Attr("id", idPrefix + "-desc");
-    w.Raw(">");
-    for (std::size_t i = 0; i < p.Described.size(); ++i) {
-        if (i > 0) w.Raw("\n");
-        w.Escaped(p.Described[i]);
-    }
-    w.Raw("</desc>\n<defs><pattern");
-    w.Attr("id", idPrefix + "-hatch");
-    w.Raw(" patternUnits=\"userSpaceOnUse\" width=\"6\" height=\"6\" patternTransform=\"rotate(45)\">"
-          "<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\"");
-    w.Attr("stroke", InkColour(Ink::Fault));
-    w.Raw(" stroke-width=\"2\"/></pattern></defs>\n<rect width=\"100%\" height=\"100%\"");
-    w.Attr("fill", InkColour(Ink::Background));
-    w.Raw("/>\n");
-
-    for (const DrawRect& r : p.Rects) {
-        w.Raw("<rect");
-        if (!r.Role.empty()) w.Attr("class", r.Role);
-        w.Box(r);
-        w.Attr("fill", r.Filled ? InkColour(r.Fill) : std::string_view("none"));
-        if (r.Hatched) {
-            // The fill, then the hatching over it with the outline.
-            w.Raw(" stroke=\"none\"/>\n<rect");
-            w.Box(r);
-            w.Attr("fill", hatch);
-        }
-        if (r.StrokeWidth > 0) {
-            w.Stroke(r.Stroke, r.StrokeWidth, r.Dashed);
-        } else {
-            w.Attr("stroke", "none");
-        }
-        w.Raw("/>\n");
-    }
-    for (const DrawLine& l : p.Lines) {
-        w.Raw("<line");
-        w.Attr("x1", l.X1);
-        w.Attr("y1", l.Y1);
-        w.Attr("x2", l.X2);
-        w.Attr("y2", l.Y2);
-        w.Stroke(l.Stroke, l.Width, l.Dashed);
-        w.Raw("/>\n");
-    }
-    for (const DrawCircle& c : p.Circles) {
-        w.Raw("<circle");
-        w.Attr("cx", c.X);
-        w.Attr("cy", c.Y);
-        w.Attr("r", c.R);
-        w.Attr("fill", InkColour(c.Fill));
-        w.Raw("/>\n");
-    }
-    for (const DrawText& t : p.Texts) {
-        w.Raw("<text");
-        w.Attr("x", t.X);
-        w.Attr("y", t.Y);
-        w.Attr("font-size", t.Size);
-        w.Attr("text-anchor", t.Align == Anchor::Start    ? "start"
-                              : t.Align == Anchor::Middle ? "middle"
-                                                          : "end");
-        w.Attr("fill", InkColour(t.Colour));
-        if (t.Bold) w.Attr("font-weight", "bold");
-        w.Raw(">");
-        w.Escaped(t.Text);
-        w.Raw("</text>\n");
-    }
+    w.Head(p, idPrefix);
+    for (const DrawRect& r : p.Rects) w.Rect(r, hatch);
+    for (const DrawLine& l : p.Lines) w.Line(l);
+    for (const DrawCircle& c : p.Circles) w.Circle(c);
+    for (const DrawText& t : p.Texts) w.Text(t);
     w.Raw("</svg>\n");
     return s;
 }
