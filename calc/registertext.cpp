@@ -153,6 +153,46 @@ struct Token {
     std::size_t endLine;  // where it ends (a comment may run over lines)
 };
 
+// The length of a "\" that joins text[i]'s line to the next ("\\\n" or
+// "\\\r\n"), or 0.
+std::size_t LineJoinAt(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    if (text[i] != '\\' || i + 1 >= n) return 0;
+    if (text[i + 1] == '\n') return 2;
+    return text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n' ? 3 : 0;
+}
+
+// The end of the string or character literal opened at text[i]: its closing
+// quote, or the line end that leaves it open.
+std::size_t LiteralEnd(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    const char quote = text[i];
+    std::size_t j = i + 1;
+    while (j < n && text[j] != quote && text[j] != '\n') j += text[j] == '\\' && j + 1 < n && text[j + 1] != '\n' ? 2 : 1;
+    if (j < n && text[j] == quote) ++j;
+    return j;
+}
+
+// The end of the preprocessing number at text[i]: digits, letters, "_",
+// ".", digit separators and a signed exponent.
+std::size_t NumberEnd(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    std::size_t j = i + 1;
+    while (j < n) {
+        const char d = text[j];
+        if (IsNameChar(d) || d == '.') {
+            ++j;
+        } else if ((d == '+' || d == '-') && (Upper(text[j - 1]) == 'E' || Upper(text[j - 1]) == 'P')) {
+            ++j;
+        } else if (d == '\'' && j + 1 < n && IsNameChar(text[j + 1])) {
+            ++j;
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
 // Tokens of C text: a "\" at a line end joins the lines, comments are kept
 // (they label sets), string and character literals are passed over whole.
 std::vector<Token> Tokenize(std::string_view text) {
@@ -165,8 +205,8 @@ std::vector<Token> Tokenize(std::string_view text) {
     };
     while (i < n) {
         const char c = text[i];
-        if (c == '\\' && i + 1 < n && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n'))) {
-            i += text[i + 1] == '\n' ? 2 : 3;
+        if (const std::size_t join = LineJoinAt(text, i); join != 0) {
+            i += join;
             ++line;
             continue;
         }
@@ -180,60 +220,31 @@ std::vector<Token> Tokenize(std::string_view text) {
             ++i;
             continue;
         }
+        std::size_t j = i + 1;
+        TokenKind kind = TokenKind::Punct;
+        const std::size_t first = line;
         if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-            std::size_t j = text.find('\n', i);
+            j = text.find('\n', i);
             if (j == std::string_view::npos) j = n;
-            push(TokenKind::Comment, i, j, line);
-            i = j;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            kind = TokenKind::Comment;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
             const std::size_t close = text.find("*/", i + 2);
-            const std::size_t j = close == std::string_view::npos ? n : close + 2;
-            const std::size_t first = line;
+            j = close == std::string_view::npos ? n : close + 2;
             line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
                                                         text.begin() + static_cast<std::ptrdiff_t>(j), '\n'));
-            push(TokenKind::Comment, i, j, first);
-            i = j;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            std::size_t j = i + 1;
-            while (j < n && text[j] != c && text[j] != '\n') j += text[j] == '\\' && j + 1 < n && text[j + 1] != '\n' ? 2 : 1;
-            if (j < n && text[j] == c) ++j;
-            push(TokenKind::Literal, i, j, line);
-            i = j;
-            continue;
-        }
-        if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text[i + 1]))) {
-            // A preprocessing number: digits, letters, "_", ".", digit
-            // separators and a signed exponent.
-            std::size_t j = i + 1;
-            while (j < n) {
-                const char d = text[j];
-                if (IsNameChar(d) || d == '.') {
-                    ++j;
-                } else if ((d == '+' || d == '-') && (Upper(text[j - 1]) == 'E' || Upper(text[j - 1]) == 'P')) {
-                    ++j;
-                } else if (d == '\'' && j + 1 < n && IsNameChar(text[j + 1])) {
-                    ++j;
-                } else {
-                    break;
-                }
-            }
-            push(TokenKind::Number, i, j, line);
-            i = j;
-            continue;
-        }
-        if (IsNameChar(c)) {
-            std::size_t j = i + 1;
+            kind = TokenKind::Comment;
+        } else if (c == '"' || c == '\'') {
+            j = LiteralEnd(text, i);
+            kind = TokenKind::Literal;
+        } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text[i + 1]))) {
+            j = NumberEnd(text, i);
+            kind = TokenKind::Number;
+        } else if (IsNameChar(c)) {
             while (j < n && IsNameChar(text[j])) ++j;
-            push(TokenKind::Name, i, j, line);
-            i = j;
-            continue;
+            kind = TokenKind::Name;
         }
-        push(TokenKind::Punct, i, i + 1, line);
-        ++i;
+        push(kind, i, j, first);
+        i = j;
     }
     return tokens;
 }
