@@ -14,6 +14,7 @@ namespace chip = mcp2515;
 struct RateTable {
     std::array<std::array<double, chip::Nbt.max + 1>, chip::Brp.max + 1> actual{};
     std::array<std::array<bool, chip::Nbt.max + 1>, chip::Brp.max + 1> passes{};
+    std::array<bool, chip::Brp.max + 1> anyPasses{};  // some Nbt passes at this Brp
 };
 
 }  // namespace
@@ -29,6 +30,7 @@ std::vector<TimingResult> FindTimings(const TimingRequest& request) {
             const double actual = chip::BitRate(request.OscillatorHz, nbt, brp);
             rates.actual[brp][nbt] = actual;
             rates.passes[brp][nbt] = band.Contains(actual);
+            rates.anyPasses[brp] = rates.anyPasses[brp] || rates.passes[brp][nbt];
         }
     }
 
@@ -45,6 +47,9 @@ std::vector<TimingResult> FindTimings(const TimingRequest& request) {
     results.reserve(count);
 
     for (int brp = chip::Brp.min; brp <= chip::Brp.max; ++brp) {
+        // Most prescalers give no rate in the band: their splits need no
+        // look (the list's order is unchanged).
+        if (!rates.anyPasses[brp]) continue;
         for (int propSeg = chip::PropSeg.min; propSeg <= chip::PropSeg.max; ++propSeg) {
             for (int phaseSeg1 = chip::PhaseSeg1.min; phaseSeg1 <= chip::PhaseSeg1.max;
                  ++phaseSeg1) {
