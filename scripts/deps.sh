@@ -17,12 +17,13 @@ QUILLON_DISPLAY_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 # scripts/package checks the Debian packages it makes.
 QUILLON_PACKAGING_PACKAGES=(lintian)
 # The page: the calculation as WebAssembly (clang 19 with the wasm32 libc++ and
-# wasi-libc, llvm-19's archiver for link-time optimisation), served by
+# wasi-libc, llvm-19's archiver for link-time optimisation, binaryen's
+# wasm-opt, which clang runs after linking to make the module smaller), served by
 # Python's web server; its browser tests drive Debian's Chromium from Node
 # (playwright-core from npm, no browser download).
 QUILLON_WEB_PACKAGES=(
     clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc
-    cmake ninja-build nlohmann-json3-dev python3 librsvg2-bin
+    cmake ninja-build nlohmann-json3-dev python3 librsvg2-bin binaryen
 )
 QUILLON_WEB_TEST_PACKAGES=(chromium fonts-noto-cjk fonts-dejavu-core)
 # The one-file page is also opened in Firefox ESR where Debian has it for the

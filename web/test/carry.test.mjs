@@ -5,7 +5,7 @@
 // while the reader moves through the table.
 
 import assert from "node:assert/strict";
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -70,6 +70,12 @@ describe("the language rule", () => {
 });
 
 describe("one file", () => {
+  // Every visit downloads the module, and the one file carries it as base64.
+  test("the module stays within its 300 KiB", () => {
+    const size = statSync(path.join(siteDir, "quillon.wasm")).size;
+    assert.ok(size <= 300 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
+  });
+
   test("every file of the site is carried: in quillon.html and in the worker's list", () => {
     const page = readFileSync(oneFile, "utf8");
     // Scripts and stylesheets are bundled with their paths in comments.
