@@ -4,6 +4,7 @@
 #include "timing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <array>
 #include <map>
@@ -360,27 +361,40 @@ Value Evaluate(const Tokens& tokens, const Lookup& lookup, int depth = 0) {
     return {0, ValueProblem::Expression};
 }
 
-// The register a name is for: CNF1 ... CNF3 or CFG1 ... CFG3 (any case) as a
-// whole "_"-separated word; 0 for other names. prefix and suffix are the rest.
+// A register a name may be for: a "_"-separated word that is CNF1 ... CNF3
+// or CFG1 ... CFG3 (any case). prefix and suffix are the rest of the name
+// around that word.
 struct RegisterWord {
     int reg = 0;
     std::string_view prefix;  // up to the word, with its "_"
     std::string_view suffix;  // after the word, with its "_"
+
+    std::string Key() const { return std::string(prefix) + '\x01' + std::string(suffix); }
 };
 
-RegisterWord RegisterOfName(std::string_view name) {
-    std::size_t start = 0;
+// The first register word of name that begins at or after from, if any.
+std::optional<RegisterWord> RegisterWordFrom(std::string_view name, std::size_t from) {
+    std::size_t start = from;
     while (start <= name.size()) {
         std::size_t end = name.find('_', start);
         if (end == std::string_view::npos) end = name.size();
         const std::string_view word = name.substr(start, end - start);
         if (word.size() == 4 && (StartsWithNoCase(word, "CNF") || StartsWithNoCase(word, "CFG")) &&
             word[3] >= '1' && word[3] <= '3') {
-            return {word[3] - '0', name.substr(0, start), name.substr(end)};
+            return RegisterWord{word[3] - '0', name.substr(0, start), name.substr(end)};
         }
         start = end + 1;
     }
-    return {};
+    return std::nullopt;
+}
+
+// Every register word of name, first to last.
+std::vector<RegisterWord> RegisterWordsOfName(std::string_view name) {
+    std::vector<RegisterWord> words;
+    for (auto w = RegisterWordFrom(name, 0); w; w = RegisterWordFrom(name, w->prefix.size() + 5)) {
+        words.push_back(*w);
+    }
+    return words;
 }
 
 // A set's name from the rest of its define names.
@@ -747,14 +761,48 @@ struct Pending {
     }
 };
 
+// The register word each define's name is read by, if any. Most names hold
+// one. A name that holds several, as when a set is named after a register
+// (the planner names node CNF1's defines CNF1_MCP2515_CNF1 ... _CNF3), is
+// read by the word whose rest of the name the most registers share among
+// all the defines; of equals, the first.
+std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<Define>& defines) {
+    std::vector<std::optional<RegisterWord>> chosen;
+    chosen.reserve(defines.size());
+    bool several = false;
+    for (const Define& d : defines) {
+        chosen.push_back(RegisterWordFrom(d.name, 0));
+        several = several || (chosen.back() && RegisterWordFrom(d.name, chosen.back()->prefix.size() + 5));
+    }
+    if (!several) return chosen;
+
+    std::map<std::string, unsigned> registersOfKey;  // bit reg set for each register seen
+    for (const Define& d : defines) {
+        for (const RegisterWord& w : RegisterWordsOfName(d.name)) registersOfKey[w.Key()] |= 1U << w.reg;
+    }
+    for (std::size_t i = 0; i < defines.size(); ++i) {
+        int bestShared = 0;
+        for (const RegisterWord& w : RegisterWordsOfName(defines[i].name)) {
+            const int shared = std::popcount(registersOfKey[w.Key()]);
+            if (shared > bestShared) {
+                chosen[i] = w;
+                bestShared = shared;
+            }
+        }
+    }
+    return chosen;
+}
+
 std::vector<Pending> GroupDefines(const std::vector<Define>& defines, bool& anyDefine) {
     std::vector<Pending> pending;
     std::map<std::string, std::size_t> latest;
-    for (const Define& d : defines) {
-        const RegisterWord word = RegisterOfName(d.name);
-        if (word.reg == 0) continue;
+    const std::vector<std::optional<RegisterWord>> words = ChooseRegisterWords(defines);
+    for (std::size_t i = 0; i < defines.size(); ++i) {
+        const Define& d = defines[i];
+        if (!words[i]) continue;
+        const RegisterWord& word = *words[i];
         anyDefine = true;
-        std::string key = std::string(word.prefix) + '\x01' + std::string(word.suffix);
+        std::string key = word.Key();
         const auto it = latest.find(key);
         if (it != latest.end() && !pending[it->second].defines[static_cast<std::size_t>(word.reg)]) {
             pending[it->second].defines[static_cast<std::size_t>(word.reg)] = &d;

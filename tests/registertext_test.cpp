@@ -135,6 +135,11 @@ TEST(ReadRegisterSets, NamesTheRegisterWordAnywhereInAnyCase) {
         {{"CAN_Cnf1_VALUE", "CAN_Cnf2_VALUE", "CAN_Cnf3_VALUE"}, "CAN_VALUE"},
         {{"CNF1", "CNF2", "CNF3"}, ""},
         {{"BUS_CFG1", "BUS_CFG2", "BUS_CFG3"}, "BUS"},
+        // A set named after a register (as the planner names node CNF1's):
+        // the word that changes from define to define is the register.
+        {{"CNF1_MCP2515_CNF1", "CNF1_MCP2515_CNF2", "CNF1_MCP2515_CNF3"}, "CNF1_MCP2515"},
+        {{"CFG2_MCP2515_CNF1", "CFG2_MCP2515_CNF2", "CFG2_MCP2515_CNF3"}, "CFG2_MCP2515"},
+        {{"CNF1_CFG3_A", "CNF2_CFG3_A", "CNF3_CFG3_A"}, "CFG3_A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
@@ -144,6 +149,8 @@ TEST(ReadRegisterSets, NamesTheRegisterWordAnywhereInAnyCase) {
         ASSERT_TRUE(sets.has_value());
         ASSERT_EQ(sets->size(), 1u);
         EXPECT_EQ(sets->front().Name, c.set);
+        EXPECT_EQ(sets->front().Bytes.cnf1, 1);
+        EXPECT_EQ(sets->front().Bytes.cnf2, 2);
         EXPECT_EQ(sets->front().Bytes.cnf3, 3);
     }
     // A word that only begins with the register's name is another define.
