@@ -765,7 +765,8 @@ struct Pending {
 // one. A name that holds several, as when a set is named after a register
 // (the planner names node CNF1's defines CNF1_MCP2515_CNF1 ... _CNF3), is
 // read by the word whose rest of the name the most registers share among
-// all the defines; of equals, the first.
+// all the defines; of equals, the last, as names mostly end in the register
+// (so nodes CNF1, CNF2 and CNF3 in one text are three sets, not one).
 std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<Define>& defines) {
     std::vector<std::optional<RegisterWord>> chosen;
     chosen.reserve(defines.size());
@@ -784,7 +785,7 @@ std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<D
         int bestShared = 0;
         for (const RegisterWord& w : RegisterWordsOfName(defines[i].name)) {
             const int shared = std::popcount(registersOfKey[w.Key()]);
-            if (shared > bestShared) {
+            if (shared >= bestShared) {
                 chosen[i] = w;
                 bestShared = shared;
             }

@@ -153,6 +153,25 @@ TEST(ReadRegisterSets, NamesTheRegisterWordAnywhereInAnyCase) {
         EXPECT_EQ(sets->front().Bytes.cnf2, 2);
         EXPECT_EQ(sets->front().Bytes.cnf3, 3);
     }
+    // Sets named after each register: the names end in theirs.
+    std::string named;
+    for (int set = 1; set <= 3; ++set) {
+        for (int reg = 1; reg <= 3; ++reg) {
+            named += "#define CNF" + std::to_string(set) + "_MCP2515_CNF" + std::to_string(reg) + " 0x" +
+                     std::to_string(set) + std::to_string(reg) + "\n";
+        }
+    }
+    const auto three = calc::ReadRegisterSets(named);
+    ASSERT_TRUE(three.has_value());
+    ASSERT_EQ(three->size(), 3u);
+    for (int set = 1; set <= 3; ++set) {
+        SCOPED_TRACE(set);
+        const calc::RegisterSet& s = (*three)[static_cast<std::size_t>(set - 1)];
+        EXPECT_EQ(s.Name, "CNF" + std::to_string(set) + "_MCP2515");
+        EXPECT_EQ(s.Bytes.cnf1, 0x10 * set + 1);
+        EXPECT_EQ(s.Bytes.cnf2, 0x10 * set + 2);
+        EXPECT_EQ(s.Bytes.cnf3, 0x10 * set + 3);
+    }
     // A word that only begins with the register's name is another define.
     const auto bits = calc::ReadRegisterSets(
         "#define CNF2_BTLMODE 0x80\n#define CNF3_PHSEG2_MASK 0x07\n#define CNF1X 1\n"
