@@ -38,7 +38,7 @@ inline constexpr int ColumnCount = static_cast<int>(Column::Error) + 1;
 constexpr int ColumnIndex(Column column) { return static_cast<int>(column); }
 
 // What a column is.
-struct ColumnSpec {
+struct ColumnEntry {
     Column column;
     Msg header;         // the header text
     Msg description;    // the header's tooltip
@@ -48,7 +48,7 @@ struct ColumnSpec {
 // Every column, in order: the register values sort by value in base 16, the
 // segment split as text, the others as decimals.
 // Example: Columns[4].reading == CellReading::Text.
-inline constexpr std::array<ColumnSpec, ColumnCount> Columns = {{
+inline constexpr std::array<ColumnEntry, ColumnCount> Columns = {{
     {Column::Number, Msg::HeaderNumber, Msg::Column0, CellReading::Decimal},
     {Column::Cnf1, Msg::HeaderCnf1, Msg::Column1, CellReading::Hexadecimal},
     {Column::Cnf2, Msg::HeaderCnf2, Msg::Column2, CellReading::Hexadecimal},

@@ -320,7 +320,7 @@ SetLine LineOf(const CheckedSet& set, Language language) {
 }
 
 // The result's columns a set's CSV line has: all but the row number.
-constexpr bool InSetCsv(const ColumnSpec& spec) { return spec.column != Column::Number; }
+constexpr bool InSetCsv(const ColumnEntry& entry) { return entry.column != Column::Number; }
 
 }  // namespace
 
@@ -396,8 +396,8 @@ std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
     std::vector<std::string> headers = {std::string(Pattern(Msg::SetHeaderName, language)),
                                         std::string(Pattern(Msg::SetHeaderOscillator, language)),
                                         std::string(Pattern(Msg::SetHeaderClaimedRate, language))};
-    for (const ColumnSpec& spec : Columns) {
-        if (InSetCsv(spec)) headers.emplace_back(Pattern(spec.header, language));
+    for (const ColumnEntry& entry : Columns) {
+        if (InSetCsv(entry)) headers.emplace_back(Pattern(entry.header, language));
     }
     headers.emplace_back(Pattern(Msg::SetHeaderVerdict, language));
     std::string out;
@@ -412,8 +412,8 @@ std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
     for (const CheckedSet& set : sets) {
         const SetLine l = LineOf(set, language);
         std::vector<std::string> cells = {l.name, l.oscillator, l.judgedRate};
-        for (const ColumnSpec& spec : Columns) {
-            if (InSetCsv(spec)) cells.push_back(l.Cell(spec.column));
+        for (const ColumnEntry& entry : Columns) {
+            if (InSetCsv(entry)) cells.push_back(l.Cell(entry.column));
         }
         cells.push_back(l.verdict);
         append(cells);

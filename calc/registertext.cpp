@@ -777,13 +777,15 @@ std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<D
     }
     if (!several) return chosen;
 
+    std::vector<std::vector<RegisterWord>> words;
     std::map<std::string, unsigned> registersOfKey;  // bit reg set for each register seen
     for (const Define& d : defines) {
-        for (const RegisterWord& w : RegisterWordsOfName(d.name)) registersOfKey[w.Key()] |= 1U << w.reg;
+        words.push_back(RegisterWordsOfName(d.name));
+        for (const RegisterWord& w : words.back()) registersOfKey[w.Key()] |= 1U << w.reg;
     }
     for (std::size_t i = 0; i < defines.size(); ++i) {
         int bestShared = 0;
-        for (const RegisterWord& w : RegisterWordsOfName(defines[i].name)) {
+        for (const RegisterWord& w : words[i]) {
             const int shared = std::popcount(registersOfKey[w.Key()]);
             if (shared >= bestShared) {
                 chosen[i] = w;
