@@ -2,6 +2,7 @@
 // checks of its fuzz target. The folders are read when the test runs, so a
 // finding saved by scripts/fuzz is replayed without a new build.
 #include "checks.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -50,3 +51,28 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, SavedFuzzInputs, testing::ValuesIn(fuzzcheck::Tar
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A name from the input may spell "inf" or "nan"; the check leaves the name
+// out and still finds a non-finite number printed beside it.
+TEST(CheckText, LeavesOutTheInputsNamesOnly) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"INF: 0x03, 0xB8, 0x05", {"inf"}, false},
+        {"#define NAN_BUS_MCP2515_CNF1 0x03", {"nan-bus", "nan_bus"}, false},
+        {"{\"set\": \"a\\\"inf\"}", {"a\"inf"}, false},
+        {"(long)8E6, NaN (long)16E6: rate 250", {"(long)8E6", "(long)8E6, NaN (long)16E6"}, false},
+        {"BOARD_INF: rate inf kbps", {"board-inf", "board_inf"}, true},
+        {"node a: error nan", {"a"}, true},
+        {"inf: 0x03", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fuzzcheck::Report report;
+        report.CheckText("text", c.text, c.names);
+        EXPECT_EQ(!report.Empty(), c.flagged);
+    }
+}

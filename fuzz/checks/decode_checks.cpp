@@ -201,18 +201,20 @@ Problems CheckDecode(Bytes data) {
         const calc::BusRequest bus;
         const auto checked = calc::CheckRegisterSets(*sets, options, bus, language);
         if (checked.size() != sets->size()) report.Add("sets lost in the check");
+        std::vector<std::string> names;
+        for (const calc::CheckedSet& set : checked) names.push_back(set.Name);
         for (const calc::CheckedSet& set : checked) {
             for (int value : {set.Set.Bytes.cnf1, set.Set.Bytes.cnf2, set.Set.Bytes.cnf3}) {
                 if (value < 0 || value > 0xFF) report.Add("read a byte of ", value, " in ", set.Name);
             }
-            report.CheckText("set name", set.Name);
+            report.CheckText("set name", set.Name, names);
             CheckVerdict(report, set);
             if (!set.Set.Addresses) CheckIpLink(report, set.Decoded, language);
             report.CheckText("verdict", calc::VerdictText(set, language));
         }
         if (calc::SettingCount(checked) > 1) {
-            report.CheckText("sets table", calc::SetsAsTable(checked, language));
-            report.CheckText("sets JSON", calc::SetsAsJson(checked, bus, language));
+            report.CheckText("sets table", calc::SetsAsTable(checked, language), names);
+            report.CheckText("sets JSON", calc::SetsAsJson(checked, bus, language), names);
             const auto csv = calc::SetsAsCsv(checked, language);
             if (!Lines(csv, "\r\n")) report.Add("sets CSV without CRLF line ends");
         }

@@ -79,6 +79,19 @@ bool Legal(const Setting& s) {
            s.ps2 > s.sjw && s.prop + s.ps1 >= s.ps2 && s.sjw <= s.ps1;
 }
 
+// The node names as the texts show them, to leave out of the search for
+// non-finite numbers: a node may be named "inf".
+std::vector<std::string> NodeNames(const calc::NetworkRequest& request) {
+    std::vector<std::string> names;
+    for (const calc::NetworkNode& node : request.Nodes) {
+        names.push_back(node.Name);
+        std::string macro = node.Name;  // the C defines' prefix turns '-' into '_'
+        std::replace(macro.begin(), macro.end(), '-', '_');
+        names.push_back(macro);
+    }
+    return names;
+}
+
 void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::NetworkPlan& plan,
                calc::Language language) {
     const double target = request.Timing.TargetRate;
@@ -154,6 +167,7 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
     }
 
     // The texts: valid, and the C blocks read back to each node's bytes.
+    const std::vector<std::string> names = NodeNames(request);
     for (const calc::Format format : {calc::Format::Table, calc::Format::C, calc::Format::Bytes,
                                       calc::Format::IpLink, calc::Format::Json}) {
         const auto text = calc::PlanAs(format, request, plan, language);
@@ -161,7 +175,7 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
             report.Add("no ", calc::FormatName(format), " text");
             continue;
         }
-        report.CheckText(calc::FormatName(format), *text);
+        report.CheckText(calc::FormatName(format), *text, names);
     }
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
         const auto c = calc::PlanAs(calc::Format::C, request, plan, language, "can0", n);
@@ -214,7 +228,8 @@ Problems CheckNetwork(Bytes data) {
     } else {
         const auto lines = calc::ExplainNoPlanLines(*request, plan.error(), language);
         if (lines.empty()) report.Add("no plan and no reason");
-        for (const std::string& line : lines) report.CheckText("reason", line);
+        const std::vector<std::string> names = NodeNames(*request);
+        for (const std::string& line : lines) report.CheckText("reason", line, names);
     }
     return report.Take();
 }

@@ -1,6 +1,9 @@
 #include "support.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include <nlohmann/json.hpp>
 
 namespace fuzzcheck {
 namespace {
@@ -75,6 +78,44 @@ bool ShowsNonFinite(std::string_view text) {
 void Report::CheckText(std::string_view where, std::string_view text) {
     if (!IsValidUtf8(text)) Add(where, ": not valid UTF-8: \"", text, "\"");
     if (ShowsNonFinite(text)) Add(where, ": shows a non-finite number: \"", text, "\"");
+}
+
+namespace {
+
+// Marks every occurrence of `word` in `text`, in any case. Where the word
+// begins or ends in a letter, the text must not go on with a letter there, so
+// that a name "a" leaves the "nan" of a printed number be.
+void MarkOccurrences(std::string_view text, std::string_view word, std::vector<bool>& marked) {
+    if (word.empty()) return;
+    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t k = 0; same && k < word.size(); ++k) same = Lower(text[i + k]) == Lower(word[k]);
+        const std::size_t end = i + word.size();
+        if (!same || (IsAsciiLetter(word.front()) && i > 0 && IsAsciiLetter(text[i - 1])) ||
+            (IsAsciiLetter(word.back()) && end < text.size() && IsAsciiLetter(text[end]))) {
+            continue;
+        }
+        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(i), marked.begin() + static_cast<std::ptrdiff_t>(end), true);
+    }
+}
+
+}  // namespace
+
+void Report::CheckText(std::string_view where, std::string_view text, const std::vector<std::string>& names) {
+    if (!IsValidUtf8(text)) Add(where, ": not valid UTF-8: \"", text, "\"");
+    // Every name is looked for in the text as it stands, so that one name
+    // inside another (a set "A" beside a set "A, NaN") hides neither.
+    std::vector<bool> marked(text.size(), false);
+    for (const std::string& name : names) {
+        MarkOccurrences(text, name, marked);
+        const std::string quoted = nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        MarkOccurrences(text, std::string_view(quoted).substr(1, quoted.size() - 2), marked);
+    }
+    std::string rest(text);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (marked[i]) rest[i] = ' ';
+    }
+    if (ShowsNonFinite(rest)) Add(where, ": shows a non-finite number: \"", text, "\"");
 }
 
 std::optional<long long> ParseHex(std::string_view text) {

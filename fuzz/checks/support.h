@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fuzzcheck {
 
@@ -34,6 +35,11 @@ public:
     }
     // A text must be valid UTF-8 and must not show a non-finite number.
     void CheckText(std::string_view where, std::string_view text);
+    // The same for a text that repeats names taken from the input (a set's or
+    // a node's name): a name such as "INF" or "nan_bus" is the user's own word,
+    // not a printed number, so each name's occurrences, in any case and as JSON
+    // writes them, are left out of the search for non-finite numbers.
+    void CheckText(std::string_view where, std::string_view text, const std::vector<std::string>& names);
     Problems Take() { return std::move(problems_); }
     bool Empty() const { return problems_.empty(); }
 
