@@ -75,11 +75,6 @@ bool ShowsNonFinite(std::string_view text) {
     return false;
 }
 
-void Report::CheckText(std::string_view where, std::string_view text) {
-    if (!IsValidUtf8(text)) Add(where, ": not valid UTF-8: \"", text, "\"");
-    if (ShowsNonFinite(text)) Add(where, ": shows a non-finite number: \"", text, "\"");
-}
-
 namespace {
 
 // Marks every occurrence of `word` in `text`, in any case. Where the word
@@ -117,6 +112,8 @@ void Report::CheckText(std::string_view where, std::string_view text, const std:
     }
     if (ShowsNonFinite(rest)) Add(where, ": shows a non-finite number: \"", text, "\"");
 }
+
+void Report::CheckText(std::string_view where, std::string_view text) { CheckText(where, text, {}); }
 
 std::optional<long long> ParseHex(std::string_view text) {
     if (text.empty() || text.size() > 8 || (text.size() > 1 && text.front() == '0')) {
