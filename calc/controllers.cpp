@@ -447,6 +447,8 @@ std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_
     if (decoded.reservedBits != 0) decoded.broken.push_back(Broken::ReservedBits);
     const double actual = BitRate(d, clockHz, t.Nbt(), t.brp);
     decoded.row = MakeRow(d, t, clockHz, actual, targetRate.value_or(actual), roundTripNs);
+    // The values as given: fields the program writes otherwise stay as they are.
+    decoded.row.registers.assign(values.begin(), values.end());
     return decoded;
 }
 

@@ -351,6 +351,44 @@ enum class Msg {
     UnchangedMainWindow,      // the register check's: nothing was typed into the window
     UnchangedTable,           // the page's: the table stays as it was
 
+    // Other controllers (controllers.h): quillon-calc --controller.
+    CtlCliController,         // {0} the names
+    CtlHeaderRegisters,
+    CtlHeaderBrp,
+    CtlHeaderTq,
+    CtlHeaderSegmentsJoined,
+    CtlHeaderSjw,
+    CtlHeaderTolerance,
+    CtlSjwOutOfRange,         // {0} controller, {1} min, {2} max
+    CtlNoThreeSamples,        // {0} controller
+    CtlNothingFound,          // {0} controller, {1} rate, {2} clock MHz, {3} CtlTryTolerance or ""
+    CtlTryTolerance,
+    CtlNoRowFitsBus,          // {0} round trip ns
+    CtlBadValues,             // {0} text, {1} controller, {2} CtlForm*
+    CtlFormWord16,            // {0} register names
+    CtlFormWord32,            // {0} register name
+    CtlFormBytes,             // {0} register names
+    CtlClockOscillator,
+    CtlClockApb,
+    CtlSummary,               // {0} rate, {1} clock, {2} Ctl Clock*, {3} SJW, {4} samples, {5} split, {6} sample point, {7} rate, {8} error
+    CtlComment,               // {0} controller, {1} CtlSummary
+    CtlShellComment,          // {0} controller, {1} CtlSummary, {2} KernelClock or ""
+    CtlWordComment,           // {0} controller
+    CtlIdfComment,
+    CtlNoLinuxDriver,         // {0} controller
+    CtlNominalOnly,
+    CtlLineRate,              // {0} kbps, {1} signed error
+    CtlLineSegmentsJoined,    // {0} TSEG1, {1} TSEG2, {2} Nbt, {3} SJW
+    CtlLineTolerance,         // {0} percent, {1} round trip TQ
+    CtlBrokenPhase2NotLongerThanSjw,  // {0} PS2, {1} SJW
+    CtlBrokenPhase2BeyondFirstPart,   // {0} PropSeg + PS1, {1} PS2
+    CtlBrokenSjwAbovePhase2,          // {0} SJW, {1} PS2
+    CtlBrokenBitTooShort,             // {0} Nbt, {1} min
+    CtlBrokenBitTooLong,              // {0} Nbt, {1} max
+    CtlBrokenConstant,                // {0} field, {1} value, {2} written value
+    CtlBrokenReserved,                // {0} the bits, hex
+    CtlCliNotWith,                    // {0} controller, {1} option
+
     Count_
 };
 
