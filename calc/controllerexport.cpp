@@ -104,8 +104,8 @@ KernelCheck CheckKernel(const DriverLimits& limits, double clockHz, const Timing
 }
 
 std::string Summary(const Description& d, const Request& request, const Row& row, Language language) {
-    const Msg clock = d.clock == PrescalerClock::Apb ? Msg::CtlClockApb : Msg::CtlClockOscillator;
-    return Say(Msg::CtlSummary, language,
+    const CtlMsg clock = d.clock == PrescalerClock::Apb ? CtlMsg::ClockApb : CtlMsg::ClockOscillator;
+    return Say(CtlMsg::Summary, language,
                {FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
                 Pattern(clock, language), FormatInt(row.timing.sjw),
                 Pattern(row.timing.threeSamples ? Msg::ExportSamplesThree : Msg::ExportSamplesOne, language),
@@ -136,15 +136,16 @@ std::string ShellWord(std::string_view word) {
 // The table's headers and one row's cells.
 std::vector<std::string> Headers(const Description& d, Language language) {
     return {std::string(Pattern(Msg::HeaderNumber, language)),
-            std::string(Pattern(Msg::CtlHeaderRegisters, language)),
-            std::string(Pattern(Msg::CtlHeaderBrp, language)),
-            std::string(Pattern(Msg::CtlHeaderTq, language)),
-            std::string(Pattern(d.joinedTseg1 ? Msg::CtlHeaderSegmentsJoined : Msg::HeaderSegments, language)),
-            std::string(Pattern(Msg::CtlHeaderSjw, language)),
+            std::string(Pattern(CtlMsg::HeaderRegisters, language)),
+            std::string(Pattern(CtlMsg::HeaderBrp, language)),
+            std::string(Pattern(CtlMsg::HeaderTq, language)),
+            std::string(d.joinedTseg1 ? Pattern(CtlMsg::HeaderSegmentsJoined, language)
+                                        : Pattern(Msg::HeaderSegments, language)),
+            std::string(Pattern(CtlMsg::HeaderSjw, language)),
             std::string(Pattern(Msg::HeaderSamplePoint, language)),
             std::string(Pattern(Msg::HeaderActualRate, language)),
             std::string(Pattern(Msg::HeaderError, language)),
-            std::string(Pattern(Msg::CtlHeaderTolerance, language))};
+            std::string(Pattern(CtlMsg::HeaderTolerance, language))};
 }
 
 std::vector<std::string> Cells(const Description& d, const Row& row, std::size_t number) {
@@ -284,7 +285,7 @@ std::vector<std::string> DecodedLines(const Description& d, const Decoded& decod
     lines.push_back(Say(Msg::LineTimeQuantum, language, {FormatFixed(row.tqNs, 2), FormatInt(t.brp)}));
     lines.push_back(Say(Msg::LineBitTime, language, {FormatFixed(row.tqNs * t.Nbt() / 1000.0, 3), FormatInt(t.Nbt())}));
     if (d.joinedTseg1) {
-        lines.push_back(Say(Msg::CtlLineSegmentsJoined, language,
+        lines.push_back(Say(CtlMsg::LineSegmentsJoined, language,
                             {FormatInt(t.tseg1), FormatInt(t.phaseSeg2), FormatInt(t.Nbt()), FormatInt(t.sjw)}));
     } else {
         lines.push_back(Say(Msg::LineSegments, language,
@@ -294,8 +295,8 @@ std::vector<std::string> DecodedLines(const Description& d, const Decoded& decod
     lines.push_back(Say(Msg::LineSamplePoint, language,
                         {FormatFixed(row.samplePoint * 100.0, 2),
                          Pattern(t.threeSamples ? Msg::SamplesThree : Msg::SamplesOne, language)}));
-    lines.push_back(Say(Msg::CtlLineRate, language, {Kbps(row.actualRate), FormatSignedPercent(row.rateError)}));
-    lines.push_back(Say(Msg::CtlLineTolerance, language,
+    lines.push_back(Say(CtlMsg::LineRate, language, {Kbps(row.actualRate), FormatSignedPercent(row.rateError)}));
+    lines.push_back(Say(CtlMsg::LineTolerance, language,
                         {FormatFixed(row.oscillatorTolerance * 100.0, 4), FormatInt(RowPropTq(row, bus))}));
     // Each register with its fields, in the data sheet's names.
     for (std::size_t i = 0; i < d.registers.size(); ++i) {
@@ -420,7 +421,7 @@ std::string RowsAsJson(const Description& d, const Request& request, const BusRe
 }
 
 std::string RowAsC(const Description& d, const Request& request, const Row& row, Language language) {
-    std::string out = Say(Msg::CtlComment, language, {d.title, Summary(d, request, row, language)}) + "\n";
+    std::string out = Say(CtlMsg::Comment, language, {d.title, Summary(d, request, row, language)}) + "\n";
     std::string prefix(d.title);
     for (char& c : prefix) c = c == ' ' ? '_' : c;
     // The SDK's own names (TWAI_BUS_TIMING_0_REG, CAN_BTR) are addresses there:
@@ -435,14 +436,14 @@ std::string RowAsC(const Description& d, const Request& request, const Row& row,
                "\n";
     }
     if (d.writing == Writing::Word16) {
-        out += Say(Msg::CtlWordComment, language, {d.title}) + "\n";
+        out += Say(CtlMsg::WordComment, language, {d.title}) + "\n";
         std::string word;
         for (std::size_t i = 0; i < d.registers.size(); ++i) word += d.registers[i].name;
         out += "#define " + prefix + "_" + word + " " + WordText(d, row.registers) + "\n";
     }
     if (d.kind == Kind::Twai) {
         const Timing& t = row.timing;
-        out += Pattern(Msg::CtlIdfComment, language);
+        out += Pattern(CtlMsg::IdfComment, language);
         out += "\n#define ESP32_TWAI_TIMING_CONFIG {.brp = " + FormatInt(t.brp) + ", .tseg_1 = " +
                FormatInt(t.tseg1) + ", .tseg_2 = " + FormatInt(t.phaseSeg2) + ", .sjw = " + FormatInt(t.sjw) +
                ", .triple_sampling = " + (t.threeSamples ? "true" : "false") + "}\n";
@@ -452,12 +453,12 @@ std::string RowAsC(const Description& d, const Request& request, const Row& row,
 
 std::string RowAsIpLink(const Description& d, const Request& request, const Row& row, const BusRequest& bus,
                         Language language, std::string_view interfaceName) {
-    if (!d.linux) return Say(Msg::CtlNoLinuxDriver, language, {d.title}) + "\n";
+    if (!d.linux) return Say(CtlMsg::NoLinuxDriver, language, {d.title}) + "\n";
     const SegmentSplit split = SplitOf(row.timing, RowPropTq(row, bus));
     const KernelCheck check = CheckKernel(*d.linux, request.clockHz, row.timing, split, language);
     const std::string clock =
         check.clockHz ? Say(Msg::KernelClock, language, {FormatInt(*check.clockHz)}) : std::string();
-    std::string out = Say(Msg::CtlShellComment, language, {d.title, Summary(d, request, row, language), clock}) + "\n";
+    std::string out = Say(CtlMsg::ShellComment, language, {d.title, Summary(d, request, row, language), clock}) + "\n";
     if (!check.reason.empty()) return out + Say(Msg::LinuxNoCommand, language, {check.reason}) + "\n";
     const std::string name = ShellWord(interfaceName);
     out += Say(Msg::LinuxWhileDown, language, {name}) + "\n";
@@ -471,31 +472,35 @@ std::string RowAsIpLink(const Description& d, const Request& request, const Row&
 std::string RowAsSvg(const Description& d, const Request& request, const Row& row, const BusRequest& bus,
                      Language language) {
     const auto [timingRequest, result] = AsMcp2515Form(d, request, row, bus);
-    return BitDrawingDocument(DescribeBitDrawing(timingRequest, bus, result, language));
+    BitDrawing drawing = DescribeBitDrawing(timingRequest, bus, result, language);
+    // The outline marks a bit the controller cannot hold: the MCP2515's
+    // 25 TQ are no limit here.
+    drawing.BitTooShort = !d.nbt.Contains(row.timing.Nbt());
+    return BitDrawingDocument(drawing);
 }
 
 std::string BrokenText(const Description& d, const Decoded& decoded, Broken rule, Language language) {
     const Timing& t = decoded.row.timing;
     switch (rule) {
     case Broken::Phase2NotLongerThanSjw:
-        return Say(Msg::CtlBrokenPhase2NotLongerThanSjw, language, {FormatInt(t.phaseSeg2), FormatInt(t.sjw)});
+        return Say(CtlMsg::BrokenPhase2NotLongerThanSjw, language, {FormatInt(t.phaseSeg2), FormatInt(t.sjw)});
     case Broken::Phase2BeyondFirstPart:
-        return Say(Msg::CtlBrokenPhase2BeyondFirstPart, language, {FormatInt(t.tseg1), FormatInt(t.phaseSeg2)});
+        return Say(CtlMsg::BrokenPhase2BeyondFirstPart, language, {FormatInt(t.tseg1), FormatInt(t.phaseSeg2)});
     case Broken::SjwAbovePhase2:
-        return Say(Msg::CtlBrokenSjwAbovePhase2, language, {FormatInt(t.sjw), FormatInt(t.phaseSeg2)});
+        return Say(CtlMsg::BrokenSjwAbovePhase2, language, {FormatInt(t.sjw), FormatInt(t.phaseSeg2)});
     case Broken::BitTimeTooShort:
-        return Say(Msg::CtlBrokenBitTooShort, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.min)});
+        return Say(CtlMsg::BrokenBitTooShort, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.min)});
     case Broken::BitTimeTooLong:
-        return Say(Msg::CtlBrokenBitTooLong, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.max)});
+        return Say(CtlMsg::BrokenBitTooLong, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.max)});
     case Broken::ConstantField: {
         std::vector<std::string> texts;
         for (const Field* f : decoded.otherConstants) {
             const std::uint32_t v = (decoded.row.registers[static_cast<std::size_t>(f->reg)] >> f->shift) & f->Max();
-            texts.push_back(Say(Msg::CtlBrokenConstant, language, {f->name, FormatInt(v), FormatInt(f->constant)}));
+            texts.push_back(Say(CtlMsg::BrokenConstant, language, {f->name, FormatInt(v), FormatInt(f->constant)}));
         }
         return Join(texts, Msg::ClauseBreak, language);
     }
-    case Broken::ReservedBits: return Say(Msg::CtlBrokenReserved, language, {HexText(decoded.reservedBits, 8)});
+    case Broken::ReservedBits: return Say(CtlMsg::BrokenReserved, language, {HexText(decoded.reservedBits, 8)});
     }
     return {};
 }
@@ -515,12 +520,12 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
     }
     const double sjwRead = RoundHalfEven(ReadNumber(texts.sjw));
     if (!(sjwRead >= d.sjw.min && sjwRead <= d.sjw.max)) {
-        run.err = Say(Msg::CtlSjwOutOfRange, language, {d.title, FormatInt(d.sjw.min), FormatInt(d.sjw.max)}) + "\n";
+        run.err = Say(CtlMsg::SjwOutOfRange, language, {d.title, FormatInt(d.sjw.min), FormatInt(d.sjw.max)}) + "\n";
         run.outcome = Outcome::Refused;
         return run;
     }
     if (texts.threeSamples && !d.threeSamples) {
-        run.err = Say(Msg::CtlNoThreeSamples, language, {d.title}) + "\n";
+        run.err = Say(CtlMsg::NoThreeSamples, language, {d.title}) + "\n";
         run.outcome = Outcome::Refused;
         return run;
     }
@@ -531,13 +536,13 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
                           .lowFactor = parsed->LowFactor,
                           .highFactor = parsed->HighFactor,
                           .roundTripNs = calc::RoundTripNs(bus)};
-    if (d.kind == Kind::Mcp251xfd) run.err += std::string(Pattern(Msg::CtlNominalOnly, language)) + "\n";
+    if (d.kind == Kind::Mcp251xfd) run.err += std::string(Pattern(CtlMsg::NominalOnly, language)) + "\n";
     std::vector<Row> rows;
     if (request.targetRate > 0.0 && request.clockHz > 0.0) rows = Search(d, request);
     if (rows.empty()) {
-        run.err += Say(Msg::CtlNothingFound, language,
+        run.err += Say(CtlMsg::NothingFound, language,
                        {d.title, FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
-                        texts.tolerance ? std::string() : std::string(Pattern(Msg::CtlTryTolerance, language))}) +
+                        texts.tolerance ? std::string() : std::string(Pattern(CtlMsg::TryTolerance, language))}) +
                    "\n";
         if (texts.format == Format::Json) run.out = "[]\n";
         run.outcome = Outcome::NoResults;
@@ -557,7 +562,7 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
     } else if (texts.recommended || IsOneRowFormat(texts.format)) {
         only = best;
         if (!only) {
-            run.err += Say(Msg::CtlNoRowFitsBus, language, {FormatTrimmed(request.roundTripNs, 3)}) + "\n";
+            run.err += Say(CtlMsg::NoRowFitsBus, language, {FormatTrimmed(request.roundTripNs, 3)}) + "\n";
             run.outcome = Outcome::NoResults;
             return run;
         }
@@ -573,7 +578,7 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
             }
         }
         run.out = texts.format == Format::Table ? AlignedTable(lines, lines.front().size()) : Csv(lines);
-        if (!best) run.err += Say(Msg::CtlNoRowFitsBus, language, {FormatTrimmed(request.roundTripNs, 3)}) + "\n";
+        if (!best) run.err += Say(CtlMsg::NoRowFitsBus, language, {FormatTrimmed(request.roundTripNs, 3)}) + "\n";
     } else if (texts.format == Format::Json) {
         run.out = RowsAsJson(d, request, bus, rows, only, best);
     } else {
@@ -602,14 +607,14 @@ RunResult RunDecode(const Description& d, std::string_view values, const RunText
     if (!decoded) {
         std::string names;
         for (const Register& r : d.registers) names += (names.empty() ? "" : " ") + std::string(r.name);
-        const Msg form = d.writing == Writing::Word16   ? Msg::CtlFormWord16
-                         : d.writing == Writing::Word32 ? Msg::CtlFormWord32
-                                                        : Msg::CtlFormBytes;
-        run.err = Say(Msg::CtlBadValues, language, {values, d.title, Say(form, language, {names})}) + "\n";
+        const CtlMsg form = d.writing == Writing::Word16   ? CtlMsg::FormWord16
+                         : d.writing == Writing::Word32 ? CtlMsg::FormWord32
+                                                        : CtlMsg::FormBytes;
+        run.err = Say(CtlMsg::BadValues, language, {values, d.title, Say(form, language, {names})}) + "\n";
         run.outcome = Outcome::Usage;
         return run;
     }
-    if (d.kind == Kind::Mcp251xfd) run.err += std::string(Pattern(Msg::CtlNominalOnly, language)) + "\n";
+    if (d.kind == Kind::Mcp251xfd) run.err += std::string(Pattern(CtlMsg::NominalOnly, language)) + "\n";
     const Row& row = decoded->row;
     const Request request{.targetRate = at->TargetRate.value_or(row.actualRate),
                           .clockHz = at->OscillatorHz,

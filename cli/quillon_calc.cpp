@@ -315,7 +315,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     std::vector<std::string> controllerNames;
     for (const auto& d : calc::controllers::All()) controllerNames.emplace_back(d.name);
     app.add_option("--controller", o.controller,
-                   calc::Say(Msg::CtlCliController, language, {calc::controllers::NameList()}))
+                   calc::Say(calc::CtlMsg::CliController, language, {calc::controllers::NameList()}))
         ->check(CLI::IsMember(controllerNames))
         ->capture_default_str();
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
@@ -422,7 +422,7 @@ int RunOtherController(const Options& o, const calc::BusRequest& bus, std::ostre
     const calc::controllers::Description* d = calc::controllers::Named(o.controller);
     const char* other = o.nodesGiven ? "--node" : o.decodeFileGiven ? "--decode-file" : nullptr;
     if (d == nullptr || other != nullptr) {
-        err << calc::Say(Msg::CtlCliNotWith, language, {o.controller, other ? other : ""}) << '\n';
+        err << calc::Say(calc::CtlMsg::CliNotWith, language, {o.controller, other ? other : ""}) << '\n';
         return kExitUsage;
     }
     const calc::controllers::RunTexts texts{.rate = o.rate,

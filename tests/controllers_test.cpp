@@ -2,6 +2,7 @@
 // the worked values their makers publish, and the MCP2515's description
 // against the MCP2515's own search.
 #include "controllers.h"
+#include "messages.h"
 #include "timing.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include <string>
 #include <vector>
@@ -267,6 +270,31 @@ TEST(OscillatorTolerance, JoinedTseg1LeavesTheRoundTripToPropSeg) {
     EXPECT_EQ(ctl::PropTq(300, 125), 3);
     EXPECT_EQ(ctl::PropTq(300, 100), 3);
     EXPECT_EQ(ctl::PropTq(301, 100), 4);
+}
+
+}  // namespace
+
+namespace {
+
+std::set<char> Placeholders(std::string_view pattern) {
+    std::set<char> found;
+    for (std::size_t i = 0; i + 2 < pattern.size(); ++i) {
+        if (pattern[i] == '{' && pattern[i + 2] == '}') found.insert(pattern[i + 1]);
+    }
+    return found;
+}
+
+// The controllers' own catalogue: both languages, the same placeholders.
+TEST(ControllerMessages, BothLanguagesFillTheSamePlaceholders) {
+    for (int id = 0; id < static_cast<int>(calc::CtlMsg::Count_); ++id) {
+        SCOPED_TRACE("message " + std::to_string(id));
+        const auto msg = static_cast<calc::CtlMsg>(id);
+        const std::string_view chinese = calc::Pattern(msg, calc::Language::Chinese);
+        const std::string_view english = calc::Pattern(msg, calc::Language::English);
+        EXPECT_EQ(Placeholders(chinese), Placeholders(english));
+        EXPECT_FALSE(chinese.empty());
+        EXPECT_FALSE(english.empty());
+    }
 }
 
 }  // namespace
