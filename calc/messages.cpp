@@ -528,9 +528,9 @@ struct CtlEntry {
 
 constexpr CtlEntry kControllerCatalogue[] = {
     {CtlMsg::CliController,
-     "计算或检查其寄存器的控制器：{0} (默认 mcp2515)；--osc 为其时钟：晶振，twai 与 bxcan 为 APB 时钟",
-     "the controller whose registers are computed or checked: {0} (default mcp2515); --osc is its "
-     "clock: the oscillator, or the APB clock for twai and bxcan"},
+     "计算或检查其寄存器的控制器 (默认 mcp2515)；--osc 为其时钟：晶振，twai 与 bxcan 为 APB 时钟",
+     "the controller whose registers are computed or checked (default mcp2515); --osc is its clock: "
+     "the oscillator, or the APB clock for twai and bxcan"},
     {CtlMsg::HeaderRegisters, "寄存器", "Registers"},
     {CtlMsg::HeaderBrp, "BRP", "BRP"},
     {CtlMsg::HeaderTq, "TQ ns", "TQ ns"},

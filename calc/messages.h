@@ -359,7 +359,7 @@ enum class Msg {
 // their own: the page's module, which shows only the MCP2515's, then carries
 // none of them.
 enum class CtlMsg {
-    CliController,         // {0} the names
+    CliController,
     HeaderRegisters,
     HeaderBrp,
     HeaderTq,

@@ -315,7 +315,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     std::vector<std::string> controllerNames;
     for (const auto& d : calc::controllers::All()) controllerNames.emplace_back(d.name);
     app.add_option("--controller", o.controller,
-                   calc::Say(calc::CtlMsg::CliController, language, {calc::controllers::NameList()}))
+                   std::string(calc::Pattern(calc::CtlMsg::CliController, language)))
         ->check(CLI::IsMember(controllerNames))
         ->capture_default_str();
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
