@@ -505,37 +505,48 @@ std::string BrokenText(const Description& d, const Decoded& decoded, Broken rule
     return {};
 }
 
-RunResult RunSearch(const Description& d, const RunTexts& texts, const BusRequest& bus, Language language) {
+std::expected<Request, RunResult> ReadRequest(const Description& d, const RunTexts& texts, const BusRequest& bus,
+                                              Language language) {
     RunResult run;
+    run.outcome = Outcome::Refused;
     const auto parsed = MakeTimingRequest(texts.rate, texts.clock, "1", false, texts.tolerance);
     if (!parsed) {
         run.err = std::string(RequestErrorMessage(parsed.error(), language)) + "\n";
-        run.outcome = Outcome::Refused;
-        return run;
+        return std::unexpected(run);
     }
     if (!ClockUsable(d, parsed->OscillatorHz)) {
         run.err = std::string(RequestErrorMessage(RequestError::OscillatorOutOfRange, language)) + "\n";
-        run.outcome = Outcome::Refused;
-        return run;
+        return std::unexpected(run);
     }
     const double sjwRead = RoundHalfEven(ReadNumber(texts.sjw));
     if (!(sjwRead >= d.sjw.min && sjwRead <= d.sjw.max)) {
         run.err = Say(CtlMsg::SjwOutOfRange, language, {d.title, FormatInt(d.sjw.min), FormatInt(d.sjw.max)}) + "\n";
-        run.outcome = Outcome::Refused;
-        return run;
+        return std::unexpected(run);
     }
     if (texts.threeSamples && !d.threeSamples) {
         run.err = Say(CtlMsg::NoThreeSamples, language, {d.title}) + "\n";
-        run.outcome = Outcome::Refused;
-        return run;
+        return std::unexpected(run);
     }
-    const Request request{.targetRate = parsed->TargetRate,
-                          .clockHz = parsed->OscillatorHz,
-                          .sjw = static_cast<int>(sjwRead),
-                          .threeSamples = texts.threeSamples,
-                          .lowFactor = parsed->LowFactor,
-                          .highFactor = parsed->HighFactor,
-                          .roundTripNs = calc::RoundTripNs(bus)};
+    return Request{.targetRate = parsed->TargetRate,
+                   .clockHz = parsed->OscillatorHz,
+                   .sjw = static_cast<int>(sjwRead),
+                   .threeSamples = texts.threeSamples,
+                   .lowFactor = parsed->LowFactor,
+                   .highFactor = parsed->HighFactor,
+                   .roundTripNs = calc::RoundTripNs(bus)};
+}
+
+std::vector<std::string> TableHeaders(const Description& d, Language language) { return Headers(d, language); }
+
+std::vector<std::string> TableCells(const Description& d, const Row& row, std::size_t number) {
+    return Cells(d, row, number);
+}
+
+RunResult RunSearch(const Description& d, const RunTexts& texts, const BusRequest& bus, Language language) {
+    const auto read = ReadRequest(d, texts, bus, language);
+    if (!read) return read.error();
+    const Request& request = *read;
+    RunResult run;
     if (d.kind == Kind::Mcp251xfd) run.err += std::string(Pattern(CtlMsg::NominalOnly, language)) + "\n";
     std::vector<Row> rows;
     if (request.targetRate > 0.0 && request.clockHz > 0.0) rows = Search(d, request);

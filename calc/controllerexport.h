@@ -11,6 +11,7 @@
 #include "language.h"
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,21 @@ struct RunTexts {
     bool recommended;
     std::string_view interfaceName;
 };
+
+// The request the texts make for a controller, or the run that refuses
+// them (its message on err, Outcome::Refused).
+// Example: sja1000 with SJW "5": refused, "The SJA1000's SJW must be a whole
+// number of 1 ~ 4."
+std::expected<Request, RunResult> ReadRequest(const Description& d, const RunTexts& texts,
+                                              const BusRequest& bus, Language language);
+
+// The table's headers and one row's cells (number is the row's, 1-based):
+// No., registers, BRP, TQ ns, segments, SJW, sample point, rate, error,
+// oscillator tolerance.
+// Example: for the SJA1000's 0x001C: {"7", "0x001C", "1", "125", "16:13:2",
+// "1", "87.50%", "500.00", "0.0000%", "±0.3125%"}.
+std::vector<std::string> TableHeaders(const Description& d, Language language);
+std::vector<std::string> TableCells(const Description& d, const Row& row, std::size_t number);
 
 // The search for a controller: every row (table, CSV, JSON), or the one
 // asked for (--row) or recommended (--recommended, and the one-row formats).

@@ -1,6 +1,7 @@
 // The controllers' descriptions: the search and the decode of each, against
 // the worked values their makers publish, and the MCP2515's description
 // against the MCP2515's own search.
+#include "controllerexport.h"
 #include "controllers.h"
 #include "messages.h"
 #include "timing.h"
@@ -295,6 +296,52 @@ TEST(ControllerMessages, BothLanguagesFillTheSamePlaceholders) {
         EXPECT_FALSE(chinese.empty());
         EXPECT_FALSE(english.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The cells a front end shows for a row, and a refusal read from the texts.
+TEST(ControllerTable, CellsAndRefusals) {
+    const ctl::Description& sja = ctl::Of(ctl::Kind::Sja1000);
+    const ctl::RunTexts texts{.rate = "500", .clock = "16", .sjw = "1", .threeSamples = false, .tolerance = false,
+                              .format = calc::Format::Table, .row = 0, .recommended = false,
+                              .interfaceName = "can0"};
+    const auto request = ctl::ReadRequest(sja, texts, calc::BusRequest{}, calc::Language::English);
+    ASSERT_TRUE(request.has_value());
+    const auto rows = ctl::Search(sja, *request);
+    const auto best = ctl::Recommended(*request, calc::BusRequest{}, sja, rows);
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(ctl::TableCells(sja, rows[*best], *best + 1),
+              (std::vector<std::string>{"7", "0x001C", "1", "125", "16:13:2", "1", "87.50%", "500.00", "0.0000%",
+                                        "±0.3125%"}));
+    EXPECT_EQ(ctl::TableHeaders(sja, calc::Language::English).size(), 10U);
+
+    ctl::RunTexts wide = texts;
+    wide.sjw = "5";
+    const auto refused = ctl::ReadRequest(sja, wide, calc::BusRequest{}, calc::Language::English);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().err, "The SJA1000's SJW must be a whole number of 1 ~ 4.\n");
+    EXPECT_EQ(refused.error().outcome, ctl::Outcome::Refused);
+}
+
+// On a 40 m bus the round trip is 700 ns: at 125 ns a TQ, PropSeg takes 6 of
+// TSEG1, so 0x001C still fits; at 1000 kbps no SJA1000 row does.
+TEST(ControllerTable, TheBusDecidesWhatFits) {
+    const ctl::Description& sja = ctl::Of(ctl::Kind::Sja1000);
+    calc::BusRequest bus;
+    bus.LengthM = 40;
+    const auto decoded = ctl::Decode(sja, std::vector<std::uint32_t>{0x00, 0x1C}, 16e6, std::nullopt, 700);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(ctl::FitsBus(sja, decoded->row, bus));
+    EXPECT_EQ(ctl::SplitOf(decoded->row.timing, 6).propSeg, 6);
+    const ctl::Request fast{.targetRate = 1e6, .clockHz = 16e6, .sjw = 1, .threeSamples = false,
+                            .lowFactor = 1, .highFactor = 1, .roundTripNs = 700};
+    const auto rows = ctl::Search(sja, fast);
+    ASSERT_FALSE(rows.empty());
+    bus.LengthM = 100;  // 1300 ns: more than the whole 1000 ns bit
+    EXPECT_FALSE(ctl::Recommended(fast, bus, sja, rows).has_value());
 }
 
 }  // namespace
