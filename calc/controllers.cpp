@@ -62,7 +62,8 @@ constexpr Field kSja1000Fields[] = {
 // TWAI_BUS_TIMING_1_REG). The controller is SJA1000-like, clocked from the
 // APB clock (80 MHz): tq = 2 x tAPB x (TWAI_BAUD_PRESC + 1), so the
 // prescaler in APB periods is even, 2 ... 128 (ESP-IDF's twai_timing_config_t
-// brp). BUS_TIMING_0: TWAI_BAUD_PRESC (5:0), TWAI_SYNC_JUMP_WIDTH (7:6);
+// brp: "any even number from 2 to 128 for ESP32"; later chips have a wider
+// field). BUS_TIMING_0: TWAI_BAUD_PRESC (5:0), TWAI_SYNC_JUMP_WIDTH (7:6);
 // BUS_TIMING_1: TWAI_TIME_SEG1 (3:0), TWAI_TIME_SEG2 (6:4), TWAI_TIME_SAMP
 // (7, 1: three samples). Two 32-bit registers, of which these bits are the
 // timing. The prescalers above 128 that later ESP32 revisions reach through
@@ -98,8 +99,8 @@ constexpr Field kBxcanFields[] = {
 };
 
 // ---------------------------------------------------------------------------
-// MCP2518FD / MCP251863 (Microchip MCP2518FD data sheet, register CiNBTCFG,
-// "Nominal Bit Time Configuration Register"): BRP[7:0] (31:24), TQ =
+// MCP2518FD / MCP251863 (Microchip MCP2518FD data sheet, Register 4-2
+// CiNBTCFG, "Nominal Bit Time Configuration Register", reset 0x003E0F0F): BRP[7:0] (31:24), TQ =
 // (BRP + 1) / FSYS; TSEG1[7:0] (23:16), (TSEG1 + 1) TQ, PropSeg + PS1;
 // TSEG2[6:0] (14:8), (TSEG2 + 1) TQ; SJW[6:0] (6:0), (SJW + 1) TQ. Bit 15
 // and 7 are unimplemented. The nominal (arbitration) phase only: a bus with
@@ -310,8 +311,6 @@ const Description* Named(std::string_view name) {
     }
     return nullptr;
 }
-
-std::string_view NameList() { return "mcp2515, sja1000, twai, bxcan, mcp251xfd"; }
 
 std::vector<std::uint32_t> Encode(const Description& d, const Timing& t) {
     std::vector<std::uint32_t> values(d.registers.size(), 0);

@@ -128,9 +128,6 @@ const Description& Of(Kind kind);
 // nullptr. Example: Named("twai")->brpStep == 2, Named("SJA1000") == nullptr.
 const Description* Named(std::string_view name);
 
-// The names, in order, for help texts: "mcp2515, sja1000, twai, bxcan, mcp251xfd".
-std::string_view NameList();
-
 // Oscillator (or APB) periods per prescaler step: 2 for HalfOscillator, else 1.
 constexpr int ClocksPerStep(PrescalerClock clock) {
     return clock == PrescalerClock::HalfOscillator ? 2 : 1;
