@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown_controller", {"--controller", "sja", "--rate", "500"}, 64, {}, ""},
         Case{"not_with_nodes", {"--controller", "sja1000", "--rate", "500", "--node", "a=16"}, 64, {},
              "cannot go with --node"},
+        // 333 kbps at 16 MHz only within ±1 %: 16 MHz / (2 x 2 x 12) = 333.33 kbps.
+        Case{"sja1000_tolerance",
+             {"--controller", "sja1000", "--osc", "16", "--rate", "333", "--tolerance", "--format", "csv"}, 0,
+             {"10,0x0109,2,250,12:10:1,1,91.67%,333.33,0.1001%,±0.3226%\r\n"}, ""},
+        Case{"not_with_decode_file", {"--controller", "bxcan", "--decode-file", "-", "--osc", "36"}, 64, {},
+             "cannot go with --decode-file"},
         Case{"row_beyond", {"--controller", "sja1000", "--osc", "16", "--rate", "500", "--row", "15"}, 64, {},
              "--row 15 is beyond the 14 results."}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
