@@ -156,3 +156,22 @@ TEST(ControllerCliJson, Mcp2515AsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// The MCP2515's JSON rows keep every field and carry the registers by name
+// as the other controllers' rows do, decoded bytes too.
+TEST(ControllerCliJson, Mcp2515RowsCarryTheirRegistersByName) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--rate", "125", "--format", "json"},
+          std::vector<std::string>{"--decode", "03 BC 01", "--format", "json"}}) {
+        const CalcRun run = Calc(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        for (const auto& row : nlohmann::json::parse(run.out)) {
+            EXPECT_EQ(row["registers"], nlohmann::json({{"CNF1", row["cnf1"]}, {"CNF2", row["cnf2"]},
+                                                        {"CNF3", row["cnf3"]}}));
+        }
+    }
+}
+
+}  // namespace
