@@ -249,7 +249,11 @@ nlohmann::ordered_json RowJson(const Description& d, const Request& request, con
     for (std::size_t i = 0; i < d.registers.size(); ++i) registers[std::string(d.registers[i].name)] = row.registers[i];
     o["registers"] = registers;
     o["registers_text"] = WordText(d, row.registers);
-    o["covers_bus"] = FitsBus(d, row, bus);
+    // As the MCP2515's rows: the propagation segment covers the round trip;
+    // fit for the bus when SJW also stays within PS1.
+    const SegmentSplit split = SplitOf(t, RowPropTq(row, bus));
+    o["covers_bus"] = split.propSeg * row.tqNs >= calc::RoundTripNs(bus);
+    o["fit_for_bus"] = FitsBus(d, row, bus);
     if (recommended) o["recommended"] = *recommended;
     return o;
 }

@@ -97,7 +97,8 @@ RunResult RunDecode(const Description& d, std::string_view values, const RunText
 // phase_seg1 (split controllers), tseg1, phase_seg2, segments_text, sjw,
 // three_samples, sample_point(_text), actual_rate_bps, actual_rate_text,
 // rate_error(_text), oscillator_tolerance, registers (name: value),
-// registers_text (WordText), covers_bus, recommended.
+// registers_text (WordText), covers_bus (PropSeg covers the round trip),
+// fit_for_bus (and SJW <= PS1), recommended.
 std::string RowsAsJson(const Description& d, const Request& request, const BusRequest& bus,
                        const std::vector<Row>& rows, std::optional<std::size_t> only,
                        std::optional<std::size_t> recommended);

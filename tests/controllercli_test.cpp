@@ -119,7 +119,7 @@ TEST(ControllerCliJson, Sja1000FiveHundredAtSixteen) {
     int recommended = 0;
     for (const auto& row : rows) {
         for (const char* key : {"brp", "tq_ns", "tseg1", "phase_seg2", "sjw", "sample_point", "actual_rate_bps",
-                                "rate_error", "oscillator_tolerance", "registers"}) {
+                                "rate_error", "oscillator_tolerance", "registers", "covers_bus", "fit_for_bus"}) {
             EXPECT_TRUE(row.contains(key)) << key;
         }
         if (row["recommended"].get<bool>()) {
@@ -127,6 +127,7 @@ TEST(ControllerCliJson, Sja1000FiveHundredAtSixteen) {
             EXPECT_EQ(row["registers"], nlohmann::json({{"BTR0", 0}, {"BTR1", 28}}));
             EXPECT_EQ(row["registers_text"], "0x001C");
             EXPECT_EQ(row["sample_point"], 0.875);
+            EXPECT_EQ(row["fit_for_bus"], true);
         }
     }
     EXPECT_EQ(recommended, 1);
