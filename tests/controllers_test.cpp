@@ -72,11 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The SJA1000 example of 250 kbit/s at 16 MHz: BRP 4, 5 TQ before
         // the sample point, 3 after, SJW 2: BTR0 0x43, BTR1 0x23.
         Published{"SJA1000 250k", ctl::Kind::Sja1000, 16, {0x43, 0x23}, 4, 4, 3, 2, 250000, 0.625},
-        // ESP-IDF's timing configurations at the 80 MHz APB: brp 8 (500k),
+        // python-can's bit timing example: 1 Mbit/s from the adapter's 8 MHz
+        // CAN clock (a 16 MHz oscillator), TSEG1 5, TSEG2 2: BTR0 0x00, BTR1 0x14.
+        Published{"SJA1000 1M", ctl::Kind::Sja1000, 16, {0x00, 0x14}, 1, 5, 2, 1, 1000000, 0.75},
+        // ESP-IDF's TWAI_TIMING_CONFIG_* at the 80 MHz APB: brp 8 (500k),
         // 4 (1M), 32 (125k), tseg_1 15, tseg_2 4, sjw 3.
         Published{"TWAI 500k", ctl::Kind::Twai, 80, {0x83, 0x3E}, 8, 15, 4, 3, 500000, 0.8},
         Published{"TWAI 1M", ctl::Kind::Twai, 80, {0x81, 0x3E}, 4, 15, 4, 3, 1000000, 0.8},
         Published{"TWAI 125k", ctl::Kind::Twai, 80, {0x8F, 0x3E}, 32, 15, 4, 3, 125000, 0.8},
+        // ESP-IDF's 800 kbit/s: brp 4, tseg_1 16, tseg_2 8, sjw 3.
+        Published{"TWAI 800k", ctl::Kind::Twai, 80, {0x81, 0x7F}, 4, 16, 8, 3, 800000, 0.68},
         // bxCAN at a 36 MHz APB1: CAN_BTR 0x003C0003 is BRP 3, TS1 12, TS2 3.
         Published{"bxCAN 500k", ctl::Kind::Bxcan, 36, {0x003C0003}, 4, 13, 4, 1, 500000, 14.0 / 18.0},
         // CiNBTCFG's reset value 0x003E0F0F at a 40 MHz system clock:
