@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace calc::controllers {
 namespace {
@@ -329,21 +328,28 @@ std::uint64_t Word(const Description& d, std::span<const std::uint32_t> values) 
     return word;
 }
 
+namespace {
+
+// "0x" and the value's upper-case hexadecimal digits, at least digits of them.
+std::string Hex(std::uint64_t value, int digits) {
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return "0x" + text;
+}
+
+}  // namespace
+
 std::string WordText(const Description& d, std::span<const std::uint32_t> values) {
-    char buffer[32];
-    if (d.writing == Writing::Word16) {
-        std::snprintf(buffer, sizeof buffer, "0x%04llX", static_cast<unsigned long long>(Word(d, values)));
-        return buffer;
-    }
-    if (d.writing == Writing::Word32) {
-        std::snprintf(buffer, sizeof buffer, "0x%08llX", static_cast<unsigned long long>(Word(d, values)));
-        return buffer;
-    }
+    if (d.writing == Writing::Word16) return Hex(Word(d, values), 4);
+    if (d.writing == Writing::Word32) return Hex(Word(d, values), 8);
     std::string text;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, values[i] > 0xFF ? "0x%08X" : "0x%02X", values[i]);
         if (i > 0) text += ", ";
-        text += buffer;
+        text += Hex(values[i], values[i] > 0xFF ? 8 : 2);
     }
     return text;
 }
