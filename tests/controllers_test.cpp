@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The SJA1000 example of 250 kbit/s at 16 MHz: BRP 4, 5 TQ before
         // the sample point, 3 after, SJW 2: BTR0 0x43, BTR1 0x23.
         Published{"SJA1000 250k", ctl::Kind::Sja1000, 16, {0x43, 0x23}, 4, 4, 3, 2, 250000, 0.625},
-        // python-can's bit timing example: 1 Mbit/s from the adapter's 8 MHz
-        // CAN clock (a 16 MHz oscillator), TSEG1 5, TSEG2 2: BTR0 0x00, BTR1 0x14.
+        // The word PC adapters' tools take for 1 Mbit/s from their 8 MHz CAN
+        // clock (a 16 MHz oscillator), TSEG1 5, TSEG2 2: BTR0 0x00, BTR1 0x14.
         Published{"SJA1000 1M", ctl::Kind::Sja1000, 16, {0x00, 0x14}, 1, 5, 2, 1, 1000000, 0.75},
         // ESP-IDF's TWAI_TIMING_CONFIG_* at the 80 MHz APB: brp 8 (500k),
         // 4 (1M), 32 (125k), tseg_1 15, tseg_2 4, sjw 3.
