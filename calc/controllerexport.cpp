@@ -221,8 +221,8 @@ nlohmann::ordered_json RowJson(const Description& d, const Request& request, con
     o["brp"] = t.brp;
     o["tq_ns"] = row.tqNs;
     std::optional<long long> linuxTq;
-    if (d.linux) {
-        const KernelCheck check = CheckKernel(*d.linux, request.clockHz, t, SplitOf(t, RowPropTq(row, bus)),
+    if (d.linuxDriver) {
+        const KernelCheck check = CheckKernel(*d.linuxDriver, request.clockHz, t, SplitOf(t, RowPropTq(row, bus)),
                                               Language::English);
         // The tq the kernel reads back as this prescaler, whatever else it refuses.
         if (check.tqExact) linuxTq = check.tqNs;
@@ -457,9 +457,9 @@ std::string RowAsC(const Description& d, const Request& request, const Row& row,
 
 std::string RowAsIpLink(const Description& d, const Request& request, const Row& row, const BusRequest& bus,
                         Language language, std::string_view interfaceName) {
-    if (!d.linux) return Say(CtlMsg::NoLinuxDriver, language, {d.title}) + "\n";
+    if (!d.linuxDriver) return Say(CtlMsg::NoLinuxDriver, language, {d.title}) + "\n";
     const SegmentSplit split = SplitOf(row.timing, RowPropTq(row, bus));
-    const KernelCheck check = CheckKernel(*d.linux, request.clockHz, row.timing, split, language);
+    const KernelCheck check = CheckKernel(*d.linuxDriver, request.clockHz, row.timing, split, language);
     const std::string clock =
         check.clockHz ? Say(Msg::KernelClock, language, {FormatInt(*check.clockHz)}) : std::string();
     std::string out = Say(CtlMsg::ShellComment, language, {d.title, Summary(d, request, row, language), clock}) + "\n";

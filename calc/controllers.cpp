@@ -139,7 +139,7 @@ constexpr std::array<Description, 5> kDescriptions{{
         .registers = kMcp2515Registers,
         .fields = kMcp2515Fields,
         .writing = Writing::Bytes,
-        .linux = DriverLimits{"mcp251x", {3, 16}, {2, 8}, 4, {1, 64}, 1, 2},
+        .linuxDriver = DriverLimits{"mcp251x", {3, 16}, {2, 8}, 4, {1, 64}, 1, 2},
         .defaultClockMhz = 16,
     },
     {
@@ -162,7 +162,7 @@ constexpr std::array<Description, 5> kDescriptions{{
         .registers = kSja1000Registers,
         .fields = kSja1000Fields,
         .writing = Writing::Word16,
-        .linux = DriverLimits{"sja1000", {1, 16}, {1, 8}, 4, {1, 64}, 1, 2},
+        .linuxDriver = DriverLimits{"sja1000", {1, 16}, {1, 8}, 4, {1, 64}, 1, 2},
         .defaultClockMhz = 16,
     },
     {
@@ -185,7 +185,7 @@ constexpr std::array<Description, 5> kDescriptions{{
         .registers = kTwaiRegisters,
         .fields = kTwaiFields,
         .writing = Writing::Bytes,
-        .linux = std::nullopt,
+        .linuxDriver = std::nullopt,
         .defaultClockMhz = 80,
     },
     {
@@ -208,7 +208,7 @@ constexpr std::array<Description, 5> kDescriptions{{
         .registers = kBxcanRegisters,
         .fields = kBxcanFields,
         .writing = Writing::Word32,
-        .linux = DriverLimits{"bxcan", {1, 16}, {1, 8}, 4, {1, 1024}, 1, 1},
+        .linuxDriver = DriverLimits{"bxcan", {1, 16}, {1, 8}, 4, {1, 1024}, 1, 1},
         .defaultClockMhz = 36,
     },
     {
@@ -231,7 +231,7 @@ constexpr std::array<Description, 5> kDescriptions{{
         .registers = kMcp251xfdRegisters,
         .fields = kMcp251xfdFields,
         .writing = Writing::Word32,
-        .linux = DriverLimits{"mcp251xfd", {2, 256}, {1, 128}, 128, {1, 256}, 1, 1},
+        .linuxDriver = DriverLimits{"mcp251xfd", {2, 256}, {1, 128}, 128, {1, 256}, 1, 1},
         .defaultClockMhz = 40,
     },
 }};

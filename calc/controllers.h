@@ -113,7 +113,7 @@ struct Description {
     std::span<const Register> registers;
     std::span<const Field> fields;
     Writing writing;
-    std::optional<DriverLimits> linux;
+    std::optional<DriverLimits> linuxDriver;  // none where Linux has no driver
     double defaultClockMhz;       // the clock a board usually gives it
 };
 
