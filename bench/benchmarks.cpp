@@ -3,6 +3,7 @@
 
 #include "api.h"
 #include "bitdrawing.h"
+#include "controllers.h"
 #include "controls.h"
 #include "form1.h"
 #include "headersort.h"
@@ -399,3 +400,31 @@ void BM_PlanNetwork(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlanNetwork)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------------
+// Another controller's search at its usual clock, 20 kbps with the tolerance
+// ticked (every prescaler has bit lengths to try), argument the
+// controllers::Kind. Compared with BM_Search/1; the MCP2515's own search is
+// not this one.
+
+namespace {
+
+void BM_ControllerSearch(benchmark::State& state) {
+    const auto& d = calc::controllers::Of(static_cast<calc::controllers::Kind>(state.range(0)));
+    const calc::controllers::Request request{.targetRate = 20000,
+                                             .clockHz = d.defaultClockMhz * 1e6,
+                                             .sjw = 1,
+                                             .threeSamples = false,
+                                             .lowFactor = 1.0f - calc::ToleranceFraction,
+                                             .highFactor = 1.0f + calc::ToleranceFraction};
+    for (auto _ : state) {
+        auto rows = calc::controllers::Search(d, request);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetLabel(std::string(d.name));
+    state.counters["rows"] = static_cast<double>(calc::controllers::Search(d, request).size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ControllerSearch)->DenseRange(0, 4);

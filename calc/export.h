@@ -166,7 +166,9 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 // 0.003125) and tolerance_limited_by ("sjw" or "phase_segments"), the
 // bus figures (DescribeBus) prop_ns, longest_bus_m (m, or null), covers_bus,
 // sjw_within_phase_seg1 and fit_for_bus (BusFigures::FitsBus; a published
-// name, kept), and recommended (RecommendedIndex for the bus). Keys and texts
+// name, kept), recommended (RecommendedIndex for the bus) and registers (the
+// three values by name, {"CNF1": 3, "CNF2": 176, "CNF3": 6}, as other
+// controllers' rows give theirs). Keys and texts
 // are the same in every
 // language, so scripts need not care which one the user reads. Indented by
 // two, ending in "\n". An onlyIndex beyond the results gives "[]\n".

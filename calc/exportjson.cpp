@@ -77,6 +77,8 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
     o["sjw_within_phase_seg1"] = figures.SjwWithinPhase1;
     o["fit_for_bus"] = figures.FitsBus();  // published name, kept
     o["recommended"] = recommended;
+    // The registers by name, as every controller's rows give them.
+    o["registers"] = {{"CNF1", r.Cnf1}, {"CNF2", r.Cnf2}, {"CNF3", r.Cnf3}};
     return o;
 }
 

@@ -508,6 +508,7 @@ constexpr Entry kCatalogue[] = {
      "oscillator first. The table is unchanged."},
     {Msg::UnchangedMainWindow, "主窗口未改变。", "The main window is unchanged."},
     {Msg::UnchangedTable, "表格未改变。", "The table is unchanged."},
+
 };
 
 constexpr bool InIdOrder() {
@@ -519,6 +520,82 @@ constexpr bool InIdOrder() {
 }
 static_assert(InIdOrder(), "one catalogue entry per message, in the order of Msg");
 
+struct CtlEntry {
+    CtlMsg id;
+    std::string_view chinese;
+    std::string_view english;
+};
+
+constexpr CtlEntry kControllerCatalogue[] = {
+    {CtlMsg::CliController,
+     "计算或检查其寄存器的控制器 (默认 mcp2515)；--osc 为其时钟：晶振，twai 与 bxcan 为 APB 时钟",
+     "the controller whose registers are computed or checked (default mcp2515); --osc is its clock: "
+     "the oscillator, or the APB clock for twai and bxcan"},
+    {CtlMsg::HeaderRegisters, "寄存器", "Registers"},
+    {CtlMsg::HeaderBrp, "BRP", "BRP"},
+    {CtlMsg::HeaderTq, "TQ ns", "TQ ns"},
+    {CtlMsg::HeaderSegmentsJoined, "NBT:TSEG1:TSEG2", "NBT:TSEG1:TSEG2"},
+    {CtlMsg::HeaderSjw, "SJW", "SJW"},
+    {CtlMsg::HeaderTolerance, "振荡器容差", "Osc. tolerance"},
+    {CtlMsg::SjwOutOfRange, "{0} 的 SJW 须为 {1} ~ {2} 的整数。", "The {0}'s SJW must be a whole number of {1} ~ {2}."},
+    {CtlMsg::NoThreeSamples, "{0} 每位只采样一次：不能用 --samples 3。",
+     "The {0} samples once per bit: --samples 3 is not available."},
+    {CtlMsg::NothingFound, "{0} 在 {2} MHz 时钟下没有设置能得到 {1} kbps{3}。",
+     "No {0} setting gives {1} kbps at a {2} MHz clock{3}."},
+    {CtlMsg::TryTolerance, "；--tolerance 允许 ±1 %", "; --tolerance allows ±1 %"},
+    {CtlMsg::NoRowFitsBus, "没有一行能在 TSEG1 中容纳总线往返 {0} ns 并留下 SJW：请缩短总线或降低波特率。",
+     "No row's TSEG1 holds the bus's round trip of {0} ns and still leaves SJW: shorten the bus or "
+     "lower the rate."},
+    {CtlMsg::BadValues, "“{0}” 不是 {1} 的寄存器值：请给出{2}。", "“{0}” is not a {1} register value: give {2}."},
+    {CtlMsg::FormWord16, " {0} 两个字节或一个 16 位字 (001C 或 \"00 1C\")",
+     "the two bytes {0} or one 16-bit word (001C or \"00 1C\")"},
+    {CtlMsg::FormWord32, " {0} 的一个 32 位字 (如 0x003C0003)", "one 32-bit word of {0} (such as 0x003C0003)"},
+    {CtlMsg::FormBytes, "每个寄存器一个十六进制值：{0}", "one hexadecimal value per register: {0}"},
+    {CtlMsg::ClockOscillator, "晶振", "oscillator"},
+    {CtlMsg::ClockApb, "APB 时钟", "APB clock"},
+    {CtlMsg::Summary,
+     "波特率 {0} Kbps，{2} {1} MHz，SJW {3}，{4}；{5}，采样点 {6}，实际波特率 {7} Kbps，误差 {8}",
+     "{0} kbps, {1} MHz {2}, SJW {3}, {4}; {5}, sample point {6}, {7} kbps, error {8}"},
+    {CtlMsg::Comment, "/* {0}：{1} */", "/* {0}: {1} */"},
+    {CtlMsg::ShellComment, "# {0}：{1}{2}", "# {0}: {1}{2}"},
+    {CtlMsg::WordComment, "/* {0} 的寄存器作为一个字，即其工具所用的形式 */",
+     "/* the {0}'s registers as one word, as its tools take them */"},
+    {CtlMsg::IdfComment, "/* ESP-IDF：twai_timing_config_t t_config = ESP32_TWAI_TIMING_CONFIG; */",
+     "/* ESP-IDF: twai_timing_config_t t_config = ESP32_TWAI_TIMING_CONFIG; */"},
+    {CtlMsg::NoLinuxDriver, "# Linux 没有 {0} 的驱动：没有 ip link 命令。",
+     "# Linux has no driver for the {0}: no ip link command."},
+    {CtlMsg::NominalOnly, "MCP2518FD：只计算标称 (仲裁) 相位；总线上有经典 CAN 节点时不能发送 FD 帧。",
+     "MCP2518FD: the nominal (arbitration) phase only; a bus with classic CAN nodes carries no FD frames."},
+    {CtlMsg::LineRate, "实际波特率 {0} Kbps，误差 {1}", "Achieved rate {0} kbps, error {1}"},
+    {CtlMsg::LineSegmentsJoined, "同步段 1 + TSEG1 {0} + TSEG2 {1} = {2} TQ，SJW {3}",
+     "Sync 1 + TSEG1 {0} + TSEG2 {1} = {2} TQ, SJW {3}"},
+    {CtlMsg::LineTolerance, "振荡器容差 ±{0} % (总线往返占 {1} TQ)",
+     "Oscillator tolerance ±{0} % (the bus's round trip takes {1} TQ)"},
+    {CtlMsg::BrokenPhase2NotLongerThanSjw, "相位段 2 ({0} TQ) 须长于 SJW ({1})",
+     "phase segment 2 ({0} TQ) must be longer than SJW ({1})"},
+    {CtlMsg::BrokenPhase2BeyondFirstPart, "PropSeg + PS1 ({0} TQ) 短于 PS2 ({1} TQ)",
+     "PropSeg + PS1 ({0} TQ) is shorter than PS2 ({1} TQ)"},
+    {CtlMsg::BrokenSjwAbovePhase2, "SJW {0} 长于相位段 2 ({1} TQ)：重同步不能缩短这么多",
+     "SJW {0} is longer than phase segment 2 ({1} TQ): a resynchronisation cannot shorten it so far"},
+    {CtlMsg::BrokenBitTooShort, "位时间 {0} TQ 少于 CAN 要求的 {1} TQ",
+     "the bit of {0} TQ is shorter than the {1} TQ CAN requires"},
+    {CtlMsg::BrokenBitTooLong, "位时间 {0} TQ 长于 {1} TQ", "the bit of {0} TQ is longer than {1} TQ"},
+    {CtlMsg::BrokenConstant, "{0} 为 {1}，而非本程序写入的 {2}：这不属于位时序",
+     "{0} is {1}, not the {2} this program writes: not part of the timing"},
+    {CtlMsg::BrokenReserved, "保留位已置位 ({0})：应保持为 0", "reserved bits are set ({0}): they must stay 0"},
+    {CtlMsg::CliNotWith, "--controller {0} 不能与 {1} 同用：{1} 只针对 MCP2515。",
+     "--controller {0} cannot go with {1}: {1} is for the MCP2515 only."},
+};
+
+constexpr bool ControllerInIdOrder() {
+    if (std::size(kControllerCatalogue) != static_cast<std::size_t>(CtlMsg::Count_)) return false;
+    for (std::size_t i = 0; i < std::size(kControllerCatalogue); ++i) {
+        if (kControllerCatalogue[i].id != static_cast<CtlMsg>(i)) return false;
+    }
+    return true;
+}
+static_assert(ControllerInIdOrder(), "one catalogue entry per controller message, in the order of CtlMsg");
+
 }  // namespace
 
 std::string_view Pattern(Msg id, Language language) {
@@ -529,6 +606,17 @@ std::string_view Pattern(Msg id, Language language) {
 }
 
 std::string Say(Msg id, Language language, std::initializer_list<std::string_view> args) {
+    return Fill(Pattern(id, language), args);
+}
+
+std::string_view Pattern(CtlMsg id, Language language) {
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= std::size(kControllerCatalogue)) return {};
+    const CtlEntry& e = kControllerCatalogue[index];
+    return language == Language::English ? e.english : e.chinese;
+}
+
+std::string Say(CtlMsg id, Language language, std::initializer_list<std::string_view> args) {
     return Fill(Pattern(id, language), args);
 }
 

@@ -351,8 +351,54 @@ enum class Msg {
     UnchangedMainWindow,      // the register check's: nothing was typed into the window
     UnchangedTable,           // the page's: the table stays as it was
 
+
     Count_
 };
+
+// The texts of the other controllers (controllers.h), in a catalogue of
+// their own: the page's module, which shows only the MCP2515's, then carries
+// none of them.
+enum class CtlMsg {
+    CliController,
+    HeaderRegisters,
+    HeaderBrp,
+    HeaderTq,
+    HeaderSegmentsJoined,
+    HeaderSjw,
+    HeaderTolerance,
+    SjwOutOfRange,         // {0} controller, {1} min, {2} max
+    NoThreeSamples,        // {0} controller
+    NothingFound,          // {0} controller, {1} rate, {2} clock MHz, {3} CtlTryTolerance or ""
+    TryTolerance,
+    NoRowFitsBus,          // {0} round trip ns
+    BadValues,             // {0} text, {1} controller, {2} CtlForm*
+    FormWord16,            // {0} register names
+    FormWord32,            // {0} register name
+    FormBytes,             // {0} register names
+    ClockOscillator,
+    ClockApb,
+    Summary,               // {0} rate, {1} clock, {2} Ctl Clock*, {3} SJW, {4} samples, {5} split, {6} sample point, {7} rate, {8} error
+    Comment,               // {0} controller, {1} CtlSummary
+    ShellComment,          // {0} controller, {1} CtlSummary, {2} KernelClock or ""
+    WordComment,           // {0} controller
+    IdfComment,
+    NoLinuxDriver,         // {0} controller
+    NominalOnly,
+    LineRate,              // {0} kbps, {1} signed error
+    LineSegmentsJoined,    // {0} TSEG1, {1} TSEG2, {2} Nbt, {3} SJW
+    LineTolerance,         // {0} percent, {1} round trip TQ
+    BrokenPhase2NotLongerThanSjw,  // {0} PS2, {1} SJW
+    BrokenPhase2BeyondFirstPart,   // {0} PropSeg + PS1, {1} PS2
+    BrokenSjwAbovePhase2,          // {0} SJW, {1} PS2
+    BrokenBitTooShort,             // {0} Nbt, {1} min
+    BrokenBitTooLong,              // {0} Nbt, {1} max
+    BrokenConstant,                // {0} field, {1} value, {2} written value
+    BrokenReserved,                // {0} the bits, hex
+    CliNotWith,                    // {0} controller, {1} option
+
+    Count_
+};
+
 
 // The pattern of a message in a language, placeholders unfilled.
 // Example: Pattern(Msg::StaleResults, Language::English) ==
@@ -368,6 +414,12 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 // Example: Say(Msg::LineTimeQuantum, Language::English, {"500.00", "4"}) ==
 // "TQ = 500.00 ns (BRP 4)".
 std::string Say(Msg id, Language language, std::initializer_list<std::string_view> args = {});
+
+// The same for the other controllers' texts.
+// Example: Say(CtlMsg::SjwOutOfRange, Language::English, {"SJA1000", "1", "4"})
+// == "The SJA1000's SJW must be a whole number of 1 ~ 4."
+std::string_view Pattern(CtlMsg id, Language language);
+std::string Say(CtlMsg id, Language language, std::initializer_list<std::string_view> args = {});
 
 // Lines as one text, separated by a message such as Msg::SentenceBreak or
 // Msg::ClauseBreak in the language.

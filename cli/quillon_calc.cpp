@@ -2,6 +2,7 @@
 
 #include "bitdrawing.h"
 #include "choices.h"
+#include "controllerexport.h"
 #include "decode.h"
 #include "explain.h"
 #include "export.h"
@@ -259,6 +260,7 @@ struct Options {
     std::string decodeFile;
     std::vector<std::string> nodes;
     std::vector<std::string> nodeLoops;
+    std::string controller{"mcp2515"};
     // Which of the options that choose what is done were given.
     bool oscGiven = false;
     bool decodeGiven = false;
@@ -310,6 +312,12 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     nodeOption->excludes(decodeOption)->excludes(decodeFileOption)->excludes(recommendedFlag)->excludes("--row");
     nodeOption->excludes("--osc")->excludes("--sjw");
     app.add_option("--node-loop-delay", o.nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
+    std::vector<std::string> controllerNames;
+    for (const auto& d : calc::controllers::All()) controllerNames.emplace_back(d.name);
+    app.add_option("--controller", o.controller,
+                   std::string(calc::Pattern(calc::CtlMsg::CliController, language)))
+        ->check(CLI::IsMember(controllerNames))
+        ->capture_default_str();
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
@@ -408,6 +416,38 @@ int Search(const Options& o, calc::Format format, const calc::BusRequest& bus, s
     return 0;
 }
 
+// --controller other than the MCP2515: its search or its decode, from calc.
+int RunOtherController(const Options& o, const calc::BusRequest& bus, std::ostream& out, std::ostream& err,
+                       Language language) {
+    const calc::controllers::Description* d = calc::controllers::Named(o.controller);
+    const char* other = o.nodesGiven ? "--node" : o.decodeFileGiven ? "--decode-file" : nullptr;
+    if (d == nullptr || other != nullptr) {
+        err << calc::Say(calc::CtlMsg::CliNotWith, language, {o.controller, other ? other : ""}) << '\n';
+        return kExitUsage;
+    }
+    const calc::controllers::RunTexts texts{.rate = o.rate,
+                                            .clock = o.osc,
+                                            .sjw = o.sjw,
+                                            .threeSamples = o.samples == 3,
+                                            .tolerance = o.tolerance,
+                                            .format = o.format,
+                                            .row = o.row,
+                                            .recommended = o.recommended,
+                                            .interfaceName = o.interfaceName};
+    const calc::controllers::RunResult run = o.decodeGiven
+                                                 ? calc::controllers::RunDecode(*d, o.decode, texts, bus, language)
+                                                 : calc::controllers::RunSearch(*d, texts, bus, language);
+    out << run.out;
+    err << run.err;
+    switch (run.outcome) {
+    case calc::controllers::Outcome::Ok: return 0;
+    case calc::controllers::Outcome::NoResults: return kExitNoResults;
+    case calc::controllers::Outcome::Refused: return kExitRefused;
+    case calc::controllers::Outcome::Usage: return kExitUsage;
+    }
+    return kExitUsage;
+}
+
 }  // namespace
 
 int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -429,6 +469,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitUsage;
     }
+    if (o.controller != "mcp2515") return RunOtherController(o, *bus, out, err, language);
     if (o.nodesGiven) {
         return PlanNodes(o.nodes, o.nodeLoops, o.rate, o.samples, o.tolerance, format, o.interfaceName,
                          *bus, out, err, language);
