@@ -74,6 +74,8 @@ private slots:
     void busRefusals();
     void recommendedRowComesIntoView_data();
     void recommendedRowComesIntoView();
+    void arrowsMoveOnFromTheRecommendedRow_data();
+    void arrowsMoveOnFromTheRecommendedRow();
     void busDecidesTheRecommendation_data();
     void busDecidesTheRecommendation();
     void unfitRowsLookApart();
@@ -535,6 +537,38 @@ void WindowTest::recommendedRowComesIntoView() {
 
 // The recommended row and the marked rows are calc's for the bus in the
 // boxes; the marks change no cell text.
+void WindowTest::arrowsMoveOnFromTheRecommendedRow_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("step");  // the row the key selects, from the recommended one
+    QTest::newRow("125 kbps, Down") << "125" << Qt::Key_Down << 1;
+    QTest::newRow("125 kbps, Up") << "125" << Qt::Key_Up << -1;
+    QTest::newRow("500 kbps, Down") << "500" << Qt::Key_Down << 1;
+}
+
+// After 计算 the keyboard's current row is the recommended one: Shift+Tab back
+// to the table and an arrow moves on from it.
+void WindowTest::arrowsMoveOnFromTheRecommendedRow() {
+    QFETCH(QString, rate);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, step);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, "1");
+    SystemClick(t.form.calculateButton, t.form.calculateButton->rect().center());
+    int recommended = 0;
+    for (int row = 1; row < t.Grid().Rows(); ++row) {
+        if (t.Grid().Model()->IsRecommended(row)) recommended = row;
+    }
+    QVERIFY(recommended > 1);
+    QVERIFY(t.Grid().SelectedRows().empty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
+    SystemKey(&t.form, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&t.Grid()));
+    SystemKey(&t.form, key);
+    QVERIFY(t.Grid().SelectedRows() == std::vector<int>{recommended + step});
+}
+
 void WindowTest::busDecidesTheRecommendation_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");

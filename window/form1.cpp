@@ -178,10 +178,12 @@ void Form1::FillResults() {
     grid.clearSelection();
     grid.SetRedraw(true);
     // The view stays where it was unless that hides the recommended row;
-    // it is brought into view, not selected, and the focus stays put.
+    // it is brought into view, not selected, and the focus stays put. It is
+    // the keyboard's current row, so that the arrows move on from it.
     if (recommended) {
-        grid.scrollTo(grid.model()->index(static_cast<int>(recommended->Index), 1),
-                      QAbstractItemView::EnsureVisible);
+        const QModelIndex index = grid.model()->index(static_cast<int>(recommended->Index), 1);
+        grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        grid.scrollTo(index, QAbstractItemView::EnsureVisible);
     }
 }
 
