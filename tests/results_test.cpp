@@ -36,6 +36,8 @@ QPoint CellPoint(const ResultsGrid& grid, int row, int col) {
 
 void ClickCell(ResultsGrid& grid, int row, int col, Qt::KeyboardModifiers modifiers = {},
                Qt::MouseButton button = Qt::LeftButton) {
+    // Scrolled to first, as a user would (a sort shows the recommended row).
+    grid.scrollTo(grid.model()->index(row - 1, col), QAbstractItemView::EnsureVisible);
     SystemClick(grid.viewport(), CellPoint(grid, row, col), button, modifiers);
 }
 
@@ -255,8 +257,6 @@ void ResultsTest::emptyTableSaysWhy_data() {
     QTest::newRow("83.333 kbps with tolerance") << "83.333" << "" << false;
     QTest::newRow("above the chip") << "1200" << "" << true;
     QTest::newRow("below the chip") << "1" << "" << false;
-    QTest::newRow("rate zero") << "0" << "" << false;
-    QTest::newRow("rate not a number") << "abc" << "" << false;
     QTest::newRow("oscillator not a number") << "125" << "x8" << false;
 }
 

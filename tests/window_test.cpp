@@ -70,6 +70,8 @@ private slots:
     void calculatingTwiceGivesTheSameTable();
     void refusals_data();
     void refusals();
+    void rateRefusals_data();
+    void rateRefusals();
     void busRefusals_data();
     void busRefusals();
     void recommendedRowComesIntoView_data();
@@ -391,16 +393,10 @@ void WindowTest::refusals_data() {
     QTest::newRow("SJW 5") << "125" << "" << "5" << int(calc::RequestError::SjwOutOfRange);
     QTest::newRow("SJW 0") << "125" << "" << "0" << int(calc::RequestError::SjwOutOfRange);
     QTest::newRow("SJW empty") << "125" << "" << "" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("negative rate") << "-125" << "" << "1"
-                                   << int(calc::RequestError::RateOutOfRange);
     QTest::newRow("negative oscillator") << "125" << "-16" << "1"
                                          << int(calc::RequestError::OscillatorOutOfRange);
-    QTest::newRow("rate overflows") << "1e306" << "" << "1"
-                                    << int(calc::RequestError::RateOutOfRange);
     QTest::newRow("oscillator overflows") << "125" << "1e303" << "1"
                                           << int(calc::RequestError::OscillatorOutOfRange);
-    QTest::newRow("both zero") << "0" << "0" << "1"
-                               << int(calc::RequestError::ZeroRateAndOscillator);
 }
 
 void WindowTest::refusals() {
@@ -426,6 +422,48 @@ void WindowTest::refusals() {
     QCOMPARE(t.form.rateBox->currentText(), rate);
     QCOMPARE(t.form.sjwBox->currentText(), sjw);
     if (!oscillator.isEmpty()) QCOMPARE(t.form.oscillatorBox->currentText(), oscillator);
+}
+
+void WindowTest::rateRefusals_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("oscillator");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not a number") << "abc" << "" << "不以数字开头";
+    QTest::newRow("empty") << "  " << "" << "不以数字开头";
+    QTest::newRow("zero") << "0" << "" << "为 0";
+    QTest::newRow("zero with a unit") << " 0.0 k" << "" << "为 0";
+    QTest::newRow("zero, oscillator zero") << "0" << "0" << "为 0";
+    QTest::newRow("negative") << "-125" << "" << "小于 0";
+    QTest::newRow("overflows") << "1e306" << "" << "太大，无法计算";
+}
+
+// Every rate nothing can be calculated for is refused alike: the message
+// quotes the text and names the range; the table, its selection and its
+// scroll position stay, out of date.
+void WindowTest::rateRefusals() {
+    QFETCH(QString, rate);
+    QFETCH(QString, oscillator);
+    QFETCH(QString, why);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.form.calculateButton->click();
+    t.Grid().selectRow(30);
+    t.Grid().SetTopRow(20);
+    const auto before = AllRows(t.Grid());
+    t.SetParameters(rate, "1", false, oscillator);
+    t.form.rateBox->setFocus(Qt::TabFocusReason);
+    SystemKey(&t.form, Qt::Key_Return);
+    QVERIFY(AllRows(t.Grid()) == before);
+    QVERIFY(t.Grid().Model()->HasSettings());
+    QVERIFY(t.Grid().Model()->Stale());
+    QCOMPARE(t.Grid().SelectedRows(), std::vector<int>{31});
+    QCOMPARE(t.Grid().TopRow(), 20);
+    QCOMPARE(int(t.warnings.size()), 1);
+    QCOMPARE(t.warnings[0].title, QString(kCaption));
+    QCOMPARE(t.warnings[0].text, "波特率值“" + rate.trimmed() + "”无法使用：" + why + "。" +
+                                     QString::fromStdString(std::string(calc::RequestErrorMessage(
+                                         calc::RequestError::RateOutOfRange, calc::Language::Chinese))));
+    QCOMPARE(t.form.rateBox->currentText(), rate);  // as typed
 }
 
 void WindowTest::busRefusals_data() {

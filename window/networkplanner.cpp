@@ -253,12 +253,13 @@ void NetworkPlanner::AddNode() {
     refreshing_ = false;
     addButton->setEnabled(static_cast<std::size_t>(row + 1) < calc::MaxNetworkNodes);
     removeButton->setEnabled(nodesTable->rowCount() > 1);
+    Refresh();
+    // Its name is selected in its editor, so that typing replaces it.
     if (isVisible()) {
         nodesTable->setCurrentCell(row, kName);
         nodesTable->setFocus(Qt::OtherFocusReason);
         nodesTable->editItem(nodesTable->item(row, kName));
     }
-    Refresh();
 }
 
 void NetworkPlanner::RemoveNode() {
@@ -319,7 +320,9 @@ void NetworkPlanner::Refresh() {
                                        (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
                                        (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
                                        (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay));
-            item->setForeground(bad ? QBrush(kWarningColour) : QBrush());
+            // Only a change: a changed item resets its open editor's text.
+            const QBrush brush = bad ? QBrush(kWarningColour) : QBrush();
+            if (item->foreground() != brush) item->setForeground(brush);
         }
     }
 
