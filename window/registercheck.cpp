@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "gridrows.h"
 #include "keys.h"
+#include "placement.h"
 #include "resultsgrid.h"
 #include "timing.h"
 #include "units.h"
@@ -266,22 +267,9 @@ void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
 // Beside the main window where the screen has room, else over its top part,
 // which leaves the lower rows of the table in view; always on the screen.
 void RegisterCheck::PlaceBesideForm() {
-    const QScreen* screen = form_.screen();
-    if (screen == nullptr) return;
+    if (form_.screen() == nullptr) return;
     placed_ = true;
-    const QRect area = screen->availableGeometry();
-    const QRect main = form_.frameGeometry();
-    // The frame the window system adds, as around the main window.
-    const QSize frame = main.size() - form_.size();
-    const QSize outer = size() + frame;
-    QRect place(QPoint(main.right() + 1, main.top()), outer);
-    if (!area.contains(place)) place.moveRight(main.left() - 1);
-    if (!area.contains(place)) place.moveTopRight(QPoint(main.right(), area.top()));
-    place.moveRight(std::min(place.right(), area.right()));
-    place.moveLeft(std::max(place.left(), area.left()));
-    place.moveBottom(std::min(place.bottom(), area.bottom()));
-    place.moveTop(std::max(place.top(), area.top()));
-    move(place.topLeft());
+    move(BesideOrOverTop(form_, size()));
 }
 
 void RegisterCheck::SetBytes(const calc::mcp2515::Registers& bytes) {
