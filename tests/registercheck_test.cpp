@@ -701,6 +701,11 @@ void RegisterCheckTest::showInTableSelectsTheRow_data() {
     // SJW 4 > PS1 is no search rule: its row is listed.
     QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false
                                    << false << "SJW 4";
+    // A table of 7 rows, too short to scroll: the first and the last row.
+    QTest::newRow("short table, first row") << "00 90 02" << "" << false << "1000" << "1" << false << false
+                                            << false << "1000 Kbps";
+    QTest::newRow("short table, last row") << "00 83 01" << "" << false << "1000" << "1" << false << false
+                                           << false << "1000 Kbps";
 }
 
 void RegisterCheckTest::showInTableSelectsTheRow() {
@@ -757,6 +762,17 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     QCOMPARE(Grid().currentIndex().row(), row - 1);
     const QRect cell = Grid().visualRect(Grid().model()->index(row - 1, 1));
     QVERIFY(Grid().viewport()->rect().contains(cell));
+    // Not under the dialog: at least its number and CNF1 show, at any scale
+    // (on a screen as small as 800x600 too).
+    const QRect start = Grid().visualRect(Grid().model()->index(row - 1, 0))
+                            .united(Grid().visualRect(Grid().model()->index(row - 1, 1)));
+    const QRect onScreen(Grid().viewport()->mapToGlobal(start.topLeft()), start.size());
+    QVERIFY2(!dialog->frameGeometry().intersects(onScreen),
+             qPrintable(QString("row %1 at %2,%3, dialog %4,%5 %6x%7")
+                            .arg(row).arg(onScreen.x()).arg(onScreen.y())
+                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
+                            .arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height())));
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     QVERIFY(t_->warnings.empty());
     QVERIFY(dialog->statusLabel->text().contains(QString("第 %1 行").arg(row)));
     QVERIFY2(dialog->statusLabel->text().contains(said), qPrintable(dialog->statusLabel->text()));

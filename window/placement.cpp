@@ -42,3 +42,22 @@ QSize LargestOnScreen(const QWidget& form) {
     if (screen == nullptr) return form.size();
     return screen->availableGeometry().size() - Frame(form);
 }
+
+QPoint ClearOf(const QWidget& form, QSize size, QPoint now, const QRect& keep) {
+    const QScreen* screen = form.screen();
+    if (screen == nullptr) return now;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size + Frame(form);
+    const QRect above(QPoint(now.x(), keep.top() - outer.height()), outer);
+    const QRect below(QPoint(now.x(), keep.bottom() + 1), outer);
+    for (const QRect& place : {above, below}) {
+        if (area.contains(place)) return place.topLeft();
+    }
+    // Sideways, at the screen's edge: the part of the row beside the dialog shows.
+    const int top = std::clamp(now.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    const QRect right(QPoint(area.right() + 1 - outer.width(), top), outer);
+    const QRect left(QPoint(area.left(), top), outer);
+    const int shownRight = std::max(0, right.left() - keep.left());
+    const int shownLeft = std::max(0, keep.right() - left.right());
+    return (shownRight >= shownLeft ? right : left).topLeft();
+}

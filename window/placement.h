@@ -4,6 +4,7 @@
 // the table in view); always within the screen's available area.
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -20,3 +21,9 @@ int RoomBeside(const QWidget& form);
 
 // The largest size of a dialog on form's screen, without the frame.
 QSize LargestOnScreen(const QWidget& form);
+
+// Where a dialog of size (without the frame) now at now (its frame's
+// top-left) moves so as to cover none of keep (a screen rectangle, such as
+// a table row): above or below it where the screen has room, else to the
+// side of the screen that leaves more of keep in view; within the screen.
+QPoint ClearOf(const QWidget& form, QSize size, QPoint now, const QRect& keep);

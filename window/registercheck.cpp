@@ -587,7 +587,20 @@ bool RegisterCheck::ShowInTable() {
         return false;
     }
     SetStatus(FromUtf8(calc::ShownInTableText(*decoded, *entry, static_cast<std::size_t>(*row), language_)));
+    MoveClearOf(*row);
     return true;
+}
+
+// A row the table cannot scroll clear of the dialog (a short table under a
+// dialog over its top, at a large scale) is uncovered by moving the dialog.
+void RegisterCheck::MoveClearOf(int row) {
+    const ResultsGrid& grid = *form_.resultsGrid;
+    const QModelIndex first = grid.model()->index(DataIndex(row), 0);
+    const QModelIndex last = grid.model()->index(DataIndex(row), grid.model()->columnCount() - 1);
+    const QRect cells = grid.visualRect(first).united(grid.visualRect(last)).intersected(grid.viewport()->rect());
+    if (cells.isEmpty()) return;
+    const QRect onScreen(grid.viewport()->mapToGlobal(cells.topLeft()), cells.size());
+    if (frameGeometry().intersects(onScreen)) move(ClearOf(form_, size(), frameGeometry().topLeft(), onScreen));
 }
 
 bool RegisterCheck::eventFilter(QObject* watched, QEvent* event) {
