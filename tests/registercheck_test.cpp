@@ -11,12 +11,14 @@
 #include "setcheck.h"
 #include "testsupport.h"
 #include "timing.h"
+#include "translations.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -89,6 +91,7 @@ Parameters ParametersOf(const Form1& form) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Registers)
+Q_DECLARE_METATYPE(calc::Language)
 
 class RegisterCheckTest : public QObject {
     Q_OBJECT
@@ -129,6 +132,8 @@ private slots:
     void drawingFollowsTheBytes();
     void aHeaderListsItsSets_data();
     void aHeaderListsItsSets();
+    void nothingOverlaps_data();
+    void nothingOverlaps();
 
 private:
     Form1& Form() { return t_->form; }
@@ -939,6 +944,68 @@ void RegisterCheckTest::aHeaderListsItsSets() {
     TypeInto(*dialog, 0, "03");
     QVERIFY(!dialog->setChooser->isVisible());
     QCOMPARE(FieldTexts(*dialog)[0], QString("03"));
+}
+
+void RegisterCheckTest::nothingOverlaps_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<bool>("status");  // after Show in table
+    for (const auto& [language, name] : {std::pair{calc::Language::Chinese, "Chinese"},
+                                         std::pair{calc::Language::English, "English"}}) {
+        for (int set = 0; set < 3; ++set) {
+            for (bool status : {false, true}) {
+                QTest::addRow("%s, set %d%s", name, set, status ? ", status" : "") << language << set << status;
+            }
+        }
+    }
+}
+
+// A header's sets on a 40 m bus, whose heading wraps to two lines: the
+// drawing keeps its whole height, and every row of the dialog stands below
+// the one before it, within the dialog, with or without a status.
+void RegisterCheckTest::nothingOverlaps() {
+    QFETCH(calc::Language, language);
+    QFETCH(int, set);
+    QFETCH(bool, status);
+    t_.reset();
+    QVERIFY(translations::Install(language));
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+    Form().busLengthBox->setEditText("40");
+    QFile header(QStringLiteral(QUILLON_TEST_HEADERS) + "/mcp_cfg_names.h");
+    QVERIFY(header.open(QIODevice::ReadOnly));
+    RegisterCheck* dialog = PasteIntoTable(QString::fromUtf8(header.readAll()));
+    translations::Install(calc::Language::Chinese);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->setChooser->count() > set + 1);
+    // Chosen from the keyboard.
+    dialog->setChooser->setFocus(Qt::TabFocusReason);
+    SystemKey(dialog, Qt::Key_Home);
+    const int first = dialog->setChooser->currentIndex();  // the first set of values
+    for (int i = 0; i < set; ++i) SystemKey(dialog, Qt::Key_Down);
+    QCOMPARE(dialog->setChooser->currentIndex(), first + set);
+    if (status) {
+        SystemClick(dialog->showButton, dialog->showButton->rect().center());
+        QVERIFY(!dialog->statusLabel->text().isEmpty());
+    }
+    QTest::qWait(20);
+    BitDrawingView* drawing = dialog->drawingView;
+    QVERIFY2(drawing->height() >= drawing->heightForWidth(drawing->width()),
+             qPrintable(QString("%1 < %2").arg(drawing->height()).arg(drawing->heightForWidth(drawing->width()))));
+    QVERIFY(dialog->summaryLabel->height() >= dialog->summaryLabel->heightForWidth(dialog->summaryLabel->width()));
+    if (status) {
+        QVERIFY(dialog->statusLabel->height() >= dialog->statusLabel->heightForWidth(dialog->statusLabel->width()));
+    }
+    QList<QWidget*> order{dialog->summaryLabel, drawing, dialog->linesView};
+    if (status) order << dialog->statusLabel;
+    order << dialog->showButton;
+    for (int i = 1; i < order.size(); ++i) {
+        QVERIFY2(order[i - 1]->geometry().bottom() < order[i]->geometry().top(),
+                 qPrintable(QString("%1 ends at %2, %3 starts at %4")
+                                .arg(order[i - 1]->objectName()).arg(order[i - 1]->geometry().bottom())
+                                .arg(order[i]->objectName()).arg(order[i]->geometry().top())));
+    }
+    QVERIFY(dialog->rect().contains(dialog->showButton->geometry()));
 }
 
 QTEST_MAIN(RegisterCheckTest)

@@ -42,7 +42,9 @@ constexpr int kWidthTwips = 8400;
 constexpr int kHeightTwips = 6600;
 // The lines' area never shrinks below this many lines; it scrolls instead.
 constexpr int kLeastLines = 4;
-// The status line's place: this many lines, kept while it is empty.
+// The status line: at most this many lines, and none while it is empty,
+// so that the drawing and the lines keep their room (the lines' area gives
+// the status its height).
 constexpr int kStatusLines = 4;
 // Room around a button's text, pixels each side.
 constexpr int kButtonPadding = 12;
@@ -164,7 +166,8 @@ void RegisterCheck::CreateTexts() {
     statusLabel->setWordWrap(true);
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLabel->setFixedHeight(QFontMetrics(font()).lineSpacing() * kStatusLines);
+    statusLabel->setMaximumHeight(QFontMetrics(font()).lineSpacing() * kStatusLines);
+    statusLabel->hide();
 }
 
 void RegisterCheck::CreateButtons() {
@@ -559,7 +562,10 @@ void RegisterCheck::ShowLines(const QStringList& lines, int warnings) {
     linesView->moveCursor(QTextCursor::Start);
 }
 
-void RegisterCheck::SetStatus(const QString& text) { statusLabel->setText(text); }
+void RegisterCheck::SetStatus(const QString& text) {
+    statusLabel->setText(text);
+    statusLabel->setVisible(!text.isEmpty());
+}
 
 bool RegisterCheck::ShowInTable() {
     const auto decoded = Decoded();
