@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -594,7 +595,7 @@ void FitTest::networkPlannerFits() {
         for (int c = 0; c < 4; ++c) dialog->nodesTable->item(i, c)->setText(cells[c]);
     }
     QCoreApplication::processEvents();
-    QVERIFY(dialog->width() <= t.form.width() && dialog->height() <= t.form.height());
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     FitCheck check(dialog->devicePixelRatioF());
     CheckNetworkPlanner(*dialog, check, dialog->devicePixelRatioF());
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
