@@ -6,6 +6,7 @@
 #include "reading.h"
 #include "testsupport.h"
 #include "timing.h"
+#include "translations.h"
 #include "units.h"
 
 #include <QAccessible>
@@ -47,6 +48,8 @@ bool FromPreferred(const QFont& font, const QStringList& preferred) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(calc::Language)
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -87,6 +90,8 @@ private slots:
     void readingNotes();
     void accessibleNames_data();
     void accessibleNames();
+    void screenReadersNameEachControl_data();
+    void screenReadersNameEachControl();
     void busBoxesExplainThemselves_data();
     void busBoxesExplainThemselves();
     void tableIsReadableByScreenReaders();
@@ -768,6 +773,50 @@ void WindowTest::noRowFitsBusSaysWhy() {
     t.form.calculateButton->click();
     QVERIFY(grid.Model()->EmptyHint().empty());
     QVERIFY(grid.HintRect().isEmpty());
+}
+
+void WindowTest::screenReadersNameEachControl_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessible");
+    QTest::addColumn<QString>("value");  // "" where there is none
+    const auto zh = calc::Language::Chinese;
+    const auto en = calc::Language::English;
+    QTest::newRow("rate") << zh << "Combo3" << "波特率值" << "125";
+    QTest::newRow("oscillator") << zh << "Combo2" << "控制器晶振频率" << "16";
+    QTest::newRow("bus length") << zh << "Combo4" << "长度 (m)" << "0";
+    QTest::newRow("loop delay") << zh << "Combo5" << "环路延迟 (ns)" << "150";
+    QTest::newRow("sample point") << zh << "Combo6" << "网络采样点 (%)" << "自动";
+    QTest::newRow("separator") << zh << "Line1" << "分隔线" << "";
+    QTest::newRow("logo") << zh << "Image1" << "标志" << "";
+    QTest::newRow("rate, English") << en << "Combo3" << "Bit rate" << "125";
+    QTest::newRow("sample point, English") << en << "Combo6" << "Network SP (%)" << "Auto";
+    QTest::newRow("separator, English") << en << "Line4" << "Separator" << "";
+    QTest::newRow("logo, English") << en << "Image1" << "Logo" << "";
+}
+
+// What a screen reader says first for each control: what it is, in the
+// interface language; a box's text is its value.
+void WindowTest::screenReadersNameEachControl() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, name);
+    QFETCH(QString, accessible);
+    QFETCH(QString, value);
+    QVERIFY(translations::Install(language));
+    {
+        FormUnderTest t;
+        QVERIFY(t.ShowActive());
+        auto* control = t.form.findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->text(QAccessible::Name), accessible);
+        if (!value.isEmpty()) {
+            QCOMPARE(iface->text(QAccessible::Value), value);
+            QCOMPARE(iface->role(), QAccessible::ComboBox);
+        }
+    }
+    QVERIFY(translations::Install(calc::Language::Chinese));
 }
 
 void WindowTest::busBoxesExplainThemselves_data() {
