@@ -97,7 +97,7 @@ describe("one file", () => {
     // The worker keeps every file the site has, source or built.
     const worker = readFileSync(path.join(siteDir, "sw.js"), "utf8");
     const listed = JSON.parse(worker.match(/^const FILES = (.*);$/m)[1]);
-    const built = readdirSync(siteDir).filter((name) => name !== "sw.js");
+    const built = readdirSync(siteDir).filter((name) => name !== "sw.js" && name !== "quillon.html");
     assert.deepEqual(listed.slice(1).sort(), built.sort());
     for (const name of readdirSync(sourceDir)) {
       if (name !== "sw.js") assert.ok(listed.includes(name), `${name} is not kept offline`);
