@@ -11,6 +11,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
@@ -746,6 +748,8 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
     QString suggested;
     bool fits = false;
     QString folderType;
+    QString folderDate;
+    QString wantedDate;
     // The dialog is modal: answer it from its own event loop once it is up.
     QTimer answer;
     bool answered = false;
@@ -757,6 +761,13 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
         // Qt's own dialog, in Chinese as the window, within the window's size.
         fits = dialog->width() <= t_->form.width() && dialog->height() <= t_->form.height();
         folderType = dialog->iconProvider()->type(QFileInfo(dir.path()));
+        // Its dates too, whatever the system's locale.
+        if (auto* files = dialog->findChild<QFileSystemModel*>(); files != nullptr) {
+            const QModelIndex folder = files->index(dir.path(), 3);
+            const QAbstractProxyModel* shown = dialog->proxyModel();
+            folderDate = (shown != nullptr ? shown->mapFromSource(folder) : folder).data().toString();
+            wantedDate = QLocale(QLocale::Chinese, QLocale::China).toString(files->lastModified(folder), QLocale::ShortFormat);
+        }
         if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
             name->setText(dir.filePath("plain"));  // typed without ".csv"
         }
@@ -770,6 +781,8 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
     QCOMPARE(suggested, QString("quillon-125kbps-16MHz.csv"));
     QVERIFY(fits);
     QCOMPARE(folderType, QString("文件夹"));
+    QVERIFY(!wantedDate.isEmpty());
+    QCOMPARE(folderDate, wantedDate);
     QFile file(dir.filePath("plain.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("\xEF\xBB\xBF"));
