@@ -3,7 +3,7 @@
 // keyboard, a page saved "complete" and the one file opened from disk, and
 // links that carry the table's order.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -103,6 +103,9 @@ describe("copies opened from disk", () => {
       const saved = await page.evaluate(() => `<!doctype html>\n${document.documentElement.outerHTML}`);
       assert.match(saved, /data-state="ready"/);
       const dir = mkdtempSync(path.join(tmpdir(), "quillon-saved-"));
+      for (const name of readdirSync(siteDir)) {
+        if (/\.(?:js|css|wasm|svg|png)$/.test(name)) copyFileSync(path.join(siteDir, name), path.join(dir, name));
+      }
       const file = path.join(dir, "Quillon.html");
       writeFileSync(file, saved);
       const copy = await context.newPage();
@@ -113,8 +116,9 @@ describe("copies opened from disk", () => {
       assert.ok(said.startsWith(t.loadFailed), said);
       assert.ok(said.includes(t.loadFailedFile), said);
       assert.equal(await copy.getAttribute("#refusal a", "href"), "quillon.html");
-      // The old table is gone.
+      // The old table is gone, and the page does not claim to recalculate.
       assert.equal(await copy.locator("#rows tr").count(), 0);
+      assert.equal(await copy.isVisible(".live"), false);
       rmSync(dir, { recursive: true });
       await context.close();
     });
