@@ -302,6 +302,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::BusWhyNegative, "小于 0", "it is below 0"},
     {Msg::BusWhyTooLarge, "太大，无法计算", "it is too large to calculate with"},
     {Msg::BusWhyOutsideRange, "不在 50 ~ 100 % 之内", "it is outside 50 ~ 100 %"},
+    {Msg::RateBox, "波特率值", "The bit rate"},
+    {Msg::RateWhyZero, "为 0", "it is 0"},
 
     {Msg::CliDescription, "MCP2515 CAN 位时序：列出满足波特率的每一种分频与段长组合。",
      "MCP2515 CAN bit timing: every prescaler and segment split that meets the bit rate."},

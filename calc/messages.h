@@ -203,6 +203,8 @@ enum class Msg {
     BusWhyNegative,
     BusWhyTooLarge,
     BusWhyOutsideRange,
+    RateBox,           // the rate box, as a refusal names it
+    RateWhyZero,       // a rate of 0: nothing can be calculated for it
 
     // quillon-calc's options.
     CliDescription,

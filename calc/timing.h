@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,14 @@ std::expected<double, RequestError> ReadOscillatorHz(std::string_view oscillator
 std::expected<TimingRequest, RequestError> MakeTimingRequest(
     std::string_view rateText, std::string_view oscillatorText,
     std::string_view sjwText, bool threeSamples, bool toleranceChecked);
+
+// The window's refusal of a rate text: none when the text reads as a rate
+// above 0 that can be calculated with; else the text typed, why (not a
+// number, 0, below 0, too large) and the range, as the bus refusals say it.
+// Example: RateRefusalMessage("abc", Language::English) == "The bit rate
+// \"abc\" cannot be used: it does not begin with a number. The bit rate
+// must be a positive number (in kbps, e.g. 125)."
+std::optional<std::string> RateRefusalMessage(std::string_view rateText, Language language);
 
 // One accepted configuration. Segment lengths are in time quanta (TQ); one TQ
 // is 2 x Brp oscillator periods.

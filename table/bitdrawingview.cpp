@@ -1,5 +1,6 @@
 #include "bitdrawingview.h"
 
+#include "filedialog.h"
 #include "utf8.h"
 
 #include <QAccessibleWidget>
@@ -168,6 +169,7 @@ QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested, calc:
                        BitDrawingDialog::tr("SVG 图像 (*.svg)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("svg"));
+    PrepareFileDialog(dialog, *parent, language);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

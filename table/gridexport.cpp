@@ -4,6 +4,7 @@
 
 #include "bitdrawingview.h"
 #include "export.h"
+#include "filedialog.h"
 #include "timing.h"
 #include "utf8.h"
 
@@ -26,6 +27,7 @@ void ResultsGrid::SetDefaultExportHooks() {
         QFileDialog dialog(this, Shown(calc::Msg::ActionExportCsv, model_->Language()), name, tr("CSV 文件 (*.csv)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("csv"));
+        PrepareFileDialog(dialog, *this, model_->Language());
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     ChooseSvgFile = [this](const QString& suggested) {
@@ -57,7 +59,9 @@ void ResultsGrid::CopyRows(std::vector<int> rows) {
 bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
     std::vector<calc::RowTexts> texts;
     for (int row = 1; row < Rows(); ++row) texts.push_back(RowTexts(row));
-    const std::string csv = calc::RowsAsCsv(texts, model_->Language());
+    // The byte order mark tells spreadsheet programs on Windows that the file
+    // is UTF-8; without it they read the Chinese headers in the local code page.
+    const std::string csv = "\xEF\xBB\xBF" + calc::RowsAsCsv(texts, model_->Language());
     // QSaveFile writes a temporary file beside the target and renames it
     // over the target only once everything is written.
     QSaveFile file(path);

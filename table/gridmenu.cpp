@@ -13,16 +13,36 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 
 #include <algorithm>
 
 BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, const QString& fileName,
                                            const QString& what) {
-    auto* dialog = new BitDrawingDialog(drawing, fileName, what, model_->Language(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->ChooseSvgFile = ChooseSvgFile;
-    dialog->ShowError = ShowError;
+    // The same setting's drawing again: the open one, brought up to the bus
+    // as it is now, rather than a second window of it.
+    BitDrawingDialog* dialog = nullptr;
+    for (BitDrawingDialog* open : findChildren<BitDrawingDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->property("what").toString() == what && open->isVisible()) dialog = open;
+    }
+    if (dialog != nullptr) {
+        dialog->view->SetDrawing(drawing);
+    } else {
+        dialog = new BitDrawingDialog(drawing, fileName, what, model_->Language(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setProperty("what", what);
+        dialog->ChooseSvgFile = ChooseSvgFile;
+        dialog->ShowError = ShowError;
+        // Closed, the keys go back to the table it was opened from.
+        connect(dialog, &QDialog::finished, this, [this] {
+            if (window()->isVisible()) window()->activateWindow();
+        });
+    }
+    // Opened from the keyboard, it takes the keys: Escape closes it.
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->closeButton->setFocus(Qt::ActiveWindowFocusReason);
     return dialog;
 }
 

@@ -572,3 +572,35 @@ TEST(ResultHeaders, EightHeadersInEachLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rate the window cannot calculate for is named as typed, with why and the
+// range; a rate it can is not refused, whatever follows the number.
+TEST(RateRefusal, QuotesTheTextSaysWhyAndNamesTheRange) {
+    struct Case {
+        const char* text;
+        calc::Language language;
+        std::optional<std::string> message;
+    };
+    const std::string range = "The bit rate must be a positive number of kbps, for example 125.";
+    const Case cases[] = {
+        {"125", calc::Language::English, std::nullopt},
+        {" 83,333", calc::Language::English, std::nullopt},
+        {"0.001k", calc::Language::English, std::nullopt},
+        {"abc", calc::Language::English, "The bit rate \"abc\" cannot be used: it does not begin with a number. " + range},
+        {"", calc::Language::English, "The bit rate \"\" cannot be used: it does not begin with a number. " + range},
+        {" 0 ", calc::Language::English, "The bit rate \"0\" cannot be used: it is 0. " + range},
+        {"-0", calc::Language::English, "The bit rate \"-0\" cannot be used: it is 0. " + range},
+        {"-125", calc::Language::English, "The bit rate \"-125\" cannot be used: it is below 0. " + range},
+        {"1e306", calc::Language::English, "The bit rate \"1e306\" cannot be used: it is too large to calculate with. " + range},
+        {"abc", calc::Language::Chinese, "波特率值“abc”无法使用：不以数字开头。波特率值须为正数 (单位 Kbps，例如 125)。"},
+        {"0", calc::Language::Chinese, "波特率值“0”无法使用：为 0。波特率值须为正数 (单位 Kbps，例如 125)。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calc::RateRefusalMessage(c.text, c.language), c.message);
+    }
+}
+
+}  // namespace

@@ -14,6 +14,9 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QFontMetricsF>
@@ -24,6 +27,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -373,6 +377,8 @@ private slots:
     void bitDrawingFits();
     void networkPlannerFits_data();
     void networkPlannerFits();
+    void saveDialogFitsTheWindow_data();
+    void saveDialogFitsTheWindow();
 };
 
 void FitTest::textsFitTheirBoxes_data() {
@@ -594,10 +600,54 @@ void FitTest::networkPlannerFits() {
         for (int c = 0; c < 4; ++c) dialog->nodesTable->item(i, c)->setText(cells[c]);
     }
     QCoreApplication::processEvents();
-    QVERIFY(dialog->width() <= t.form.width() && dialog->height() <= t.form.height());
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     FitCheck check(dialog->devicePixelRatioF());
     CheckNetworkPlanner(*dialog, check, dialog->devicePixelRatioF());
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
+}
+
+void FitTest::saveDialogFitsTheWindow_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Chinese") << calc::Language::Chinese << "导出 CSV…";
+    QTest::newRow("English") << calc::Language::English << "Export CSV…";
+}
+
+// The CSV export's save dialog, opened from the row menu, is no larger than
+// the main window at any scale.
+void FitTest::saveDialogFitsTheWindow() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, entry);
+    QVERIFY(translations::Install(language));
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    SystemClick(t.form.calculateButton, t.form.calculateButton->rect().center());
+    ResultsGrid& grid = t.Grid();
+    grid.SetTopRow(1);
+    SystemClick(grid.viewport(), grid.visualRect(grid.model()->index(0, 2)).center(), Qt::RightButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QAction* action = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == entry) action = a;
+    }
+    QVERIFY(action != nullptr);
+    // The dialog is modal: looked at and cancelled from its own event loop.
+    QSize shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || shown.isValid()) return;
+        shown = dialog->size();
+        dialog->reject();
+    });
+    answer.start(50);
+    SystemClick(menu, menu->actionGeometry(action).center());
+    QTRY_VERIFY(shown.isValid());
+    QVERIFY2(shown.width() <= t.form.width() && shown.height() <= t.form.height(),
+             qPrintable(QString("%1x%2 in %3x%4").arg(shown.width()).arg(shown.height())
+                            .arg(t.form.width()).arg(t.form.height())));
+    QVERIFY(translations::Install(calc::Language::Chinese));
 }
 
 QTEST_MAIN(FitTest)

@@ -3,10 +3,12 @@
 // figures against calc, the main window's boxes followed, copies of one node
 // or all, its accessible buttons, and never larger than the main window.
 
+#include "bus.h"
 #include "export.h"
 #include "network.h"
 #include "networkplanner.h"
 #include "testsupport.h"
+#include "timing.h"
 #include "translations.h"
 
 #include <QAccessible>
@@ -14,10 +16,15 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -92,6 +99,11 @@ private slots:
     void refusedNodeSaysWhy();
     void copiesOneNodeOrAll();
     void tabVisitsEveryControl();
+    void newNodesNameIsReplacedByTyping();
+    void parametersLineSaysWhatWasRead_data();
+    void parametersLineSaysWhatWasRead();
+    void opensBesideTheWindowAndFitsItsPlan_data();
+    void opensBesideTheWindowAndFitsItsPlan();
 
 private:
     Form1& Form() { return t_->form; }
@@ -161,9 +173,8 @@ void NetworkPlannerTest::opensFromTheTablesMenu() {
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowTitle(), title);
     QCOMPARE(QApplication::focusWidget(), dialog->nodesTable);
-    // Never larger than the main window.
-    QVERIFY(dialog->width() <= Form().width());
-    QVERIFY(dialog->height() <= Form().height());
+    // Within the screen's available area.
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     // One node at the window's oscillator (the module's 16 MHz), planned at
     // the window's 125 kbps.
     QCOMPARE(dialog->nodesTable->rowCount(), 1);
@@ -336,6 +347,149 @@ void NetworkPlannerTest::tabVisitsEveryControl() {
     SystemKey(dialog, Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&Form()));
+}
+
+// A new node's name is selected in its editor: what is typed replaces it,
+// from the Insert key or the button.
+void NetworkPlannerTest::newNodesNameIsReplacedByTyping() {
+    NetworkPlanner* dialog = OpenByMenu("网络规划…");
+    QVERIFY(dialog != nullptr);
+    SystemKey(dialog, Qt::Key_Insert);
+    TypeText(dialog, "chip8");
+    SystemKey(dialog, Qt::Key_Return);
+    QCOMPARE(NodeRow(*dialog, 1).front(), QString("chip8"));
+    SystemClick(dialog->addButton, dialog->addButton->rect().center());
+    TypeText(dialog, "gw");
+    SystemKey(dialog, Qt::Key_Return);
+    QCOMPARE(NodeRow(*dialog, 2).front(), QString("gw"));
+    // While a main window box changes under the editor, too.
+    SystemKey(dialog, Qt::Key_Insert);
+    Form().busLengthBox->setEditText("40");
+    TypeText(dialog, "late");
+    SystemKey(dialog, Qt::Key_Return);
+    QCOMPARE(NodeRow(*dialog, 3).front(), QString("late"));
+}
+
+void NetworkPlannerTest::parametersLineSaysWhatWasRead_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("line");
+    const QString head = "按主窗口的参数：";
+    QTest::newRow("start-up") << "125" << "0" << "150" << "Auto"
+                              << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
+    QTest::newRow("empty boxes") << "125" << "" << " " << ""
+                                 << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
+    QTest::newRow("units and a percent") << "250k" << "40 m" << "120ns" << "75"
+                                         << head + "250 Kbps (精确)，总线 40 m，环路延迟 120 ns，采样点 75 %";
+    QTest::newRow("decimal comma") << "83,333" << "2.50" << "150" << "87.5%"
+                                   << head + "83 Kbps (精确)，总线 2.5 m，环路延迟 150 ns，采样点 87.5 %";
+    QTest::newRow("rate no number") << "abc" << "0" << "150" << ""
+                                    << Utf8(*calc::RateRefusalMessage("abc", calc::Language::Chinese));
+    QTest::newRow("rate zero") << "0" << "0" << "150" << ""
+                               << Utf8(*calc::RateRefusalMessage("0", calc::Language::Chinese));
+    QTest::newRow("length refused") << "125" << "-3" << "150" << ""
+                                    << Utf8(calc::BusRefusalMessage(calc::BusError::LengthOutOfRange, "-3", "150",
+                                                                    "", calc::Language::Chinese));
+    QTest::newRow("sample point refused") << "125" << "0" << "150" << "40"
+                                          << Utf8(calc::BusRefusalMessage(calc::BusError::SamplePointOutOfRange,
+                                                                          "0", "150", "40", calc::Language::Chinese));
+}
+
+// The line above the nodes says how the main window's boxes were read, as
+// they change, or why they cannot be.
+void NetworkPlannerTest::parametersLineSaysWhatWasRead() {
+    QFETCH(QString, rate);
+    QFETCH(QString, length);
+    QFETCH(QString, loop);
+    QFETCH(QString, point);
+    QFETCH(QString, line);
+    NetworkPlanner* dialog = OpenByMenu("网络规划…");
+    QVERIFY(dialog != nullptr);
+    for (const auto& [box, text] : {std::pair{Form().rateBox, rate}, std::pair{Form().busLengthBox, length},
+                                    std::pair{Form().loopDelayBox, loop}, std::pair{Form().samplePointBox, point}}) {
+        SystemClick(box->lineEdit(), box->lineEdit()->rect().center());
+        SystemKey(&Form(), Qt::Key_A, Qt::ControlModifier);
+        SystemKey(&Form(), Qt::Key_Delete);
+        QTest::keyClicks(box->lineEdit(), text);
+        QCOMPARE(box->currentText(), text);
+    }
+    QCOMPARE(dialog->parametersLabel->text(), line);
+}
+
+void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…";
+    QTest::newRow("English") << calc::Language::English << "Plan a network…";
+}
+
+// On the screen at any scale: beside the main window where there is room for
+// its plan (larger than the main window then), else over its top; every
+// column of the plan shows whole without a sideways scroll bar; resized, it
+// keeps the size the user gave it when opened again.
+void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, entry);
+    t_.reset();
+    QVERIFY(translations::Install(language));
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+    NetworkPlanner* dialog = OpenByMenu(entry);
+    QVERIFY(dialog != nullptr);
+    AddNodeByKeys(*dialog, "gateway", "11.0592", "");
+    SystemClick(Form().toleranceBox, Form().toleranceBox->rect().center());
+    QCOMPARE(dialog->planTable->rowCount(), 2);
+
+    const QRect area = dialog->screen()->availableGeometry();
+    const QRect frame = dialog->frameGeometry();
+    const QRect main = Form().frameGeometry();
+    const QString where = QString("dialog %1,%2 %3x%4, window %5,%6 %7x%8, screen %9x%10")
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                              .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())
+                              .arg(area.width()).arg(area.height());
+    QVERIFY2(area.contains(frame), qPrintable(where));
+    if (frame.intersects(main)) {
+        // No room beside: over the main window's top, no lower than it.
+        QVERIFY2(frame.top() == area.top() && frame.bottom() <= std::max(main.bottom(), area.top() + frame.height() - 1),
+                 qPrintable(where));
+        QVERIFY2(area.right() - main.right() < frame.width() && main.left() - area.left() < frame.width(),
+                 qPrintable(where));
+    } else {
+        QVERIFY2(frame.top() == main.top() || frame.bottom() == area.bottom(), qPrintable(where));
+        QVERIFY2(dialog->width() > Form().width() && dialog->height() > Form().height(), qPrintable(where));
+    }
+    // Every header and cell whole, and nothing to scroll sideways.
+    QTest::qWait(50);
+    QVERIFY2(!dialog->planTable->horizontalScrollBar()->isVisible(), qPrintable(where));
+    QHeaderView* header = dialog->planTable->horizontalHeader();
+    QVERIFY(header->sectionViewportPosition(header->count() - 1) + header->sectionSize(header->count() - 1) <=
+            dialog->planTable->viewport()->width());
+    for (int c = 0; c < header->count(); ++c) {
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString::number(c)));
+        for (int r = 0; r < dialog->planTable->rowCount(); ++r) {
+            const QTableWidgetItem* item = dialog->planTable->item(r, c);
+            QVERIFY2(dialog->planTable->visualItemRect(item).width() >
+                         QFontMetrics(dialog->planTable->font()).horizontalAdvance(item->text()),
+                     qPrintable(item->text()));
+        }
+    }
+
+    // Resizable within the screen; the size a user gives stays for the next opening.
+    QVERIFY(dialog->minimumWidth() < dialog->maximumWidth());
+    QVERIFY(dialog->maximumWidth() <= area.width() && dialog->maximumHeight() <= area.height());
+    const QSize smaller = dialog->size() - QSize(40, 30);
+    // The window system speaks in device pixels.
+    const qreal ratio = dialog->devicePixelRatio();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        dialog->windowHandle(), QRect(dialog->geometry().topLeft() * ratio, smaller * ratio));
+    QTRY_COMPARE(dialog->size(), smaller);
+    SystemKey(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    dialog = OpenByMenu(entry);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->size(), smaller);
 }
 
 QTEST_MAIN(NetworkPlannerTest)

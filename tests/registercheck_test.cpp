@@ -11,12 +11,14 @@
 #include "setcheck.h"
 #include "testsupport.h"
 #include "timing.h"
+#include "translations.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -89,6 +91,7 @@ Parameters ParametersOf(const Form1& form) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Registers)
+Q_DECLARE_METATYPE(calc::Language)
 
 class RegisterCheckTest : public QObject {
     Q_OBJECT
@@ -129,6 +132,8 @@ private slots:
     void drawingFollowsTheBytes();
     void aHeaderListsItsSets_data();
     void aHeaderListsItsSets();
+    void nothingOverlaps_data();
+    void nothingOverlaps();
 
 private:
     Form1& Form() { return t_->form; }
@@ -701,6 +706,11 @@ void RegisterCheckTest::showInTableSelectsTheRow_data() {
     // SJW 4 > PS1 is no search rule: its row is listed.
     QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false
                                    << false << "SJW 4";
+    // A table of 7 rows, too short to scroll: the first and the last row.
+    QTest::newRow("short table, first row") << "00 90 02" << "" << false << "1000" << "1" << false << false
+                                            << false << "1000 Kbps";
+    QTest::newRow("short table, last row") << "00 83 01" << "" << false << "1000" << "1" << false << false
+                                           << false << "1000 Kbps";
 }
 
 void RegisterCheckTest::showInTableSelectsTheRow() {
@@ -757,6 +767,17 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     QCOMPARE(Grid().currentIndex().row(), row - 1);
     const QRect cell = Grid().visualRect(Grid().model()->index(row - 1, 1));
     QVERIFY(Grid().viewport()->rect().contains(cell));
+    // Not under the dialog: at least its number and CNF1 show, at any scale
+    // (on a screen as small as 800x600 too).
+    const QRect start = Grid().visualRect(Grid().model()->index(row - 1, 0))
+                            .united(Grid().visualRect(Grid().model()->index(row - 1, 1)));
+    const QRect onScreen(Grid().viewport()->mapToGlobal(start.topLeft()), start.size());
+    QVERIFY2(!dialog->frameGeometry().intersects(onScreen),
+             qPrintable(QString("row %1 at %2,%3, dialog %4,%5 %6x%7")
+                            .arg(row).arg(onScreen.x()).arg(onScreen.y())
+                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
+                            .arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height())));
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     QVERIFY(t_->warnings.empty());
     QVERIFY(dialog->statusLabel->text().contains(QString("第 %1 行").arg(row)));
     QVERIFY2(dialog->statusLabel->text().contains(said), qPrintable(dialog->statusLabel->text()));
@@ -923,6 +944,68 @@ void RegisterCheckTest::aHeaderListsItsSets() {
     TypeInto(*dialog, 0, "03");
     QVERIFY(!dialog->setChooser->isVisible());
     QCOMPARE(FieldTexts(*dialog)[0], QString("03"));
+}
+
+void RegisterCheckTest::nothingOverlaps_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<bool>("status");  // after Show in table
+    for (const auto& [language, name] : {std::pair{calc::Language::Chinese, "Chinese"},
+                                         std::pair{calc::Language::English, "English"}}) {
+        for (int set = 0; set < 3; ++set) {
+            for (bool status : {false, true}) {
+                QTest::addRow("%s, set %d%s", name, set, status ? ", status" : "") << language << set << status;
+            }
+        }
+    }
+}
+
+// A header's sets on a 40 m bus, whose heading wraps to two lines: the
+// drawing keeps its whole height, and every row of the dialog stands below
+// the one before it, within the dialog, with or without a status.
+void RegisterCheckTest::nothingOverlaps() {
+    QFETCH(calc::Language, language);
+    QFETCH(int, set);
+    QFETCH(bool, status);
+    t_.reset();
+    QVERIFY(translations::Install(language));
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+    Form().busLengthBox->setEditText("40");
+    QFile header(QStringLiteral(QUILLON_TEST_HEADERS) + "/mcp_cfg_names.h");
+    QVERIFY(header.open(QIODevice::ReadOnly));
+    RegisterCheck* dialog = PasteIntoTable(QString::fromUtf8(header.readAll()));
+    translations::Install(calc::Language::Chinese);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->setChooser->count() > set + 1);
+    // Chosen from the keyboard.
+    dialog->setChooser->setFocus(Qt::TabFocusReason);
+    SystemKey(dialog, Qt::Key_Home);
+    const int first = dialog->setChooser->currentIndex();  // the first set of values
+    for (int i = 0; i < set; ++i) SystemKey(dialog, Qt::Key_Down);
+    QCOMPARE(dialog->setChooser->currentIndex(), first + set);
+    if (status) {
+        SystemClick(dialog->showButton, dialog->showButton->rect().center());
+        QVERIFY(!dialog->statusLabel->text().isEmpty());
+    }
+    QTest::qWait(20);
+    BitDrawingView* drawing = dialog->drawingView;
+    QVERIFY2(drawing->height() >= drawing->heightForWidth(drawing->width()),
+             qPrintable(QString("%1 < %2").arg(drawing->height()).arg(drawing->heightForWidth(drawing->width()))));
+    QVERIFY(dialog->summaryLabel->height() >= dialog->summaryLabel->heightForWidth(dialog->summaryLabel->width()));
+    if (status) {
+        QVERIFY(dialog->statusLabel->height() >= dialog->statusLabel->heightForWidth(dialog->statusLabel->width()));
+    }
+    QList<QWidget*> order{dialog->summaryLabel, drawing, dialog->linesView};
+    if (status) order << dialog->statusLabel;
+    order << dialog->showButton;
+    for (int i = 1; i < order.size(); ++i) {
+        QVERIFY2(order[i - 1]->geometry().bottom() < order[i]->geometry().top(),
+                 qPrintable(QString("%1 ends at %2, %3 starts at %4")
+                                .arg(order[i - 1]->objectName()).arg(order[i - 1]->geometry().bottom())
+                                .arg(order[i]->objectName()).arg(order[i]->geometry().top())));
+    }
+    QVERIFY(dialog->rect().contains(dialog->showButton->geometry()));
 }
 
 QTEST_MAIN(RegisterCheckTest)

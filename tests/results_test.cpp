@@ -7,8 +7,11 @@
 #include "export.h"
 #include "testsupport.h"
 #include "timing.h"
+#include "translations.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
@@ -16,10 +19,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -33,6 +38,8 @@ QPoint CellPoint(const ResultsGrid& grid, int row, int col) {
 
 void ClickCell(ResultsGrid& grid, int row, int col, Qt::KeyboardModifiers modifiers = {},
                Qt::MouseButton button = Qt::LeftButton) {
+    // Scrolled to first, as a user would (a sort shows the recommended row).
+    grid.scrollTo(grid.model()->index(row - 1, col), QAbstractItemView::EnsureVisible);
     SystemClick(grid.viewport(), CellPoint(grid, row, col), button, modifiers);
 }
 
@@ -126,7 +133,11 @@ class ResultsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        // Qt's own texts in Chinese, as the window installs them.
+        QVERIFY(translations::Install(calc::Language::Chinese));
+    }
     void init();
     void cleanup() { t_.reset(); }
 
@@ -146,6 +157,7 @@ private slots:
     void offTheRowsOnlyTheCheck();
     void menuKeyOpensTheMenuForTheCurrentRow();
     void rowDrawingIsCopiedShownAndExported();
+    void drawingFromTheKeyboardTakesTheKeys();
     void drawingFollowsThePalette();
     void recommendedTintIsNoSelection_data();
     void recommendedTintIsNoSelection();
@@ -247,8 +259,6 @@ void ResultsTest::emptyTableSaysWhy_data() {
     QTest::newRow("83.333 kbps with tolerance") << "83.333" << "" << false;
     QTest::newRow("above the chip") << "1200" << "" << true;
     QTest::newRow("below the chip") << "1" << "" << false;
-    QTest::newRow("rate zero") << "0" << "" << false;
-    QTest::newRow("rate not a number") << "abc" << "" << false;
     QTest::newRow("oscillator not a number") << "125" << "x8" << false;
 }
 
@@ -561,6 +571,48 @@ void ResultsTest::rowDrawingIsCopiedShownAndExported() {
 
 // Text and background come from the palette, light or dark; the bands keep
 // their colours, under black labels.
+// Opened from the keyboard, the drawing is the active window: Escape closes
+// it; the same row's drawing opened again is the first window, raised.
+void ResultsTest::drawingFromTheKeyboardTakesTheKeys() {
+    ResultsGrid& grid = Grid();
+    const auto openFromKeys = [&] {
+        QTRY_VERIFY(QApplication::activeWindow() == &t_->form);
+        SystemKey(&grid, Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QAction* wanted = Entry(menu, "位时序图…");
+        QVERIFY(wanted != nullptr);
+        for (int step = 0; step < 20 && menu->activeAction() != wanted; ++step) SystemKey(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction(), wanted);
+        SystemKey(menu, Qt::Key_Return);
+    };
+    ClickCell(grid, 2, 1);
+    openFromKeys();
+    BitDrawingDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = grid.findChild<BitDrawingDialog*>()) != nullptr && dialog->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    SystemKey(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(grid.findChild<BitDrawingDialog*>() == nullptr);
+
+    // Twice for one row, with the main window active in between: one window.
+    openFromKeys();
+    QTRY_VERIFY((dialog = grid.findChild<BitDrawingDialog*>()) != nullptr);
+    QPointer<BitDrawingDialog> first = dialog;
+    t_->form.activateWindow();
+    openFromKeys();
+    QTRY_COMPARE(QApplication::activeWindow(), first.data());
+    QCOMPARE(grid.findChildren<BitDrawingDialog*>().size(), 1);
+    // Another row's drawing is a window of its own.
+    SystemKey(first, Qt::Key_Escape);
+    QTRY_VERIFY(first.isNull());
+    ClickCell(grid, 3, 1);
+    openFromKeys();
+    t_->form.activateWindow();
+    ClickCell(grid, 4, 1);
+    openFromKeys();
+    QTRY_COMPARE(grid.findChildren<BitDrawingDialog*>().size(), 2);
+}
+
 void ResultsTest::drawingFollowsThePalette() {
     const auto request = *calc::MakeTimingRequest("125", "16", "1", false, false);
     const auto results = calc::FindTimings(request);
@@ -663,7 +715,9 @@ void ResultsTest::csvExportWritesTheWholeTable() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     std::vector<int> all;
     for (int row = 1; row < Grid().Rows(); ++row) all.push_back(row);
-    QCOMPARE(file.readAll().toStdString(), calc::RowsAsCsv(TextsOf(Grid(), all), calc::Language::Chinese));
+    // UTF-8 with its byte order mark, for a spreadsheet on Windows.
+    QCOMPARE(file.readAll().toStdString(),
+             "\xEF\xBB\xBF" + calc::RowsAsCsv(TextsOf(Grid(), all), calc::Language::Chinese));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"timings.csv"});
 
     // A cancelled dialog writes nothing.
@@ -692,6 +746,10 @@ void ResultsTest::failedCsvExportSaysSoAndLeavesNoFile() {
 void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
     QTemporaryDir dir;
     QString suggested;
+    bool fits = false;
+    QString folderType;
+    QString folderDate;
+    QString wantedDate;
     // The dialog is modal: answer it from its own event loop once it is up.
     QTimer answer;
     bool answered = false;
@@ -700,6 +758,16 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
         if (dialog == nullptr || answered) return;
         answered = true;
         suggested = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        // Qt's own dialog, in Chinese as the window, within the window's size.
+        fits = dialog->width() <= t_->form.width() && dialog->height() <= t_->form.height();
+        folderType = dialog->iconProvider()->type(QFileInfo(dir.path()));
+        // Its dates too, whatever the system's locale.
+        if (auto* files = dialog->findChild<QFileSystemModel*>(); files != nullptr) {
+            const QModelIndex folder = files->index(dir.path(), 3);
+            const QAbstractProxyModel* shown = dialog->proxyModel();
+            folderDate = (shown != nullptr ? shown->mapFromSource(folder) : folder).data().toString();
+            wantedDate = QLocale(QLocale::Chinese, QLocale::China).toString(files->lastModified(folder), QLocale::ShortFormat);
+        }
         if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
             name->setText(dir.filePath("plain"));  // typed without ".csv"
         }
@@ -711,6 +779,13 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
     QTRY_VERIFY(QFile::exists(dir.filePath("plain.csv")));
     QVERIFY(answered);
     QCOMPARE(suggested, QString("quillon-125kbps-16MHz.csv"));
+    QVERIFY(fits);
+    QCOMPARE(folderType, QString("文件夹"));
+    QVERIFY(!wantedDate.isEmpty());
+    QCOMPARE(folderDate, wantedDate);
+    QFile file(dir.filePath("plain.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("\xEF\xBB\xBF"));
 }
 
 void ResultsTest::modelKeepsQtsContract() {
@@ -757,7 +832,10 @@ void ResultsTest::commandLineAnswersAsTheWindow() {
     QCOMPARE(cli.exitCode(), 0);
     const QByteArray printed = cli.readAllStandardOutput();
     QVERIFY(printed.count('\n') > 40);
-    QCOMPARE(printed, file.readAll());
+    // The window's file starts with the byte order mark a spreadsheet needs.
+    const QByteArray written = file.readAll();
+    QVERIFY(written.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(printed, written.mid(3));
 }
 
 QTEST_MAIN(ResultsTest)

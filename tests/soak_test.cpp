@@ -501,10 +501,11 @@ bool Soak::Calculate() {
                                                     inputs_.sjw.toStdString(), inputs_.threeSamples,
                                                     inputs_.tolerance) &&
                             !TypedBus();
-    if (busRefused) {
-        // A refused bus value keeps the selection and the scroll position.
-        if (grid_.SelectedRows() != selectedBefore) return Fail("a refused bus changed the selection");
-        if (grid_.TopRow() != topBefore) return Fail("a refused bus scrolled the table");
+    const bool rateRefused = calc::RateRefusalMessage(inputs_.rate.toStdString(), calc::Language::Chinese).has_value();
+    if (busRefused || rateRefused) {
+        // A refused rate or bus value keeps the selection and the scroll position.
+        if (grid_.SelectedRows() != selectedBefore) return Fail("a refused rate or bus changed the selection");
+        if (grid_.TopRow() != topBefore) return Fail("a refused rate or bus scrolled the table");
         return true;
     }
     if (!grid_.SelectedRows().empty()) return Fail("rows stay selected after a calculation");
@@ -1232,6 +1233,17 @@ bool Soak::CheckCalculation(int warningsBefore) {
                            calc::Language::Chinese),
         calc::Msg::SentenceBreak, calc::Language::Chinese);
     const int warnings = static_cast<int>(t_.warnings.size());
+    if (const auto refusal = calc::RateRefusalMessage(rate, calc::Language::Chinese)) {
+        // A rate nothing can be calculated for: named as typed, with its
+        // range, and the table stays as it was.
+        ++refusals_;
+        const QString message = FromUtf8(*refusal);
+        if (warnings != warningsBefore + 1 || t_.warnings.back().text != message) {
+            return Fail("a refused rate said \"" + (warnings > 0 ? t_.warnings.back().text : QString()) +
+                        "\", expected \"" + message + "\"");
+        }
+        return CheckTableUnchanged();
+    }
     if (request && !bus) {
         // Only the bus is wrong: the message names what was typed, and the
         // table stays as it was.

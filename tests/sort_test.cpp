@@ -49,6 +49,8 @@ private slots:
     void marksToggleWithoutDataRows();
     void calculationRemovesTheMark();
     void registerColumnsSortByValue();
+    void sortShowsTheChosenRow_data();
+    void sortShowsTheChosenRow();
 };
 
 void SortTest::cnf2PressedThreeTimes() {
@@ -234,6 +236,59 @@ void SortTest::registerColumnsSortByValue() {
     const auto ten = std::find(cells.begin(), cells.end(), "10");
     QVERIFY(a < ten);
     QCOMPARE(Numbers(grid), SearchOrder(grid.Rows() - 1));
+}
+
+void SortTest::sortShowsTheChosenRow_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("column");   // the header pressed
+    QTest::addColumn<int>("selected"); // the row clicked before, from the top row shown; -1: none
+    // 125 kbps: the recommended row is 37 of 44, in view after 计算.
+    QTest::newRow("recommended, by CNF2") << "125" << 2 << -1;
+    QTest::newRow("recommended, by sample point") << "125" << 5 << -1;
+    QTest::newRow("recommended, by number, descending") << "125" << 0 << -1;
+    QTest::newRow("selected, by CNF3") << "125" << 3 << 4;
+    QTest::newRow("selected, by split") << "500" << 4 << 1;
+}
+
+// After a header press, the row the user chose (or else the recommended
+// one) is in view where the new order puts it, whatever the offset was.
+void SortTest::sortShowsTheChosenRow() {
+    QFETCH(QString, rate);
+    QFETCH(int, column);
+    QFETCH(int, selected);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    ResultsGrid& grid = t.Grid();
+    t.SetParameters(rate, "1");
+    SystemClick(t.form.calculateButton, t.form.calculateButton->rect().center());
+    const auto shown = [&](int row) {
+        return grid.viewport()->rect().contains(grid.visualRect(grid.model()->index(row - 1, 1)));
+    };
+    const auto find = [&](const std::string& number) {
+        for (int row = 1; row < grid.Rows(); ++row) {
+            if (grid.TextMatrix(row, 0) == number) return row;
+        }
+        return -1;
+    };
+    std::string wanted;
+    if (selected >= 0) {
+        const int row = grid.TopRow() + selected;
+        SystemClick(grid.viewport(), grid.visualRect(grid.model()->index(row - 1, 1)).center());
+        QVERIFY(grid.SelectedRows() == std::vector<int>{row});
+        wanted = grid.TextMatrix(row, 0);
+    } else {
+        for (int row = 1; row < grid.Rows(); ++row) {
+            if (grid.Model()->IsRecommended(row)) wanted = grid.TextMatrix(row, 0);
+        }
+    }
+    QVERIFY(!wanted.empty());
+    // Twice: ascending, then descending.
+    for (int press = 0; press < 2; ++press) {
+        SystemClick(grid.horizontalHeader()->viewport(), HeaderPoint(grid, column));
+        const int row = find(wanted);
+        QVERIFY2(shown(row), qPrintable(QString("row %1, top %2").arg(row).arg(grid.TopRow())));
+        if (selected >= 0) QVERIFY(grid.SelectedRows() == std::vector<int>{row});
+    }
 }
 
 QTEST_MAIN(SortTest)

@@ -6,6 +6,7 @@
 #include "reading.h"
 #include "testsupport.h"
 #include "timing.h"
+#include "translations.h"
 #include "units.h"
 
 #include <QAccessible>
@@ -47,6 +48,8 @@ bool FromPreferred(const QFont& font, const QStringList& preferred) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(calc::Language)
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -70,10 +73,14 @@ private slots:
     void calculatingTwiceGivesTheSameTable();
     void refusals_data();
     void refusals();
+    void rateRefusals_data();
+    void rateRefusals();
     void busRefusals_data();
     void busRefusals();
     void recommendedRowComesIntoView_data();
     void recommendedRowComesIntoView();
+    void arrowsMoveOnFromTheRecommendedRow_data();
+    void arrowsMoveOnFromTheRecommendedRow();
     void busDecidesTheRecommendation_data();
     void busDecidesTheRecommendation();
     void unfitRowsLookApart();
@@ -83,6 +90,8 @@ private slots:
     void readingNotes();
     void accessibleNames_data();
     void accessibleNames();
+    void screenReadersNameEachControl_data();
+    void screenReadersNameEachControl();
     void busBoxesExplainThemselves_data();
     void busBoxesExplainThemselves();
     void tableIsReadableByScreenReaders();
@@ -389,16 +398,10 @@ void WindowTest::refusals_data() {
     QTest::newRow("SJW 5") << "125" << "" << "5" << int(calc::RequestError::SjwOutOfRange);
     QTest::newRow("SJW 0") << "125" << "" << "0" << int(calc::RequestError::SjwOutOfRange);
     QTest::newRow("SJW empty") << "125" << "" << "" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("negative rate") << "-125" << "" << "1"
-                                   << int(calc::RequestError::RateOutOfRange);
     QTest::newRow("negative oscillator") << "125" << "-16" << "1"
                                          << int(calc::RequestError::OscillatorOutOfRange);
-    QTest::newRow("rate overflows") << "1e306" << "" << "1"
-                                    << int(calc::RequestError::RateOutOfRange);
     QTest::newRow("oscillator overflows") << "125" << "1e303" << "1"
                                           << int(calc::RequestError::OscillatorOutOfRange);
-    QTest::newRow("both zero") << "0" << "0" << "1"
-                               << int(calc::RequestError::ZeroRateAndOscillator);
 }
 
 void WindowTest::refusals() {
@@ -424,6 +427,48 @@ void WindowTest::refusals() {
     QCOMPARE(t.form.rateBox->currentText(), rate);
     QCOMPARE(t.form.sjwBox->currentText(), sjw);
     if (!oscillator.isEmpty()) QCOMPARE(t.form.oscillatorBox->currentText(), oscillator);
+}
+
+void WindowTest::rateRefusals_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("oscillator");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not a number") << "abc" << "" << "不以数字开头";
+    QTest::newRow("empty") << "  " << "" << "不以数字开头";
+    QTest::newRow("zero") << "0" << "" << "为 0";
+    QTest::newRow("zero with a unit") << " 0.0 k" << "" << "为 0";
+    QTest::newRow("zero, oscillator zero") << "0" << "0" << "为 0";
+    QTest::newRow("negative") << "-125" << "" << "小于 0";
+    QTest::newRow("overflows") << "1e306" << "" << "太大，无法计算";
+}
+
+// Every rate nothing can be calculated for is refused alike: the message
+// quotes the text and names the range; the table, its selection and its
+// scroll position stay, out of date.
+void WindowTest::rateRefusals() {
+    QFETCH(QString, rate);
+    QFETCH(QString, oscillator);
+    QFETCH(QString, why);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.form.calculateButton->click();
+    t.Grid().selectRow(30);
+    t.Grid().SetTopRow(20);
+    const auto before = AllRows(t.Grid());
+    t.SetParameters(rate, "1", false, oscillator);
+    t.form.rateBox->setFocus(Qt::TabFocusReason);
+    SystemKey(&t.form, Qt::Key_Return);
+    QVERIFY(AllRows(t.Grid()) == before);
+    QVERIFY(t.Grid().Model()->HasSettings());
+    QVERIFY(t.Grid().Model()->Stale());
+    QCOMPARE(t.Grid().SelectedRows(), std::vector<int>{31});
+    QCOMPARE(t.Grid().TopRow(), 20);
+    QCOMPARE(int(t.warnings.size()), 1);
+    QCOMPARE(t.warnings[0].title, QString(kCaption));
+    QCOMPARE(t.warnings[0].text, "波特率值“" + rate.trimmed() + "”无法使用：" + why + "。" +
+                                     QString::fromStdString(std::string(calc::RequestErrorMessage(
+                                         calc::RequestError::RateOutOfRange, calc::Language::Chinese))));
+    QCOMPARE(t.form.rateBox->currentText(), rate);  // as typed
 }
 
 void WindowTest::busRefusals_data() {
@@ -535,6 +580,38 @@ void WindowTest::recommendedRowComesIntoView() {
 
 // The recommended row and the marked rows are calc's for the bus in the
 // boxes; the marks change no cell text.
+void WindowTest::arrowsMoveOnFromTheRecommendedRow_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("step");  // the row the key selects, from the recommended one
+    QTest::newRow("125 kbps, Down") << "125" << Qt::Key_Down << 1;
+    QTest::newRow("125 kbps, Up") << "125" << Qt::Key_Up << -1;
+    QTest::newRow("500 kbps, Down") << "500" << Qt::Key_Down << 1;
+}
+
+// After 计算 the keyboard's current row is the recommended one: Shift+Tab back
+// to the table and an arrow moves on from it.
+void WindowTest::arrowsMoveOnFromTheRecommendedRow() {
+    QFETCH(QString, rate);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, step);
+    FormUnderTest t;
+    QVERIFY(t.ShowActive());
+    t.SetParameters(rate, "1");
+    SystemClick(t.form.calculateButton, t.form.calculateButton->rect().center());
+    int recommended = 0;
+    for (int row = 1; row < t.Grid().Rows(); ++row) {
+        if (t.Grid().Model()->IsRecommended(row)) recommended = row;
+    }
+    QVERIFY(recommended > 1);
+    QVERIFY(t.Grid().SelectedRows().empty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.form.calculateButton));
+    SystemKey(&t.form, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&t.Grid()));
+    SystemKey(&t.form, key);
+    QVERIFY(t.Grid().SelectedRows() == std::vector<int>{recommended + step});
+}
+
 void WindowTest::busDecidesTheRecommendation_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
@@ -696,6 +773,50 @@ void WindowTest::noRowFitsBusSaysWhy() {
     t.form.calculateButton->click();
     QVERIFY(grid.Model()->EmptyHint().empty());
     QVERIFY(grid.HintRect().isEmpty());
+}
+
+void WindowTest::screenReadersNameEachControl_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessible");
+    QTest::addColumn<QString>("value");  // "" where there is none
+    const auto zh = calc::Language::Chinese;
+    const auto en = calc::Language::English;
+    QTest::newRow("rate") << zh << "Combo3" << "波特率值" << "125";
+    QTest::newRow("oscillator") << zh << "Combo2" << "控制器晶振频率" << "16";
+    QTest::newRow("bus length") << zh << "Combo4" << "长度 (m)" << "0";
+    QTest::newRow("loop delay") << zh << "Combo5" << "环路延迟 (ns)" << "150";
+    QTest::newRow("sample point") << zh << "Combo6" << "网络采样点 (%)" << "自动";
+    QTest::newRow("separator") << zh << "Line1" << "分隔线" << "";
+    QTest::newRow("logo") << zh << "Image1" << "标志" << "";
+    QTest::newRow("rate, English") << en << "Combo3" << "Bit rate" << "125";
+    QTest::newRow("sample point, English") << en << "Combo6" << "Network SP (%)" << "Auto";
+    QTest::newRow("separator, English") << en << "Line4" << "Separator" << "";
+    QTest::newRow("logo, English") << en << "Image1" << "Logo" << "";
+}
+
+// What a screen reader says first for each control: what it is, in the
+// interface language; a box's text is its value.
+void WindowTest::screenReadersNameEachControl() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, name);
+    QFETCH(QString, accessible);
+    QFETCH(QString, value);
+    QVERIFY(translations::Install(language));
+    {
+        FormUnderTest t;
+        QVERIFY(t.ShowActive());
+        auto* control = t.form.findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->text(QAccessible::Name), accessible);
+        if (!value.isEmpty()) {
+            QCOMPARE(iface->text(QAccessible::Value), value);
+            QCOMPARE(iface->role(), QAccessible::ComboBox);
+        }
+    }
+    QVERIFY(translations::Install(calc::Language::Chinese));
 }
 
 void WindowTest::busBoxesExplainThemselves_data() {

@@ -8,7 +8,8 @@
 //   and a version made from their contents;
 // - BUILD/quillon.html: the whole page in one file that works opened from
 //   disk: every script the page loads bundled with all it imports, every
-//   stylesheet, the icon and the module inlined.
+//   stylesheet, the icon and the module inlined; the site offers a copy,
+//   BUILD/site/quillon.html, for download (not kept offline).
 // Nothing is listed here by name: the pages' tags and their imports say what
 // goes in, so a new module or stylesheet is carried along as it is.
 //
@@ -33,6 +34,10 @@ const STYLESHEET = /<link rel="stylesheet" href="([^"]+)">/g;
 const ICON = /<link rel="icon" href="([^"]+)" type="([^"]+)">/g;
 // What only a hosted site uses: an installed app's manifest and icons.
 const HOSTED_ONLY = /<link rel="(?:manifest|apple-touch-icon)" href="[^"]+">\n?/g;
+// The hosted page's link to download the one file, which the one file is.
+const DOWNLOAD_LINK = /<footer class="download" id="download-one">.*<\/footer>\n?/g;
+// The one file as the site offers it for download; not kept offline.
+const ONE_FILE = "quillon.html";
 const LOCAL_REFERENCE = /\s(?:src|href)="(?!data:|https?:|#)([^"]*)"/;
 
 // The module and all it imports, as one script: "iife" for a classic inline
@@ -92,7 +97,7 @@ async function hostedPage(site) {
 
 // The one file: the hosted page with everything it names inlined.
 async function oneFilePage(site, hosted) {
-  let page = hosted.replace(HOSTED_ONLY, "");
+  let page = hosted.replace(HOSTED_ONLY, "").replace(DOWNLOAD_LINK, "");
   page = await replaceAsync(page, STYLESHEET, async (_, name) => `<style>\n${await bundleCss(site, name)}</style>`);
   page = await replaceAsync(page, MODULE_SCRIPT, async (_, name) => `<script type="module">\n${await bundle(site, name, "esm")}</script>`);
   page = page.replace(ICON, (_, name, type) => {
@@ -109,7 +114,7 @@ async function oneFilePage(site, hosted) {
 // Every file of the site but the worker itself, in a fixed order.
 export function siteFiles(site) {
   return readdirSync(site)
-    .filter((name) => name !== "sw.js" && statSync(path.join(site, name)).isFile())
+    .filter((name) => name !== "sw.js" && name !== ONE_FILE && statSync(path.join(site, name)).isFile())
     .sort();
 }
 
@@ -153,7 +158,9 @@ export async function build(buildDir) {
   const worker = serviceWorker(site);
   writeFileSync(path.join(site, "sw.js"), worker.text);
   const one = await oneFilePage(site, hosted);
-  writeFileSync(path.join(buildDir, "quillon.html"), one);
+  writeFileSync(path.join(buildDir, ONE_FILE), one);
+  // The site offers it for download, for use from disk.
+  writeFileSync(path.join(site, ONE_FILE), one);
   return { version: worker.version, files: worker.count, oneFileBytes: Buffer.byteLength(one) };
 }
 

@@ -2,6 +2,8 @@
 
 #include "textfit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -99,7 +101,46 @@ void InkLabel::paintEvent(QPaintEvent*) {
     painter.drawText(Baseline(font), text());
 }
 
+namespace {
+
+// Qt names an editable combo box by its text on Linux, and leaves the label
+// to a relation some screen readers do not announce: "125" instead of
+// 波特率值. The window's boxes are named by what they are (the label given
+// as the accessible name) and give their text as the value.
+class FitComboBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit FitComboBoxAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* box = static_cast<const QComboBox*>(widget());
+        if (t == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value) return box->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction()) {
+            static_cast<QComboBox*>(widget())->showPopup();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+};
+
+QAccessibleInterface* FitComboBoxFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String("FitComboBox") && object != nullptr && object->isWidgetType()) {
+        return new FitComboBoxAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 FitComboBox::FitComboBox(QWidget* parent) : QComboBox(parent) {
+    static const bool accessible = (QAccessible::installFactory(FitComboBoxFactory), true);
+    (void)accessible;
     setEditable(true);
     lineEdit()->setTextMargins(-kEditMarginTrim, 0, -kEditMarginTrim, 0);
     connect(this, &QComboBox::editTextChanged, this, &FitComboBox::FitText);

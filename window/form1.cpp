@@ -119,6 +119,13 @@ void Form1::FillResults() {
     const auto request = calc::MakeTimingRequest(
         rateText, oscillatorText, sjwBox->currentText().toStdString(),
         threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
+    // A rate nothing can be calculated for (no number, 0, below 0, too large)
+    // is refused as a bus value is: the table stays, out of date.
+    if (const auto refusal = calc::RateRefusalMessage(rateText, language_)) {
+        grid.Model()->SetStale(true);
+        ShowWarning(windowTitle(), FromUtf8(*refusal));
+        return;
+    }
     const auto bus = ReadBus();
     // The parameters first, as the boxes stand in the window. A refused bus
     // value leaves the rows, the selection and the scroll position as they
@@ -178,10 +185,12 @@ void Form1::FillResults() {
     grid.clearSelection();
     grid.SetRedraw(true);
     // The view stays where it was unless that hides the recommended row;
-    // it is brought into view, not selected, and the focus stays put.
+    // it is brought into view, not selected, and the focus stays put. It is
+    // the keyboard's current row, so that the arrows move on from it.
     if (recommended) {
-        grid.scrollTo(grid.model()->index(static_cast<int>(recommended->Index), 1),
-                      QAbstractItemView::EnsureVisible);
+        const QModelIndex index = grid.model()->index(static_cast<int>(recommended->Index), 1);
+        grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        grid.scrollTo(index, QAbstractItemView::EnsureVisible);
     }
 }
 

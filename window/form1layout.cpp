@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <span>
 
@@ -256,7 +257,11 @@ void Form1::BindControls() {
     const QString slogan = QString::fromUtf8(buildsettings::kSlogan);
     sloganLabel->setText(slogan.isEmpty() ? FromUtf8(calc::Pattern(calc::Msg::LabelSlogan, language_)) : slogan);
     SetHomePage(QUrl(QString::fromUtf8(buildsettings::kHomeUrl), QUrl::StrictMode));
-    logo->setAccessibleName(QStringLiteral("Logo"));
+    logo->setAccessibleName(tr("标志"));
+    // Else a screen reader names a line after the frame around it.
+    for (QFrame* line : findChildren<QFrame*>(QRegularExpression(QStringLiteral("^Line\\d$")))) {
+        line->setAccessibleName(tr("分隔线"));
+    }
     toleranceLabel->setToolTip(FromUtf8(calc::Pattern(calc::Msg::LabelToleranceHint, language_)));
 
     // Names for screen readers, taken from the labels beside the controls.

@@ -3,6 +3,7 @@
 #include "form1.h"
 
 #include "controls.h"
+#include "gridrows.h"
 #include "headersort.h"
 #include "keys.h"
 #include "resultsgrid.h"
@@ -54,7 +55,27 @@ void Form1::OnGridFocusGained() { wheelhook::SetActiveGrid(resultsGrid); }
 void Form1::OnGridFocusLost() { wheelhook::SetActiveGrid(nullptr); }
 
 void Form1::OnGridPressed(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    headersort::HeaderMouseDown(*resultsGrid, x, y);
+    ResultsGrid& grid = *resultsGrid;
+    if (y > grid.RowHeight(0)) return;
+    headersort::HeaderMouseDown(grid, x, y);
+    // The offset the view had means nothing in the new order: show the row
+    // the user chose where it now stands, else the recommended one, else the top.
+    const QModelIndex current = grid.currentIndex();
+    int row = -1;
+    if (current.isValid() && grid.selectionModel()->isRowSelected(current.row(), {})) {
+        row = GridRow(current.row());
+    } else if (const auto selected = grid.SelectedRows(); !selected.empty()) {
+        row = selected.front();
+    } else {
+        for (int r = GridRow(0); r < grid.Rows() && row < 0; ++r) {
+            if (grid.Model()->IsRecommended(r)) row = r;
+        }
+    }
+    if (row < 0) {
+        grid.scrollToTop();
+        return;
+    }
+    grid.scrollTo(grid.model()->index(DataIndex(row), 1), QAbstractItemView::PositionAtCenter);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "form1.h"
 #include "messages.h"
+#include "placement.h"
 #include "timing.h"
 #include "units.h"
 #include "utf8.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <string>
@@ -86,6 +88,8 @@ void NetworkPlanner::CreateNodeList() {
     nodesTable->setHorizontalHeaderLabels(
         {Shown(calc::Msg::PlannerName, language_), Shown(calc::Msg::PlannerOscillator, language_),
          tr("固定寄存器值 (空：由规划选择)"), Shown(calc::Msg::PlannerLoopDelay, language_)});
+    // Each column as wide as its header and cells; the bytes take what is left.
+    nodesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
     nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
     nodesTable->verticalHeader()->setVisible(false);
@@ -203,8 +207,36 @@ void NetworkPlanner::LayOut() {
     setTabOrder(copyBytesButton, copyIpLinkButton);
     setTabOrder(copyIpLinkButton, closeButton);
 
-    // Never larger than the main window, whose size is fixed.
-    setFixedSize(form_.size());
+    // Resizable, never beyond the screen; its size is set where it first opens.
+    setSizeGripEnabled(true);
+    resize(form_.size());
+}
+
+// The width at which the plan's columns show without a sideways scroll bar.
+int NetworkPlanner::PlanWidth() const {
+    const QMargins margins = layout()->contentsMargins();
+    return planTable->horizontalHeader()->length() + 2 * planTable->frameWidth() +
+           planTable->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+}
+
+// The first opening: larger than the main window where the screen has room,
+// as wide as the plan needs, beside the main window when it fits there, else
+// over its top; never beyond the screen's available area.
+void NetworkPlanner::PlaceFirstTime() {
+    if (placed_ || form_.screen() == nullptr) return;
+    placed_ = true;
+    const QSize largest = LargestOnScreen(form_);
+    setMaximumSize(largest);
+    setMinimumSize(minimumSizeHint().boundedTo(largest));
+    const int needed = std::max(PlanWidth(), form_.width());
+    const int beside = RoomBeside(form_);
+    const int width = beside >= needed ? std::min(beside, needed * 5 / 4) : needed * 5 / 4;
+    // Over the main window it ends where the main window ends, so that
+    // nothing more of the screen is covered.
+    const int height = beside >= needed ? form_.height() * 5 / 4 : form_.height();
+    const QSize wanted = QSize(width, height).boundedTo(largest);
+    resize(wanted);
+    move(BesideOrOverTop(form_, wanted));
 }
 
 void NetworkPlanner::FollowEdits() {
@@ -233,6 +265,8 @@ QString NetworkPlanner::OscillatorText() const {
 
 void NetworkPlanner::Open() {
     Refresh();
+    // Placed once; then where the user left it, at the size they gave it.
+    PlaceFirstTime();
     show();
     raise();
     activateWindow();
@@ -253,12 +287,13 @@ void NetworkPlanner::AddNode() {
     refreshing_ = false;
     addButton->setEnabled(static_cast<std::size_t>(row + 1) < calc::MaxNetworkNodes);
     removeButton->setEnabled(nodesTable->rowCount() > 1);
+    Refresh();
+    // Its name is selected in its editor, so that typing replaces it.
     if (isVisible()) {
         nodesTable->setCurrentCell(row, kName);
         nodesTable->setFocus(Qt::OtherFocusReason);
         nodesTable->editItem(nodesTable->item(row, kName));
     }
-    Refresh();
 }
 
 void NetworkPlanner::RemoveNode() {
@@ -299,12 +334,7 @@ std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
 void NetworkPlanner::Refresh() {
     if (refreshing_) return;
     refreshing_ = true;
-    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±1 %") : tr("精确");
-    parametersLabel->setText(tr("按主窗口的参数：%1 Kbps (%2)，总线 %3 m，环路延迟 %4 ns，采样点 %5")
-                                 .arg(form_.rateBox->currentText().trimmed(), tolerance,
-                                      form_.busLengthBox->currentText().trimmed(),
-                                      form_.loopDelayBox->currentText().trimmed(),
-                                      form_.samplePointBox->currentText().trimmed()));
+    parametersLabel->setText(ParametersText());
 
     // A node that cannot be read is drawn in the warning colour.
     for (int row = 0; row < nodesTable->rowCount(); ++row) {
@@ -319,7 +349,9 @@ void NetworkPlanner::Refresh() {
                                        (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
                                        (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
                                        (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay));
-            item->setForeground(bad ? QBrush(kWarningColour) : QBrush());
+            // Only a change: a changed item resets its open editor's text.
+            const QBrush brush = bad ? QBrush(kWarningColour) : QBrush();
+            if (item->foreground() != brush) item->setForeground(brush);
         }
     }
 
@@ -345,6 +377,26 @@ void NetworkPlanner::Refresh() {
         button->setEnabled(plan_.has_value());
     }
     refreshing_ = false;
+}
+
+// The main window's rate and bus as they were read ("0 m" for an empty
+// length, "自动" for an empty sample point, "75 %"), or why they cannot be.
+QString NetworkPlanner::ParametersText() const {
+    const std::string rate = form_.rateBox->currentText().toStdString();
+    const std::string length = form_.busLengthBox->currentText().toStdString();
+    const std::string loop = form_.loopDelayBox->currentText().toStdString();
+    const std::string point = form_.samplePointBox->currentText().toStdString();
+    if (const auto refusal = calc::RateRefusalMessage(rate, language_)) return FromUtf8(*refusal);
+    const auto bus = calc::MakeBusRequest(length, loop, point);
+    if (!bus) return FromUtf8(calc::BusRefusalMessage(bus.error(), length, loop, point, language_));
+    const auto number = [](double value) { return FromUtf8(calc::FormatTrimmed(value, 6)); };
+    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±1 %") : tr("精确");
+    const QString samplePoint = bus->NetworkSamplePointPercent
+                                    ? number(*bus->NetworkSamplePointPercent) + " %"
+                                    : FromUtf8(std::string(calc::AutoSamplePointText(language_)));
+    return tr("按主窗口的参数：%1 Kbps (%2)，总线 %3 m，环路延迟 %4 ns，采样点 %5")
+        .arg(number(calc::ReadNumber(rate)), tolerance, number(bus->LengthM), number(bus->LoopDelayNs),
+             samplePoint);
 }
 
 void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {

@@ -8,7 +8,9 @@
 // (calc::ExplainNoPlanLines). It plans again on every edit, here or in the
 // main window's boxes, and copies one node's setting (the node chosen in the
 // plan or in its scope box) or every node's as C defines, bytes or ip link
-// commands. It is never larger than the main window.
+// commands. It opens beside the main window (or over its top where the
+// screen has no room there), larger than it where the screen allows, and can
+// be resized within the screen.
 
 #include "language.h"
 #include "network.h"
@@ -76,6 +78,9 @@ private:
     void ShowPlan(const calc::NetworkRequest& request);
     void ShowMessage(const QString& text, bool warning);
     QString OscillatorText() const;
+    QString ParametersText() const;
+    int PlanWidth() const;
+    void PlaceFirstTime();
 
     Form1& form_;
     calc::Language language_;
@@ -84,4 +89,5 @@ private:
     std::optional<calc::NetworkPlan> plan_;
     std::optional<calc::NetworkRequest> planned_;
     bool refreshing_ = false;
+    bool placed_ = false;
 };

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "gridrows.h"
 #include "keys.h"
+#include "placement.h"
 #include "resultsgrid.h"
 #include "timing.h"
 #include "units.h"
@@ -41,7 +42,9 @@ constexpr int kWidthTwips = 8400;
 constexpr int kHeightTwips = 6600;
 // The lines' area never shrinks below this many lines; it scrolls instead.
 constexpr int kLeastLines = 4;
-// The status line's place: this many lines, kept while it is empty.
+// The status line: at most this many lines, and none while it is empty,
+// so that the drawing and the lines keep their room (the lines' area gives
+// the status its height).
 constexpr int kStatusLines = 4;
 // Room around a button's text, pixels each side.
 constexpr int kButtonPadding = 12;
@@ -163,7 +166,8 @@ void RegisterCheck::CreateTexts() {
     statusLabel->setWordWrap(true);
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLabel->setFixedHeight(QFontMetrics(font()).lineSpacing() * kStatusLines);
+    statusLabel->setMaximumHeight(QFontMetrics(font()).lineSpacing() * kStatusLines);
+    statusLabel->hide();
 }
 
 void RegisterCheck::CreateButtons() {
@@ -266,22 +270,9 @@ void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
 // Beside the main window where the screen has room, else over its top part,
 // which leaves the lower rows of the table in view; always on the screen.
 void RegisterCheck::PlaceBesideForm() {
-    const QScreen* screen = form_.screen();
-    if (screen == nullptr) return;
+    if (form_.screen() == nullptr) return;
     placed_ = true;
-    const QRect area = screen->availableGeometry();
-    const QRect main = form_.frameGeometry();
-    // The frame the window system adds, as around the main window.
-    const QSize frame = main.size() - form_.size();
-    const QSize outer = size() + frame;
-    QRect place(QPoint(main.right() + 1, main.top()), outer);
-    if (!area.contains(place)) place.moveRight(main.left() - 1);
-    if (!area.contains(place)) place.moveTopRight(QPoint(main.right(), area.top()));
-    place.moveRight(std::min(place.right(), area.right()));
-    place.moveLeft(std::max(place.left(), area.left()));
-    place.moveBottom(std::min(place.bottom(), area.bottom()));
-    place.moveTop(std::max(place.top(), area.top()));
-    move(place.topLeft());
+    move(BesideOrOverTop(form_, size()));
 }
 
 void RegisterCheck::SetBytes(const calc::mcp2515::Registers& bytes) {
@@ -571,7 +562,10 @@ void RegisterCheck::ShowLines(const QStringList& lines, int warnings) {
     linesView->moveCursor(QTextCursor::Start);
 }
 
-void RegisterCheck::SetStatus(const QString& text) { statusLabel->setText(text); }
+void RegisterCheck::SetStatus(const QString& text) {
+    statusLabel->setText(text);
+    statusLabel->setVisible(!text.isEmpty());
+}
 
 bool RegisterCheck::ShowInTable() {
     const auto decoded = Decoded();
@@ -599,7 +593,20 @@ bool RegisterCheck::ShowInTable() {
         return false;
     }
     SetStatus(FromUtf8(calc::ShownInTableText(*decoded, *entry, static_cast<std::size_t>(*row), language_)));
+    MoveClearOf(*row);
     return true;
+}
+
+// A row the table cannot scroll clear of the dialog (a short table under a
+// dialog over its top, at a large scale) is uncovered by moving the dialog.
+void RegisterCheck::MoveClearOf(int row) {
+    const ResultsGrid& grid = *form_.resultsGrid;
+    const QModelIndex first = grid.model()->index(DataIndex(row), 0);
+    const QModelIndex last = grid.model()->index(DataIndex(row), grid.model()->columnCount() - 1);
+    const QRect cells = grid.visualRect(first).united(grid.visualRect(last)).intersected(grid.viewport()->rect());
+    if (cells.isEmpty()) return;
+    const QRect onScreen(grid.viewport()->mapToGlobal(cells.topLeft()), cells.size());
+    if (frameGeometry().intersects(onScreen)) move(ClearOf(form_, size(), frameGeometry().topLeft(), onScreen));
 }
 
 bool RegisterCheck::eventFilter(QObject* watched, QEvent* event) {

@@ -106,6 +106,7 @@ private:
     void CreateButtons();
     void LayOut();
     void FollowForm();
+    void MoveClearOf(int row);
     void PlaceBesideForm();
 
     bool OnFieldKey(int index, const QKeyEvent& key);

@@ -1,10 +1,11 @@
 // The boxes as the page's address and as what is remembered for the next
 // visit: rate, osc, product (module or chip), sjw, samples (1 or 3), tol
-// (1 or 0), bus, loop, sp (a number or "auto") and lang. The values are the
-// boxes' texts as typed; the calculation reads and refuses them as always.
+// (1 or 0), bus, loop, sp (a number or "auto"), lang, and sort (the header
+// presses, oldest first: "5a,2d"). The values are the boxes' texts as
+// typed; the calculation reads and refuses them as always.
 
 const BOXES_KEY = "quillon.boxes";
-export const FIELDS = ["rate", "osc", "product", "sjw", "samples", "tol", "bus", "loop", "sp", "lang"];
+export const FIELDS = ["rate", "osc", "product", "sjw", "samples", "tol", "bus", "loop", "sp", "lang", "sort"];
 
 // The fields an address names, or null when it names none.
 // Example: boxesFromAddress("?rate=500&product=chip&osc=8") gives

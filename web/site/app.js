@@ -4,7 +4,7 @@
 
 import { addressOf, boxesFromAddress, storeBoxes, storedBoxes } from "./address.js";
 import { drawingFigure, saveDrawing } from "./bitdrawing.js";
-import { LANGUAGE_KEY, applyTexts, showLoadFailure, startLanguage } from "./labels.js";
+import { LANGUAGE_KEY, applyTexts, publishedPage, showLoadFailure, startLanguage } from "./labels.js";
 import { showNotes } from "./notes.js";
 import { keepOffline } from "./offline.js";
 import { loadQuillon } from "./quillon.js";
@@ -41,6 +41,7 @@ const state = {
   // resting mouse pointer does not take them over until the pointer moves.
   keyboardDetails: false,
   pointer: null, // the mouse's last position in the window, { x, y }
+  startSort: null, // the presses an address named, applied to its first table
 };
 
 function texts() {
@@ -103,9 +104,17 @@ function calculate() {
     state.selected.clear();
     state.anchor = null;
     state.current = null;
+    if (state.startSort) state.presses = state.startSort;
+    state.startSort = null;
   }
   state.shown = { parameters: now, sort: state.presses.slice() };
   state.answer = ask("calculate");
+  if (!state.answer.ok && state.presses.length > 0) {
+    // A sort an address named that this table has no column for.
+    state.presses = [];
+    state.shown = { parameters: now, sort: [] };
+    state.answer = ask("calculate");
+  }
   render();
   decode();
   state.network?.refresh();
@@ -298,6 +307,8 @@ function pressHeader(column) {
   state.shown = { parameters: state.shown.parameters, sort: state.presses.slice() };
   state.answer = ask("calculate");
   render();
+  // The link carries the order too.
+  keepBoxes();
   // The header pressed keeps the focus (and often the pointer): its
   // description stays, with the new mark beside it.
   const button = $("header-row").querySelector(`button[data-column="${column}"]`);
@@ -415,25 +426,30 @@ function selectedInOrder() {
     .filter((number) => state.selected.has(number));
 }
 
-// The copy box under the table: a status line, and the text when there is one.
-function showOutput(status, text = "") {
-  $("copy-output").hidden = false;
-  $("copy-status").textContent = status;
-  $("copy-text").value = text;
-  $("copy-text").hidden = text === "";
+// Where a copy or a download is reported: beside the buttons that made it,
+// under the table or under the register check.
+const TABLE_OUTPUT = { output: "copy-output", status: "copy-status", text: "copy-text" };
+const DECODE_OUTPUT = { output: "decode-copy-output", status: "decode-copy-status", text: "decode-copy-text" };
+
+// A copy box: a status line, and the text when there is one.
+function showOutput(status, text = "", place = TABLE_OUTPUT) {
+  $(place.output).hidden = false;
+  $(place.status).textContent = status;
+  $(place.text).value = text;
+  $(place.text).hidden = text === "";
 }
 
-async function deliver(text, done = texts().copied) {
+async function deliver(text, done = texts().copied, place = TABLE_OUTPUT) {
   const t = texts();
-  const area = $("copy-text");
-  showOutput("", text);
+  const area = $(place.text);
+  showOutput("", text, place);
   try {
     await navigator.clipboard.writeText(text);
-    $("copy-status").textContent = done;
+    $(place.status).textContent = done;
   } catch {
     // No clipboard (a page served over plain HTTP, or refused): the text is
     // there to copy by hand.
-    $("copy-status").textContent = t.copyShown;
+    $(place.status).textContent = t.copyShown;
     area.focus();
     area.select();
   }
@@ -594,7 +610,24 @@ function currentBoxes() {
     loop: $("loop-delay").value,
     sp: samplePoint === automaticSamplePoint() ? "auto" : samplePoint,
     lang: state.language,
+    // The header presses, oldest first: "5a,2d" (column 5 ascending, then 2 descending).
+    ...(state.presses.length > 0
+      ? { sort: state.presses.map((press) => `${press.column}${press.descending ? "d" : "a"}`).join(",") }
+      : {}),
   };
+}
+
+// The presses an address's "sort" names, or none when it names none that can be.
+function pressesFrom(sort) {
+  if (typeof sort !== "string" || sort === "") return [];
+  const presses = [];
+  for (const part of sort.split(",")) {
+    const match = /^(\d{1,2})([ad])$/.exec(part);
+    if (!match) return [];
+    const column = Number(match[1]);
+    presses.push({ column, descending: match[2] === "d" });
+  }
+  return presses;
 }
 
 // Puts an address's or the last visit's boxes into the form; a field it
@@ -611,6 +644,8 @@ function applyBoxes(boxes) {
   if (boxes.sp !== undefined) $("sample-point").value = boxes.sp === "auto" ? automaticSamplePoint() : boxes.sp;
   if (boxes.samples === "1" || boxes.samples === "3") $(`samples-${boxes.samples}`).checked = true;
   if (boxes.tol === "1" || boxes.tol === "0") $("tolerance").checked = boxes.tol === "1";
+  // Sorted as the table was, once it is calculated.
+  state.startSort = pressesFrom(boxes.sort);
 }
 
 // The address follows the boxes, so that it reproduces the table, and the
@@ -626,9 +661,19 @@ function keepBoxes() {
   }
 }
 
+// The link to this table: from a page opened from a file, the published
+// page's address with the same boxes where one is configured; else the
+// file's own address, said to open on this computer only.
 function copyLink() {
   keepBoxes();
-  deliver(location.href, texts().linkCopied);
+  if (location.protocol !== "file:") {
+    deliver(location.href, texts().linkCopied);
+  } else if (publishedPage()) {
+    deliver(new URL(addressOf(currentBoxes()), publishedPage()).href, texts().linkCopied);
+  } else {
+    // Not copied: shown, with why it would not help a colleague.
+    showOutput(texts().linkLocal, location.href);
+  }
 }
 
 // ---- start ---------------------------------------------------------------
@@ -746,10 +791,10 @@ async function main() {
   $("copy-svg").addEventListener("click", () => drawOne(false));
   $("save-svg").addEventListener("click", () => drawOne(true));
   $("decode-svg").addEventListener("click", () => {
-    if (state.decoded?.ok) deliver(state.decoded.drawing.document);
+    if (state.decoded?.ok) deliver(state.decoded.drawing.document, texts().copied, DECODE_OUTPUT);
   });
   $("decode-save-svg").addEventListener("click", () => {
-    if (state.decoded?.ok) showOutput(texts().downloaded(saveDrawing(state.decoded.drawing)));
+    if (state.decoded?.ok) showOutput(texts().downloaded(saveDrawing(state.decoded.drawing)), "", DECODE_OUTPUT);
   });
   $("copy-link").addEventListener("click", copyLink);
   $("registers").addEventListener("input", () => {
@@ -763,7 +808,7 @@ async function main() {
   window.addEventListener("resize", showSidewaysRoom);
   for (const format of ["c", "bytes", "iplink"]) {
     $(`decode-${format}`).addEventListener("click", () => {
-      if (state.decoded?.ok) deliver(state.decoded.exports[format]);
+      if (state.decoded?.ok) deliver(state.decoded.exports[format], texts().copied, DECODE_OUTPUT);
     });
   }
 

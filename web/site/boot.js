@@ -7,6 +7,9 @@ import { applyTexts, showLoadFailure, startLanguage } from "./labels.js";
 
 const language = startLanguage();
 applyTexts(language);
+// A page the browser saved "complete" keeps the state its page had: only
+// this visit's script may say it has started (it runs after this one).
+delete document.documentElement.dataset.state;
 window.addEventListener("load", () => {
   if (!document.documentElement.dataset.state) showLoadFailure(language);
 });

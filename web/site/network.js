@@ -85,7 +85,10 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
   const planBody = element("tbody", { id: "network-plan-rows" });
   const planTable = element("table", {}, [element("thead", {}, [planHead]), planBody]);
   planTable.setAttribute("aria-labelledby", "network-title");
-  const planWrap = element("div", { className: "table-wrap", id: "network-plan" }, [planTable]);
+  // It scrolls sideways on a phone: the keyboard reaches it too.
+  const planWrap = element("div", { className: "table-wrap", id: "network-plan", tabIndex: 0 }, [planTable]);
+  planWrap.setAttribute("role", "region");
+  planWrap.setAttribute("aria-labelledby", "network-title");
   const figures = element("div", { className: "network-figures", id: "network-figures" });
   figures.setAttribute("role", "status");
   const scopeLabel = element("label", { htmlFor: "network-scope" });
@@ -113,7 +116,11 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
   // where they are, with the focus and the cursor in them.
   function labelNodes() {
     const tx = t();
-    head.replaceChildren(...[...FIELDS.map((field) => tx[field]), ""].map((text) => element("th", { scope: "col", textContent: text })));
+    // The remove buttons' column is named for screen readers, not shown.
+    head.replaceChildren(
+      ...FIELDS.map((field) => element("th", { scope: "col", textContent: tx[field] })),
+      element("th", { scope: "col" }, [element("span", { className: "visually-hidden", textContent: tx.remove })]),
+    );
     Array.from(body.rows).forEach((row, index) => {
       for (const input of row.querySelectorAll("input")) {
         input.setAttribute("aria-label", tx.nodeLabel(index + 1, tx[input.dataset.field]));

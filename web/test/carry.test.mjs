@@ -97,7 +97,7 @@ describe("one file", () => {
     // The worker keeps every file the site has, source or built.
     const worker = readFileSync(path.join(siteDir, "sw.js"), "utf8");
     const listed = JSON.parse(worker.match(/^const FILES = (.*);$/m)[1]);
-    const built = readdirSync(siteDir).filter((name) => name !== "sw.js");
+    const built = readdirSync(siteDir).filter((name) => name !== "sw.js" && name !== "quillon.html");
     assert.deepEqual(listed.slice(1).sort(), built.sort());
     for (const name of readdirSync(sourceDir)) {
       if (name !== "sw.js") assert.ok(listed.includes(name), `${name} is not kept offline`);
@@ -137,8 +137,8 @@ describe("one file", () => {
 
   test("the site's own page opened from disk says why it cannot calculate, in the reader's language", async () => {
     for (const [locale, said] of [
-      ["en-US", "The calculation module could not be loaded. Opened from a file, use the one-file page quillon.html"],
-      ["zh-CN", "无法载入计算模块。 从文件打开时，请使用单文件版 quillon.html"],
+      ["en-US", "The calculation module could not be loaded. Opened from a file, this copy of the page cannot calculate: use the one-file page quillon.html"],
+      ["zh-CN", "无法载入计算模块。 从文件打开的这份页面无法计算：请使用单文件版 quillon.html"],
     ]) {
       const context = await browser.newContext({ locale });
       const page = await context.newPage();

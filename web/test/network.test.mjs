@@ -158,8 +158,9 @@ describe("the network planner", () => {
       order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.dataset.field || document.activeElement.tagName));
       await page.keyboard.press("Tab");
     }
-    // (One node: its remove button is disabled, so Tab passes it.)
-    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "network-add", "network-scope", "network-c", "network-bytes"]);
+    // (One node: its remove button is disabled, so Tab passes it. The plan
+    // is a stop of its own, for scrolling it sideways on a phone.)
+    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "network-add", "network-plan", "network-scope", "network-c"]);
     // Enter on the add button adds a node and puts the cursor in its name.
     await page.focus("#network-add");
     await page.keyboard.press("Enter");

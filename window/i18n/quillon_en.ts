@@ -66,6 +66,14 @@ For a worst-case design, type the transceiver&apos;s maximum plus the controller
 Auto: the usual point for the rate.
 The recommendation takes the row nearest it; it is not the table&apos;s Sample point column.</translation>
     </message>
+    <message>
+        <source>标志</source>
+        <translation>Logo</translation>
+    </message>
+    <message>
+        <source>分隔线</source>
+        <translation>Separator</translation>
+    </message>
 </context>
 <context>
     <name>NetworkPlanner</name>
