@@ -510,7 +510,7 @@ constexpr Entry kCatalogue[] = {
     {Msg::UnchangedTable, "表格未改变。", "The table is unchanged."},
 
     {Msg::BusWhyLongerThanCan, "比任何 CAN 总线都长", "it is longer than any CAN bus"},
-    {Msg::CliReadInPart, "{0} {1} 不予接受：它会读作 {2}：{3}。请输入 {0} {4}。",
+    {Msg::CliReadInPart, "{0} “{1}” 不予接受：它会读作 {2}：{3}。请输入 {0} {4}。",
      "{0} {1} is refused: it would be read as {2}: {3}. Type {0} {4}."},
     {Msg::CliFileError, "quillon-calc：{0}：{1}", "quillon-calc: {0}: {1}"},
     {Msg::CliWriteError, "quillon-calc：写入错误：{0}", "quillon-calc: write error: {0}"},

@@ -242,7 +242,7 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
         // Finite, but the round trip 2 x (length x 5 ns/m + loop delay) is not.
         {"1e308", "", "", calc::BusError::LengthOutOfRange},
         {"", "9e307", "", calc::BusError::LoopDelayOutOfRange},
-        {"1e307", "8e307", "", calc::BusError::LoopDelayOutOfRange},
+        {"10000", "1.7e308", "", calc::BusError::LoopDelayOutOfRange},
         {"", "", "49.99", calc::BusError::SamplePointOutOfRange},
         {"", "", "100.01", calc::BusError::SamplePointOutOfRange},
         {"", "", "auto 80", calc::BusError::SamplePointOutOfRange},
@@ -283,7 +283,7 @@ TEST(BusRefusalMessage, NamesWhatWasTypedAndWhy) {
         {" abc ", "", "", "The bus length \"abc\" cannot be used: it does not begin with a number. "},
         {"1e999", "", "", "The bus length \"1e999\" cannot be used: it is too large to calculate with. "},
         {"0", "-5", "", "The loop delay \"-5\" cannot be used: it is below 0. "},
-        {"1e307", "8e307", "", "The loop delay \"8e307\" cannot be used: it is too large to calculate with. "},
+        {"10000", "1.7e308", "", "The loop delay \"1.7e308\" cannot be used: it is too large to calculate with. "},
         {"", "", "101", "The network's sample point \"101\" cannot be used: it is outside 50 ~ 100 %. "},
         {"", "", "-60", "The network's sample point \"-60\" cannot be used: it is outside 50 ~ 100 %. "},
         {"", "", "often", "The network's sample point \"often\" cannot be used: it does not begin with a number. "},
