@@ -364,6 +364,10 @@ enum class Msg {
     CliExcludes,              // {0}, {1} the options
     CliRequires,              // {0} the option, {1} the option it needs
     CliBadValue,              // {0} CLI11's own text
+    CliNotInRange,            // {0} the option, {1} the value, {2} ~ {3} the range
+    CliNotOneOf,              // {0} the option, {1} the value, {2} the values offered
+    CliCannotReadValue,       // {0} the option, {1} the value
+    CliMissingValue,          // {0} the option
     CliUsageLabel,            // the help's labels
     CliOptionsLabel,
     CliOptionsGroup,

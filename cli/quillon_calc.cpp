@@ -381,6 +381,31 @@ std::string RefusalText(const CLI::App& app, const CLI::Error& error, const std:
             return calc::Say(Msg::CliRequires, language, {parts->first, parts->second});
         }
     }
+    // "--row: Value 0 not in range 1 to 2560", "--samples: 2 not in {1,3}",
+    // "--samples: x", "--rate: 1 required TEXT missing": CLI11's shapes.
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string::npos && what.starts_with("--")) {
+        const std::string option = what.substr(0, colon);
+        const std::string rest = what.substr(colon + 2);
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+            return calc::Say(Msg::CliMissingValue, language, {option});
+        }
+        const std::size_t range = rest.find(" not in range ");
+        const std::size_t to = rest.find(" to ", range == std::string::npos ? 0 : range);
+        if (rest.starts_with("Value ") && range != std::string::npos && to != std::string::npos) {
+            return calc::Say(Msg::CliNotInRange, language,
+                             {option, rest.substr(6, range - 6), rest.substr(range + 14, to - range - 14),
+                              rest.substr(to + 4)});
+        }
+        const std::size_t in = rest.find(" not in {");
+        if (in != std::string::npos) {
+            return calc::Say(Msg::CliNotOneOf, language, {option, rest.substr(0, in), rest.substr(in + 8)});
+        }
+        if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr ||
+            dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
+            return calc::Say(Msg::CliCannotReadValue, language, {option, rest});
+        }
+    }
     return calc::Say(Msg::CliBadValue, language, {what});
 }
 

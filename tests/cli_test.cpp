@@ -756,9 +756,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownFormat", {"--rate", "125", "--format", "xml"}, 64, kSeeHelp},
         // Only a format's name is one: not its number, not in capitals.
         FailureCase{"FormatAsANumber", {"--rate", "125", "--format", "2"}, 64,
-                    "--format: 2 not in {table,csv,json,c,bytes,iplink,svg}.\n"},
+                    "--format 2 is not one of {table,csv,json,c,bytes,iplink,svg}.\n"},
         FailureCase{"FormatInCapitals", {"--decode", "03 BC 01", "--format", "CSV"}, 64,
-                    "--format: CSV not in {table,csv,json,c,bytes,iplink,svg}.\n"},
+                    "--format CSV is not one of {table,csv,json,c,bytes,iplink,svg}.\n"},
         FailureCase{"TwoSamples", {"--rate", "125", "--samples", "2"}, 64, kSeeHelp},
         FailureCase{"RowZero", {"--rate", "125", "--row", "0"}, 64, kSeeHelp},
         FailureCase{"RowNotANumber", {"--rate", "125", "--row", "x"}, 64, kSeeHelp},
