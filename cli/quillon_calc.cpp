@@ -353,8 +353,8 @@ std::string RefusalText(const CLI::App& app, const CLI::Error& error, const std:
         std::optional<std::string> stray;
         for (const std::string& arg : args) {
             const std::string name = arg.substr(0, arg.find('='));
-            const bool left_over = taken(arg) || (name != arg && taken(name));
-            if (!left_over) continue;
+            const bool leftOver = taken(arg) || (name != arg && taken(name));
+            if (!leftOver) continue;
             if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9') && arg[1] != '.') {
                 std::string text = calc::Say(Msg::CliUnknownOption, language, {name});
                 if (const auto nearest = NearestOption(app, name)) {
