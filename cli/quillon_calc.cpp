@@ -616,8 +616,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     }
     const auto bus = calc::MakeBusRequest(o.busLength, o.loopDelay, o.samplePoint);
     if (!bus) {
-        err << calc::BusRefusalMessage(bus.error(), o.busLength, o.loopDelay, o.samplePoint, language)
-            << '\n';
+        err << calc::BusErrorMessage(bus.error(), language) << '\n';
         return kExitRefused;
     }
     if (o.nodesGiven) {

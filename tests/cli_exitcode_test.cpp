@@ -88,6 +88,8 @@ const std::vector<std::string> kChinese = {"LANG=zh_CN.UTF-8"};
 
 std::string Header(const std::string& name) { return std::string(QUILLON_TEST_HEADERS) + "/" + name; }
 
+constexpr char kBusRangeEn[] = "The bus length must be 0 ~ 10000 m, for example 40; empty means 0 m.\n";
+constexpr char kBusRangeZh[] = "总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。\n";
 constexpr char kHelpEn[] = "Run quillon-calc --help for more information.\n";
 constexpr char kHelpZh[] = "运行 quillon-calc --help 查看更多信息。\n";
 
@@ -168,23 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--rate 250x is refused: it would be read as 250 kbps: the text from 'x' on is not a "
                   "number here. Type --rate 250.\n",
                   "--rate “250x” 不予接受：它会读作 250 Kbps：从 “x” 起不是数字的一部分。请输入 --rate 250。\n"},
-        // The bus: 0 ~ 10000 m, in every mode.
-        FaultCase{"BusLongerThanCan", {"--rate", "125", "--bus-length", "1e9"}, 2,
-                  "The bus length \"1e9\" cannot be used: it is longer than any CAN bus. The bus length must "
-                  "be 0 ~ 10000 m, for example 40; empty means 0 m.\n",
-                  "总线长度“1e9”无法使用：比任何 CAN 总线都长。总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。\n"},
-        FaultCase{"BusJustOverTheLimit", {"--decode", "03 BC 01", "--bus-length", "10000.1"}, 2,
-                  "The bus length \"10000.1\" cannot be used: it is longer than any CAN bus. The bus length "
-                  "must be 0 ~ 10000 m, for example 40; empty means 0 m.\n",
-                  "总线长度“10000.1”无法使用：比任何 CAN 总线都长。总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。\n"},
-        FaultCase{"BusBeyondDoubles", {"--rate", "125", "--node", "16", "--bus-length", "1e400"}, 2,
-                  "The bus length \"1e400\" cannot be used: it is too large to calculate with. The bus length "
-                  "must be 0 ~ 10000 m, for example 40; empty means 0 m.\n",
-                  "总线长度“1e400”无法使用：太大，无法计算。总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。\n"},
-        FaultCase{"BusNegative", {"--rate", "125", "--bus-length", "-1"}, 2,
-                  "The bus length \"-1\" cannot be used: it is below 0. The bus length must be 0 ~ 10000 m, "
-                  "for example 40; empty means 0 m.\n",
-                  "总线长度“-1”无法使用：小于 0。总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。\n"},
+        // The bus: 0 ~ 10000 m, in every mode, with the range (the page's message).
+        FaultCase{"BusLongerThanCan", {"--rate", "125", "--bus-length", "1e9"}, 2, kBusRangeEn, kBusRangeZh},
+        FaultCase{"BusJustOverTheLimit", {"--decode", "03 BC 01", "--bus-length", "10000.1"}, 2, kBusRangeEn,
+                  kBusRangeZh},
+        FaultCase{"BusBeyondDoubles", {"--rate", "125", "--node", "16", "--bus-length", "1e400"}, 2, kBusRangeEn,
+                  kBusRangeZh},
+        FaultCase{"BusNegative", {"--rate", "125", "--bus-length", "-1"}, 2, kBusRangeEn, kBusRangeZh},
         // 1: a valid request with no setting; csv still prints its header, json an empty list.
         FaultCase{"NothingAt666Csv", {"--rate", "666", "--format", "csv"}, 1,
                   "No prescaler and bit time reach 666 kbps exactly: the nearest rates are 666.67 kbps "
