@@ -435,6 +435,7 @@ void WindowTest::busRefusals_data() {
     QTest::newRow("unreadable length") << "abc" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("infinite length") << "inf" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("length beyond doubles") << "1e999" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length over 10 km") << "10000.1" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("negative delay") << "0" << "-5" << "" << int(calc::BusError::LoopDelayOutOfRange);
     QTest::newRow("delay nan") << "0" << "nan" << "" << int(calc::BusError::LoopDelayOutOfRange);
     // Finite, but the round trip 2 x (length x 5 ns/m + delay) would not be.

@@ -255,6 +255,7 @@ describe("the bus", () => {
     for (const [box, text, option] of [
       ["#sample-point", "40", "--sample-point"],
       ["#bus-length", "-3", "--bus-length"],
+      ["#bus-length", "1e9", "--bus-length"],
       ["#loop-delay", "ns", "--loop-delay"],
     ]) {
       const before = await page.inputValue(box);
