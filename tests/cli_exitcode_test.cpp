@@ -47,16 +47,17 @@ std::string Slurp(const fs::path& path) {
 }
 
 // Runs quillon-calc in exactly the environment given; standard output goes to
-// outPath when one is given (as /dev/full), else to a file read back.
+// outPath when one is given (as /dev/full), else to a file read back;
+// standard input is inPath, else empty.
 Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& outPath = "") {
+            const std::string& outPath = "", const std::string& inPath = "/dev/null") {
     const fs::path dir = fs::path(testing::TempDir()) / ("cli_exitcode_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string out = outPath.empty() ? (dir / "out").string() : outPath;
     const std::string err = (dir / "err").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> argvStrings = {QUILLON_CALC_PATH};
@@ -177,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BusBeyondDoubles", {"--rate", "125", "--node", "16", "--bus-length", "1e400"}, 2, kBusRangeEn,
                   kBusRangeZh},
         FaultCase{"BusNegative", {"--rate", "125", "--bus-length", "-1"}, 2, kBusRangeEn, kBusRangeZh},
+        // Once read back as 99999999999999991611392 m.
+        FaultCase{"BusOfTwentyThreeDigits", {"--rate", "125", "--bus-length", "99999999999999999999999"}, 2,
+                  kBusRangeEn, kBusRangeZh},
         // 1: a valid request with no setting; csv still prints its header, json an empty list.
         FaultCase{"NothingAt666Csv", {"--rate", "666", "--format", "csv"}, 1,
                   "No prescaler and bit time reach 666 kbps exactly: the nearest rates are 666.67 kbps "
@@ -308,12 +312,18 @@ TEST(ExitCode, SixteenMebibytesAreReadAndNoMore) {
         }
         ASSERT_EQ(fs::file_size(path), size);
         const Outcome run = RunCalc({"--decode-file", path.string(), "--osc", "11.0592", "--format", "bytes"}, kEnglish);
+        const Outcome piped =
+            RunCalc({"--decode-file", "-", "--osc", "11.0592", "--format", "bytes"}, kEnglish, "", path.string());
         if (size == limit) {
             EXPECT_EQ(run.code, 0) << run.err;
             EXPECT_EQ(run.out, "0x01, 0xAE, 0x07\n");
+            EXPECT_EQ(piped.code, 0) << piped.err;
+            EXPECT_EQ(piped.out, "0x01, 0xAE, 0x07\n");
         } else {
             EXPECT_EQ(run.code, 64);
             EXPECT_EQ(run.err, path.string() + " is larger than 16 MiB: not a header to check.\n");
+            EXPECT_EQ(piped.code, 64);
+            EXPECT_EQ(piped.err, "- is larger than 16 MiB: not a header to check.\n");
         }
         fs::remove(path);
     }
