@@ -249,7 +249,9 @@ TEST(FormatBusLength, TruncatesAndNeverShowsMoreThanTheLength) {
         const double below = std::nextafter(metres, -1.0);
         ASSERT_LE(calc::ReadNumber(calc::FormatBusLength(metres)), metres) << metres;
         ASSERT_EQ(calc::ReadNumber(calc::FormatBusLength(metres)), metres) << metres;
-        if (tenths > 0) ASSERT_LE(calc::ReadNumber(calc::FormatBusLength(below)), below) << below;
+        if (tenths > 0) {
+            ASSERT_LE(calc::ReadNumber(calc::FormatBusLength(below)), below) << below;
+        }
     }
 }
 

@@ -87,8 +87,6 @@ Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::str
 const std::vector<std::string> kEnglish = {"LANGUAGE=en", "LANG=C.UTF-8"};
 const std::vector<std::string> kChinese = {"LANG=zh_CN.UTF-8"};
 
-std::string Header(const std::string& name) { return std::string(QUILLON_TEST_HEADERS) + "/" + name; }
-
 constexpr char kBusRangeEn[] = "The bus length must be 0 ~ 10000 m, for example 40; empty means 0 m.\n";
 constexpr char kBusRangeZh[] = "总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。\n";
 constexpr char kHelpEn[] = "Run quillon-calc --help for more information.\n";
@@ -267,7 +265,9 @@ TEST(ExitCode, ValuesAtTheLimitsAreTaken) {
         const Outcome run = RunCalc(c.args, kEnglish);
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
-        if (c.err.empty()) EXPECT_EQ(run.err, "");
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
     }
 }
 
