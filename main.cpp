@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,23 @@ int ReadArguments(const QStringList& arguments, calc::Language language) {
     return 0;
 }
 
+// Drops what Qt says while the arguments are read: the offscreen probe is no
+// session of its own, and its warnings (no XDG_RUNTIME_DIR on a console
+// login, no fonts) would stand above the help or the version.
+void QuietWhileReading(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+// The program's name as Qt's parser prints it: the file name it was run by.
+std::string_view ProgramName(const char* argv0) {
+    const std::string_view path(argv0);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // Reads the arguments in an offscreen application, which needs no display
 // and removes Qt's own options (-platform, -style, -reverse …) from the list
 // as the real one will; the later -platform wins over one the user gave.
@@ -52,6 +70,11 @@ int ReadArgumentsOffscreen(int argc, char* argv[]) {
     args.push_back(offscreen);
     args.push_back(nullptr);
     int count = argc + 2;
+    const QtMessageHandler previous = qInstallMessageHandler(QuietWhileReading);
+    struct Restore {
+        QtMessageHandler handler;
+        ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
     QApplication probe(count, args.data());
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     const calc::Language language = translations::SystemLanguage();
@@ -69,6 +92,12 @@ int ReadArgumentsOffscreen(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The version alone is answered before Qt starts, as the parser would.
+    if (argc == 2 && (std::string_view(argv[1]) == "--version" || std::string_view(argv[1]) == "-v")) {
+        const std::string_view name = ProgramName(argv[0]);
+        std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), QUILLON_VERSION);
+        return 0;
+    }
     // A launch without arguments (the desktop entry's) has nothing to read and
     // opens the display at once.
     if (argc > 1) {

@@ -47,7 +47,14 @@ std::string Nanoseconds(double ns) { return FormatTrimmed(ns, 2); }
 }  // namespace
 
 std::string FormatBusLength(double metres) {
-    return FormatTrimmed(std::floor(metres * 10.0) / 10.0, 1);
+    if (!std::isfinite(metres)) return FormatTrimmed(metres, 1);
+    // The most tenths whose length, typed back as a bus length (the double
+    // nearest it, which k / 10.0 is), is not longer than metres: metres x 10
+    // is rounded once and may land on either side of a whole number.
+    double tenths = std::floor(metres * 10.0);
+    if (tenths / 10.0 > metres) tenths -= 1.0;
+    if ((tenths + 1.0) / 10.0 <= metres) tenths += 1.0;
+    return FormatTrimmed(tenths / 10.0 + 0.0, 1);
 }
 
 std::string_view BusErrorMessage(BusError error, Language language) {
@@ -74,7 +81,9 @@ std::string BusRefusalMessage(BusError error, std::string_view lengthText,
     const Msg why = !BeginsWithNumber(typed)                 ? Msg::BusWhyNotANumber
                     : error == BusError::SamplePointOutOfRange ? Msg::BusWhyOutsideRange
                     : value < 0.0                              ? Msg::BusWhyNegative
-                                                               : Msg::BusWhyTooLarge;
+                    : error == BusError::LengthOutOfRange && std::isfinite(value)
+                        ? Msg::BusWhyLongerThanCan
+                        : Msg::BusWhyTooLarge;
     return Say(Msg::BusRefused, language,
                {Pattern(box, language), TrimBlanks(typed), Pattern(why, language),
                 BusErrorMessage(error, language)});
@@ -97,7 +106,7 @@ std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
     // The round trip 2 x (length x line delay + loop delay) must stay finite,
     // or every figure derived from it reads "inf".
     const std::optional<double> length = ReadNonNegative(lengthText, DefaultBusLengthM);
-    if (!length || !std::isfinite(2.0 * *length * LineDelayNsPerM)) {
+    if (!length || !(*length <= MaxBusLengthM)) {
         return std::unexpected(BusError::LengthOutOfRange);
     }
     const std::optional<double> loop = ReadNonNegative(loopDelayText, DefaultLoopDelayNs);

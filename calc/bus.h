@@ -31,6 +31,10 @@ inline constexpr double LineDelayNsPerM = 5.0;
 inline constexpr double DefaultLoopDelayNs = WholeNumberOf(DefaultLoopDelayText);
 // The bus length assumed when the box is empty, m (0, the box's start-up text).
 inline constexpr double DefaultBusLengthM = WholeNumberOf(DefaultBusLengthText);
+// The longest bus length accepted, m: 10 km. A CAN bus runs a few km at the
+// lowest rates (the round trip must fit in one bit), so a longer one is a
+// typing slip, not a bus; below this every figure stays exact to 0.1 m.
+inline constexpr double MaxBusLengthM = 10000.0;
 // The network's sample point, percent, accepted range.
 inline constexpr double MinNetworkSamplePointPercent = 50.0;
 inline constexpr double MaxNetworkSamplePointPercent = 100.0;
@@ -45,7 +49,7 @@ struct BusRequest {
 };
 
 enum class BusError {
-    LengthOutOfRange,       // unreadable, negative or not finite
+    LengthOutOfRange,       // unreadable, negative, or above MaxBusLengthM
     LoopDelayOutOfRange,    // unreadable, negative or not finite
     SamplePointOutOfRange,  // unreadable, or not 50 ... 100 %
 };
@@ -56,11 +60,12 @@ enum class BusError {
 std::string_view BusErrorMessage(BusError error, Language language);
 
 // The window's refusal of the bus boxes' texts: the box MakeBusRequest
-// refused, the text typed there, why (not a number, below 0, too large to
-// calculate with, outside 50 ~ 100 %) and BusErrorMessage's range.
+// refused, the text typed there, why (not a number, below 0, longer than a
+// CAN bus, too large to calculate with, outside 50 ~ 100 %) and
+// BusErrorMessage's range.
 // Example: for LengthOutOfRange with the length "1e999", in English, "The bus
 // length "1e999" cannot be used: it is too large to calculate with. The bus
-// length must be 0 or a positive number of metres, ...".
+// length must be 0 ~ 10000 m, ...".
 std::string BusRefusalMessage(BusError error, std::string_view lengthText,
                               std::string_view loopDelayText, std::string_view samplePointText,
                               Language language);
@@ -77,8 +82,8 @@ std::string_view AutoSamplePointText(Language language);
 // Reads the bus boxes as ReadNumber reads the others: length in m, loop delay
 // in ns, network sample point in percent (a trailing "%" or unit is ignored).
 // An empty box (blanks only) means its default; a text that does not begin
-// with a number is refused, as are negative and non-finite values and a
-// sample point outside 50 ... 100 %.
+// with a number is refused, as are negative and non-finite values, a length
+// above MaxBusLengthM and a sample point outside 50 ... 100 %.
 // Example: MakeBusRequest("40", "", "80 %") gives LengthM 40, LoopDelayNs 150,
 // NetworkSamplePointPercent 80.
 std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
@@ -128,10 +133,14 @@ double RoundTripNs(double lengthM, double ownLoopNs, double otherLoopNs);
 BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
                        const TimingResult& result);
 
-// A bus length for a text, rounded down to 0.1 m (a longest bus is a limit,
-// never rounded up), without trailing zeros.
+// A bus length for a text, truncated to 0.1 m (a longest bus is a limit,
+// never rounded up): the most tenths that, typed back as a bus length, are
+// read as no more than metres (so a bus of the length shown is covered, even
+// where metres x 10 in double precision rounds up to a whole number),
+// without trailing zeros.
 // Example: FormatBusLength(7.5) == "7.5", FormatBusLength(20.0) == "20",
-// FormatBusLength(12.39) == "12.3".
+// FormatBusLength(12.39) == "12.3", FormatBusLength(0.8999999999999999) == "0.8",
+// FormatBusLength(0.3) == "0.3".
 std::string FormatBusLength(double metres);
 
 // The tooltip line of a result's bus figures.

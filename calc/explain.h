@@ -133,6 +133,17 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
 std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
                                  const TimingResult& result, Decider decidedBy, Language language);
 
+// The command line's refusal of a rate or oscillator that reads as 0 (typed
+// "0", or a text that does not begin with a number): the sentences
+// ExplainNoResults gives for such a box, one per box, for the texts given
+// (none: not given, or not used in this mode). None when neither reads as 0.
+// Example: ZeroValueRefusal("0", std::nullopt, Language::English) ==
+// "The bit rate \"0\" is 0 kbps: enter the target rate, for example 125.";
+// ZeroValueRefusal("125", "16", ...) has no value.
+std::optional<std::string> ZeroValueRefusal(std::optional<std::string_view> rateText,
+                                            std::optional<std::string_view> oscillatorText,
+                                            Language language);
+
 // One or two sentences saying why a request found nothing and what would
 // help, from the request and the texts of the rate box (kbps) and the
 // oscillator box (MHz) it was read from:

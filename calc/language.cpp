@@ -32,22 +32,23 @@ std::vector<std::string> UiLanguagesFromEnvironment(const EnvironmentLookup& loo
         const char* text = lookup(name);
         return text != nullptr ? std::string_view(text) : std::string_view();
     };
+    std::string_view locale = "C";
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!value(name).empty()) {
+            locale = value(name);
+            break;
+        }
+    }
     std::vector<std::string> languages;
-    std::string_view list = value("LANGUAGE");
+    // gettext leaves LANGUAGE out for the C locale, which it also names POSIX.
+    std::string_view list = locale == "C" || locale == "POSIX" ? std::string_view() : value("LANGUAGE");
     while (!list.empty()) {
         const std::size_t colon = list.find(':');
         const std::string_view entry = list.substr(0, colon);
         if (!entry.empty()) languages.emplace_back(entry);
         list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
     }
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const std::string_view locale = value(name);
-        if (!locale.empty()) {
-            languages.emplace_back(locale);
-            return languages;
-        }
-    }
-    languages.emplace_back("C");
+    languages.emplace_back(locale);
     return languages;
 }
 

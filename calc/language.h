@@ -29,17 +29,21 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // The interface languages the environment asks for, in the order gettext
 // weighs them: the entries of the colon-separated LANGUAGE (empty entries
 // skipped), then the locale of messages, the first set and non-empty of
-// LC_ALL, LC_MESSAGES and LANG ("C" when none is).
+// LC_ALL, LC_MESSAGES and LANG ("C" when none is). As gettext does, LANGUAGE
+// is left out when that locale is "C" or "POSIX" (set, or none set at all):
+// a script that sets LC_ALL=C asks for untranslated, English texts.
+// "C.UTF-8" is a locale of its own, and LANGUAGE counts with it.
 // Example: with LANGUAGE "de:zh_CN" and LANG "fr_FR.UTF-8" the list is
 // {"de", "zh_CN", "fr_FR.UTF-8"}; with only LANG "en_US.UTF-8" it is
-// {"en_US.UTF-8"}.
+// {"en_US.UTF-8"}; with LANGUAGE "zh_CN" and LC_ALL "C" it is {"C"}.
 std::vector<std::string> UiLanguagesFromEnvironment(const EnvironmentLookup& lookup);
 
 // LanguageFor(UiLanguagesFromEnvironment(lookup)): the language a program
 // started in this environment shows. Pass std::getenv for the real one.
 // Example: LanguageFromEnvironment(std::getenv) under LANGUAGE=en
 // LANG=zh_CN.UTF-8 is Language::English; under LANG=de_DE.UTF-8, English;
-// under LANGUAGE=de:zh_CN, Chinese.
+// under LANGUAGE=de:zh_CN LANG=de_DE.UTF-8, Chinese; under LANGUAGE=zh_CN
+// LC_ALL=C, English.
 Language LanguageFromEnvironment(const EnvironmentLookup& lookup);
 
 }  // namespace calc

@@ -10,7 +10,9 @@
 #include "language.h"
 
 #include <optional>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace calc {
 
@@ -105,5 +107,17 @@ KernelVerdict CheckForKernel(const KernelTiming& timing);
 // command for this row: phase-seg2 is 1 TQ, where the kernel takes 2 ~ 8.\n".
 std::string KernelRefusalText(const KernelVerdict& verdict, const KernelTiming& timing,
                               const std::string& oscillatorText, Language language);
+
+// The longest interface name Linux takes, bytes (IFNAMSIZ less its NUL).
+inline constexpr std::size_t LinuxMaxInterfaceNameBytes = 15;
+
+// Why Linux would refuse an interface name, as its own check of a device name
+// does: empty, longer than LinuxMaxInterfaceNameBytes, "." or "..", or holding
+// '/', ':' or a blank (space, tab, line feed, vertical tab, form feed,
+// carriage return); none for a name it takes. The reason is a clause
+// (InterfaceEmpty ...), the character named as the register notes name one.
+// Example: InterfaceNameProblem("can0", Language::English) has no value;
+// InterfaceNameProblem("", Language::English) == "it is empty".
+std::optional<std::string> InterfaceNameProblem(std::string_view name, Language language);
 
 }  // namespace calc

@@ -353,6 +353,43 @@ enum class Msg {
     UnchangedMainWindow,      // the register check's: nothing was typed into the window
     UnchangedTable,           // the page's: the table stays as it was
 
+    // quillon-calc's refusals and CLI11's texts, in the language chosen.
+    BusWhyLongerThanCan,      // a bus length above MaxBusLengthM
+    CliReadInPart,            // {0} option, {1} text, {2} value read, {3} why, {4} what to type
+    CliFileError,             // {0} the path, {1} the system's reason
+    CliWriteError,            // {0} the system's reason
+    CliUnknownOption,         // {0} the option
+    CliDidYouMean,            // {0} the nearest option; follows CliUnknownOption
+    CliUnexpectedArgument,    // {0} the argument
+    CliRunHelp,               // the line under a refused command line
+    CliRequired,              // {0} the option
+    CliExcludes,              // {0}, {1} the options
+    CliRequires,              // {0} the option, {1} the option it needs
+    CliBadValue,              // {0} CLI11's own text
+    CliNotInRange,            // {0} the option, {1} the value, {2} ~ {3} the range
+    CliNotOneOf,              // {0} the option, {1} the value, {2} the values offered
+    CliCannotReadValue,       // {0} the option, {1} the value
+    CliMissingValue,          // {0} the option
+    CliUsageLabel,            // the help's labels
+    CliOptionsLabel,
+    CliOptionsGroup,
+    CliRequiredLabel,
+    CliNeedsLabel,
+    CliExcludesLabel,
+    CliHelpFlag,
+    CliBadInterface,          // {0} the name as typed, {1} why (Interface*)
+    InterfaceEmpty,
+    InterfaceTooLong,         // {0} the bytes, {1} the most
+    InterfaceDots,
+    InterfaceCharacter,       // {0} the character
+    SystemNoEntry,            // the system's reasons in Chinese (English: strerror)
+    SystemAccess,
+    SystemIsDirectory,
+    SystemNotDirectory,
+    SystemNoSpace,
+    SystemIo,
+    SystemBrokenPipe,
+    SystemTooLarge,
 
     Count_
 };

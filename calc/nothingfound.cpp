@@ -167,6 +167,19 @@ bool AnyFitsBus(const TimingRequest& request, const BusRequest& bus) {
 
 }  // namespace
 
+std::optional<std::string> ZeroValueRefusal(std::optional<std::string_view> rateText,
+                                            std::optional<std::string_view> oscillatorText,
+                                            Language language) {
+    std::string out;
+    if (rateText && ReadNumber(*rateText) == 0.0) out = ZeroBox(true, *rateText, language);
+    if (oscillatorText && ReadNumber(*oscillatorText) == 0.0) {
+        if (!out.empty()) out += Pattern(Msg::SentenceBreak, language);
+        out += ZeroBox(false, *oscillatorText, language);
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
 std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
                              std::string_view oscillatorText, Language language) {
     if (request.TargetRate == 0.0 || request.OscillatorHz == 0.0) {

@@ -177,7 +177,19 @@ BoxReading ReadingOf(Box box) {
 
 }  // namespace
 
-std::optional<std::string> ReadingNote(Box box, std::string_view text, Language language) {
+namespace {
+
+// What a note says: the text quoted, the value read in the box's unit, the
+// clauses saying why, and the text that would be read cleanly as what was
+// meant (the number with a point for a decimal comma, else the value read).
+struct NoteParts {
+    std::string quoted;
+    std::string value;
+    std::string why;
+    std::string meant;
+};
+
+std::optional<NoteParts> PartsOfNote(Box box, std::string_view text, Language language) {
     const std::size_t length = ReadNumberLength(text);
     if (length == 0) return std::nullopt;
     const std::string number = WithoutSkipped(text.substr(0, length));
@@ -186,6 +198,7 @@ std::optional<std::string> ReadingNote(Box box, std::string_view text, Language 
     const BoxReading reading = ReadingOf(box);
 
     std::vector<std::string> clauses;
+    std::string meant;
     bool unitOnly = unreadText.empty();
     for (std::string_view unit : reading.units) unitOnly = unitOnly || EqualsLowered(unreadText, unit);
     if (!unitOnly) {
@@ -200,7 +213,8 @@ std::optional<std::string> ReadingNote(Box box, std::string_view text, Language 
                 if (!IsDigit(c)) break;
                 fraction.push_back(c);
             }
-            clauses.push_back(Say(Msg::ReadCommaPoint, language, {number + "." + fraction}));
+            meant = number + "." + fraction;
+            clauses.push_back(Say(Msg::ReadCommaPoint, language, {meant}));
         }
     }
 
@@ -218,9 +232,25 @@ std::optional<std::string> ReadingNote(Box box, std::string_view text, Language 
         }
     }
     if (clauses.empty()) return std::nullopt;
-    return Say(Msg::ReadAs, language,
-               {Quoted(TrimSkipped(text), language), Say(reading.value, language, {value}),
-                Join(clauses, Msg::ReadClauseBreak, language)});
+    return NoteParts{.quoted = Quoted(TrimSkipped(text), language),
+                     .value = Say(reading.value, language, {value}),
+                     .why = Join(clauses, Msg::ReadClauseBreak, language),
+                     .meant = meant.empty() ? value : meant};
+}
+
+}  // namespace
+
+std::optional<std::string> ReadingNote(Box box, std::string_view text, Language language) {
+    const std::optional<NoteParts> parts = PartsOfNote(box, text, language);
+    if (!parts) return std::nullopt;
+    return Say(Msg::ReadAs, language, {parts->quoted, parts->value, parts->why});
+}
+
+std::optional<std::string> ReadInPartRefusal(Box box, std::string_view option, std::string_view text,
+                                             Language language) {
+    const std::optional<NoteParts> parts = PartsOfNote(box, text, language);
+    if (!parts) return std::nullopt;
+    return Say(Msg::CliReadInPart, language, {option, parts->quoted, parts->value, parts->why, parts->meant});
 }
 
 std::vector<std::string> ReadingNotes(const BoxTexts& texts, Language language) {

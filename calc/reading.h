@@ -42,6 +42,19 @@ enum class Box {
 // "125 kbit/s", ...) has no value.
 std::optional<std::string> ReadingNote(Box box, std::string_view text, Language language);
 
+// The command line's refusal of a value that ReadingNote has a note for: a
+// script cannot read a note, so quillon-calc refuses what the window reads
+// leniently. It names the option and the text, how it would have been read
+// and why, and what to type: the number with a point for a decimal comma,
+// else the value that would have been read. None where ReadingNote has none.
+// Example: ReadInPartRefusal(Box::Oscillator, "--osc", "11,0592",
+// Language::English) == "--osc 11,0592 is refused: it would be read as
+// 11 MHz: the text from ',' on is not a number here; for 11.0592 type a
+// point. Type --osc 11.0592." (one line); for Box::Rate and "125abc" it ends
+// "Type --rate 125.".
+std::optional<std::string> ReadInPartRefusal(Box box, std::string_view option, std::string_view text,
+                                             Language language);
+
 // The texts of the six boxes, as typed.
 struct BoxTexts {
     std::string_view Rate;

@@ -13,14 +13,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include "linuxcan.h"
 #include "setcheck.h"
+#include "systemerror.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -79,7 +85,7 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     const auto at = calc::ReadDecodeAt(osc, rate);
     if (!at) {
         err << calc::RequestErrorMessage(at.error(), language) << '\n';
-        return kExitUsage;
+        return kExitRefused;
     }
     const auto sets = calc::ReadRegisterSets(text);
     if (!sets) {
@@ -153,25 +159,45 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     return fails ? kExitNoResults : 0;
 }
 
-// The text of a file, or of in for "-"; nullopt when it cannot be read,
+// The text of a file, or of in for "-"; nullopt when it cannot be read, with
+// the errno of the failure in errorNumber (0 for standard input's), or
 // tooLarge set when it is larger than kMaxDecodeFileBytes.
-std::optional<std::string> ReadTextFile(const std::string& path, std::istream& in, bool& tooLarge) {
-    std::ifstream file;
-    if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) return std::nullopt;
-    }
-    std::istream& source = path == "-" ? in : file;
+std::optional<std::string> ReadTextFile(const std::string& path, std::istream& in, bool& tooLarge,
+                                        int& errorNumber) {
     std::string text;
     char buffer[65536];
-    while (source.read(buffer, sizeof buffer) || source.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(source.gcount()));
+    if (path == "-") {
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            text.append(buffer, static_cast<std::size_t>(in.gcount()));
+            if (text.size() > kMaxDecodeFileBytes) {
+                tooLarge = true;
+                return std::nullopt;
+            }
+        }
+        if (in.bad()) return std::nullopt;
+        return text;
+    }
+    // C's stdio keeps errno, which says why: no such file, permission, a
+    // directory (which opens, and fails on the first read).
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) {
+        errorNumber = errno;
+        return std::nullopt;
+    }
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        text.append(buffer, n);
         if (text.size() > kMaxDecodeFileBytes) {
             tooLarge = true;
             return std::nullopt;
         }
+        if (n < sizeof buffer) break;
     }
-    if (source.bad()) return std::nullopt;
+    if (std::ferror(file.get())) {
+        errorNumber = errno;
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -268,6 +294,123 @@ struct Options {
     bool nodesGiven = false;
 };
 
+// The edits that turn one text into another (Levenshtein distance).
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known option nearest an unknown one, when it is near enough to be what
+// was meant: a few letters wrong, or the start of one option only.
+std::optional<std::string> NearestOption(const CLI::App& app, std::string_view unknown) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    }
+    std::vector<std::string> starting;
+    for (const std::string& name : names) {
+        if (unknown.size() > 2 && name.starts_with(unknown)) starting.push_back(name);
+    }
+    if (starting.size() == 1) return starting.front();
+    std::optional<std::string> best;
+    std::size_t bestDistance = 0;
+    for (const std::string& name : names) {
+        const std::size_t distance = EditDistance(unknown, name);
+        if (!best || distance < bestDistance) best = name, bestDistance = distance;
+    }
+    const std::size_t near = std::max<std::size_t>(2, unknown.size() / 3);
+    if (!best || bestDistance > near) return std::nullopt;
+    return best;
+}
+
+// What is wrong with a refused command line, in the language: an unknown
+// option with the nearest known one, or CLI11's refusal in our words.
+std::string RefusalText(const CLI::App& app, const CLI::Error& error, const std::vector<std::string>& args,
+                        Language language) {
+    const std::string what = error.what();
+    const auto between = [&](std::string_view word) -> std::optional<std::pair<std::string, std::string>> {
+        const std::size_t at = what.find(word);
+        if (at == std::string::npos) return std::nullopt;
+        return std::pair{what.substr(0, at), what.substr(at + word.size())};
+    };
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        // The arguments CLI11 did not take, found in the order given.
+        std::vector<std::string> left = app.remaining();
+        const auto taken = [&](const std::string& arg) {
+            const auto it = std::find(left.begin(), left.end(), arg);
+            if (it == left.end()) return false;
+            left.erase(it);
+            return true;
+        };
+        std::optional<std::string> stray;
+        for (const std::string& arg : args) {
+            const std::string name = arg.substr(0, arg.find('='));
+            const bool leftOver = taken(arg) || (name != arg && taken(name));
+            if (!leftOver) continue;
+            if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9') && arg[1] != '.') {
+                std::string text = calc::Say(Msg::CliUnknownOption, language, {name});
+                if (const auto nearest = NearestOption(app, name)) {
+                    text += calc::Say(Msg::CliDidYouMean, language, {*nearest});
+                }
+                return text;
+            }
+            if (!stray) stray = arg;
+        }
+        return calc::Say(Msg::CliUnexpectedArgument, language, {stray.value_or(what)});
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+        if (const auto parts = between(" is required")) {
+            return calc::Say(Msg::CliRequired, language, {parts->first});
+        }
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+        if (const auto parts = between(" excludes ")) {
+            return calc::Say(Msg::CliExcludes, language, {parts->first, parts->second});
+        }
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
+        if (const auto parts = between(" requires ")) {
+            return calc::Say(Msg::CliRequires, language, {parts->first, parts->second});
+        }
+    }
+    // "--row: Value 0 not in range 1 to 2560", "--samples: 2 not in {1,3}",
+    // "--samples: x", "--rate: 1 required TEXT missing": CLI11's shapes.
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string::npos && what.starts_with("--")) {
+        const std::string option = what.substr(0, colon);
+        const std::string rest = what.substr(colon + 2);
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+            return calc::Say(Msg::CliMissingValue, language, {option});
+        }
+        const std::size_t range = rest.find(" not in range ");
+        const std::size_t to = rest.find(" to ", range == std::string::npos ? 0 : range);
+        if (rest.starts_with("Value ") && range != std::string::npos && to != std::string::npos) {
+            return calc::Say(Msg::CliNotInRange, language,
+                             {option, rest.substr(6, range - 6), rest.substr(range + 14, to - range - 14),
+                              rest.substr(to + 4)});
+        }
+        const std::size_t in = rest.find(" not in {");
+        if (in != std::string::npos) {
+            return calc::Say(Msg::CliNotOneOf, language, {option, rest.substr(0, in), rest.substr(in + 8)});
+        }
+        if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr ||
+            dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
+            return calc::Say(Msg::CliCannotReadValue, language, {option, rest});
+        }
+    }
+    return calc::Say(Msg::CliBadValue, language, {what});
+}
+
 // Reads args into options. Returns the exit code when the run ends here
 // (help, version, or a refused command line, said on out or err).
 std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out,
@@ -275,6 +418,19 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
 
     CLI::App app{t(Msg::CliDescription), "quillon-calc"};
+    // The help and the refusals in the language, as everything else is.
+    auto formatter = std::make_shared<CLI::Formatter>();
+    formatter->label("Usage", t(Msg::CliUsageLabel));
+    formatter->label("OPTIONS", t(Msg::CliOptionsLabel));
+    formatter->label("REQUIRED", t(Msg::CliRequiredLabel));
+    formatter->label("Needs", t(Msg::CliNeedsLabel));
+    formatter->label("Excludes", t(Msg::CliExcludesLabel));
+    app.formatter(formatter);
+    app.option_defaults()->group(t(Msg::CliOptionsGroup));
+    app.set_help_flag("-h,--help", t(Msg::CliHelpFlag));
+    app.failure_message([&args, language](const CLI::App* failed, const CLI::Error& error) {
+        return RefusalText(*failed, error, args, language) + "\n" + calc::Say(Msg::CliRunHelp, language) + "\n";
+    });
     // Required unless register bytes are decoded (checked after parsing).
     auto* rateOption = app.add_option("--rate", o.rate, t(Msg::CliRate));
     auto* oscOption = app.add_option("--osc", o.osc, t(Msg::CliOscillator))->capture_default_str();
@@ -344,13 +500,21 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
 int DecodeFile(const Options& o, std::istream& in, calc::Format format, const calc::BusRequest& bus,
                std::ostream& out, std::ostream& err, Language language) {
     bool tooLarge = false;
-    const std::optional<std::string> text = ReadTextFile(o.decodeFile, in, tooLarge);
+    int errorNumber = 0;
+    const std::optional<std::string> text = ReadTextFile(o.decodeFile, in, tooLarge, errorNumber);
     if (!text) {
-        err << (tooLarge ? calc::Say(Msg::CliFileTooLarge, language,
-                                     {o.decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
-                         : calc::Say(Msg::CliCannotRead, language, {o.decodeFile}))
+        if (tooLarge) {
+            err << calc::Say(Msg::CliFileTooLarge, language,
+                             {o.decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
+                << '\n';
+            return kExitUsage;
+        }
+        err << (errorNumber != 0
+                    ? calc::Say(Msg::CliFileError, language,
+                                {o.decodeFile, calc::SystemErrorText(errorNumber, language)})
+                    : calc::Say(Msg::CliCannotRead, language, {o.decodeFile}))
             << '\n';
-        return kExitUsage;
+        return kExitNoInput;
     }
     return DecodeRegisters(*text, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName, bus,
                            out, err, language);
@@ -367,8 +531,10 @@ int Search(const Options& o, calc::Format format, const calc::BusRequest& bus, s
     const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     if (results.empty()) {
         err << calc::ExplainNoResults(*request, o.rate, o.osc, language) << '\n';
-        // A script reading JSON still gets a document: an empty list.
+        // A script reading JSON still gets a document, an empty list; one
+        // reading CSV its header line.
         if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, bus, results);
+        if (format == calc::Format::Csv) out << calc::RowsAsCsv({}, language);
         return kExitNoResults;
     }
 
@@ -456,18 +622,42 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     if (const std::optional<int> code = ParseOptions(args, o, out, err, language)) return *code;
 
     const calc::Format format = o.format;
-    // How each value was read, when part of it was not: the run goes on as
-    // the window's would.
-    for (const std::string& note : calc::ReadingNotes(
-             {.Rate = o.rate, .Oscillator = o.osc, .Sjw = o.sjw, .BusLength = o.busLength,
-              .LoopDelay = o.loopDelay, .SamplePoint = o.samplePoint},
-             language)) {
-        err << note << '\n';
+    // Linux names no interface so; the command would fail where it is pasted.
+    if (const auto problem = calc::InterfaceNameProblem(o.interfaceName, language)) {
+        err << calc::Say(Msg::CliBadInterface, language, {o.interfaceName, *problem}) << '\n';
+        return kExitUsage;
+    }
+    // A value read only in part is refused: a script cannot see the note the
+    // window shows, and would go on with another value than it gave.
+    bool refused = false;
+    for (const auto& [box, option, text] : {
+             std::tuple{calc::Box::Rate, "--rate", std::string_view(o.rate)},
+             std::tuple{calc::Box::Oscillator, "--osc", std::string_view(o.osc)},
+             std::tuple{calc::Box::Sjw, "--sjw", std::string_view(o.sjw)},
+             std::tuple{calc::Box::BusLength, "--bus-length", std::string_view(o.busLength)},
+             std::tuple{calc::Box::LoopDelay, "--loop-delay", std::string_view(o.loopDelay)},
+             std::tuple{calc::Box::SamplePoint, "--sample-point", std::string_view(o.samplePoint)},
+         }) {
+        if (const auto refusal = calc::ReadInPartRefusal(box, option, text, language)) {
+            err << *refusal << '\n';
+            refused = true;
+        }
+    }
+    if (refused) return kExitRefused;
+    // A rate or oscillator of 0 cannot be calculated with, in any mode; with
+    // --decode or --decode-file the rate is optional and an empty one is none.
+    const bool decoding = o.decodeGiven || o.decodeFileGiven;
+    const bool rateUsed = !o.nodesGiven && !decoding ? true : !o.rate.empty();
+    if (const auto zero = calc::ZeroValueRefusal(
+            rateUsed ? std::optional<std::string_view>(o.rate) : std::nullopt,
+            o.nodesGiven ? std::nullopt : std::optional<std::string_view>(o.osc), language)) {
+        err << *zero << '\n';
+        return kExitRefused;
     }
     const auto bus = calc::MakeBusRequest(o.busLength, o.loopDelay, o.samplePoint);
     if (!bus) {
         err << calc::BusErrorMessage(bus.error(), language) << '\n';
-        return kExitUsage;
+        return kExitRefused;
     }
     if (o.controller != "mcp2515") return RunOtherController(o, *bus, out, err, language);
     if (o.nodesGiven) {

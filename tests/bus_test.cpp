@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,6 +217,44 @@ TEST(ExplainNoRowFitsBus, SaysWhyAndWhatWouldHelp) {
               "");
 }
 
+// A longest bus is a limit: its text is truncated to 0.1 m, and typed back as
+// a bus length it is never more than the length it shows, even where
+// metres x 10 rounds up to a whole number in double precision.
+TEST(FormatBusLength, TruncatesAndNeverShowsMoreThanTheLength) {
+    struct Case {
+        double metres;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {7.5, "7.5"},
+        {20.0, "20"},
+        {12.39, "12.3"},
+        {0.0, "0"},
+        {0.3, "0.3"},                  // the double 0.3 is a little below 0.3, as typed
+        {0.8999999999999999, "0.8"},   // x 10 rounds to 9.0, yet 0.9 is more
+        {std::nextafter(223.2, 0.0), "223.1"},  // the double below 223.2
+        {223.2, "223.2"},
+        {10000.0, "10000"},
+        {9999.99, "9999.9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const std::string shown = calc::FormatBusLength(c.metres);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(calc::ReadNumber(shown), c.metres);
+    }
+    // Every tenth up to 10 km, and the double just below it.
+    for (int tenths = 0; tenths <= 100000; ++tenths) {
+        const double metres = tenths / 10.0;
+        const double below = std::nextafter(metres, -1.0);
+        ASSERT_LE(calc::ReadNumber(calc::FormatBusLength(metres)), metres) << metres;
+        ASSERT_EQ(calc::ReadNumber(calc::FormatBusLength(metres)), metres) << metres;
+        if (tenths > 0) {
+            ASSERT_LE(calc::ReadNumber(calc::FormatBusLength(below)), below) << below;
+        }
+    }
+}
+
 TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
     struct Case {
         const char* length;
@@ -234,6 +273,10 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
         {"0", "0", "AUTO", std::nullopt, 0, 0},
         {"", "", "50", std::nullopt, 0, 150, 50},
         {"", "", "100", std::nullopt, 0, 150, 100},
+        // At most 10 km: a CAN bus runs a few km at the lowest rates.
+        {"10000 m", "", "", std::nullopt, 10000},
+        {"10000.0001", "", "", calc::BusError::LengthOutOfRange},
+        {"1e9", "", "", calc::BusError::LengthOutOfRange},
         {"-1", "", "", calc::BusError::LengthOutOfRange},
         {"m", "", "", calc::BusError::LengthOutOfRange},
         {"1e999", "", "", calc::BusError::LengthOutOfRange},
@@ -242,7 +285,7 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
         // Finite, but the round trip 2 x (length x 5 ns/m + loop delay) is not.
         {"1e308", "", "", calc::BusError::LengthOutOfRange},
         {"", "9e307", "", calc::BusError::LoopDelayOutOfRange},
-        {"1e307", "8e307", "", calc::BusError::LoopDelayOutOfRange},
+        {"10000", "1.7e308", "", calc::BusError::LoopDelayOutOfRange},
         {"", "", "49.99", calc::BusError::SamplePointOutOfRange},
         {"", "", "100.01", calc::BusError::SamplePointOutOfRange},
         {"", "", "auto 80", calc::BusError::SamplePointOutOfRange},
@@ -282,8 +325,9 @@ TEST(BusRefusalMessage, NamesWhatWasTypedAndWhy) {
         {"-1", "", "", "The bus length \"-1\" cannot be used: it is below 0. "},
         {" abc ", "", "", "The bus length \"abc\" cannot be used: it does not begin with a number. "},
         {"1e999", "", "", "The bus length \"1e999\" cannot be used: it is too large to calculate with. "},
+        {"10000.1", "", "", "The bus length \"10000.1\" cannot be used: it is longer than any CAN bus. "},
         {"0", "-5", "", "The loop delay \"-5\" cannot be used: it is below 0. "},
-        {"1e307", "8e307", "", "The loop delay \"8e307\" cannot be used: it is too large to calculate with. "},
+        {"10000", "1.7e308", "", "The loop delay \"1.7e308\" cannot be used: it is too large to calculate with. "},
         {"", "", "101", "The network's sample point \"101\" cannot be used: it is outside 50 ~ 100 %. "},
         {"", "", "-60", "The network's sample point \"-60\" cannot be used: it is outside 50 ~ 100 %. "},
         {"", "", "often", "The network's sample point \"often\" cannot be used: it does not begin with a number. "},

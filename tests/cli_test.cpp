@@ -568,7 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "The text holds only the addresses of the registers (0x2A, 0x29, 0x28), not their values.\n"},
         HeaderCase{"FileTooLarge", {"--decode-file", "/dev/zero"}, 64, "",
                    "/dev/zero is larger than 16 MiB: not a header to check.\n"},
-        HeaderCase{"FileMissing", {"--decode-file", "/nonexistent/can.h"}, 64, "", "Cannot read /nonexistent/can.h.\n"}),
+        HeaderCase{"FileMissing", {"--decode-file", "/nonexistent/can.h"}, 66, "",
+                   "quillon-calc: /nonexistent/can.h: No such file or directory\n"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
 TEST(Cli, DecodeFileReadsStandardInputAndExcludesDecode) {
@@ -589,53 +590,64 @@ TEST(Cli, DecodeFileReadsStandardInputAndExcludesDecode) {
 
     const Outcome both = English({"--decode", "03BC01", "--decode-file", Header("mcp_cfg_names.h")});
     EXPECT_EQ(both.code, 64);
-    EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+    EXPECT_NE(both.err.find("does not go with"), std::string::npos) << both.err;
 }
 
 // ---------------------------------------------------------------- reading
 
-// A text read only in part: the note on standard error, and everything else
-// as it always was.
-TEST(Cli, NotesSayHowTextsWereReadAndChangeNothingElse) {
+// A text read only in part is refused (2) with what it would have been read
+// as and what to type; the same request cleanly typed runs.
+TEST(Cli, ValuesReadOnlyInPartAreRefused) {
     struct Case {
         std::vector<std::string> noted;
         std::vector<std::string> plain;  // the same request, cleanly typed
-        std::vector<std::string> notes;
+        std::vector<std::string> refusals;
     };
     const Case cases[] = {
-        {{"--rate", "83,333", "--tolerance"}, {"--rate", "83", "--tolerance"},
-         {"83,333 was read as 83 kbps: the text from ',' on is not a number here; for 83.333 "
-          "type a point."}},
+        {{"--rate", "83,333", "--tolerance"}, {"--rate", "83.333", "--tolerance"},
+         {"--rate 83,333 is refused: it would be read as 83 kbps: the text from ',' on is not a "
+          "number here; for 83.333 type a point. Type --rate 83.333."}},
         {{"--rate", "125🚗", "--sjw", "2abc"}, {"--rate", "125", "--sjw", "2"},
-         {"125🚗 was read as 125 kbps: the text from '🚗' on is not a number here.",
-          "2abc was read as SJW 2: the text from 'a' on is not a number here."}},
+         {"--rate 125🚗 is refused: it would be read as 125 kbps: the text from '🚗' on is not a "
+          "number here. Type --rate 125.",
+          "--sjw 2abc is refused: it would be read as SJW 2: the text from 'a' on is not a number "
+          "here. Type --sjw 2."}},
         {{"--rate", "125", "--sjw", "1.5", "--format", "bytes"},
          {"--rate", "125", "--sjw", "2", "--format", "bytes"},
-         {"1.5 was read as SJW 2: SJW is a whole number of TQ, so 1.5, halfway, is rounded to "
-          "the even 2."}},
+         {"--sjw 1.5 is refused: it would be read as SJW 2: SJW is a whole number of TQ, so 1.5, "
+          "halfway, is rounded to the even 2. Type --sjw 2."}},
         {{"--rate", "500", "--bus-length", "0x7D", "--loop-delay", "150 nsec", "--format", "json"},
          {"--rate", "500", "--bus-length", "0", "--loop-delay", "150", "--format", "json"},
-         {"0x7D was read as 0 m: the text from 'x' on is not a number here.",
-          "150 nsec was read as 150 ns: the text from 'n' on is not a number here."}},
-        // The exit code stays: 1 for nothing found, 2 for a refusal.
-        {{"--rate", "1,000"}, {"--rate", "1"},
-         {"1,000 was read as 1 kbps: the text from ',' on is not a number here; for 1.000 type "
-          "a point."}},
-        {{"--rate", "125", "--sjw", "5x"}, {"--rate", "125", "--sjw", "5"},
-         {"5x was read as SJW 5: the text from 'x' on is not a number here."}},
-        {{"--decode", "03 BC 01", "--osc", "16,384"}, {"--decode", "03 BC 01", "--osc", "16"},
-         {"16,384 was read as 16 MHz: the text from ',' on is not a number here; for 16.384 "
-          "type a point."}},
+         {"--bus-length 0x7D is refused: it would be read as 0 m: the text from 'x' on is not a "
+          "number here. Type --bus-length 0.",
+          "--loop-delay 150 nsec is refused: it would be read as 150 ns: the text from 'n' on is "
+          "not a number here. Type --loop-delay 150."}},
+        // Refused whatever the value read would have given: no result, or a
+        // refused SJW.
+        {{"--rate", "1,000"}, {"--rate", "1.000"},
+         {"--rate 1,000 is refused: it would be read as 1 kbps: the text from ',' on is not a "
+          "number here; for 1.000 type a point. Type --rate 1.000."}},
+        {{"--rate", "125", "--sjw", "5x"}, {"--rate", "125", "--sjw", "4"},
+         {"--sjw 5x is refused: it would be read as SJW 5: the text from 'x' on is not a number "
+          "here. Type --sjw 5."}},
+        {{"--decode", "03 BC 01", "--osc", "16,384"}, {"--decode", "03 BC 01", "--osc", "16.384"},
+         {"--osc 16,384 is refused: it would be read as 16 MHz: the text from ',' on is not a "
+          "number here; for 16.384 type a point. Type --osc 16.384."}},
+        {{"--rate", "125", "--osc", "11,0592", "--format", "bytes"},
+         {"--rate", "125", "--osc", "11.0592", "--format", "bytes", "--tolerance"},
+         {"--osc 11,0592 is refused: it would be read as 11 MHz: the text from ',' on is not a "
+          "number here; for 11.0592 type a point. Type --osc 11.0592."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.noted[1]);
         const Outcome noted = English(c.noted);
         const Outcome plain = English(c.plain);
-        EXPECT_EQ(noted.code, plain.code);
-        EXPECT_EQ(noted.out, plain.out);
-        std::string notes;
-        for (const std::string& note : c.notes) notes += note + "\n";
-        EXPECT_EQ(noted.err, notes + plain.err);
+        EXPECT_EQ(noted.code, 2);
+        EXPECT_EQ(noted.out, "");
+        std::string refusals;
+        for (const std::string& refusal : c.refusals) refusals += refusal + "\n";
+        EXPECT_EQ(noted.err, refusals);
+        EXPECT_NE(plain.code, 2) << plain.err;
     }
     // Clean texts with their units say nothing.
     const Outcome clean = English({"--rate", "125 kbps", "--osc", "16MHz", "--sjw", "1 TQ",
@@ -644,8 +656,10 @@ TEST(Cli, NotesSayHowTextsWereReadAndChangeNothingElse) {
     EXPECT_EQ(clean.code, 0);
     EXPECT_EQ(clean.err, "");
     const Outcome chinese = RunCalc({"--rate", "83,333", "--row", "1"}, kChinese);
-    EXPECT_EQ(Lines(chinese.err).at(0),
-              "“83,333” 读作 83 Kbps：从 “,” 起不是数字的一部分；如要输入 83.333，请用小数点。");
+    EXPECT_EQ(chinese.code, 2);
+    EXPECT_EQ(chinese.err,
+              "--rate “83,333” 不予接受：它会读作 83 Kbps：从 “,” 起不是数字的一部分；如要输入 "
+              "83.333，请用小数点。请输入 --rate 83.333。\n");
 }
 
 // ---------------------------------------------------------------- the bus
@@ -718,7 +732,7 @@ struct FailureCase {
     const char* errPart;  // a part of the message, or nullptr
 };
 
-constexpr const char* kSeeHelp = "Run with --help for more information.\n";
+constexpr const char* kSeeHelp = "Run quillon-calc --help for more information.\n";
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -742,9 +756,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownFormat", {"--rate", "125", "--format", "xml"}, 64, kSeeHelp},
         // Only a format's name is one: not its number, not in capitals.
         FailureCase{"FormatAsANumber", {"--rate", "125", "--format", "2"}, 64,
-                    "--format: 2 not in {table,csv,json,c,bytes,iplink,svg}\n"},
+                    "--format 2 is not one of {table,csv,json,c,bytes,iplink,svg}.\n"},
         FailureCase{"FormatInCapitals", {"--decode", "03 BC 01", "--format", "CSV"}, 64,
-                    "--format: CSV not in {table,csv,json,c,bytes,iplink,svg}\n"},
+                    "--format CSV is not one of {table,csv,json,c,bytes,iplink,svg}.\n"},
         FailureCase{"TwoSamples", {"--rate", "125", "--samples", "2"}, 64, kSeeHelp},
         FailureCase{"RowZero", {"--rate", "125", "--row", "0"}, 64, kSeeHelp},
         FailureCase{"RowNotANumber", {"--rate", "125", "--row", "x"}, 64, kSeeHelp},
@@ -758,25 +772,25 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SjwZero", {"--rate", "125", "--sjw", "0.4"}, 2, "SJW"},
         FailureCase{"NegativeRate", {"--rate", "-125"}, 2, "bit rate"},
         FailureCase{"NegativeOscillator", {"--rate", "125", "--osc=-16"}, 2, "oscillator"},
-        FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "both"},
-        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 64,
+        FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "is 0 kbps"},
+        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 2,
                     "bus length"},
-        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 64,
+        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 2,
                     "loop delay"},
-        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 64,
+        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 2,
                     "50 ~ 100 %"},
         FailureCase{"NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"},
                     1, "covers a 100 m bus"},
         FailureCase{"DecodeUnreadable", {"--decode", "03 BG 01"}, 64, "character 5"},
         FailureCase{"DecodeTwoBytes", {"--decode", "03 BC"}, 64, "Found 2 bytes"},
-        FailureCase{"DecodeBadOscillator", {"--decode", "03 BC 01", "--osc", "x"}, 64,
+        FailureCase{"DecodeBadOscillator", {"--decode", "03 BC 01", "--osc", "x"}, 2,
                     "oscillator"},
         FailureCase{"DecodeWithRecommended", {"--decode", "03 BC 01", "--recommended"}, 64,
                     kSeeHelp},
         FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
         FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},
-        FailureCase{"UnreadableRate", {"--rate", "abc"}, 1, nullptr}),
+        FailureCase{"UnreadableRate", {"--rate", "abc"}, 2, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 // A network of nodes: no plan is 1, refused parameters 2, a node that cannot
@@ -797,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64,
                     "--format csv"},
         FailureCase{"NodeRateZero", {"--rate", "0", "--node", "16"}, 2, "bit rate"},
-        FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 64,
+        FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 2,
                     "bus length"},
         FailureCase{"FixedNodeAtAnotherRate",
                     {"--rate", "250", "--node", "new=8", "--node", "old=16:03 BC 01"}, 1,
@@ -888,10 +902,12 @@ TEST(Cli, RefusalsAndEmptyResultsSayWhatTheWindowSays) {
         const char* rate;
         const char* osc;
     };
+    // Nothing found is 1; a rate or oscillator of 0 is refused (2), in the
+    // same words.
     for (const Case c : {Case{"666", "16"}, Case{"abc", "16"}, Case{"125", "0"}}) {
         SCOPED_TRACE(std::string(c.rate) + " / " + c.osc);
         const Outcome run = English({"--rate", c.rate, "--osc", c.osc});
-        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.code, std::string(c.rate) == "666" ? 1 : 2);
         const auto request = calc::MakeTimingRequest(c.rate, c.osc, "1", false, false);
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(run.err,

@@ -12,3 +12,10 @@ target_compile_definitions(cli_test PRIVATE QUILLON_CALC_PATH="$<TARGET_FILE:qui
                                             QUILLON_TEST_HEADERS="${CMAKE_CURRENT_SOURCE_DIR}/headers")
 add_dependencies(cli_test quillon-calc)
 gtest_discover_tests(cli_test DISCOVERY_MODE PRE_TEST)
+
+# Every exit code and its message, in both languages.
+add_executable(cli_exitcode_test cli_exitcode_test.cpp)
+target_link_libraries(cli_exitcode_test PRIVATE GTest::gtest_main)
+target_compile_definitions(cli_exitcode_test PRIVATE QUILLON_CALC_PATH="$<TARGET_FILE:quillon-calc>")
+add_dependencies(cli_exitcode_test quillon-calc)
+gtest_discover_tests(cli_exitcode_test DISCOVERY_MODE PRE_TEST)

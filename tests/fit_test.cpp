@@ -484,7 +484,7 @@ void FitTest::bitDrawingFits_data() {
         // Three samples' marks and 25-TQ bits; a round trip far beyond the
         // bit and SJW beyond phase segment 1, with their reasons.
         QTest::addRow("%s, 10.5 kbps", name) << language << "10.5" << "1" << "0";
-        QTest::addRow("%s, 1000 kbps on 12345 m, SJW 2", name) << language << "1000" << "2" << "12345";
+        QTest::addRow("%s, 1000 kbps on 10000 m, SJW 2", name) << language << "1000" << "2" << "10000";
     }
 }
 

@@ -480,12 +480,13 @@ void WindowTest::busRefusals_data() {
     QTest::newRow("unreadable length") << "abc" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("infinite length") << "inf" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("length beyond doubles") << "1e999" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length over 10 km") << "10000.1" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("negative delay") << "0" << "-5" << "" << int(calc::BusError::LoopDelayOutOfRange);
     QTest::newRow("delay nan") << "0" << "nan" << "" << int(calc::BusError::LoopDelayOutOfRange);
     // Finite, but the round trip 2 x (length x 5 ns/m + delay) would not be.
     QTest::newRow("length overflows") << "1e308" << "" << "" << int(calc::BusError::LengthOutOfRange);
     QTest::newRow("delay overflows") << "0" << "9e307" << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("sum overflows") << "1e307" << "8e307" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sum overflows") << "10000" << "1.7e308" << "" << int(calc::BusError::LoopDelayOutOfRange);
     QTest::newRow("sample point 49.9") << "" << "" << "49.9" << int(calc::BusError::SamplePointOutOfRange);
     QTest::newRow("sample point 101") << "" << "" << "101" << int(calc::BusError::SamplePointOutOfRange);
     QTest::newRow("sample point word") << "" << "" << "often" << int(calc::BusError::SamplePointOutOfRange);

@@ -284,7 +284,8 @@ void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& 
 }
 
 // The bus boxes as the window should read them: blank means the default; a
-// length or loop delay is a finite number of 0 or more at the text's start; the
+// length (at most 10 km) or loop delay is a finite number of 0 or more at the
+// text's start; the
 // sample point is blank or "auto" (any case) or "自动", or 50 ... 100.
 struct ExpectedBus {
     bool accepted;
@@ -311,6 +312,8 @@ ExpectedBus ReferenceBus(std::string_view length, std::string_view loop, std::st
     const auto l = nonNegative(length, 0.0);
     const auto d = nonNegative(loop, 150.0);
     if (!l || !d) return bus;
+    // No CAN bus is longer than 10 km.
+    if (*l > 10000.0) return bus;
     // A round trip beyond the double range would make every bus figure "inf".
     if (!std::isfinite(2.0 * (*l * 5.0 + *d))) return bus;
     bus.length = *l;

@@ -31,8 +31,9 @@ Problems CheckCommandLine(Bytes data) {
         report.Add("quillon-calc threw: ", e.what());
         return report.Take();
     }
-    if (code != 0 && code != 1 && code != 2 && code != 64) {
-        report.Add("quillon-calc ended in ", code, ", not 0, 1, 2 or 64");
+    // 66: a --decode-file path that names no readable file.
+    if (code != 0 && code != 1 && code != 2 && code != 64 && code != 66) {
+        report.Add("quillon-calc ended in ", code, ", not 0, 1, 2, 64 or 66");
     }
     if (code == 0 && out.str().empty()) report.Add("quillon-calc ended in 0 and printed nothing");
     if (code != 0 && err.str().empty()) {

@@ -41,4 +41,17 @@ for case in "${cases[@]}"; do
         echo "ok: LANGUAGE=$language quillon $arguments"
     fi
 done
+# Without a session (no XDG_RUNTIME_DIR, as on a console login) the help and
+# the version stand alone: Qt says nothing on standard error.
+for arguments in --version -v --help "-platform xcb --version"; do
+    # shellcheck disable=SC2086
+    errors=$(env -u XDG_RUNTIME_DIR LANGUAGE=en LC_ALL=C.UTF-8 timeout 10 "$quillon" $arguments 2>&1 >/dev/null)
+    if [ -n "$errors" ]; then
+        echo "FAIL: quillon $arguments without XDG_RUNTIME_DIR wrote on standard error:"
+        echo "$errors"
+        failures=$((failures + 1))
+    else
+        echo "ok: quillon $arguments says nothing on standard error"
+    fi
+done
 exit $((failures > 0))

@@ -1,7 +1,10 @@
 # Checks a manual page made from a program's help: man reads it without a
 # warning, and it describes every option the help lists (help2man finds the
-# options by the help's layout, which a new option could break).
-#   cmake -DPAGE=… -DPROGRAM=… -DHELP_OPTION=--help -P check_man_page.cmake
+# options by the help's layout, which a new option could break) but those left
+# out on purpose (OMIT), which it does not name at all; an example's quotes
+# stand as typed, so that it can be pasted.
+#   cmake -DPAGE=… -DPROGRAM=… -DHELP_OPTION=--help [-DOMIT=--a;--b] -P check_man_page.cmake
+cmake_policy(SET CMP0057 NEW)
 set(errors "")
 set(ENV{LC_ALL} C.UTF-8)
 set(ENV{LANGUAGE} en)
@@ -34,10 +37,32 @@ if(NOT options)
     list(APPEND errors "${PROGRAM} ${HELP_OPTION} lists no options:\n${help}")
 endif()
 foreach(option IN LISTS options)
-    if(NOT page_text MATCHES "(^|[ ,\n])${option}([ =,\n]|$)")
+    if(option IN_LIST OMIT)
+        string(FIND "${page_text}" "${option}" at)
+        if(NOT at EQUAL -1)
+            list(APPEND errors "${PAGE} names ${option}, which it should leave out")
+        endif()
+    elseif(NOT page_text MATCHES "(^|[ ,\n])${option}([ =,\n]|$)")
         list(APPEND errors "${PAGE} does not describe ${option}")
     endif()
 endforeach()
+# A quoted argument in the examples is shown with its quotes (roff's .B
+# takes them as its own).
+get_filename_component(PROGRAM_NAME ${PROGRAM} NAME)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../man/${PROGRAM_NAME}.h2m source)
+string(REGEX MATCHALL "\n\\\\fB[^\n]*\"[^\n]*\"[^\n]*\\\\fR\n" quoted "${source}")
+foreach(line IN LISTS quoted)
+    string(REGEX REPLACE "\\\\f[BRI]" "" shown "${line}")
+    string(REPLACE "\\-" "-" shown "${shown}")
+    string(STRIP "${shown}" shown)
+    string(FIND "${page_text}" "${shown}" at)
+    if(at EQUAL -1)
+        list(APPEND errors "${PAGE} does not show the example as typed: ${shown}")
+    endif()
+endforeach()
+if(source MATCHES "\n\\.B [^\n]*\"")
+    list(APPEND errors "${PROGRAM_NAME}.h2m quotes an argument after .B, which roff takes away")
+endif()
 
 if(errors)
     list(JOIN errors "\n" text)

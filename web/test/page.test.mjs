@@ -42,7 +42,9 @@ const REQUESTS = [
   { rate: "10.5", oscillator: "20", tolerance: true },
   { rate: "83.333", sjw: "4", tolerance: true },
   { rate: "1 25k" },
-  { rate: "0.125000000000000000000000001e3", sjw: "2.5" },
+  // The page rounds SJW 2.5 to 2 with a note, as the window does;
+  // quillon-calc refuses it and is given the 2 the page reads.
+  { rate: "0.125000000000000000000000001e3", sjw: "2.5", read: { sjw: "2" } },
   { rate: "33.3333333333333333333", oscillator: "24", tolerance: true },
   { rate: "1000", bus: { length: "12", loopDelay: "120", samplePoint: "80" } },
 ];
@@ -64,7 +66,7 @@ describe("tables and files", () => {
       const { context, page, errors } = await openPage(browser, site, { locale });
       for (const request of REQUESTS) {
         await enterParameters(page, request);
-        const expected = quillonCalc([...calcArgs(request), "--format", "csv"], code);
+        const expected = quillonCalc([...calcArgs({ ...request, ...request.read }), "--format", "csv"], code);
         assert.equal(expected.status, 0, JSON.stringify(request));
         assert.deepEqual(await tableLines(page), csvLines(expected.out), JSON.stringify(request));
 
@@ -253,13 +255,14 @@ describe("the bus", () => {
     for (const [box, text, option] of [
       ["#sample-point", "40", "--sample-point"],
       ["#bus-length", "-3", "--bus-length"],
+      ["#bus-length", "1e9", "--bus-length"],
       ["#loop-delay", "ns", "--loop-delay"],
     ]) {
       const before = await page.inputValue(box);
       await retype(page, box, text);
       await settled(page);
       const expected = quillonCalc(["--rate", "125", option, text], "zh");
-      assert.equal(expected.status, 64);
+      assert.equal(expected.status, 2);
       assert.equal(await page.textContent("#refusal"), expected.err.trimEnd(), box);
       await retype(page, box, before);
       await settled(page);

@@ -22,12 +22,25 @@ after(async () => {
 
 const note = (page, id) => page.locator(`#${id}-note`);
 
+// quillon-calc refuses a value read only in part and says how it would have
+// been read; the page reads it so, and its note says that much:
+// "--rate 83,333 is refused: it would be read as 83 kbps: WHY. Type --rate 83.333."
+// is the note "83,333 was read as 83 kbps: WHY.".
+function noteOfRefusal(line, code) {
+  const match =
+    code === "en"
+      ? /^--[a-z-]+ (.*) is refused: it would be read as (.*?)\. Type --[a-z-]+ .*\.$/.exec(line)
+      : /^--[a-z-]+ (“.*”) 不予接受：它会读作 (.*?)。请输入 --[a-z-]+ .*。$/.exec(line);
+  assert.ok(match, line);
+  return code === "en" ? `${match[1]} was read as ${match[2]}.` : `${match[1]} 读作 ${match[2]}。`;
+}
+
 describe("reading notes", () => {
   for (const { code, locale } of [
     { code: "en", locale: "de-DE" },
     { code: "zh", locale: "zh-CN" },
   ]) {
-    test(`each box says how it was read, as quillon-calc does (${code})`, async () => {
+    test(`each box says how it was read, as quillon-calc says it would (${code})`, async () => {
       const { context, page, errors } = await openPage(browser, site, { locale });
       assert.equal(await page.inputValue("#language"), code);
       // No note for the start-up texts.
@@ -36,9 +49,9 @@ describe("reading notes", () => {
       const request = { rate: "83,333", sjw: "1.5", tolerance: true, bus: { length: "0x7D", loopDelay: "150 ns" } };
       await enterParameters(page, request);
       const expected = quillonCalc([...calcArgs(request), "--format", "csv"], code);
-      assert.equal(expected.status, 0);
-      // quillon-calc writes the notes first, in the boxes' order.
-      const notes = expected.err.trimEnd().split("\n");
+      assert.equal(expected.status, 2);
+      // quillon-calc refuses each, in the boxes' order.
+      const notes = expected.err.trimEnd().split("\n").map((line) => noteOfRefusal(line, code));
       assert.equal(notes.length, 3, expected.err);
       assert.equal(await note(page, "rate").textContent(), notes[0]);
       assert.equal(await note(page, "sjw").textContent(), notes[1]);
@@ -64,7 +77,7 @@ describe("reading notes", () => {
       assert.notEqual(await page.textContent("#refusal"), "");
       assert.equal(
         await note(page, "sjw").textContent(),
-        quillonCalc(["--rate", "125", "--sjw", "5x"], code).err.split("\n")[0],
+        noteOfRefusal(quillonCalc(["--rate", "125", "--sjw", "5x"], code).err.split("\n")[0], code),
       );
       assert.deepEqual(errors, []);
       await context.close();

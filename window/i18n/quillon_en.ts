@@ -43,10 +43,10 @@
         <translation>No row of the table has this timing.</translation>
     </message>
     <message>
-        <source>要覆盖的总线长度 (m)。
+        <source>要覆盖的总线长度 (m)，0 ~ 10000 m。
 传播段须不短于往返时间 2 × (5 ns/m × 长度 + 环路延迟)。
 留空为 0 m。</source>
-        <translation>The length of the bus to cover (m).
+        <translation>The length of the bus to cover (m), 0 ~ 10000 m.
 The propagation segment must last the round trip 2 × (5 ns/m × length + loop delay).
 Empty means 0 m.</translation>
     </message>
