@@ -106,4 +106,11 @@ KernelVerdict CheckForKernel(const KernelTiming& timing);
 std::string KernelRefusalText(const KernelVerdict& verdict, const KernelTiming& timing,
                               const std::string& oscillatorText, Language language);
 
+// The rule alone, as KernelRefusalText names it after its "#" words; "" for
+// KernelRefusal::None.
+// Example: for Tseg2 with phase-seg2 1, in English, "phase-seg2 is 1 TQ,
+// where the kernel takes 2 ~ 8."
+std::string KernelRefusalReason(const KernelVerdict& verdict, const KernelTiming& timing,
+                                const std::string& oscillatorText, Language language);
+
 }  // namespace calc
