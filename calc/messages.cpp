@@ -312,14 +312,16 @@ constexpr Entry kCatalogue[] = {
     {Msg::CliSamples, "每位采样次数", "samples per bit"},
     {Msg::CliTolerance, "允许 -1% ~ 1% 的波特率误差", "accept rates within -1% ~ 1% of the target"},
     {Msg::CliFormat,
-     "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令或 SVG 位时序图",
-     "output: the table, CSV, JSON, or one row as C defines, register bytes, an ip link command or "
-     "its bit drawing as SVG"},
+     "输出格式：表格、CSV、JSON，或把一行写成 C 宏定义、寄存器字节、ip link 命令、SVG 位时序图、"
+     "systemd-networkd 文件、ifupdown 配置或树莓派 config.txt 的 overlay 行",
+     "output: the table, CSV, JSON, or one row as C defines, register bytes, an ip link command, "
+     "its bit drawing as SVG, a systemd-networkd file, an ifupdown stanza or the Raspberry Pi "
+     "config.txt overlay line"},
     {Msg::CliRecommended, "只输出推荐的一行 (未给 --row 时 c、bytes、iplink、svg 输出此行)",
      "only the recommended row (c, bytes, iplink and svg show it unless --row is given)"},
     {Msg::CliRow, "只输出此行，编号与表格相同 (1 = 最先找到的)",
      "only this row, numbered as in the table (1 = first found)"},
-    {Msg::CliInterface, "ip link 命令中的 CAN 接口名", "CAN interface named in the ip link command"},
+    {Msg::CliInterface, "ip link 命令和 networkd、ifupdown 文件中的 CAN 接口名", "CAN interface named in the ip link command and the networkd and ifupdown files"},
     {Msg::CliVersion, "显示版本并退出", "print the version and exit"},
     {Msg::CliBusLength, "总线长度 (m)，用于检查传播段 (默认 {0})",
      "bus length in m, for the propagation segment (default {0})"},

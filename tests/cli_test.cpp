@@ -742,9 +742,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownFormat", {"--rate", "125", "--format", "xml"}, 64, kSeeHelp},
         // Only a format's name is one: not its number, not in capitals.
         FailureCase{"FormatAsANumber", {"--rate", "125", "--format", "2"}, 64,
-                    "--format: 2 not in {table,csv,json,c,bytes,iplink,svg}\n"},
+                    "--format: 2 not in {table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}\n"},
         FailureCase{"FormatInCapitals", {"--decode", "03 BC 01", "--format", "CSV"}, 64,
-                    "--format: CSV not in {table,csv,json,c,bytes,iplink,svg}\n"},
+                    "--format: CSV not in {table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}\n"},
         FailureCase{"TwoSamples", {"--rate", "125", "--samples", "2"}, 64, kSeeHelp},
         FailureCase{"RowZero", {"--rate", "125", "--row", "0"}, 64, kSeeHelp},
         FailureCase{"RowNotANumber", {"--rate", "125", "--row", "x"}, 64, kSeeHelp},
@@ -910,7 +910,7 @@ TEST(Cli, HelpNamesEveryOption) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     // The shell completions read an option's values from this line.
-    EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg}=table\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}=table\n"), std::string::npos)
         << run.out;
 }
 
