@@ -5,6 +5,7 @@
 #include "export.h"
 #include "form1.h"
 #include "gridrows.h"
+#include "linuxtext.h"
 #include "keys.h"
 #include "resultsgrid.h"
 #include "timing.h"
@@ -389,6 +390,9 @@ void RegisterCheck::MoveOn(int index) {
 bool RegisterCheck::TakeRegisterText(const QString& text) {
     // Bytes typed into one field ("03") are that field's, not a text of sets.
     if (ReadField(text)) return false;
+    // Does the text look like Linux's own output or configuration? Then it
+    // is read as that: the first interface with a timing fills the fields.
+    if (calc::LooksLikeLinuxText(text.toStdString())) return TakeLinuxText(text);
     const auto sets = calc::ReadRegisterSets(text.toStdString());
     if (!sets) return false;
     std::vector<const calc::RegisterSet*> settings;
@@ -408,6 +412,35 @@ bool RegisterCheck::TakeRegisterText(const QString& text) {
     const auto first = std::find_if(sets_.begin(), sets_.end(),
                                     [](const calc::CheckedSet& set) { return !set.Set.Addresses; });
     ChooseSet(static_cast<int>(first - sets_.begin()));
+    return true;
+}
+
+bool RegisterCheck::TakeLinuxText(const QString& text) {
+    const std::string oscillatorText = form_.OscillatorText();
+    const calc::LinuxCheckOptions options{.OscillatorHz = OscillatorHz().value_or(16e6),
+                                          .OscillatorText = oscillatorText.empty() ? std::string("16") : oscillatorText,
+                                          .RateText = std::nullopt,
+                                          .Tolerance = false};
+    const auto checked = calc::CheckLinuxText(text.toStdString(), options, form_.CurrentBus(), language_);
+    if (!checked) {
+        SetStatus(FromUtf8(calc::LinuxTextErrorMessage(checked.error(), language_)));
+        return true;
+    }
+    const auto shown = std::find_if(checked->begin(), checked->end(),
+                                    [](const calc::CheckedInterface& c) { return c.Decoded.has_value(); });
+    const calc::CheckedInterface& said = shown != checked->end() ? *shown : checked->front();
+    const std::vector<std::string> lines = calc::InterfaceLines(said, form_.CurrentBus(), language_);
+    // What runs, the registers at the kernel's clock, and the row against the recommended one.
+    QStringList status{FromUtf8(lines.front())};
+    if (said.Decoded && lines.size() > 1) {
+        const auto registers = std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& l) { return l.rfind("MCP2515", 0) == 0; });
+        if (registers != lines.end()) status << FromUtf8(*registers);
+    }
+    if (lines.size() > 2) status << FromUtf8(lines.back());
+    ForgetSets();
+    if (said.Decoded) SetBytes(said.Decoded->Bytes);
+    SetStatus(status.join("\n"));
     return true;
 }
 

@@ -200,7 +200,8 @@ function render() {
   body.append(fragment);
   renderSelection();
   showSidewaysRoom();
-  for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "export-csv"]) {
+  for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "copy-networkd", "copy-interfaces",
+                    "copy-overlay", "export-csv"]) {
     $(id).disabled = rows.length === 0;
   }
   document.documentElement.dataset.state = "ready";
@@ -742,6 +743,9 @@ async function main() {
   $("copy-c").addEventListener("click", () => copyOne("c"));
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
+  $("copy-networkd").addEventListener("click", () => copyOne("networkd"));
+  $("copy-interfaces").addEventListener("click", () => copyOne("interfaces"));
+  $("copy-overlay").addEventListener("click", () => copyOne("overlay"));
   $("export-csv").addEventListener("click", exportCsv);
   $("copy-svg").addEventListener("click", () => drawOne(false));
   $("save-svg").addEventListener("click", () => drawOne(true));
