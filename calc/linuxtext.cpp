@@ -183,12 +183,22 @@ std::optional<long long> JsonInt(const Json& object, const char* key) {
 }
 
 std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_view text) {
-    Json document;
-    try {
-        document = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        const std::size_t at = std::min<std::size_t>(e.byte, text.size());
-        const auto line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n')) + 1;
+    // Read without exceptions (the page's build has none); where reading
+    // stopped comes from a second pass that only looks.
+    Json document = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded()) {
+        struct Stop : nlohmann::detail::json_sax_acceptor<Json> {
+            std::size_t at = 0;
+            bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
+                at = position;
+                return false;
+            }
+        } stop;
+        Json::sax_parse(text.begin(), text.end(), &stop, nlohmann::detail::input_format_t::json, false);
+        const std::size_t at = std::min<std::size_t>(stop.at, text.size());
+        const auto line = static_cast<std::size_t>(std::count(
+                              text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n')) +
+                          1;
         return std::unexpected(LinuxTextError{LinuxTextProblem::NotJson, line});
     }
     if (document.is_object()) document = Json::array({document});
@@ -464,9 +474,12 @@ std::optional<bool> NetworkdBoolean(std::string_view s) {
     return std::nullopt;
 }
 
+// "[CAN]", "[Match]": a section's name is a word.
 bool IsNetworkdSection(std::string_view line) {
     line = Trim(line);
-    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    if (line.size() < 3 || line.front() != '[' || line.back() != ']') return false;
+    const std::string_view name = line.substr(1, line.size() - 2);
+    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // The [CAN] keys networkd knows and this reader passes over.
@@ -647,7 +660,6 @@ void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusReque
     if (!(t.Sjw && *t.Sjw > 0) && (hasSplit || t.Bitrate)) c.Timing.Notes.push_back({LinuxNoteKind::SjwDefault, {}});
     const bool three = t.ThreeSamples.value_or(false);
 
-    std::optional<TimingResult> split;
     if (hasSplit) {
         // The prescaler: as reported, else the kernel's reading of tq at its clock.
         const std::optional<long long> clock = t.ClockHz ? t.ClockHz : LinuxClockHz(c.OscillatorHz);

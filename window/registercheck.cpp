@@ -430,16 +430,15 @@ bool RegisterCheck::TakeLinuxText(const QString& text) {
                                     [](const calc::CheckedInterface& c) { return c.Decoded.has_value(); });
     const calc::CheckedInterface& said = shown != checked->end() ? *shown : checked->front();
     const std::vector<std::string> lines = calc::InterfaceLines(said, form_.CurrentBus(), language_);
-    // What runs, the registers at the kernel's clock, and the row against the recommended one.
-    QStringList status{FromUtf8(lines.front())};
-    if (said.Decoded && lines.size() > 1) {
-        const auto registers = std::find_if(lines.begin(), lines.end(),
-                                            [](const std::string& l) { return l.rfind("MCP2515", 0) == 0; });
-        if (registers != lines.end()) status << FromUtf8(*registers);
-    }
-    if (lines.size() > 2) status << FromUtf8(lines.back());
+    // Which interface and how read, then its row against the recommended
+    // one; the fields and lines show the registers themselves.
+    const std::string& first = lines.front();
+    QStringList status{FromUtf8(first.substr(0, first.find(')') + 1))};
+    if (!said.Decoded) status = QStringList{FromUtf8(first)};
+    if (lines.size() > 1) status << FromUtf8(lines.back());
     ForgetSets();
     if (said.Decoded) SetBytes(said.Decoded->Bytes);
+    Refresh();
     SetStatus(status.join("\n"));
     return true;
 }
