@@ -185,22 +185,8 @@ std::optional<long long> JsonInt(const Json& object, const char* key) {
 std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_view text) {
     // Read without exceptions (the page's build has none); where reading
     // stopped comes from a second pass that only looks.
-    Json document = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) {
-        struct Stop : nlohmann::detail::json_sax_acceptor<Json> {
-            std::size_t at = 0;
-            bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
-                at = position;
-                return false;
-            }
-        } stop;
-        Json::sax_parse(text.begin(), text.end(), &stop, nlohmann::detail::input_format_t::json, false);
-        const std::size_t at = std::min<std::size_t>(stop.at, text.size());
-        const auto line = static_cast<std::size_t>(std::count(
-                              text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n')) +
-                          1;
-        return std::unexpected(LinuxTextError{LinuxTextProblem::NotJson, line});
-    }
+    Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded()) return std::unexpected(LinuxTextError{LinuxTextProblem::NotJson, 0});
     if (document.is_object()) document = Json::array({document});
     std::vector<LinuxTiming> found;
     if (!document.is_array()) return found;
@@ -286,12 +272,12 @@ std::optional<long long> IpU32(std::string_view s) {
     return v;
 }
 
-// ip's sample-point: strtof, then (u32)(sp * 1000) in single precision.
+// ip's sample-point: strtof, then (u32)(sp * 1000) in single precision. The
+// decimal is read as the boxes read numbers (to the nearest double, then to
+// single precision: the same float for the short decimals a sample point has).
 std::optional<long long> IpSamplePoint(std::string_view s) {
-    const std::string text(s);
-    char* end = nullptr;
-    const float sp = std::strtof(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size()) return std::nullopt;
+    if (s.empty() || ReadNumberLength(s) != s.size() || !BeginsWithNumber(s)) return std::nullopt;
+    const auto sp = static_cast<float>(ReadNumber(s));
     const float scaled = sp * 1000;
     if (!(scaled >= 0.0f) || scaled > 4294967295.0f) return std::nullopt;
     return static_cast<long long>(static_cast<std::uint32_t>(scaled));
@@ -770,7 +756,7 @@ void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusReque
 }
 
 std::string NoteText(const LinuxNote& note, Language language) {
-    const auto arg = [&](std::size_t i) -> std::string_view { return i < note.Args.size() ? note.Args[i] : ""; };
+    const auto arg = [&](std::size_t i) { return i < note.Args.size() ? std::string_view(note.Args[i]) : std::string_view(); };
     switch (note.Kind) {
     case LinuxNoteKind::NetworkdIgnoredValue: return Say(Msg::LinuxNoteNetworkdIgnored, language, {arg(0), arg(1)});
     case LinuxNoteKind::NetworkdUnknownKey: return Say(Msg::LinuxNoteNetworkdUnknownKey, language, {arg(0)});
@@ -809,7 +795,10 @@ std::string Figures(const LinuxTiming& t) {
     add("sjw", t.Sjw);
     add("brp", t.Brp);
     add("clock", t.ClockHz, " Hz");
-    if (t.ThreeSamples) parts.push_back(std::string("triple-sampling ") + (*t.ThreeSamples ? "on" : "off"));
+    // A report names the mode only when it is on, as ip prints it.
+    if (t.ThreeSamples && (*t.ThreeSamples || !ReportsWhatRuns(t.Source))) {
+        parts.push_back(std::string("triple-sampling ") + (*t.ThreeSamples ? "on" : "off"));
+    }
     if (!t.State.empty()) parts.push_back("state " + t.State);
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;

@@ -914,4 +914,72 @@ TEST(Cli, HelpNamesEveryOption) {
         << run.out;
 }
 
+// ---------------------------------------------------------------- Linux
+
+// What quillon-calc writes for Linux, read back by quillon-calc itself: every
+// row of a few requests as an ip link command and a networkd file is that
+// row again (its number in the table and its bytes), exit 0; a text that is
+// Linux's but runs nothing, or breaks a rule, exits 1; one it cannot read, 64.
+TEST(Cli, LinuxFilesReadBackToTheirRows) {
+    const std::string path = testing::TempDir() + "quillon_linux_round_trip.txt";
+    const std::vector<std::vector<std::string>> requests = {
+        {"--rate", "125"}, {"--rate", "500", "--osc", "8", "--sjw", "2", "--samples", "3"},
+        {"--rate", "10.5", "--osc", "20", "--tolerance"}};
+    for (const auto& request : requests) {
+        std::vector<std::string> json = request;
+        json.insert(json.end(), {"--format", "json"});
+        const auto rows = nlohmann::json::parse(English(json).out);
+        ASSERT_FALSE(rows.empty());
+        std::vector<std::string> at = {"--rate", request[1]};
+        for (std::size_t i = 2; i + 1 < request.size(); i += 2) {
+            if (request[i] == "--osc") at.insert(at.end(), {"--osc", request[i + 1]});
+        }
+        if (request.back() == "--tolerance") at.push_back("--tolerance");
+        for (const auto& row : rows) {
+            for (const char* format : {"iplink", "networkd"}) {
+                std::vector<std::string> write = request;
+                write.insert(write.end(), {"--format", format, "--row", std::to_string(row["row"].get<int>())});
+                const Outcome written = English(write);
+                ASSERT_EQ(written.code, 0) << written.err;
+                std::ofstream(path, std::ios::binary) << written.out;
+                std::vector<std::string> read = at;
+                read.insert(read.end(), {"--decode-file", "-", "--format", "json"});
+                const Outcome back = RunCalc(read, kEnglish, path);
+                SCOPED_TRACE(written.out);
+                // A row the kernel would not run is a comment: nothing to read back.
+                if (written.out.find("\n# No ") != std::string::npos) {
+                    EXPECT_EQ(back.code, 64) << back.err;
+                    continue;
+                }
+                ASSERT_EQ(back.code, 0) << back.err;
+                const auto interfaces = nlohmann::json::parse(back.out);
+                ASSERT_EQ(interfaces.size(), 1u);
+                EXPECT_EQ(interfaces[0]["row"], row["row"]);
+                EXPECT_EQ(interfaces[0]["cnf1"], row["cnf1"]);
+                EXPECT_EQ(interfaces[0]["cnf2"], row["cnf2"]);
+                EXPECT_EQ(interfaces[0]["cnf3"], row["cnf3"]);
+            }
+        }
+    }
+    struct Case {
+        std::string text;
+        int code;
+        std::string err;  // the start of standard error
+    };
+    const Case cases[] = {
+        {"ip link set can0 type can bitrate 125000 tq 500\n", 1, "can0 (ip link set): bitrate 125000, tq 500 ns"},
+        {"4: can0: <NOARP,ECHO> mtu 16 qdisc noop state DOWN\n    link/can\n    can state STOPPED\n", 1,
+         "can0 (ip -details link show): state STOPPED"},
+        {"[{\"ifname\": \"can0\",\n \"linkinfo\": ", 64, "The text begins as JSON but is not JSON (line 2)."},
+        {"[CAN]\nTimeQuantaNSec=500\nPropagationSegment=1\nPhaseBufferSegment1=7\nPhaseBufferSegment2=7\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary) << c.text;
+        const Outcome run = RunCalc({"--decode-file", "-", "--format", "bytes"}, kEnglish, path);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    }
+}
+
 }  // namespace

@@ -589,7 +589,7 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
     if (!bus) return RefusalAnswer(bus.error(), language);
     const calc::LinuxCheckOptions options{.OscillatorHz = at->OscillatorHz,
                                           .OscillatorText = p.oscillator,
-                                          .RateText = std::nullopt,
+                                          .RateText = p.rate.empty() ? std::nullopt : std::optional(p.rate),
                                           .Tolerance = p.tolerance};
     const auto checked = calc::CheckLinuxText(text, options, *bus, language);
     if (!checked) {
