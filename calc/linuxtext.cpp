@@ -186,7 +186,21 @@ std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_v
     // Read without exceptions (the page's build has none); where reading
     // stopped comes from a second pass that only looks.
     Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded()) return std::unexpected(LinuxTextError{LinuxTextProblem::NotJson, 0});
+    if (document.is_discarded()) {
+        struct Stop : nlohmann::detail::json_sax_acceptor<Json> {
+            std::size_t at = 0;
+            bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
+                at = position;
+                return false;
+            }
+        } stop;
+        Json::sax_parse(text, &stop, nlohmann::detail::input_format_t::json, false);
+        const std::size_t at = std::min<std::size_t>(stop.at, text.size());
+        const auto line = static_cast<std::size_t>(std::count(
+                              text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n')) +
+                          1;
+        return std::unexpected(LinuxTextError{LinuxTextProblem::NotJson, line});
+    }
     if (document.is_object()) document = Json::array({document});
     std::vector<LinuxTiming> found;
     if (!document.is_array()) return found;
