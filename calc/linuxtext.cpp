@@ -1026,7 +1026,8 @@ std::string InterfacesAsJson(const std::vector<CheckedInterface>& interfaces, co
         o["lines"] = InterfaceLines(c, bus, language);
         all.push_back(std::move(o));
     }
-    return all.dump(2) + "\n";
+    // Names come from the text: bytes that are not UTF-8 are replaced, not thrown over.
+    return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace calc
