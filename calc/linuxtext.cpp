@@ -78,7 +78,8 @@ std::optional<long long> Permille(std::string_view s) {
     const std::size_t point = s.find('.');
     const std::string_view whole = s.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
-    if (!AllDigits(whole) || (point != std::string_view::npos && !AllDigits(fraction)) || fraction.size() > 3) {
+    if (!AllDigits(whole) || whole.size() > 6 || (point != std::string_view::npos && !AllDigits(fraction)) ||
+        fraction.size() > 3) {
         return std::nullopt;
     }
     long long v = *Decimal(whole) * 1000;
@@ -151,8 +152,10 @@ std::vector<LinuxTiming> ReadIpDetails(const std::vector<Line>& lines) {
             for (std::size_t k = 0; k + 1 < w.size(); ++k) {
                 const std::string_view key = w[k];
                 const std::string_view value = w[k + 1];
+                // ip prints 32-bit figures: a longer number is none of them.
                 const auto take = [&](std::optional<long long>& field) {
-                    if (!field) field = Decimal(value);
+                    const std::optional<long long> v = Decimal(value);
+                    if (!field && v && *v <= kU32Max) field = v;
                 };
                 if (key == "bitrate") take(t.Bitrate);
                 else if (key == "sample-point" && !t.SamplePointPermille) t.SamplePointPermille = Permille(value);
@@ -176,10 +179,13 @@ std::vector<LinuxTiming> ReadIpDetails(const std::vector<Line>& lines) {
 
 // --- ip -details -json link show --------------------------------------------
 
+// A 32-bit figure of ip's JSON, or nullopt.
 std::optional<long long> JsonInt(const Json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<long long>();
+    if (it == object.end() || !it->is_number_unsigned()) return std::nullopt;
+    const auto v = it->get<unsigned long long>();
+    if (v > static_cast<unsigned long long>(kU32Max)) return std::nullopt;
+    return static_cast<long long>(v);
 }
 
 std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_view text) {
@@ -242,7 +248,9 @@ std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_v
                 // A string "0.875" in newer ip, a number in older.
                 if (const auto sp = bt->find("sample_point"); sp != bt->end()) {
                     if (sp->is_string()) t.SamplePointPermille = Permille(sp->get<std::string>());
-                    else if (sp->is_number()) t.SamplePointPermille = std::llround(sp->get<double>() * 1000.0);
+                    else if (sp->is_number() && sp->get<double>() >= 0.0 && sp->get<double>() <= 1.0) {
+                        t.SamplePointPermille = std::llround(sp->get<double>() * 1000.0);
+                    }
                 }
             }
         }
@@ -291,7 +299,9 @@ std::optional<long long> IpU32(std::string_view s) {
 // single precision: the same float for the short decimals a sample point has).
 std::optional<long long> IpSamplePoint(std::string_view s) {
     if (s.empty() || ReadNumberLength(s) != s.size() || !BeginsWithNumber(s)) return std::nullopt;
-    const auto sp = static_cast<float>(ReadNumber(s));
+    const double read = ReadNumber(s);
+    if (!(read >= 0.0 && read <= 4294967.295)) return std::nullopt;
+    const auto sp = static_cast<float>(read);
     const float scaled = sp * 1000;
     if (!(scaled >= 0.0f) || scaled > 4294967295.0f) return std::nullopt;
     return static_cast<long long>(static_cast<std::uint32_t>(scaled));
@@ -662,13 +672,16 @@ void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusReque
 
     if (hasSplit) {
         // The prescaler: as reported, else the kernel's reading of tq at its clock.
-        const std::optional<long long> clock = t.ClockHz ? t.ClockHz : LinuxClockHz(c.OscillatorHz);
+        const std::optional<long long> clock = t.ClockHz && *t.ClockHz > 0 ? t.ClockHz : LinuxClockHz(c.OscillatorHz);
         long long brp = 0;
-        if (t.Brp && *t.Brp > 0) {
+        // A prescaler reported is the one judged, 0 too (the chip has none such).
+        if (t.Brp) {
             brp = *t.Brp;
         } else if (clock) {
-            const long long product = *t.TqNs * *clock;
-            brp = runs ? (product + kNsPerSecond / 2) / kNsPerSecond : (product + (kNsPerSecond / 2 - 1)) / kNsPerSecond;
+            // Both 32-bit figures: the product needs 64 bits unsigned, as the kernel's.
+            const auto product = static_cast<unsigned long long>(*t.TqNs) * static_cast<unsigned long long>(*clock);
+            const unsigned long long half = runs ? kNsPerSecond / 2 : kNsPerSecond / 2 - 1;
+            brp = static_cast<long long>(std::min<unsigned long long>((product + half) / kNsPerSecond, kU32Max));
         }
         const struct {
             std::string_view name;
@@ -881,9 +894,12 @@ std::expected<std::vector<CheckedInterface>, LinuxTextError> CheckLinuxText(
     if (!timings) return std::unexpected(timings.error());
     std::vector<CheckedInterface> checked;
     for (LinuxTiming& t : *timings) {
+        // The oscillator as the program writes it, whatever text gave it.
+        TimingRequest at{};
+        at.OscillatorHz = options.OscillatorHz;
         CheckedInterface c{.Timing = std::move(t),
                            .OscillatorHz = options.OscillatorHz,
-                           .OscillatorText = options.OscillatorText,
+                           .OscillatorText = OscillatorText(at),
                            .OscillatorFromClock = false,
                            .Decoded = std::nullopt,
                            .KernelRefuses = false,
