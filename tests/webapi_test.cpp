@@ -475,7 +475,7 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();
             const calc::RowTexts cells = answer["cells"].get<calc::RowTexts>();
             EXPECT_TRUE(out.str().starts_with(calc::RowsAsTable(std::vector{cells}, language)));
-            for (const char* format : {"c", "bytes", "iplink", "json"}) {
+            for (const char* format : {"c", "bytes", "iplink", "networkd", "interfaces", "overlay", "json"}) {
                 std::vector<std::string> withFormat = args;
                 withFormat.insert(withFormat.end(), {"--format", format});
                 std::ostringstream formatted, ignored;

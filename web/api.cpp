@@ -704,7 +704,8 @@ Result<Json> DecodeAction(const Json& request) {
     const auto interfaceName = InterfaceField(request);
     if (!interfaceName) return Fail(interfaceName.error());
     Json exports = Json::object();
-    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
+                                      calc::Format::Networkd, calc::Format::Interfaces, calc::Format::Overlay}) {
         exports[std::string(calc::FormatName(format))] =
             *calc::DecodedAs(format, setting, *language, *interfaceName);
     }

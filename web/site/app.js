@@ -765,7 +765,7 @@ async function main() {
   $("show-in-table").addEventListener("click", showInTable);
   $("table-wrap").addEventListener("scroll", showSidewaysRoom, { passive: true });
   window.addEventListener("resize", showSidewaysRoom);
-  for (const format of ["c", "bytes", "iplink"]) {
+  for (const format of ["c", "bytes", "iplink", "networkd", "interfaces", "overlay"]) {
     $(`decode-${format}`).addEventListener("click", () => {
       if (state.decoded?.ok) deliver(state.decoded.exports[format]);
     });
