@@ -558,6 +558,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::ActionCopyInterfaces, "复制为 ifupdown 配置", "Copy as ifupdown stanza"},
     {Msg::ActionCopyOverlay, "复制为树莓派 overlay", "Copy as Pi overlay"},
     {Msg::CliInterrupt, "--format overlay 中芯片 INT 引脚所接的树莓派 GPIO (BCM 编号)", "Raspberry Pi GPIO (BCM number) the chip's INT pin is wired to, for --format overlay"},
+    {Msg::CliLinuxCsv, "Linux 的文本没有 CSV：请用 --format table 或 json，或把每个接口写成一行的格式。",
+     "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface."},
 };
 
 constexpr bool InIdOrder() {

@@ -400,6 +400,7 @@ enum class Msg {
     ActionCopyInterfaces,
     ActionCopyOverlay,
     CliInterrupt,
+    CliLinuxCsv,              // --format csv given Linux's own text
 
     Count_
 };

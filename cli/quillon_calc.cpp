@@ -367,9 +367,13 @@ int DecodeLinuxText(const std::string& text, const Options& o, calc::Format form
         out << calc::InterfacesAsTable(*checked, bus, language);
     } else if (format == calc::Format::Json) {
         out << calc::InterfacesAsJson(*checked, bus, language);
-    } else if (format == calc::Format::Svg || format == calc::Format::Csv) {
+    } else if (format == calc::Format::Csv) {
+        err << calc::Say(Msg::CliLinuxCsv, language) << '\n';
+        return kExitUsage;
+    } else if (format == calc::Format::Svg) {
+        // One drawing is one file: one interface with its registers.
         const bool one = checked->size() == 1 && checked->front().Decoded;
-        if (format == calc::Format::Csv || !one) {
+        if (!one) {
             err << calc::Say(Msg::CliSvgOneSet, language, {std::to_string(checked->size())}) << '\n';
             return kExitUsage;
         }

@@ -980,6 +980,12 @@ TEST(Cli, LinuxFilesReadBackToTheirRows) {
         EXPECT_EQ(run.code, c.code);
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
     }
+    // Interfaces are no rows of a CSV file.
+    std::ofstream(path, std::ios::binary) << "ip link set can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2\n";
+    const Outcome csv = RunCalc({"--decode-file", "-", "--format", "csv"}, kEnglish, path);
+    EXPECT_EQ(csv.code, 64);
+    EXPECT_EQ(csv.out, "");
+    EXPECT_EQ(csv.err, "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface.\n");
 }
 
 }  // namespace
