@@ -236,10 +236,11 @@ constexpr FormatNameEntry kFormatNames[] = {
     {Format::Table, "table"}, {Format::Tsv, "tsv"},     {Format::Csv, "csv"},
     {Format::Json, "json"},   {Format::C, "c"},         {Format::Bytes, "bytes"},
     {Format::IpLink, "iplink"}, {Format::Svg, "svg"},
+    {Format::Networkd, "networkd"}, {Format::Interfaces, "interfaces"}, {Format::Overlay, "overlay"},
 };
 
 constexpr bool FormatNamesInOrder() {
-    if (std::size(kFormatNames) != static_cast<std::size_t>(Format::Svg) + 1) return false;
+    if (std::size(kFormatNames) != static_cast<std::size_t>(Format::Overlay) + 1) return false;
     for (std::size_t i = 0; i < std::size(kFormatNames); ++i) {
         if (kFormatNames[i].format != static_cast<Format>(i)) return false;
     }
@@ -267,6 +268,10 @@ std::optional<std::string> SettingAs(Format format, const TimingRequest& request
     case Format::C: return SettingAsC(request, result, row, language);
     case Format::Bytes: return SettingAsBytes(result) + "\n";
     case Format::IpLink: return SettingAsIpLink(request, result, language, interfaceName);
+    case Format::Networkd:
+    case Format::Interfaces:
+    case Format::Overlay:
+        return SettingAsLinuxFile(*LinuxFileOf(format), request, result, language, {.Interface = interfaceName});
     case Format::Table:
     case Format::Tsv:
     case Format::Csv:
@@ -279,6 +284,24 @@ std::optional<std::string> SettingAs(Format format, const TimingRequest& request
 std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
                             Language language, std::string_view interfaceName) {
     return IpLinkText(request, result, RateText(request), language, interfaceName);
+}
+
+std::optional<LinuxFile> LinuxFileOf(Format format) {
+    switch (format) {
+    case Format::Networkd: return LinuxFile::Networkd;
+    case Format::Interfaces: return LinuxFile::Interfaces;
+    case Format::Overlay: return LinuxFile::Overlay;
+    default: return std::nullopt;
+    }
+}
+
+std::string ShellSummaryLine(const TimingRequest& request, const TimingResult& result,
+                             std::string_view rateText, Language language) {
+    const std::optional<long long> clock = LinuxClockHz(request.OscillatorHz);
+    return Say(Msg::ShellComment, language,
+               {Summary(request, FormatResultRow(1, result), rateText, language),
+                clock ? Say(Msg::KernelClock, language, {FormatInt(*clock)}) : std::string()}) +
+           "\n";
 }
 
 namespace {
@@ -334,6 +357,10 @@ std::optional<std::string> DecodedAs(Format format, const DecodedSetting& settin
     case Format::IpLink:
         return IpLinkText(setting.Request, setting.Result, DecodedRateText(setting, row), language,
                           interfaceName);
+    case Format::Networkd:
+    case Format::Interfaces:
+    case Format::Overlay:
+        return DecodedAsLinuxFile(*LinuxFileOf(format), setting, language, {.Interface = interfaceName});
     case Format::Table:
     case Format::Tsv:
     case Format::Csv:
@@ -423,7 +450,9 @@ std::string SetsAsCsv(const std::vector<CheckedSet>& sets, Language language) {
 
 std::optional<std::string> SetsAs(Format format, const std::vector<CheckedSet>& sets, Language language,
                                   std::string_view interfaceName) {
-    if (format != Format::C && format != Format::Bytes && format != Format::IpLink) return std::nullopt;
+    if (format != Format::C && format != Format::Bytes && format != Format::IpLink && !LinuxFileOf(format)) {
+        return std::nullopt;
+    }
     // A name holds no line break, but a C comment's end would close the title.
     const auto title = [&](const std::string& text) {
         std::string safe = text;

@@ -9,6 +9,7 @@
 #include "decode.h"
 #include "language.h"
 #include "linuxcan.h"
+#include "linuxfiles.h"
 #include "setcheck.h"
 #include "timing.h"
 
@@ -109,6 +110,9 @@ enum class Format {
     Bytes,   // "bytes": one row, SettingAsBytes and a line end
     IpLink,  // "iplink": one row, SettingAsIpLink
     Svg,     // "svg": one row's bit drawing, BitDrawingDocument (it needs the bus)
+    Networkd,    // "networkd": one row, a systemd-networkd .network file (linuxfiles.h)
+    Interfaces,  // "interfaces": one row, an ifupdown stanza (linuxfiles.h)
+    Overlay,     // "overlay": one row, the Raspberry Pi config.txt lines (linuxfiles.h)
 };
 
 // A format's name, and the format of a name (nullopt for any other text).
@@ -117,12 +121,27 @@ enum class Format {
 std::string_view FormatName(Format format);
 std::optional<Format> FormatNamed(std::string_view name);
 
-// Whether a format writes one row: C, Bytes, IpLink and Svg.
+// Whether a format writes one row: C, Bytes, IpLink, Svg and the Linux files.
 // Example: IsOneRowFormat(Format::Bytes) == true, IsOneRowFormat(Format::Csv) == false.
 constexpr bool IsOneRowFormat(Format format) {
     return format == Format::C || format == Format::Bytes || format == Format::IpLink ||
-           format == Format::Svg;
+           format == Format::Svg || format == Format::Networkd || format == Format::Interfaces ||
+           format == Format::Overlay;
 }
+
+// The file a Linux format writes, for Networkd, Interfaces and Overlay.
+// Example: LinuxFileOf(Format::Overlay) == LinuxFile::Overlay,
+// LinuxFileOf(Format::IpLink) == nullopt.
+std::optional<LinuxFile> LinuxFileOf(Format format);
+
+// The "# MCP2515: ..." line the Linux formats begin with: the request (rate
+// as rateText, kbps), the row and the kernel clock where there is one,
+// ending in "\n".
+// Example: for the default request's first row, in English, "# MCP2515: 125
+// kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, sample point 56.25%,
+// 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n" (one line).
+std::string ShellSummaryLine(const TimingRequest& request, const TimingResult& result,
+                             std::string_view rateText, Language language);
 
 // One row in a one-row format but Svg (IpLink for interfaceName); nullopt for
 // any other format (Svg's drawing needs the bus: BitDrawingDocument). row is

@@ -80,6 +80,12 @@ KernelVerdict CheckForKernel(const KernelTiming& t) {
 
 std::string KernelRefusalText(const KernelVerdict& v, const KernelTiming& t,
                               const std::string& oscillatorText, Language language) {
+    if (v.Refusal == KernelRefusal::None) return {};
+    return Say(Msg::LinuxNoCommand, language, {KernelRefusalReason(v, t, oscillatorText, language)}) + "\n";
+}
+
+std::string KernelRefusalReason(const KernelVerdict& v, const KernelTiming& t,
+                                const std::string& oscillatorText, Language language) {
     const KernelBitTimingLimits& limits = KernelLimits;
     std::string reason;
     switch (v.Refusal) {
@@ -117,7 +123,7 @@ std::string KernelRefusalText(const KernelVerdict& v, const KernelTiming& t,
                      {FormatInt(t.Brp), FormatInt(limits.Brp.min), FormatInt(limits.Brp.max)});
         break;
     }
-    return Say(Msg::LinuxNoCommand, language, {reason}) + "\n";
+    return reason;
 }
 
 }  // namespace calc

@@ -119,5 +119,11 @@ inline constexpr std::size_t LinuxMaxInterfaceNameBytes = 15;
 // Example: InterfaceNameProblem("can0", Language::English) has no value;
 // InterfaceNameProblem("", Language::English) == "it is empty".
 std::optional<std::string> InterfaceNameProblem(std::string_view name, Language language);
+// The rule alone, as KernelRefusalText names it after its "#" words; "" for
+// KernelRefusal::None.
+// Example: for Tseg2 with phase-seg2 1, in English, "phase-seg2 is 1 TQ,
+// where the kernel takes 2 ~ 8."
+std::string KernelRefusalReason(const KernelVerdict& verdict, const KernelTiming& timing,
+                                const std::string& oscillatorText, Language language);
 
 }  // namespace calc

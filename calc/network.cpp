@@ -918,7 +918,10 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
         });
     case Format::Tsv:
     case Format::Csv:
-    case Format::Svg: break;
+    case Format::Svg:
+    case Format::Networkd:
+    case Format::Interfaces:
+    case Format::Overlay: break;
     }
     return std::nullopt;
 }

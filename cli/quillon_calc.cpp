@@ -16,6 +16,8 @@
 #include "linuxcan.h"
 #include "setcheck.h"
 #include "systemerror.h"
+#include "linuxfiles.h"
+#include "linuxtext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,7 +49,8 @@ std::vector<std::pair<std::string, calc::Format>> OfferedFormats() {
     std::vector<std::pair<std::string, calc::Format>> named;
     for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json,
                                       calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
-                                      calc::Format::Svg}) {
+                                      calc::Format::Svg, calc::Format::Networkd, calc::Format::Interfaces,
+                                      calc::Format::Overlay}) {
         named.emplace_back(calc::FormatName(format), format);
     }
     return named;
@@ -206,7 +209,7 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
               const std::string& rate, int samples, bool tolerance, calc::Format format,
               const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
               std::ostream& err, Language language) {
-    if (format == calc::Format::Csv) {
+    if (format == calc::Format::Csv || calc::LinuxFileOf(format)) {
         err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
         return kExitUsage;
     }
@@ -279,6 +282,7 @@ struct Options {
     bool recommended = false;
     long long row = 0;
     std::string interfaceName{calc::DefaultInterfaceName};
+    int interruptGpio = calc::DefaultInterruptGpio;
     std::string busLength;
     std::string loopDelay;
     std::string samplePoint;
@@ -453,6 +457,9 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     auto* recommendedFlag = app.add_flag("--recommended", o.recommended, t(Msg::CliRecommended));
     app.add_option("--row", o.row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
     app.add_option("--interface", o.interfaceName, t(Msg::CliInterface))->capture_default_str();
+    app.add_option("--interrupt", o.interruptGpio, t(Msg::CliInterrupt))
+        ->check(CLI::Range(calc::MinInterruptGpio, calc::MaxInterruptGpio))
+        ->capture_default_str();
     app.add_option("--bus-length", o.busLength,
                    calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
     app.add_option("--loop-delay", o.loopDelay,
@@ -496,6 +503,76 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     return std::nullopt;
 }
 
+// --decode-file with Linux's own text: each interface as the kernel runs it
+// (or is told it), the registers it means, its row and what differs from the
+// recommended one; one-row formats write each interface's row again, a text
+// of one interface without a title, so what a format wrote reads back to it.
+int DecodeLinuxText(const std::string& text, const Options& o, calc::Format format, const calc::BusRequest& bus,
+                    std::ostream& out, std::ostream& err, Language language) {
+    const auto at = calc::ReadDecodeAt(o.osc, o.rate);
+    if (!at) {
+        err << calc::RequestErrorMessage(at.error(), language) << '\n';
+        return kExitUsage;
+    }
+    const calc::LinuxCheckOptions options{
+        .OscillatorHz = at->OscillatorHz,
+        .OscillatorText = o.osc,
+        .RateText = o.rate.empty() ? std::nullopt : std::optional<std::string>(o.rate),
+        .Tolerance = o.tolerance,
+    };
+    const auto checked = calc::CheckLinuxText(text, options, bus, language);
+    if (!checked) {
+        err << calc::LinuxTextErrorMessage(checked.error(), language) << '\n';
+        return kExitUsage;
+    }
+    const bool fails = std::any_of(checked->begin(), checked->end(),
+                                   [](const calc::CheckedInterface& c) { return c.Fails(); });
+    if (format == calc::Format::Table) {
+        out << calc::InterfacesAsTable(*checked, bus, language);
+    } else if (format == calc::Format::Json) {
+        out << calc::InterfacesAsJson(*checked, bus, language);
+    } else if (format == calc::Format::Csv) {
+        err << calc::Say(Msg::CliLinuxCsv, language) << '\n';
+        return kExitUsage;
+    } else if (format == calc::Format::Svg) {
+        // One drawing is one file: one interface with its registers.
+        const bool one = checked->size() == 1 && checked->front().Decoded;
+        if (!one) {
+            err << calc::Say(Msg::CliSvgOneSet, language, {std::to_string(checked->size())}) << '\n';
+            return kExitUsage;
+        }
+        out << calc::BitDrawingDocument(calc::DescribeBitDrawing(*checked->front().Decoded, bus, language));
+    } else {
+        for (std::size_t i = 0; i < checked->size(); ++i) {
+            const calc::CheckedInterface& c = (*checked)[i];
+            const std::string name = c.Timing.Interface.empty() ? o.interfaceName : c.Timing.Interface;
+            if (checked->size() > 1) {
+                if (i > 0) out << '\n';
+                out << (format == calc::Format::C ? "/* " + name + " */\n" : "# " + name + "\n");
+            }
+            if (!c.Decoded) {
+                for (const std::string& line : calc::InterfaceLines(c, bus, language)) {
+                    out << (format == calc::Format::C ? "/* " + line + " */\n" : "# " + line + "\n");
+                }
+                continue;
+            }
+            if (const auto file = calc::LinuxFileOf(format)) {
+                out << calc::DecodedAsLinuxFile(*file, *c.Decoded, language,
+                                                {.Interface = name, .InterruptGpio = o.interruptGpio});
+            } else {
+                out << calc::DecodedAs(format, *c.Decoded, language, name).value_or("");
+            }
+        }
+    }
+    if (format != calc::Format::Table && format != calc::Format::Json) {
+        for (const calc::CheckedInterface& c : *checked) {
+            if (!c.Fails()) continue;
+            for (const std::string& line : calc::InterfaceLines(c, bus, language)) err << line << '\n';
+        }
+    }
+    return fails ? kExitNoResults : 0;
+}
+
 // --decode-file: the file's text (or standard input's, for "-") decoded as --decode would.
 int DecodeFile(const Options& o, std::istream& in, calc::Format format, const calc::BusRequest& bus,
                std::ostream& out, std::ostream& err, Language language) {
@@ -516,6 +593,7 @@ int DecodeFile(const Options& o, std::istream& in, calc::Format format, const ca
             << '\n';
         return kExitNoInput;
     }
+    if (calc::LooksLikeLinuxText(*text)) return DecodeLinuxText(*text, o, format, bus, out, err, language);
     return DecodeRegisters(*text, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName, bus,
                            out, err, language);
 }
@@ -574,6 +652,9 @@ int Search(const Options& o, calc::Format format, const calc::BusRequest& bus, s
     } else if (format == calc::Format::Svg) {
         out << calc::BitDrawingDocument(
             calc::DescribeBitDrawing(*request, bus, results[*only], language));
+    } else if (const auto file = calc::LinuxFileOf(format)) {
+        out << calc::SettingAsLinuxFile(*file, *request, results[*only], language,
+                                        {.Interface = o.interfaceName, .InterruptGpio = o.interruptGpio});
     } else {
         out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),
                                language, o.interfaceName)

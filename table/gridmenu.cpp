@@ -4,6 +4,7 @@
 
 #include "bitdrawingview.h"
 #include "export.h"
+#include "linuxfiles.h"
 #include "gridrows.h"
 #include "utf8.h"
 
@@ -97,6 +98,14 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     menu->addAction(Shown(calc::Msg::ActionCopyIpLink, language), this, [=] {
         clip(calc::SettingAsIpLink(request, first, language));
     })->setEnabled(one);
+    // What else Linux is told for the row, beside the command.
+    for (const auto& [file, action] : {std::pair{calc::LinuxFile::Networkd, calc::Msg::ActionCopyNetworkd},
+                                       std::pair{calc::LinuxFile::Interfaces, calc::Msg::ActionCopyInterfaces},
+                                       std::pair{calc::LinuxFile::Overlay, calc::Msg::ActionCopyOverlay}}) {
+        menu->addAction(Shown(action, language), this, [=] {
+            clip(calc::SettingAsLinuxFile(file, request, first, language, {}));
+        })->setEnabled(one);
+    }
     const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
     const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
     menu->addAction(Shown(calc::Msg::ActionCopySvg, language), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);

@@ -756,9 +756,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownFormat", {"--rate", "125", "--format", "xml"}, 64, kSeeHelp},
         // Only a format's name is one: not its number, not in capitals.
         FailureCase{"FormatAsANumber", {"--rate", "125", "--format", "2"}, 64,
-                    "--format 2 is not one of {table,csv,json,c,bytes,iplink,svg}.\n"},
+                    "--format 2 is not one of {table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}.\n"},
         FailureCase{"FormatInCapitals", {"--decode", "03 BC 01", "--format", "CSV"}, 64,
-                    "--format CSV is not one of {table,csv,json,c,bytes,iplink,svg}.\n"},
+                    "--format CSV is not one of {table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}.\n"},
         FailureCase{"TwoSamples", {"--rate", "125", "--samples", "2"}, 64, kSeeHelp},
         FailureCase{"RowZero", {"--rate", "125", "--row", "0"}, 64, kSeeHelp},
         FailureCase{"RowNotANumber", {"--rate", "125", "--row", "x"}, 64, kSeeHelp},
@@ -926,8 +926,82 @@ TEST(Cli, HelpNamesEveryOption) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     // The shell completions read an option's values from this line.
-    EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg}=table\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}=table\n"), std::string::npos)
         << run.out;
+}
+
+// ---------------------------------------------------------------- Linux
+
+// What quillon-calc writes for Linux, read back by quillon-calc itself: every
+// row of a few requests as an ip link command and a networkd file is that
+// row again (its number in the table and its bytes), exit 0; a text that is
+// Linux's but runs nothing, or breaks a rule, exits 1; one it cannot read, 64.
+TEST(Cli, LinuxFilesReadBackToTheirRows) {
+    const std::string path = testing::TempDir() + "quillon_linux_round_trip.txt";
+    const std::vector<std::vector<std::string>> requests = {
+        {"--rate", "125"}, {"--rate", "500", "--osc", "8", "--sjw", "2", "--samples", "3"},
+        {"--rate", "10.5", "--osc", "20", "--tolerance"}};
+    for (const auto& request : requests) {
+        std::vector<std::string> json = request;
+        json.insert(json.end(), {"--format", "json"});
+        const auto rows = nlohmann::json::parse(English(json).out);
+        ASSERT_FALSE(rows.empty());
+        std::vector<std::string> at = {"--rate", request[1]};
+        for (std::size_t i = 2; i + 1 < request.size(); i += 2) {
+            if (request[i] == "--osc") at.insert(at.end(), {"--osc", request[i + 1]});
+        }
+        if (request.back() == "--tolerance") at.push_back("--tolerance");
+        for (const auto& row : rows) {
+            for (const char* format : {"iplink", "networkd"}) {
+                std::vector<std::string> write = request;
+                write.insert(write.end(), {"--format", format, "--row", std::to_string(row["row"].get<int>())});
+                const Outcome written = English(write);
+                ASSERT_EQ(written.code, 0) << written.err;
+                std::ofstream(path, std::ios::binary) << written.out;
+                std::vector<std::string> read = at;
+                read.insert(read.end(), {"--decode-file", "-", "--format", "json"});
+                const Outcome back = RunCalc(read, kEnglish, path);
+                SCOPED_TRACE(written.out);
+                // A row the kernel would not run is a comment: nothing to read back.
+                if (written.out.find("\n# No ") != std::string::npos) {
+                    EXPECT_EQ(back.code, 64) << back.err;
+                    continue;
+                }
+                ASSERT_EQ(back.code, 0) << back.err;
+                const auto interfaces = nlohmann::json::parse(back.out);
+                ASSERT_EQ(interfaces.size(), 1u);
+                EXPECT_EQ(interfaces[0]["row"], row["row"]);
+                EXPECT_EQ(interfaces[0]["cnf1"], row["cnf1"]);
+                EXPECT_EQ(interfaces[0]["cnf2"], row["cnf2"]);
+                EXPECT_EQ(interfaces[0]["cnf3"], row["cnf3"]);
+            }
+        }
+    }
+    struct Case {
+        std::string text;
+        int code;
+        std::string err;  // the start of standard error
+    };
+    const Case cases[] = {
+        {"ip link set can0 type can bitrate 125000 tq 500\n", 1, "can0 (ip link set): bitrate 125000, tq 500 ns"},
+        {"4: can0: <NOARP,ECHO> mtu 16 qdisc noop state DOWN\n    link/can\n    can state STOPPED\n", 1,
+         "can0 (ip -details link show): state STOPPED"},
+        {"[{\"ifname\": \"can0\",\n \"linkinfo\": ", 64, "The text begins as JSON but is not JSON (line 2)."},
+        {"[CAN]\nTimeQuantaNSec=500\nPropagationSegment=1\nPhaseBufferSegment1=7\nPhaseBufferSegment2=7\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary) << c.text;
+        const Outcome run = RunCalc({"--decode-file", "-", "--format", "bytes"}, kEnglish, path);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    }
+    // Interfaces are no rows of a CSV file.
+    std::ofstream(path, std::ios::binary) << "ip link set can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2\n";
+    const Outcome csv = RunCalc({"--decode-file", "-", "--format", "csv"}, kEnglish, path);
+    EXPECT_EQ(csv.code, 64);
+    EXPECT_EQ(csv.out, "");
+    EXPECT_EQ(csv.err, "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface.\n");
 }
 
 }  // namespace

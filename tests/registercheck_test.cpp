@@ -122,6 +122,8 @@ private slots:
     void fitsBesideTheWindow();
     void registerTextPastedIntoAFieldFillsAll_data();
     void registerTextPastedIntoAFieldFillsAll();
+    void linuxTextPastedOnTheTableShowsWhatRuns_data();
+    void linuxTextPastedOnTheTableShowsWhatRuns();
     void unusableOscillatorSaysSo_data();
     void unusableOscillatorSaysSo();
     void keysTabEnterEscape();
@@ -437,6 +439,47 @@ void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {
     QTest::newRow("one word into CNF3") << 2 << "43F006" << Registers{0x43, 0xF0, 0x06};
     QTest::newRow("defines into CNF2") << 1 << "#define X_CNF2 188\n#define X_CNF3 1\n#define X_CNF1 3"
                                        << Registers{0x03, 0xBC, 0x01};
+    // Linux's own text: the registers its timing means.
+    QTest::newRow("ip link into CNF1") << 0
+                                       << "ip link set dev can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1"
+                                       << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("networkd file into CNF3")
+        << 2 << "[Match]\nName=can0\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=6\nPhaseBufferSegment1=7\n"
+                "PhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=no\n"
+        << Registers{0x03, 0xB5, 0x01};
+}
+
+// ip -details output on the table: the check opens with the interface's
+// registers and says what runs, at the kernel's clock.
+void RegisterCheckTest::linuxTextPastedOnTheTableShowsWhatRuns_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<Registers>("bytes");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("ip -details, 16 MHz")
+        << "4: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UP mode DEFAULT group default qlen 10\n"
+           "    link/can  promiscuity 0 \n"
+           "    can state ERROR-ACTIVE (berr-counter tx 0 rx 0) restart-ms 0 \n"
+           "\t bitrate 125000 sample-point 0.875\n"
+           "\t tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1 brp 4\n"
+           "\t clock 8000000\n"
+        << Registers{0x03, 0xBC, 0x01} << "can0 (ip -details link show)";
+    QTest::newRow("JSON")
+        << "[{\"ifname\":\"can1\",\"linkinfo\":{\"info_kind\":\"can\",\"info_data\":{\"bittiming\":"
+           "{\"bitrate\":500000,\"sample_point\":\"0.875\",\"tq\":125,\"prop_seg\":6,\"phase_seg1\":7,"
+           "\"phase_seg2\":2,\"sjw\":1,\"brp\":1},\"clock\":8000000}}}]"
+        << Registers{0x00, 0xB5, 0x01} << "can1 (ip -details -json link show)";
+}
+
+void RegisterCheckTest::linuxTextPastedOnTheTableShowsWhatRuns() {
+    QFETCH(QString, pasted);
+    QFETCH(Registers, bytes);
+    QFETCH(QString, says);
+    RegisterCheck* dialog = PasteIntoTable(pasted);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(FieldTexts(*dialog), Hex(bytes));
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
+    QVERIFY2(dialog->statusLabel->text().startsWith(says), qPrintable(dialog->statusLabel->text()));
+    QVERIFY(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()) <= dialog->statusLabel->height());
 }
 
 void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll() {

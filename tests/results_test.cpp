@@ -408,9 +408,11 @@ void ResultsTest::blankRowsAreNotCopied() {
 void ResultsTest::contextMenuCopiesOneRow_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("threeSamples");
-    for (const char* entry : {"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令"}) {
+    for (const char* entry : {"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令", "复制为 networkd 文件",
+                              "复制为 ifupdown 配置", "复制为树莓派 overlay"}) {
         QTest::addRow("%s", entry) << entry << false;
     }
+    QTest::newRow("networkd file, three samples") << "复制为 networkd 文件" << true;
     QTest::newRow("Linux command, three samples") << "复制为 Linux 命令" << true;
 }
 
@@ -432,6 +434,7 @@ void ResultsTest::contextMenuCopiesOneRow() {
     QMenu* menu = OpenMenu(grid, row);
     QVERIFY(menu != nullptr);
     QCOMPARE(Entries(menu), (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令",
+                                         "复制为 networkd 文件", "复制为 ifupdown 配置", "复制为树莓派 overlay",
                                          "复制为 SVG", "位时序图…", "导出 CSV…", "导出 SVG…",
                                          "网络规划…", "检查寄存器值…"}));
     QAction* action = Entry(menu, entry);
@@ -443,12 +446,22 @@ void ResultsTest::contextMenuCopiesOneRow() {
         entry == "复制"          ? calc::RowsAsTsv(TextsOf(grid, {row}), calc::Language::Chinese)
         : entry == "复制为 C 代码" ? calc::SettingAsC(expected.request, result, texts, calc::Language::Chinese)
         : entry == "复制为字节"    ? calc::SettingAsBytes(result)
-                                 : calc::SettingAsIpLink(expected.request, result, calc::Language::Chinese);
+        : entry == "复制为 networkd 文件"
+            ? calc::SettingAsLinuxFile(calc::LinuxFile::Networkd, expected.request, result, calc::Language::Chinese, {})
+        : entry == "复制为 ifupdown 配置"
+            ? calc::SettingAsLinuxFile(calc::LinuxFile::Interfaces, expected.request, result, calc::Language::Chinese, {})
+        : entry == "复制为树莓派 overlay"
+            ? calc::SettingAsLinuxFile(calc::LinuxFile::Overlay, expected.request, result, calc::Language::Chinese, {})
+            : calc::SettingAsIpLink(expected.request, result, calc::Language::Chinese);
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied, Utf8(wanted));
     if (entry == "复制为 Linux 命令") {
         QVERIFY(copied.contains("ip link set dev can0 type can tq "));
         QCOMPARE(copied.contains(" triple-sampling on"), threeSamples);
+    }
+    if (entry == "复制为 networkd 文件") {
+        QVERIFY(copied.contains("\n[CAN]\nTimeQuantaNSec="));
+        QCOMPARE(copied.contains("\nTripleSampling=yes\n"), threeSamples);
     }
 }
 

@@ -282,7 +282,8 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
             SCOPED_TRACE(p.rate + " kbps, " + code);
             Json request = Request("export", p, code);
             for (const calc::Format format : {calc::Format::Csv, calc::Format::Json, calc::Format::C,
-                                              calc::Format::Bytes, calc::Format::IpLink}) {
+                                              calc::Format::Bytes, calc::Format::IpLink, calc::Format::Networkd,
+                                              calc::Format::Interfaces, calc::Format::Overlay}) {
                 const std::string name(calc::FormatName(format));
                 SCOPED_TRACE(name);
                 request["format"] = name;
@@ -474,7 +475,7 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             EXPECT_TRUE(out.str().ends_with("\n" + lines)) << out.str();
             const calc::RowTexts cells = answer["cells"].get<calc::RowTexts>();
             EXPECT_TRUE(out.str().starts_with(calc::RowsAsTable(std::vector{cells}, language)));
-            for (const char* format : {"c", "bytes", "iplink", "json"}) {
+            for (const char* format : {"c", "bytes", "iplink", "networkd", "interfaces", "overlay", "json"}) {
                 std::vector<std::string> withFormat = args;
                 withFormat.insert(withFormat.end(), {"--format", format});
                 std::ostringstream formatted, ignored;
@@ -483,6 +484,59 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
             }
         }
     }
+}
+
+// Linux's own text in the register box: each interface as quillon-calc
+// --decode-file reads it, its lines and every copy; a text that runs nothing
+// is refused with what it holds.
+TEST(WebApi, LinuxTextIsQuillonCalcsDecodeFile) {
+    const struct {
+        const char* text;
+        Parameters parameters;
+    } cases[] = {
+        {"ip link set dev can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1\n", {}},
+        {"[Match]\nName=can1\n[CAN]\nTimeQuantaNSec=250\nPropagationSegment=2\nPhaseBufferSegment1=3\n"
+         "PhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=yes\n",
+         {.rate = "", .oscillator = "8", .busLength = "20"}},
+        {"3: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UP\n    link/can  promiscuity 0\n"
+         "    can state ERROR-ACTIVE restart-ms 0\n\t bitrate 250000 sample-point 0.750\n"
+         "\t tq 500 prop-seg 2 phase-seg1 3 phase-seg2 2 sjw 1 brp 6\n\t clock 12000000\n",
+         {.rate = ""}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                             std::pair{"zh", calc::Language::Chinese}}) {
+            SCOPED_TRACE(std::string(c.text) + ", " + code);
+            Json request = Request("decode", c.parameters, code);
+            request["registers"] = c.text;
+            const Json answer = Ask(request);
+            ASSERT_TRUE(answer["ok"]) << answer.dump();
+            EXPECT_TRUE(answer["linux"]);
+            std::vector<std::string> args = {"--decode-file", "-", "--osc", c.parameters.oscillator};
+            if (!c.parameters.rate.empty()) args.insert(args.end(), {"--rate", c.parameters.rate});
+            if (!c.parameters.busLength.empty()) args.insert(args.end(), {"--bus-length", c.parameters.busLength});
+            std::istringstream in(c.text);
+            std::ostringstream out, err;
+            cli::RunQuillonCalc(args, in, out, err, language);
+            std::string lines;
+            for (const auto& line : answer["lines"]) lines += line.get<std::string>() + "\n";
+            EXPECT_EQ(lines, out.str());
+            for (const char* format : {"c", "bytes", "iplink", "networkd", "interfaces", "overlay", "json"}) {
+                std::vector<std::string> withFormat = args;
+                withFormat.insert(withFormat.end(), {"--format", format});
+                std::istringstream again(c.text);
+                std::ostringstream formatted, ignored;
+                cli::RunQuillonCalc(withFormat, again, formatted, ignored, language);
+                EXPECT_EQ(answer["exports"][format], formatted.str()) << format;
+            }
+        }
+    }
+    Json nothing = Request("decode", {}, "en");
+    nothing["registers"] = "ip link set can0 type can bitrate 125000 tq 500\n";
+    const Json refused = Ask(nothing);
+    EXPECT_FALSE(refused["ok"]);
+    EXPECT_EQ(refused["refusal"], "linux_text");
+    EXPECT_NE(refused["message"].get<std::string>().find("bitrate and a tq"), std::string::npos) << refused.dump();
 }
 
 TEST(WebApi, RegisterTextsThatAreNotBytesAreRefused) {

@@ -4,6 +4,7 @@
 #include "bus.h"
 #include "choices.h"
 #include "decode.h"
+#include "linuxtext.h"
 #include "explain.h"
 #include "export.h"
 #include "language.h"
@@ -353,6 +354,9 @@ constexpr std::pair<const char*, calc::Msg> kSharedTexts[] = {
     {"copyC", calc::Msg::ActionCopyC},
     {"copyBytes", calc::Msg::ActionCopyBytes},
     {"copyIpLink", calc::Msg::ActionCopyIpLink},
+    {"copyNetworkd", calc::Msg::ActionCopyNetworkd},
+    {"copyInterfaces", calc::Msg::ActionCopyInterfaces},
+    {"copyOverlay", calc::Msg::ActionCopyOverlay},
     {"copySvg", calc::Msg::ActionCopySvg},
     {"exportCsv", calc::Msg::ActionExportCsv},
     {"exportSvg", calc::Msg::ActionExportSvg},
@@ -573,6 +577,95 @@ Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p, ca
             {"status", calc::ShownInTableText(setting, *entry, entry->Row + 1, language)}};
 }
 
+// Linux's own text in the register box: each CAN interface as one of the
+// text's sets, named by the interface, its lines saying what the kernel
+// runs, the registers it means at the kernel's clock (else the oscillator
+// box), its row and what differs from the recommended one.
+Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, const Parameters& p,
+                               calc::Language language) {
+    const auto at = calc::ReadDecodeAt(p.oscillator, p.rate);
+    if (!at) return RefusalAnswer(at.error(), language);
+    const auto bus = calc::MakeBusRequest(p.busLength, p.loopDelay, p.samplePoint);
+    if (!bus) return RefusalAnswer(bus.error(), language);
+    const calc::LinuxCheckOptions options{.OscillatorHz = at->OscillatorHz,
+                                          .OscillatorText = p.oscillator,
+                                          .RateText = p.rate.empty() ? std::nullopt : std::optional(p.rate),
+                                          .Tolerance = p.tolerance};
+    const auto checked = calc::CheckLinuxText(text, options, *bus, language);
+    if (!checked) {
+        return Json{{"ok", false},
+                    {"refusal", "linux_text"},
+                    {"message", calc::LinuxTextErrorMessage(checked.error(), language)},
+                    {"headers", Headers(std::nullopt, language)}};
+    }
+    std::size_t chosen = 0;
+    while (chosen < checked->size() && !(*checked)[chosen].Decoded) ++chosen;
+    const auto asked = OptionalIntField(request, "set");
+    if (!asked) return Fail(asked.error());
+    if (*asked) {
+        const long long index = **asked;
+        if (index < 0 || static_cast<unsigned long long>(index) >= checked->size() ||
+            !(*checked)[static_cast<std::size_t>(index)].Decoded) {
+            return Fail("\"set\" is not an interface with a timing in the text");
+        }
+        chosen = static_cast<std::size_t>(index);
+    }
+    if (chosen >= checked->size()) {
+        // No interface says which registers it runs: say why for each.
+        std::string message;
+        for (const calc::CheckedInterface& c : *checked) {
+            for (const std::string& line : calc::InterfaceLines(c, *bus, language)) message += line + "\n";
+        }
+        return Json{{"ok", false},
+                    {"refusal", "linux_text"},
+                    {"message", message},
+                    {"headers", Headers(std::nullopt, language)}};
+    }
+    const calc::CheckedInterface& shown = (*checked)[chosen];
+    const calc::DecodedSetting& setting = *shown.Decoded;
+    const auto interfaceName = InterfaceField(request);
+    if (!interfaceName) return Fail(interfaceName.error());
+    const std::string name = shown.Timing.Interface.empty() ? *interfaceName : shown.Timing.Interface;
+    Json exports = Json::object();
+    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
+                                      calc::Format::Networkd, calc::Format::Interfaces, calc::Format::Overlay}) {
+        exports[std::string(calc::FormatName(format))] = *calc::DecodedAs(format, setting, language, name);
+    }
+    exports[std::string(calc::FormatName(calc::Format::Json))] = calc::InterfacesAsJson(*checked, *bus, language);
+    Json list = Json::array();
+    if (checked->size() > 1) {
+        for (const calc::CheckedInterface& c : *checked) {
+            list.push_back({{"name", c.Timing.Interface},
+                            {"verdict", calc::InterfaceLines(c, *bus, language).front()},
+                            {"addresses", !c.Decoded.has_value()},
+                            {"fails", c.Fails()}});
+        }
+    }
+    std::vector<std::string> broken;
+    for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, language));
+    const bool sameOscillator = shown.OscillatorHz == at->OscillatorHz;
+    return Json{
+        {"ok", true},
+        {"linux", true},
+        {"headers", Headers(std::nullopt, language)},
+        {"cells", calc::FormatResultRow(1, setting.Result)},
+        {"fits_bus", setting.Bus.FitsBus()},
+        {"broken", std::move(broken)},
+        {"rate_missed", ""},
+        {"lines", calc::InterfaceLines(shown, *bus, language)},
+        {"sets", std::move(list)},
+        {"set", chosen},
+        {"notes", Json::array()},
+        {"warnings", 0},
+        {"drawing", DrawingField(calc::DescribeBitDrawing(setting, *bus, language), setting.Result, "check-bit")},
+        {"table", sameOscillator ? TableEntryJson(setting, p, language)
+                                 : Json{{"ok", false},
+                                        {"problem", "other_oscillator"},
+                                        {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, language)}}},
+        {"exports", std::move(exports)},
+    };
+}
+
 Result<Json> DecodeAction(const Json& request) {
     const auto language = LanguageField(request);
     if (!language) return Fail(language.error());
@@ -580,6 +673,9 @@ Result<Json> DecodeAction(const Json& request) {
     if (!parameters) return Fail(parameters.error());
     const auto registers = StringField(request, "registers");
     if (!registers) return Fail(registers.error());
+    // Does the text look like Linux's own output or configuration? Then it
+    // is read as that, before any reading of register text.
+    if (calc::LooksLikeLinuxText(*registers)) return DecodeLinuxAction(request, *registers, *parameters, *language);
     const auto decoded = DecodeRegisters(*registers, *parameters, *language);
     if (!decoded) {
         Json answer = RefusalAnswer(decoded.error(), *language);
@@ -608,7 +704,8 @@ Result<Json> DecodeAction(const Json& request) {
     const auto interfaceName = InterfaceField(request);
     if (!interfaceName) return Fail(interfaceName.error());
     Json exports = Json::object();
-    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink}) {
+    for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
+                                      calc::Format::Networkd, calc::Format::Interfaces, calc::Format::Overlay}) {
         exports[std::string(calc::FormatName(format))] =
             *calc::DecodedAs(format, setting, *language, *interfaceName);
     }

@@ -6,6 +6,7 @@
 #include "decode.h"
 #include "explain.h"
 #include "gridrows.h"
+#include "linuxtext.h"
 #include "messages.h"
 #include "networkplanner.h"
 #include "registercheck.h"
@@ -268,6 +269,12 @@ void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {
 // other text is refused with where reading stopped, and nothing changes.
 void Form1::OnTablePaste() {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    // Linux's own output or configuration opens the check with it.
+    if (calc::LooksLikeLinuxText(text)) {
+        OpenRegisterCheck(std::nullopt);
+        findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeRegisterText(QString::fromStdString(text));
+        return;
+    }
     const auto bytes = calc::ReadRegisterText(text);
     // A whole header: the check lists its sets.
     const bool sets = !bytes && bytes.error().Problem == calc::RegisterTextProblem::ManySets;

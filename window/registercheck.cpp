@@ -5,6 +5,7 @@
 #include "export.h"
 #include "form1.h"
 #include "gridrows.h"
+#include "linuxtext.h"
 #include "keys.h"
 #include "placement.h"
 #include "resultsgrid.h"
@@ -380,6 +381,9 @@ void RegisterCheck::MoveOn(int index) {
 bool RegisterCheck::TakeRegisterText(const QString& text) {
     // Bytes typed into one field ("03") are that field's, not a text of sets.
     if (ReadField(text)) return false;
+    // Does the text look like Linux's own output or configuration? Then it
+    // is read as that: the first interface with a timing fills the fields.
+    if (calc::LooksLikeLinuxText(text.toStdString())) return TakeLinuxText(text);
     const auto sets = calc::ReadRegisterSets(text.toStdString());
     if (!sets) return false;
     std::vector<const calc::RegisterSet*> settings;
@@ -399,6 +403,34 @@ bool RegisterCheck::TakeRegisterText(const QString& text) {
     const auto first = std::find_if(sets_.begin(), sets_.end(),
                                     [](const calc::CheckedSet& set) { return !set.Set.Addresses; });
     ChooseSet(static_cast<int>(first - sets_.begin()));
+    return true;
+}
+
+bool RegisterCheck::TakeLinuxText(const QString& text) {
+    const std::string oscillatorText = form_.OscillatorText();
+    const calc::LinuxCheckOptions options{.OscillatorHz = OscillatorHz().value_or(16e6),
+                                          .OscillatorText = oscillatorText.empty() ? std::string("16") : oscillatorText,
+                                          .RateText = std::nullopt,
+                                          .Tolerance = false};
+    const auto checked = calc::CheckLinuxText(text.toStdString(), options, form_.CurrentBus(), language_);
+    if (!checked) {
+        SetStatus(FromUtf8(calc::LinuxTextErrorMessage(checked.error(), language_)));
+        return true;
+    }
+    const auto shown = std::find_if(checked->begin(), checked->end(),
+                                    [](const calc::CheckedInterface& c) { return c.Decoded.has_value(); });
+    const calc::CheckedInterface& said = shown != checked->end() ? *shown : checked->front();
+    const std::vector<std::string> lines = calc::InterfaceLines(said, form_.CurrentBus(), language_);
+    // Which interface and how read, then its row against the recommended
+    // one; the fields and lines show the registers themselves.
+    const std::string& first = lines.front();
+    QStringList status{FromUtf8(first.substr(0, first.find(')') + 1))};
+    if (!said.Decoded) status = QStringList{FromUtf8(first)};
+    if (lines.size() > 1) status << FromUtf8(lines.back());
+    ForgetSets();
+    if (said.Decoded) SetBytes(said.Decoded->Bytes);
+    Refresh();
+    SetStatus(status.join("\n"));
     return true;
 }
 

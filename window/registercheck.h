@@ -66,6 +66,9 @@ public:
     // the fields, or with several the first into the fields and all into the
     // chooser. Returns whether the text held a set.
     bool TakeRegisterText(const QString& text);
+    // Linux's own text (ip -details, ip link, a .network file): the first
+    // interface with a timing into the fields, what it runs in the status.
+    bool TakeLinuxText(const QString& text);
     // Shows set index (of the chooser's items) in the fields and the lines.
     void ChooseSet(int index);
 

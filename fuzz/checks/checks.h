@@ -65,6 +65,16 @@ Problems CheckDecode(Bytes data);
 // Example: "\x00" "250\0" "40\0" "\0" "\0" "old=16:01 B5 01\0" "8\0" "20".
 Problems CheckNetwork(Bytes data);
 
+// Linux's own text read back. Bit 0 of byte 0 chooses English; the rest is
+// the oscillator text (MHz) for texts without the kernel's clock, a NUL, and
+// the text (ip -details output or its JSON, ip link commands, a .network
+// file). Every interface read says something; its registers hold the
+// segments read; what the program writes for it as ip link, networkd or
+// ifupdown reads back to the same bytes where it wrote a command or a file,
+// and to nothing where it wrote none; the JSON is an object per interface.
+// Example: "\x01" "16\0" "ip link set can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1".
+Problems CheckLinux(Bytes data);
+
 // One fuzz target: its name (the folder of its seeds and saved findings) and
 // its check.
 struct Target {
@@ -72,12 +82,13 @@ struct Target {
     Problems (*check)(Bytes data);
 };
 
-inline constexpr std::array<Target, 5> Targets = {{
+inline constexpr std::array<Target, 6> Targets = {{
     {"calc", &CheckCalculation},
     {"export", &CheckExport},
     {"cli", &CheckCommandLine},
     {"decode", &CheckDecode},
     {"network", &CheckNetwork},
+    {"linux", &CheckLinux},
 }};
 
 // Splits bytes at NUL into at most `most` parts, the last keeping the rest.

@@ -16,7 +16,7 @@ headers=$(cd "$(dirname "$0")/../../tests/headers" && pwd)
 # The words as bash splits the line ("=" is a word of its own; the last word
 # is the one being completed), then the expected candidates, sorted.
 cases=(
-    "quillon-calc --format ''           | bytes c csv iplink json svg table"
+    "quillon-calc --format ''           | bytes c csv interfaces iplink json networkd overlay svg table"
     "quillon-calc --rate 125 --format c | c csv"
     "quillon-calc --format = j          | json"
     "quillon-calc --samples ''          | 1 3"

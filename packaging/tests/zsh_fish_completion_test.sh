@@ -21,7 +21,7 @@ check() {  # check WHAT GOT EXPECTED
 
 # Line before the cursor | expected candidates, sorted.
 fish_cases=(
-    "quillon-calc --format |bytes c csv iplink json svg table"
+    "quillon-calc --format |bytes c csv interfaces iplink json networkd overlay svg table"
     "quillon-calc --samples |1 3"
     "quillon-calc --rate 125 --fo|--format"
     "quillon-calc --tolerance --rec|--recommended"
@@ -37,7 +37,7 @@ done
 
 # Option | the entry zsh's _arguments gets for it, without its description.
 zsh_cases=(
-    "--format|--format=:format:(table csv json c bytes iplink svg)"
+    "--format|--format=:format:(table csv json c bytes iplink svg networkd interfaces overlay)"
     "--samples|--samples=:samples:(1 3)"
     "--rate|--rate=:text: "
     "--row|--row=:int: "

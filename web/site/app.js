@@ -209,7 +209,8 @@ function render() {
   body.append(fragment);
   renderSelection();
   showSidewaysRoom();
-  for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "export-csv"]) {
+  for (const id of ["copy-tsv", "copy-c", "copy-bytes", "copy-iplink", "copy-networkd", "copy-interfaces",
+                    "copy-overlay", "export-csv"]) {
     $(id).disabled = rows.length === 0;
   }
   document.documentElement.dataset.state = "ready";
@@ -787,6 +788,9 @@ async function main() {
   $("copy-c").addEventListener("click", () => copyOne("c"));
   $("copy-bytes").addEventListener("click", () => copyOne("bytes"));
   $("copy-iplink").addEventListener("click", () => copyOne("iplink"));
+  $("copy-networkd").addEventListener("click", () => copyOne("networkd"));
+  $("copy-interfaces").addEventListener("click", () => copyOne("interfaces"));
+  $("copy-overlay").addEventListener("click", () => copyOne("overlay"));
   $("export-csv").addEventListener("click", exportCsv);
   $("copy-svg").addEventListener("click", () => drawOne(false));
   $("save-svg").addEventListener("click", () => drawOne(true));
@@ -806,7 +810,7 @@ async function main() {
   $("show-in-table").addEventListener("click", showInTable);
   $("table-wrap").addEventListener("scroll", showSidewaysRoom, { passive: true });
   window.addEventListener("resize", showSidewaysRoom);
-  for (const format of ["c", "bytes", "iplink"]) {
+  for (const format of ["c", "bytes", "iplink", "networkd", "interfaces", "overlay"]) {
     $(`decode-${format}`).addEventListener("click", () => {
       if (state.decoded?.ok) deliver(state.decoded.exports[format], texts().copied, DECODE_OUTPUT);
     });
