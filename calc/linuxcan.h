@@ -113,7 +113,7 @@ inline constexpr std::size_t LinuxMaxInterfaceNameBytes = 15;
 
 // Why Linux would refuse an interface name, as its own check of a device name
 // does: empty, longer than LinuxMaxInterfaceNameBytes, "." or "..", or holding
-// '/', ':' or a blank (space, tab, line feed, vertical tab, form feed,
+// '/', ':', a NUL or a blank (space, tab, line feed, vertical tab, form feed,
 // carriage return); none for a name it takes. The reason is a clause
 // (InterfaceEmpty ...), the character named as the register notes name one.
 // Example: InterfaceNameProblem("can0", Language::English) has no value;

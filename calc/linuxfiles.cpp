@@ -11,9 +11,7 @@ namespace calc {
 namespace {
 
 // The kernel keeps a name in 16 bytes with its terminating zero.
-constexpr std::size_t kInterfaceNameMax = 15;
-
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr std::size_t kInterfaceNameMax = LinuxMaxInterfaceNameBytes;
 
 // A name as one word for /bin/sh, which runs an ifupdown stanza's commands.
 std::string ShellQuoted(std::string_view name) {
@@ -83,11 +81,7 @@ std::string FileRefusal(LinuxFile file, const TimingRequest& request, const Timi
 }  // namespace
 
 bool ValidInterfaceName(std::string_view name) {
-    if (name.empty() || name.size() > kInterfaceNameMax || name == "." || name == "..") return false;
-    for (char c : name) {
-        if (c == '/' || c == ':' || c == '\0' || Blank(c)) return false;
-    }
-    return true;
+    return !InterfaceNameProblem(name, Language::English);
 }
 
 std::string LinuxFileText(LinuxFile file, const TimingRequest& request, const TimingResult& result,
