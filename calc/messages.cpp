@@ -398,15 +398,15 @@ constexpr Entry kCatalogue[] = {
      "的波特率误差，晶振再准也不行。",
      "Every choice leaves a network tolerance below 0: at best {0}, receiver {1} (error {3}) "
      "cannot absorb the rate error of transmitter {2} (error {4}), even with perfect crystals."},
-    {Msg::NetworkHelpNewBytes, "节点 {0} 换用新的寄存器值即可规划 (网络容差 ±{1} %)。",
-     "New bytes for node {0} would give a plan (network tolerance ±{1} %)."},
-    {Msg::NetworkHelpRate, "列表中低于目标的最高可规划波特率为 {0} (网络容差 ±{1} %)。",
-     "The highest listed rate below the target with a plan is {0} (network tolerance ±{1} %)."},
+    {Msg::NetworkHelpNewBytes, "节点 {0} 换用新的寄存器值即可规划 (时钟余量 {1} %)。",
+     "New bytes for node {0} would give a plan (clock margin {1} %)."},
+    {Msg::NetworkHelpRate, "列表中低于目标的最高可规划波特率为 {0} (时钟余量 {1} %)。",
+     "The highest listed rate below the target with a plan is {0} (clock margin {1} %)."},
     {Msg::NetworkHelpNoRate, "列表中低于 {0} 的波特率都无法规划。",
      "No listed rate below {0} gives a plan."},
     {Msg::NetworkHelpBus, "总线不超过 {0} m 时可以规划。", "A bus of at most {0} m allows a plan."},
-    {Msg::NetworkHelpTolerance, "勾选 -1%~1% 即可规划 (网络容差 ±{0} %)。",
-     "Ticking -1%~1% gives a plan (network tolerance ±{0} %)."},
+    {Msg::NetworkHelpTolerance, "勾选 -1%~1% 即可规划 (时钟余量 {0} %)。",
+     "Ticking -1%~1% gives a plan (clock margin {0} %)."},
     {Msg::NetworkNodeComment, "节点 {0}，晶振 {1} MHz", "Node {0}, {1} MHz oscillator"},
     {Msg::PlanHeaderNode, "节点", "Node"},
     {Msg::PlanHeaderOscillator, "晶振 MHz", "Osc MHz"},
@@ -428,6 +428,45 @@ constexpr Entry kCatalogue[] = {
      "--format {0} does not show a network: use table, json, c, bytes or iplink."},
     {Msg::CliUnknownNode, "--node-loop-delay {0}：没有名为 {1} 的 --node。",
      "--node-loop-delay {0}: no --node is named {1}."},
+    {Msg::NetworkListSeparator, "、", ", "},
+    {Msg::NetworkLikeIt, "与其同型的节点", "a node like it"},
+    {Msg::NetworkFixedBreaksMany, "节点 {0} 的固定寄存器值 {1} 违反多条规则：{2}。",
+     "The fixed bytes {1} of node {0} break several rules: {2}."},
+    {Msg::NetworkFixedNoBusCover,
+     "节点 {0} 的固定寄存器值 {1} 的传播段为 {2} ns，不够覆盖往返 {3} ns (2 × {4} m × 5 ns/m + {5} ns + "
+     "{6} ns)；{7}。",
+     "The fixed bytes {1} of node {0} give a propagation segment of {2} ns, short of its round trip "
+     "{3} ns (2 × {4} m × 5 ns/m + {5} ns + {6} ns); {7}."},
+    {Msg::NetworkUnsound,
+     "没有一种组合容得下各节点的时钟：最好时接收节点 {0} (误差 {2}，时钟 ±{4} ppm) 与发送节点 {1} (误差 {3}，"
+     "时钟 ±{5} ppm) 需要 |e_a − e_b| + df_a + df_b = {6} %，比 2 × tol_b = {7} % 多 {8} %。",
+     "No choice holds the nodes' clocks: at best receiver {0} (error {2}, clock ±{4} ppm) and "
+     "transmitter {1} (error {3}, clock ±{5} ppm) need |e_a − e_b| + df_a + df_b = {6} %, "
+     "{8} % more than 2 × tol_b = {7} %."},
+    {Msg::NetworkHelpClocks, "每个节点的时钟都在 ±{0} ppm 以内即可规划。",
+     "Clocks within ±{0} ppm on every node would give a plan."},
+    {Msg::NetworkHelpNewBytesMany, "节点 {0} 都换用新的寄存器值即可规划 (时钟余量 {1} %)。",
+     "New bytes for nodes {0} would give a plan (clock margin {1} %)."},
+    {Msg::NetworkMargin, "时钟余量 {0} % (接收节点 {1}，发送节点 {2})",
+     "Clock margin {0} % (receiver {1}, transmitter {2})"},
+    {Msg::NetworkMarginSelf, "时钟余量 {0} % (接收节点 {1}，发送节点与其同型)",
+     "Clock margin {0} % (receiver {1}, transmitter a node like it)"},
+    {Msg::PlanHeaderClock, "时钟", "Clock"},
+    {Msg::NodeBadClock,
+     "节点 “{0}”：时钟容差须为 0 ~ 50000 ppm 或 0 ~ 5 % (例如 100 或 100 ppm 表示晶振，0.5% 表示陶瓷谐振器)。",
+     "Node \"{0}\": the clock tolerance must be 0 ~ 50000 ppm or 0 ~ 5 % (for example 100 or "
+     "100 ppm for a crystal, 0.5% for a ceramic resonator)."},
+    {Msg::NodeNamesCollide,
+     "节点名 {0} 与 {1} 会定义同样的宏 ({2}_MCP2515_CNF1)：请给每个节点一个自己的名称。",
+     "The node names {0} and {1} define the same macros ({2}_MCP2515_CNF1): give each node a name of "
+     "its own."},
+    {Msg::CliNodeClock,
+     "某个节点的时钟容差，名称=ppm 或 名称=百分数% (默认 ±100 ppm，普通晶振)；每个节点给一次",
+     "one node's clock tolerance, NAME=PPM or NAME=PERCENT% (default ±100 ppm, a plain crystal); "
+     "repeat for each"},
+    {Msg::CliRepeatedNode, "{0} {1}：节点 {2} 已经给过。", "{0} {1}: node {2} is given more than once."},
+    {Msg::CliUnknownNodeIn, "{0} {1}：没有名为 {2} 的 --node。", "{0} {1}: no --node is named {2}."},
+    {Msg::NodeReadAs, "节点 {0}：{1}", "Node {0}: {1}"},
 
     // The bit drawing. The short names stand on bands as narrow as 1 TQ.
     {Msg::DrawTitle, "位时间 {1} µs = {0} TQ，TQ = {2} ns", "Bit time {1} µs = {0} TQ, TQ = {2} ns"},

@@ -43,12 +43,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace calc {
 
 // The most nodes one plan takes.
 inline constexpr std::size_t MaxNetworkNodes = 16;
+// A node's clock tolerance when none is given: +/-100 ppm, a plain quartz
+// crystal's whole budget (about +/-30 ppm at 25 degrees C, +/-50 ppm over
+// -40 ... 85 degrees C and a few ppm a year of ageing, rounded up).
+inline constexpr double DefaultClockTolerance = 100e-6;
+// The largest clock tolerance a node takes: +/-5 %, far beyond any crystal
+// or resonator (no CAN setting allows more than +/-1.58 %).
+inline constexpr double MaxClockTolerance = 0.05;
 // The longest node name, in characters.
 inline constexpr std::size_t MaxNodeNameLength = 32;
 
@@ -64,6 +72,10 @@ struct NetworkNode {
     // The node's own loop delay through transceiver and controller, ns;
     // none: the bus's LoopDelayNs.
     std::optional<double> LoopDelayNs;
+    // How far the node's clock may be off its nominal frequency, a fraction
+    // (0 ... MaxClockTolerance; 1e-4 is +/-100 ppm, 0.005 a +/-0.5 %
+    // resonator).
+    double ClockTolerance = DefaultClockTolerance;
 };
 
 // The network to plan.
@@ -90,6 +102,7 @@ enum class NodeTextProblem {
     BadOscillator,  // the oscillator is not a positive number of MHz
     BadBytes,       // the text after ":" is not three register bytes (Bytes says why)
     BadLoopDelay,   // the node's own loop delay is not a number of ns, 0 or more
+    BadClock,       // the clock tolerance is not 0 ... 50000 ppm or 0 ... 5 %
 };
 
 struct NodeTextError {
@@ -112,10 +125,46 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
 // ns, read as the loop delay box reads it (blank: the bus's).
 // Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
 // MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
+// clockText: the clock tolerance as ReadClockTolerance reads it (blank:
+// DefaultClockTolerance).
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
-                                                   std::string_view loopDelayText = {});
+                                                   std::string_view loopDelayText = {},
+                                                   std::string_view clockText = {});
+
+// Reads a node's clock tolerance: a number of ppm, with or without "ppm",
+// or a percent with "%" (blanks anywhere, units in any case), 0 ... 50000 ppm
+// (5 %); none for a blank text; BadClock otherwise, and for any other text
+// after the number.
+// Example: ReadClockTolerance("100") == 100e-6, ReadClockTolerance("30 ppm")
+// == 30e-6, ReadClockTolerance("0.5%") == 0.005, ReadClockTolerance("")
+// has no value, ReadClockTolerance("5x").error().Problem == BadClock.
+std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::string_view text);
+
+// The reading notes of a node's texts (the oscillator and the loop delay
+// read as their boxes read them, ReadingNote), each prefixed by the node's
+// name; none for clean texts.
+// Example: NodeReadingNotes("b", "11,0592", "", Language::English) holds
+// one note, "Node b: 11,0592 was read as 11 MHz: ...".
+std::vector<std::string> NodeReadingNotes(std::string_view name, std::string_view oscillatorText,
+                                          std::string_view loopDelayText, Language language);
+
+// The same for a node's text as ReadNode reads it (its oscillator).
+// Example: NodeTextNotes("b=11,0592", 1, Language::English) holds one note;
+// NodeTextNotes("b=11.0592", 1, ...) none.
+std::vector<std::string> NodeTextNotes(std::string_view text, std::size_t index, Language language);
+
+// The first two nodes whose names collide: equal once upper-cased with "-"
+// as "_", as the C defines name them (NodeAsC), so that "a" and "A", "x-1"
+// and "x_1" would define the same macros; none when every name stands apart.
+// Example: for nodes named "node1", "x-1" and "X_1" gives {1, 2}.
+std::optional<std::pair<std::size_t, std::size_t>> CollidingNodes(const std::vector<NetworkNode>& nodes);
+
+// The message for two colliding node names.
+// Example (English): for "x-1" and "X_1": "The node names x-1 and X_1 define
+// the same macros (X_1_MCP2515_CNF1): give each node a name of its own."
+std::string CollidingNodesMessage(std::string_view one, std::string_view other, Language language);
 
 // Reads a node's own loop delay as the loop delay box reads it: ns, 0 or
 // more and finite; none for a blank text; BadLoopDelay otherwise.
@@ -165,6 +214,12 @@ struct NetworkPlan {
     std::size_t Transmitter;
     double SamplePointSpread;  // max - min sample point over the nodes, fraction
     double LongestBusM;        // the smallest LongestBusM over the nodes, m
+    // The room the clocks leave: the least over receivers b and transmitters
+    // a of 2 x tol_b - (|e_a - e_b| + df_a + df_b), >= 0, and that pair (a
+    // node like b itself counts too: MarginTransmitter == MarginReceiver).
+    double MarginFraction = 0.0;
+    std::size_t MarginReceiver = 0;
+    std::size_t MarginTransmitter = 0;
 };
 
 // What blocks every plan.
@@ -173,7 +228,18 @@ enum class NetworkBlock {
     FixedBreaksRule,   // Node's bytes break Rule
     FixedRateOutside,  // Node's bytes give a rate outside the rate box
     NoBusCover,        // no setting of Node covers its round trip (with SJW <= PS1)
-    NegativeTolerance, // every choice leaves T < 0; Best is the largest, Node receives from Other
+    // no choice is sound: Best is the largest margin (< 0), left by receiver
+    // Node and transmitter Other
+    NegativeTolerance,
+};
+
+// One node that blocks every plan on its own.
+struct NodeBlocker {
+    NetworkBlock Block;  // NoRate, FixedBreaksRule, FixedRateOutside or NoBusCover
+    std::size_t Node = 0;
+    BrokenRule Rule = BrokenRule::Phase2TooShort;  // FixedBreaksRule: the first
+    std::vector<BrokenRule> Rules{};               // and every rule broken
+    double Best = 0.0;  // NoBusCover: the node's longest bus, m (or -1: none)
 };
 
 struct NetworkFailure {
@@ -184,6 +250,10 @@ struct NetworkFailure {
     double Best = 0.0;  // NegativeTolerance: the largest T; NoBusCover: Node's longest bus, m (or -1: none)
     double NodeError = 0.0;   // NegativeTolerance: the receiver's rate error
     double OtherError = 0.0;  // and the transmitter's
+    double NodeTolerance = 0.0;  // NegativeTolerance: the receiver's tol_b
+    // Every node that blocks on its own, those no bus length can help first
+    // (Block, Node, Rule and Best are the first's); empty for NegativeTolerance.
+    std::vector<NodeBlocker> Blockers{};
 };
 
 // The best plan by these keys in turn:
@@ -209,9 +279,11 @@ std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& req
 std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
                                             const NetworkFailure& failure, Language language);
 
-// The figures of a plan, one line each: the network tolerance with the pair
-// that limits it, the spread of sample points, the longest bus.
-// Example (English): "Network tolerance ±0.3125 % (receiver old, transmitter new8)".
+// The figures of a plan, one line each: the clock margin with the pair that
+// leaves it, the network tolerance with the pair that limits it, the spread
+// of sample points, the longest bus.
+// Example (English): "Clock margin 0.6050 % (receiver old, transmitter new8)",
+// then "Network tolerance ±0.3125 % (receiver old, transmitter new8)".
 std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const NetworkPlan& plan,
                                           Language language);
 
@@ -219,6 +291,7 @@ std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const N
 enum class PlanColumn {
     Node,         // the name, with the fixed mark
     Oscillator,   // MHz
+    Clock,        // the clock tolerance, "±100 ppm" or "±0.5 %"
     Cnf1,         // "0x03"
     Cnf2,
     Cnf3,
@@ -232,7 +305,7 @@ enum class PlanColumn {
 inline constexpr std::size_t PlanColumns = static_cast<std::size_t>(PlanColumn::LongestBus) + 1;
 
 // A plan column's position in PlanHeaders and in each of PlanRows.
-// Example: PlanIndex(PlanColumn::Segments) == 5.
+// Example: PlanIndex(PlanColumn::Segments) == 6.
 constexpr std::size_t PlanIndex(PlanColumn column) { return static_cast<std::size_t>(column); }
 
 // The headers and cell texts of the plan's table, one row per node, in
