@@ -733,7 +733,7 @@ std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::stri
     }
     double fraction = 0.0;
     if (unit.empty() || unit == "ppm") {
-        fraction = value * 1e-6;
+        fraction = value / 1e6;
     } else if (unit == "%") {
         fraction = value / 100.0;
     } else {
