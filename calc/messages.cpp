@@ -428,7 +428,7 @@ constexpr Entry kCatalogue[] = {
      "--format {0} does not show a network: use table, json, c, bytes or iplink."},
     {Msg::CliUnknownNode, "--node-loop-delay {0}：没有名为 {1} 的 --node。",
      "--node-loop-delay {0}: no --node is named {1}."},
-    {Msg::NetworkListSeparator, "、", ", "},
+    {Msg::NetworkListSeparator, "，", ", "},
     {Msg::NetworkLikeIt, "与其同型的节点", "a node like it"},
     {Msg::NetworkFixedBreaksMany, "节点 {0} 的固定寄存器值 {1} 违反多条规则：{2}。",
      "The fixed bytes {1} of node {0} break several rules: {2}."},

@@ -828,14 +828,15 @@ TEST(Cli, NetworkPlanInEachFormat) {
     EXPECT_EQ(table.code, 0) << table.err;
     EXPECT_EQ(Lines(table.out),
               (std::vector<std::string>{
-                  "Node         Osc MHz  CNF1  CNF2  CNF3  NBT:PS:PS1:PS2  SJW  Sample point    "
+                  "Node         Osc MHz     Clock  CNF1  CNF2  CNF3  NBT:PS:PS1:PS2  SJW  Sample point    "
                   "Error  Tolerance  Longest bus m",
-                  "old (fixed)       16  0x01  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "old (fixed)       16  ±100 ppm  0x01  0xB5  0x01        16:6:7:2    1        87.50%  "
                   "0.0000%   ±0.3125%            120",
-                  "new8               8  0x00  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "new8               8  ±100 ppm  0x00  0xB5  0x01        16:6:7:2    1        87.50%  "
                   "0.0000%   ±0.3125%            120",
-                  "new20             20  0x41  0xBF  0x02        20:8:8:3    2        85.00%  "
+                  "new20             20  ±100 ppm  0x41  0xBF  0x02        20:8:8:3    2        85.00%  "
                   "0.0000%   ±0.5000%            130",
+                  "Clock margin 0.6050 % (receiver old, transmitter new8)",
                   "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
                   "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
     const Outcome json = with({"--format", "json"});
