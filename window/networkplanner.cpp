@@ -89,6 +89,10 @@ void NetworkPlanner::CreateNodeList() {
          tr("固定寄存器值 (空：由规划选择)"), Shown(calc::Msg::PlannerLoopDelay, language_),
          Shown(calc::Msg::PlanHeaderClock, language_)});
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
+    // The short columns are as wide as their texts, leaving the bytes their room.
+    for (const int column : {static_cast<int>(kOscillator), static_cast<int>(kLoopDelay), static_cast<int>(kClock)}) {
+        nodesTable->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
     nodesTable->horizontalHeaderItem(kClock)->setToolTip(
         tr("这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值"));
