@@ -812,7 +812,57 @@ INSTANTIATE_TEST_SUITE_P(
                     kSeeHelp},
         FailureCase{"NodeCannotMakeTheRate",
                     {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"}, 1,
-                    "Node uart (11.0592 MHz)"}),
+                    "Node uart (11.0592 MHz)"},
+        // Node values read only in part are refused as the other options are.
+        FailureCase{"NodeOscillatorComma", {"--rate", "125", "--node", "a=16", "--node", "b=11,0592"}, 2,
+                    "Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; for "
+                    "11.0592 type a point.\n"},
+        FailureCase{"NodeOscillatorHalf", {"--rate", "125", "--node", "a=16,5"}, 2, "for 16.5 type a point"},
+        FailureCase{"NodeOscillatorLetter", {"--rate", "125", "--node", "a=16x"}, 2,
+                    "Node a: 16x was read as 16 MHz"},
+        FailureCase{"NodeLoopDelayLetter",
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=150x"}, 2,
+                    "Node a: 150x was read as 150 ns"},
+        FailureCase{"NodeLoopDelayEmpty", {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a="}, 64,
+                    "loop delay"},
+        FailureCase{"NodeLoopDelayWithoutEquals",
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a"}, 64, "loop delay"},
+        FailureCase{"NodeLoopDelayTwice",
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=100", "--node-loop-delay",
+                     "a=200"},
+                    64, "--node-loop-delay a=200: node a is given more than once."},
+        // Clocks.
+        FailureCase{"NodeClockOfNoNode", {"--rate", "125", "--node", "a=16", "--node-clock", "b=30"}, 64,
+                    "--node-clock b=30: no --node is named b."},
+        FailureCase{"NodeClockTwice",
+                    {"--rate", "125", "--node", "a=16", "--node-clock", "a=30", "--node-clock", "a=0.5%"}, 64,
+                    "--node-clock a=0.5%: node a is given more than once."},
+        FailureCase{"NodeClockNoNumber", {"--rate", "125", "--node", "a=16", "--node-clock", "a=fast"}, 64,
+                    "clock tolerance must be 0 ~ 50000 ppm"},
+        FailureCase{"NodeClockEmpty", {"--rate", "125", "--node", "a=16", "--node-clock", "a="}, 64,
+                    "clock tolerance"},
+        FailureCase{"NodeClockTooPoor", {"--rate", "125", "--node", "a=16", "--node-clock", "a=6%"}, 64,
+                    "clock tolerance"},
+        FailureCase{"NodeClocksTooPoorToPlan",
+                    {"--rate", "500", "--tolerance", "--node", "a=16", "--node", "b=20", "--node-clock",
+                     "a=1.6%", "--node-clock", "b=1.6%"},
+                    1, "No choice holds the nodes' clocks"},
+        FailureCase{"NodeClockWithoutNode", {"--rate", "125", "--node-clock", "a=1"}, 64, kSeeHelp},
+        // Names that would define the same macros.
+        FailureCase{"NodeNamesEqual", {"--rate", "125", "--node", "a=16", "--node", "a=8"}, 64,
+                    "The node names a and a define the same macros (A_MCP2515_CNF1)"},
+        FailureCase{"NodeNamesInCapitals", {"--rate", "125", "--node", "a=16", "--node", "A=8"}, 64,
+                    "The node names a and A define the same macros"},
+        FailureCase{"NodeNamesDashUnderscore", {"--rate", "125", "--node", "x-1=16", "--node", "x_1=8"}, 64,
+                    "(X_1_MCP2515_CNF1)"},
+        FailureCase{"NodeNameIsAnotherDefault", {"--rate", "125", "--node", "8", "--node", "node1=16"}, 64,
+                    "The node names node1 and node1"},
+        FailureCase{"SeventeenNodes",
+                    {"--rate", "125", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node",
+                     "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16",
+                     "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node",
+                     "16", "--node", "16"},
+                    64, "A network takes at most 16 nodes."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Cli, NetworkPlanInEachFormat) {
@@ -913,6 +963,41 @@ TEST(Cli, HelpNamesEveryOption) {
     // The shell completions read an option's values from this line.
     EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg}=table\n"), std::string::npos)
         << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Sixteen nodes plan; each node's clock is planned for and shown.
+TEST(Cli, SixteenNodesPlanWithTheirClocks) {
+    std::vector<std::string> args = {"--rate", "125", "--format", "json"};
+    for (int i = 0; i < 16; ++i) {
+        args.push_back("--node");
+        args.push_back(i % 2 == 0 ? "16" : "8");
+    }
+    args.insert(args.end(), {"--node-clock", "node3=0.5%", "--node-clock", "node4=30 ppm"});
+    const Outcome run = English(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["nodes"].size(), 16u);
+    EXPECT_EQ(json["nodes"][0]["clock_tolerance"], 100e-6);
+    EXPECT_EQ(json["nodes"][2]["clock_tolerance"], 0.005);
+    EXPECT_EQ(json["nodes"][3]["clock_tolerance"], 30e-6);
+    EXPECT_GE(json["clock_margin"].get<double>(), 0.0);
+    // The resonator leaves the least room: 2 x 1/320 - (0 + 0.5 % + 100 ppm).
+    EXPECT_DOUBLE_EQ(json["clock_margin"].get<double>(), 2.0 / 320.0 - 0.005 - 100e-6);
+    EXPECT_EQ(json["margin_left_by"]["transmitter"], "node3");
+}
+
+// 20 kbps within 1 %: exact, at the usual 87.5 %, not the most tolerant
+// 13:1:5:6 at -0.7444 %.
+TEST(Cli, TwentyKbpsPlanIsExact) {
+    const Outcome run = English({"--rate", "20", "--tolerance", "--node", "a=16", "--node", "b=16", "--format",
+                                 "bytes"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "a: 0x18, 0xA7, 0x01\nb: 0x18, 0xA7, 0x01\n");
 }
 
 }  // namespace
