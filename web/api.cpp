@@ -362,6 +362,7 @@ constexpr std::pair<const char*, calc::Msg> kSharedTexts[] = {
     {"nodeName", calc::Msg::PlannerName},
     {"nodeOscillator", calc::Msg::PlannerOscillator},
     {"nodeLoopDelay", calc::Msg::PlannerLoopDelay},
+    {"nodeClock", calc::Msg::PlanHeaderClock},
     {"allNodes", calc::Msg::PlannerAllNodes},
 };
 
