@@ -428,6 +428,8 @@ constexpr Entry kCatalogue[] = {
      "--format {0} does not show a network: use table, json, c, bytes or iplink."},
     {Msg::CliUnknownNode, "--node-loop-delay {0}：没有名为 {1} 的 --node。",
      "--node-loop-delay {0}: no --node is named {1}."},
+    {Msg::RateBelowLowest, "波特率至少为 0.001 Kbps (1 bit/s)，例如 125。",
+     "The bit rate must be at least 0.001 kbps (1 bit/s), for example 125."},
     {Msg::NetworkListSeparator, "，", ", "},
     {Msg::NetworkLikeIt, "与其同型的节点", "a node like it"},
     {Msg::NetworkFixedBreaksMany, "节点 {0} 的固定寄存器值 {1} 违反多条规则：{2}。",

@@ -282,6 +282,7 @@ enum class Msg {
     CliTooManyNodes,         // {0} the most
     CliNetworkFormat,        // {0} the format
     CliUnknownNode,          // {0} the option's text, {1} the name
+    RateBelowLowest,         // a target rate above 0 but below 1 bit/s
     // The nodes' clocks and names.
     NetworkListSeparator,    // between names in a list
     NetworkLikeIt,           // the transmitter when it is a node like the receiver

@@ -164,6 +164,7 @@ std::string_view RequestErrorMessage(RequestError error, Language language) {
     case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
     case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
     case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);
+    case RequestError::RateBelowLowest: return Pattern(Msg::RateBelowLowest, language);
     }
     return Pattern(Msg::CannotCalculate, language);
 }

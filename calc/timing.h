@@ -94,6 +94,8 @@ enum class RequestError {
                             // or so small (below about 7e-304 MHz) that the time
                             // quantum in ns, 2e9 x 64 / OscillatorHz, is not finite
     ZeroRateAndOscillator,  // both 0: every configuration would match, errors 0/0
+    RateBelowLowest,        // a target rate above 0 but below 0.001 kbps (1 bit/s), where
+                            // a target is read as one (ReadDecodeAt, the planner)
 };
 
 // The message shown to the user for a refusal, UTF-8, naming the valid range.

@@ -797,6 +797,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64,
                     "--format csv"},
         FailureCase{"NodeRateZero", {"--rate", "0", "--node", "16"}, 2, "bit rate"},
+        // Below 1 bit/s: the real lower limit.
+        FailureCase{"NodeRateBelowLowest", {"--rate", "0.0001", "--node", "16"}, 2,
+                    "The bit rate must be at least 0.001 kbps (1 bit/s), for example 125.\n"},
+        FailureCase{"DecodeRateBelowLowest", {"--decode", "03 BC 01", "--rate", "0.0001"}, 64,
+                    "at least 0.001 kbps"},
         FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 64,
                     "bus length"},
         FailureCase{"FixedNodeAtAnotherRate",

@@ -96,6 +96,7 @@ std::string_view RefusalCode(const Refusal& refusal) {
         switch (*error) {
         case calc::RequestError::SjwOutOfRange: return "sjw";
         case calc::RequestError::RateOutOfRange: return "rate";
+        case calc::RequestError::RateBelowLowest: return "rate";
         case calc::RequestError::OscillatorOutOfRange: return "oscillator";
         case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
         }
