@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace calc {
@@ -217,33 +218,28 @@ struct Settings {
 };
 
 // The error column's text as a rank, exact first: equal texts are equal, as
-// the single-row recommendation compares them. Each distinct error's text is
-// made once.
+// the single-row recommendation compares them. The text's digits without
+// its point are its value in 0.0001 %, so each distinct error's text is made
+// once and compared as that number.
 struct ErrorRank {
     std::vector<double> values;  // distinct, ascending
-    std::vector<int> rank;       // of each value
+    std::vector<long long> rank;  // of each value: 0 exact, else 1 + the shown digits
 
     void Sort() {
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
-        std::vector<std::pair<bool, std::string>> shown;
-        for (const double e : values) shown.emplace_back(e != 0.0, ShownErrorMagnitude(e));
-        const auto less = [](const auto& a, const auto& b) {
-            if (a.first != b.first) return !a.first;
-            if (a.second.size() != b.second.size()) return a.second.size() < b.second.size();
-            return a.second < b.second;
-        };
-        std::vector<std::pair<bool, std::string>> order = shown;
-        std::sort(order.begin(), order.end(), less);
-        order.erase(std::unique(order.begin(), order.end()), order.end());
-        for (const auto& key : shown) {
-            rank.push_back(static_cast<int>(std::lower_bound(order.begin(), order.end(), key, less) -
-                                            order.begin()));
+        for (const double e : values) {
+            long long shown = 0;
+            for (const char c : ShownErrorMagnitude(e)) {
+                if (c >= '0' && c <= '9') shown = shown * 10 + (c - '0');
+            }
+            rank.push_back(e == 0.0 ? 0 : 1 + shown);
         }
     }
     int Of(double e) const {
-        return rank[static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), e) -
-                                             values.begin())];
+        const long long r = rank[static_cast<std::size_t>(
+            std::lower_bound(values.begin(), values.end(), e) - values.begin())];
+        return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max()));
     }
 };
 
@@ -327,13 +323,14 @@ Settings SettingsOf(const NetworkRequest& request) {
         }
         out.nodes.push_back(std::move(settings));
     }
-    // Blockers no bus length can help come first.
-    std::stable_sort(out.blockers.begin(), out.blockers.end(), [](const NodeBlocker& a, const NodeBlocker& b) {
-        const auto lengthHelps = [](const NodeBlocker& x) {
-            return x.Block == NetworkBlock::NoBusCover && x.Best >= 0.0;
-        };
-        return !lengthHelps(a) && lengthHelps(b);
-    });
+    // Blockers no bus length can help come first, each group in node order.
+    std::vector<NodeBlocker> ordered;
+    for (const bool lengthHelps : {false, true}) {
+        for (const NodeBlocker& b : out.blockers) {
+            if ((b.Block == NetworkBlock::NoBusCover && b.Best >= 0.0) == lengthHelps) ordered.push_back(b);
+        }
+    }
+    out.blockers = std::move(ordered);
     ErrorRank errors;
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
         if (request.Nodes[n].FixedBytes) continue;
@@ -506,8 +503,7 @@ std::optional<Keys> FrameKeys(const Sorted& s, const Frame& f, const Keys& best)
 // Calls visit(frame) for every frame some choice can fill: every window no
 // wider than limit (for one node, the node against one like itself), then,
 // with two nodes or more, every setting's own frame.
-template <typename Visit>
-void EachFrame(const Sorted& s, double limit, Visit&& visit) {
+void EachFrame(const Sorted& s, double limit, const std::function<void(const Frame&)>& visit) {
     const std::size_t count = s.nodes.size();
     Frame f{.lo = 0.0, .hi = 0.0, .spans = std::vector<Span>(count)};
     const auto fill = [&] {
