@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace calc {
@@ -134,6 +133,7 @@ struct Candidate {
 
 struct NodeSettings {
     std::vector<Candidate> candidates;
+    double clock = 0.0;  // df
     double loopNs;
     double otherLoopNs;
     double roundTripNs;
@@ -270,6 +270,7 @@ Settings SettingsOf(const NetworkRequest& request) {
             .otherLoopNs = loops.other,
             .roundTripNs = RoundTripNs(request.Bus.LengthM, loops.own, loops.other),
         };
+        settings.clock = clock;
         const auto fail = [&](NetworkBlock block) -> NodeBlocker& {
             out.blockers.push_back(NodeBlocker{.Block = block, .Node = n});
             return out.blockers.back();
@@ -366,6 +367,8 @@ Settings SettingsOf(const NetworkRequest& request) {
 // it)), the spanning node's own room being the least of the latter. A frame
 // never shows more room than its choice has, so the best keys over all
 // frames, each frame's keys found node by node, are the best plan's keys.
+// Only a node whose df is larger than every other's can hold both ends
+// alone, so only its settings get frames of their own.
 // Subtraction rounds monotonically, so window and pair give the same doubles.
 
 struct Keys {
@@ -404,6 +407,7 @@ struct Sorted {
     std::vector<std::vector<const Candidate*>> nodes;
     std::vector<double> lows;   // every distinct e - df, ascending
     std::vector<double> highs;  // every distinct e + df, ascending
+    std::vector<double> clocks; // each node's df
     double widest = 0.0;        // the largest 2 x cap: no sound window is wider
 };
 
@@ -421,6 +425,7 @@ Sorted SortCandidates(const std::vector<NodeSettings>& settings) {
             return a->result.RateError < b->result.RateError;
         });
         s.nodes.push_back(std::move(cs));
+        s.clocks.push_back(n.clock);
     }
     for (auto* v : {&s.lows, &s.highs}) {
         std::sort(v->begin(), v->end());
@@ -503,7 +508,8 @@ std::optional<Keys> FrameKeys(const Sorted& s, const Frame& f, const Keys& best)
 // Calls visit(frame) for every frame some choice can fill: every window no
 // wider than limit (for one node, the node against one like itself), then,
 // with two nodes or more, every setting's own frame.
-void EachFrame(const Sorted& s, double limit, const std::function<void(const Frame&)>& visit) {
+template <typename Visit>
+void EachFrame(const Sorted& s, double limit, Visit&& visit) {
     const std::size_t count = s.nodes.size();
     Frame f{.lo = 0.0, .hi = 0.0, .spans = std::vector<Span>(count)};
     const auto fill = [&] {
@@ -525,6 +531,10 @@ void EachFrame(const Sorted& s, double limit, const std::function<void(const Fra
     }
     if (count < 2) return;
     for (std::size_t p = 0; p < count; ++p) {
+        // Only a clock wider than every other's can span them all alone.
+        bool widest = true;
+        for (std::size_t n = 0; n < count; ++n) widest = widest && (n == p || s.clocks[n] < s.clocks[p]);
+        if (!widest) continue;
         for (std::size_t i = 0; i < s.nodes[p].size(); ++i) {
             const Candidate* c = s.nodes[p][i];
             f.lo = c->lo;
