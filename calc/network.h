@@ -1,7 +1,16 @@
 #pragma once
-// Several nodes on one bus: one setting per node, chosen together so that the
-// whole network keeps the largest oscillator tolerance. Standard library
-// only; texts are UTF-8.
+// Several nodes on one bus: one setting per node, chosen together so that
+// every node's real clock is held. Standard library only; texts are UTF-8.
+//
+// The clock rule. Node n's clock may be off by df_n (NetworkNode::
+// ClockTolerance, +/-100 ppm unless given). A plan is sound when for every
+// receiver b and every other transmitter a
+//     |e_a - e_b| + df_a + df_b <= 2 x tol_b,
+// the two clocks' worst difference within what b's setting absorbs; the
+// least 2 x tol_b - (|e_a - e_b| + df_a + df_b) is the plan's margin. One
+// node alone is planned against a node like itself (2 tol - 2 df). The
+// network tolerance T below is kept as a figure: the df every clock could
+// have if all were alike.
 //
 // The model. For node n with a setting, e_n is its rate error (achieved /
 // target - 1, TimingResult::RateError) and tol_n its oscillator tolerance
@@ -29,7 +38,9 @@
 // (00 B5 01, 87.5 %); 20 MHz has no 87.5 % point (Brp x Nbt = 40 gives 20,
 // 10 or 8 TQ) and takes 20:8:8:3 at 85 % with SJW 2 (SJW 1 would allow only
 // 1 / 400 = 0.25 %): 41 BF 02, tol 0.5 %. Spread 2.5 %; the longest bus is
-// old's (6 x 250 ns / 2 - 150 ns) / 5 ns/m = 120 m.
+// old's (6 x 250 ns / 2 - 150 ns) / 5 ns/m = 120 m. With every clock at
+// +/-100 ppm the margin is 2 x 0.3125 % - (0 + 100 ppm + 100 ppm) = 0.6050 %,
+// left by receiver old and transmitter new8.
 
 #include "bus.h"
 #include "controller.h"
@@ -256,18 +267,21 @@ struct NetworkFailure {
     std::vector<NodeBlocker> Blockers{};
 };
 
-// The best plan by these keys in turn:
-// 1. the largest network tolerance T;
-// 2. the smallest spread of sample points (max - min over the nodes, exact);
-// 3. the sample points nearest the network's (the bus's NetworkSamplePoint,
-//    or RecommendedSamplePoint of the rate): the smallest distance of the
-//    farthest node;
-// 4. the longest bus (the smallest LongestBusM over the nodes);
+// The best sound plan (margin >= 0, NetworkPlan::MarginFraction) by these
+// keys in turn:
+// 1. the rate nearest the target: the smallest largest |RateError| of the
+//    free nodes as the error column shows it (0.0001 %), exact first;
+// 2. the sample points nearest the network's, as the single-row
+//    recommendation takes them: the farthest node's distance from the bus's
+//    NetworkSamplePoint, or, without one, from RecommendedSamplePoint of the
+//    rate with every point at or below it before any above;
+// 3. the longest bus (the smallest LongestBusM over the nodes);
+// 4. the largest margin;
 // 5. each node's first setting in search order, node by node (Brp, PropSeg,
 //    PhaseSeg1, PhaseSeg2, then the smaller SJW).
 // Exact: the same plan as trying every combination of the nodes' settings.
 // Example: the worked example above gives old 01 B5 01, new8 00 B5 01 and
-// new20 41 BF 02, T = 0.3125 % (receiver old, transmitter new8).
+// new20 41 BF 02, margin 0.6050 % (receiver old, transmitter new8).
 std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request);
 
 // Why no plan exists and what would help, one sentence a line: the node and
