@@ -408,19 +408,23 @@ struct Sorted {
     std::vector<double> lows;   // every distinct e - df, ascending
     std::vector<double> highs;  // every distinct e + df, ascending
     std::vector<double> clocks; // each node's df
-    double widest = 0.0;        // the largest 2 x cap: no sound window is wider
+    // 2 x the least over the nodes of a node's largest cap: every node needs
+    // room in a sound window, and a setting's room is at most cap - width / 2.
+    double widest = 0.0;
 };
 
 Sorted SortCandidates(const std::vector<NodeSettings>& settings) {
     Sorted s;
     for (const NodeSettings& n : settings) {
         std::vector<const Candidate*> cs;
+        double most = -std::numeric_limits<double>::infinity();
         for (const Candidate& c : n.candidates) {
             cs.push_back(&c);
             s.lows.push_back(c.lo);
             s.highs.push_back(c.hi);
-            s.widest = std::max(s.widest, 2.0 * c.cap);
+            most = std::max(most, 2.0 * c.cap);
         }
+        s.widest = s.nodes.empty() ? most : std::min(s.widest, most);
         std::stable_sort(cs.begin(), cs.end(), [](const Candidate* a, const Candidate* b) {
             return a->result.RateError < b->result.RateError;
         });
@@ -555,8 +559,9 @@ SearchResult Search(const Settings& settings) {
     SearchResult out;
     const Sorted s = SortCandidates(settings.nodes);
     Keys best;
+    // The best frames, kept without their spans (found again below).
     std::vector<Frame> frames;
-    // A sound window is never wider than the widest room: m_b <= cap_b - (U - Lo) / 2.
+    // A sound window is never wider than Sorted::widest.
     EachFrame(s, s.widest, [&](const Frame& f) {
         const auto k = FrameKeys(s, f, best);
         if (!k || k->margin < 0.0) return;
@@ -564,11 +569,22 @@ SearchResult Search(const Settings& settings) {
             best = *k;
             frames.clear();
         }
-        if (KeysEqual(*k, best)) frames.push_back(f);
+        if (KeysEqual(*k, best)) {
+            frames.push_back(Frame{.lo = f.lo, .hi = f.hi, .spanning = f.spanning, .setting = f.setting, .spans = {}});
+        }
     });
     // The last key: in each best frame, each node's first setting in search
     // order that keeps the keys; the earliest of all frames.
-    for (const Frame& f : frames) {
+    for (Frame& f : frames) {
+        f.spans.resize(s.nodes.size());
+        for (std::size_t n = 0; n < s.nodes.size(); ++n) {
+            if (n == f.spanning) {
+                const auto at = std::find(s.nodes[n].begin(), s.nodes[n].end(), f.setting) - s.nodes[n].begin();
+                f.spans[n] = {static_cast<std::size_t>(at), static_cast<std::size_t>(at) + 1};
+            } else {
+                f.spans[n] = SpanOf(s.nodes[n], f.lo, f.hi);
+            }
+        }
         std::vector<const Candidate*> pick(s.nodes.size(), nullptr);
         bool complete = true;
         for (std::size_t n = 0; n < s.nodes.size() && complete; ++n) {
