@@ -393,11 +393,6 @@ constexpr Entry kCatalogue[] = {
      "round trip of {1} ns (2 × {2} m × 5 ns/m + {3} ns + {4} ns); {5}."},
     {Msg::NetworkLongestOfNode, "它最长只允许 {0} m 的总线", "it allows a bus of at most {0} m"},
     {Msg::NetworkNoBusAtAll, "连 0 m 的总线也不够", "it covers not even a 0 m bus"},
-    {Msg::NetworkNegative,
-     "任何组合的网络容差都小于 0：最大为 {0}，接收节点 {1} (误差 {3}) 吸收不了发送节点 {2} (误差 {4}) "
-     "的波特率误差，晶振再准也不行。",
-     "Every choice leaves a network tolerance below 0: at best {0}, receiver {1} (error {3}) "
-     "cannot absorb the rate error of transmitter {2} (error {4}), even with perfect crystals."},
     {Msg::NetworkHelpNewBytes, "节点 {0} 换用新的寄存器值即可规划 (时钟余量 {1} %)。",
      "New bytes for node {0} would give a plan (clock margin {1} %)."},
     {Msg::NetworkHelpRate, "列表中低于目标的最高可规划波特率为 {0} (时钟余量 {1} %)。",

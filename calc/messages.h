@@ -263,7 +263,6 @@ enum class Msg {
     NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*
     NetworkLongestOfNode,    // {0} m
     NetworkNoBusAtAll,
-    NetworkNegative,         // {0} best percent, {1} receiver, {2} transmitter, {3} receiver's error, {4} transmitter's error
     NetworkHelpNewBytes,     // {0} node, {1} percent
     NetworkHelpRate,         // {0} rate, {1} percent
     NetworkHelpNoRate,       // {0} rate
