@@ -297,7 +297,14 @@ Problems CheckNetwork(Bytes data) {
         }
         if (!NameRule(node->Name)) report.Add("node name \"", node->Name, "\" breaks the name rule");
         if (!(node->OscillatorHz > 0.0) || !std::isfinite(node->OscillatorHz)) report.Add("node oscillator ", node->OscillatorHz);
-        nodes.push_back(*node);
+        // Choice bit 3: the nodes' clocks differ (perfect, crystals of 30 and
+        // 100 ppm, resonators of 0.3 % and 0.5 %), from bits 4 ~ 7 on.
+        calc::NetworkNode planned = *node;
+        if (choices & 8) {
+            constexpr double kClocks[] = {0.0, 30e-6, 100e-6, 0.003, 0.005};
+            planned.ClockTolerance = kClocks[((choices >> 4) + nodes.size()) % std::size(kClocks)];
+        }
+        nodes.push_back(planned);
     }
     if (unreadable || nodes.empty()) return report.Take();
 
