@@ -24,7 +24,9 @@ std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorTe
     if (!rateText.empty()) {
         const double target = ReadNumber(rateText) * RateScale;
         if (!(target >= 1.0) || !std::isfinite(target)) {
-            return std::unexpected(RequestError::RateOutOfRange);
+            // A positive rate below 1 bit/s is told the real lower limit.
+            return std::unexpected(target > 0.0 && target < 1.0 ? RequestError::RateBelowLowest
+                                                                 : RequestError::RateOutOfRange);
         }
         at.TargetRate = target;
     }

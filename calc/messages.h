@@ -265,7 +265,6 @@ enum class Msg {
     NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*
     NetworkLongestOfNode,    // {0} m
     NetworkNoBusAtAll,
-    NetworkNegative,         // {0} best percent, {1} receiver, {2} transmitter, {3} receiver's error, {4} transmitter's error
     NetworkHelpNewBytes,     // {0} node, {1} percent
     NetworkHelpRate,         // {0} rate, {1} percent
     NetworkHelpNoRate,       // {0} rate
@@ -284,6 +283,24 @@ enum class Msg {
     CliTooManyNodes,         // {0} the most
     CliNetworkFormat,        // {0} the format
     CliUnknownNode,          // {0} the option's text, {1} the name
+    RateBelowLowest,         // a target rate above 0 but below 1 bit/s
+    // The nodes' clocks and names.
+    NetworkListSeparator,    // between names in a list
+    NetworkLikeIt,           // the transmitter when it is a node like the receiver
+    NetworkFixedBreaksMany,  // {0} node, {1} bytes, {2} every BrokenRuleText
+    NetworkFixedNoBusCover,  // {0} node, {1} bytes, {2} prop ns, {3} round trip ns, {4} length m, {5} own loop ns, {6} other loop ns, {7} NetworkLongest*
+    NetworkUnsound,          // {0} receiver, {1} transmitter, {2} receiver's error, {3} transmitter's, {4} receiver's clock ppm, {5} transmitter's, {6} needed %, {7} 2 x tol %, {8} short by %
+    NetworkHelpClocks,       // {0} ppm
+    NetworkHelpNewBytesMany, // {0} nodes, {1} margin percent
+    NetworkMargin,           // {0} margin percent, {1} receiver, {2} transmitter
+    NetworkMarginSelf,       // {0} margin percent, {1} receiver
+    PlanHeaderClock,
+    NodeBadClock,            // {0} the node's text
+    NodeNamesCollide,        // {0} one name, {1} the other, {2} the prefix they share
+    CliNodeClock,            // --node-clock
+    CliRepeatedNode,         // {0} the option, {1} the option's text, {2} the name
+    CliUnknownNodeIn,        // {0} the option, {1} the option's text, {2} the name
+    NodeReadAs,              // {0} node, {1} ReadingNote
 
     // The bit drawing.
     DrawTitle,            // {0} Nbt, {1} bit time us, {2} TQ ns

@@ -1,7 +1,16 @@
 #pragma once
-// Several nodes on one bus: one setting per node, chosen together so that the
-// whole network keeps the largest oscillator tolerance. Standard library
-// only; texts are UTF-8.
+// Several nodes on one bus: one setting per node, chosen together so that
+// every node's real clock is held. Standard library only; texts are UTF-8.
+//
+// The clock rule. Node n's clock may be off by df_n (NetworkNode::
+// ClockTolerance, +/-100 ppm unless given). A plan is sound when for every
+// receiver b and every other transmitter a
+//     |e_a - e_b| + df_a + df_b <= 2 x tol_b,
+// the two clocks' worst difference within what b's setting absorbs; the
+// least 2 x tol_b - (|e_a - e_b| + df_a + df_b) is the plan's margin. One
+// node alone is planned against a node like itself (2 tol - 2 df). The
+// network tolerance T below is kept as a figure: the df every clock could
+// have if all were alike.
 //
 // The model. For node n with a setting, e_n is its rate error (achieved /
 // target - 1, TimingResult::RateError) and tol_n its oscillator tolerance
@@ -29,7 +38,9 @@
 // (00 B5 01, 87.5 %); 20 MHz has no 87.5 % point (Brp x Nbt = 40 gives 20,
 // 10 or 8 TQ) and takes 20:8:8:3 at 85 % with SJW 2 (SJW 1 would allow only
 // 1 / 400 = 0.25 %): 41 BF 02, tol 0.5 %. Spread 2.5 %; the longest bus is
-// old's (6 x 250 ns / 2 - 150 ns) / 5 ns/m = 120 m.
+// old's (6 x 250 ns / 2 - 150 ns) / 5 ns/m = 120 m. With every clock at
+// +/-100 ppm the margin is 2 x 0.3125 % - (0 + 100 ppm + 100 ppm) = 0.6050 %,
+// left by receiver old and transmitter new8.
 
 #include "bus.h"
 #include "controller.h"
@@ -43,12 +54,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace calc {
 
 // The most nodes one plan takes.
 inline constexpr std::size_t MaxNetworkNodes = 16;
+// A node's clock tolerance when none is given: +/-100 ppm, a plain quartz
+// crystal's whole budget (about +/-30 ppm at 25 degrees C, +/-50 ppm over
+// -40 ... 85 degrees C and a few ppm a year of ageing, rounded up).
+inline constexpr double DefaultClockTolerance = 100e-6;
+// The largest clock tolerance a node takes: +/-5 %, far beyond any crystal
+// or resonator (no CAN setting allows more than +/-1.58 %).
+inline constexpr double MaxClockTolerance = 0.05;
 // The longest node name, in characters.
 inline constexpr std::size_t MaxNodeNameLength = 32;
 
@@ -64,6 +83,10 @@ struct NetworkNode {
     // The node's own loop delay through transceiver and controller, ns;
     // none: the bus's LoopDelayNs.
     std::optional<double> LoopDelayNs;
+    // How far the node's clock may be off its nominal frequency, a fraction
+    // (0 ... MaxClockTolerance; 1e-4 is +/-100 ppm, 0.005 a +/-0.5 %
+    // resonator).
+    double ClockTolerance = DefaultClockTolerance;
 };
 
 // The network to plan.
@@ -90,6 +113,7 @@ enum class NodeTextProblem {
     BadOscillator,  // the oscillator is not a positive number of MHz
     BadBytes,       // the text after ":" is not three register bytes (Bytes says why)
     BadLoopDelay,   // the node's own loop delay is not a number of ns, 0 or more
+    BadClock,       // the clock tolerance is not 0 ... 50000 ppm or 0 ... 5 %
 };
 
 struct NodeTextError {
@@ -112,10 +136,46 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
 // ns, read as the loop delay box reads it (blank: the bus's).
 // Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
 // MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
+// clockText: the clock tolerance as ReadClockTolerance reads it (blank:
+// DefaultClockTolerance).
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
-                                                   std::string_view loopDelayText = {});
+                                                   std::string_view loopDelayText = {},
+                                                   std::string_view clockText = {});
+
+// Reads a node's clock tolerance: a number of ppm, with or without "ppm",
+// or a percent with "%" (blanks anywhere, units in any case), 0 ... 50000 ppm
+// (5 %); none for a blank text; BadClock otherwise, and for any other text
+// after the number.
+// Example: ReadClockTolerance("100") == 100e-6, ReadClockTolerance("30 ppm")
+// == 30e-6, ReadClockTolerance("0.5%") == 0.005, ReadClockTolerance("")
+// has no value, ReadClockTolerance("5x").error().Problem == BadClock.
+std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::string_view text);
+
+// The reading notes of a node's texts (the oscillator and the loop delay
+// read as their boxes read them, ReadingNote), each prefixed by the node's
+// name; none for clean texts.
+// Example: NodeReadingNotes("b", "11,0592", "", Language::English) holds
+// one note, "Node b: 11,0592 was read as 11 MHz: ...".
+std::vector<std::string> NodeReadingNotes(std::string_view name, std::string_view oscillatorText,
+                                          std::string_view loopDelayText, Language language);
+
+// The same for a node's text as ReadNode reads it (its oscillator).
+// Example: NodeTextNotes("b=11,0592", 1, Language::English) holds one note;
+// NodeTextNotes("b=11.0592", 1, ...) none.
+std::vector<std::string> NodeTextNotes(std::string_view text, std::size_t index, Language language);
+
+// The first two nodes whose names collide: equal once upper-cased with "-"
+// as "_", as the C defines name them (NodeAsC), so that "a" and "A", "x-1"
+// and "x_1" would define the same macros; none when every name stands apart.
+// Example: for nodes named "node1", "x-1" and "X_1" gives {1, 2}.
+std::optional<std::pair<std::size_t, std::size_t>> CollidingNodes(const std::vector<NetworkNode>& nodes);
+
+// The message for two colliding node names.
+// Example (English): for "x-1" and "X_1": "The node names x-1 and X_1 define
+// the same macros (X_1_MCP2515_CNF1): give each node a name of its own."
+std::string CollidingNodesMessage(std::string_view one, std::string_view other, Language language);
 
 // Reads a node's own loop delay as the loop delay box reads it: ns, 0 or
 // more and finite; none for a blank text; BadLoopDelay otherwise.
@@ -165,6 +225,12 @@ struct NetworkPlan {
     std::size_t Transmitter;
     double SamplePointSpread;  // max - min sample point over the nodes, fraction
     double LongestBusM;        // the smallest LongestBusM over the nodes, m
+    // The room the clocks leave: the least over receivers b and transmitters
+    // a of 2 x tol_b - (|e_a - e_b| + df_a + df_b), >= 0, and that pair (a
+    // node like b itself counts too: MarginTransmitter == MarginReceiver).
+    double MarginFraction = 0.0;
+    std::size_t MarginReceiver = 0;
+    std::size_t MarginTransmitter = 0;
 };
 
 // What blocks every plan.
@@ -173,7 +239,18 @@ enum class NetworkBlock {
     FixedBreaksRule,   // Node's bytes break Rule
     FixedRateOutside,  // Node's bytes give a rate outside the rate box
     NoBusCover,        // no setting of Node covers its round trip (with SJW <= PS1)
-    NegativeTolerance, // every choice leaves T < 0; Best is the largest, Node receives from Other
+    // no choice is sound: Best is the largest margin (< 0), left by receiver
+    // Node and transmitter Other
+    NegativeTolerance,
+};
+
+// One node that blocks every plan on its own.
+struct NodeBlocker {
+    NetworkBlock Block;  // NoRate, FixedBreaksRule, FixedRateOutside or NoBusCover
+    std::size_t Node = 0;
+    BrokenRule Rule = BrokenRule::Phase2TooShort;  // FixedBreaksRule: the first
+    std::vector<BrokenRule> Rules{};               // and every rule broken
+    double Best = 0.0;  // NoBusCover: the node's longest bus, m (or -1: none)
 };
 
 struct NetworkFailure {
@@ -184,20 +261,27 @@ struct NetworkFailure {
     double Best = 0.0;  // NegativeTolerance: the largest T; NoBusCover: Node's longest bus, m (or -1: none)
     double NodeError = 0.0;   // NegativeTolerance: the receiver's rate error
     double OtherError = 0.0;  // and the transmitter's
+    double NodeTolerance = 0.0;  // NegativeTolerance: the receiver's tol_b
+    // Every node that blocks on its own, those no bus length can help first
+    // (Block, Node, Rule and Best are the first's); empty for NegativeTolerance.
+    std::vector<NodeBlocker> Blockers{};
 };
 
-// The best plan by these keys in turn:
-// 1. the largest network tolerance T;
-// 2. the smallest spread of sample points (max - min over the nodes, exact);
-// 3. the sample points nearest the network's (the bus's NetworkSamplePoint,
-//    or RecommendedSamplePoint of the rate): the smallest distance of the
-//    farthest node;
-// 4. the longest bus (the smallest LongestBusM over the nodes);
+// The best sound plan (margin >= 0, NetworkPlan::MarginFraction) by these
+// keys in turn:
+// 1. the rate nearest the target: the smallest largest |RateError| of the
+//    free nodes as the error column shows it (0.0001 %), exact first;
+// 2. the sample points nearest the network's, as the single-row
+//    recommendation takes them: the farthest node's distance from the bus's
+//    NetworkSamplePoint, or, without one, from RecommendedSamplePoint of the
+//    rate with every point at or below it before any above;
+// 3. the longest bus (the smallest LongestBusM over the nodes);
+// 4. the largest margin;
 // 5. each node's first setting in search order, node by node (Brp, PropSeg,
 //    PhaseSeg1, PhaseSeg2, then the smaller SJW).
 // Exact: the same plan as trying every combination of the nodes' settings.
 // Example: the worked example above gives old 01 B5 01, new8 00 B5 01 and
-// new20 41 BF 02, T = 0.3125 % (receiver old, transmitter new8).
+// new20 41 BF 02, margin 0.6050 % (receiver old, transmitter new8).
 std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request);
 
 // Why no plan exists and what would help, one sentence a line: the node and
@@ -209,9 +293,11 @@ std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& req
 std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
                                             const NetworkFailure& failure, Language language);
 
-// The figures of a plan, one line each: the network tolerance with the pair
-// that limits it, the spread of sample points, the longest bus.
-// Example (English): "Network tolerance ±0.3125 % (receiver old, transmitter new8)".
+// The figures of a plan, one line each: the clock margin with the pair that
+// leaves it, the network tolerance with the pair that limits it, the spread
+// of sample points, the longest bus.
+// Example (English): "Clock margin 0.6050 % (receiver old, transmitter new8)",
+// then "Network tolerance ±0.3125 % (receiver old, transmitter new8)".
 std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const NetworkPlan& plan,
                                           Language language);
 
@@ -219,6 +305,7 @@ std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const N
 enum class PlanColumn {
     Node,         // the name, with the fixed mark
     Oscillator,   // MHz
+    Clock,        // the clock tolerance, "±100 ppm" or "±0.5 %"
     Cnf1,         // "0x03"
     Cnf2,
     Cnf3,
@@ -232,7 +319,7 @@ enum class PlanColumn {
 inline constexpr std::size_t PlanColumns = static_cast<std::size_t>(PlanColumn::LongestBus) + 1;
 
 // A plan column's position in PlanHeaders and in each of PlanRows.
-// Example: PlanIndex(PlanColumn::Segments) == 5.
+// Example: PlanIndex(PlanColumn::Segments) == 6.
 constexpr std::size_t PlanIndex(PlanColumn column) { return static_cast<std::size_t>(column); }
 
 // The headers and cell texts of the plan's table, one row per node, in

@@ -248,7 +248,7 @@ std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
         std::optional<double> oscillator;
         for (std::string_view text : OscillatorChoices) {
             TimingRequest other = request;
-            other.OscillatorHz = ReadNumber(text) * OscillatorScale;
+            other.OscillatorHz = ReadNumberScaled(text, 6);
             if (other.OscillatorHz != request.OscillatorHz && AnyFitsBus(other, bus)) {
                 oscillator = other.OscillatorHz;
                 break;

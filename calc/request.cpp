@@ -47,8 +47,9 @@ private:
 
 // Reads as ReadNumber does; hasDigits tells whether the text begins with a
 // number at all, which a value of 0 alone cannot, and length how much of the
-// text the number takes (0 without digits).
-double Scan(std::string_view text, bool& hasDigits, std::size_t& length) {
+// text the number takes (0 without digits). The value is the number times
+// 10^shift, rounded once from its decimal digits.
+double Scan(std::string_view text, bool& hasDigits, std::size_t& length, int shift = 0) {
     Reader in(text);
     bool negative = false;
     int c = in.Peek();
@@ -104,6 +105,7 @@ double Scan(std::string_view text, bool& hasDigits, std::size_t& length) {
         }
     }
     length = in.End();
+    exponent += shift;
 
     const std::size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos) return negative ? -0.0 : 0.0;
@@ -144,6 +146,12 @@ double ReadNumber(std::string_view text) {
     return Scan(text, hasDigits, length);
 }
 
+double ReadNumberScaled(std::string_view text, int powerOfTen) {
+    bool hasDigits = false;
+    std::size_t length = 0;
+    return Scan(text, hasDigits, length, powerOfTen);
+}
+
 bool BeginsWithNumber(std::string_view text) {
     bool hasDigits = false;
     std::size_t length = 0;
@@ -164,12 +172,15 @@ std::string_view RequestErrorMessage(RequestError error, Language language) {
     case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
     case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
     case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);
+    case RequestError::RateBelowLowest: return Pattern(Msg::RateBelowLowest, language);
     }
     return Pattern(Msg::CannotCalculate, language);
 }
 
 std::expected<double, RequestError> ReadOscillatorHz(std::string_view oscillatorText) {
-    const double oscillator = ReadNumber(oscillatorText) * OscillatorScale;
+    // The Hz from the decimal digits at once: "16.1" is 16,100,000 Hz exactly,
+    // where 16.1 as a double times 10^6 would be 16,100,000.000000002.
+    const double oscillator = ReadNumberScaled(oscillatorText, 6);
     if (!std::isfinite(oscillator) || oscillator < 0.0) {
         return std::unexpected(RequestError::OscillatorOutOfRange);
     }

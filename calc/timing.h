@@ -28,6 +28,13 @@ namespace calc {
 // Example: ReadNumber(" 1 25k") == 125.0, ReadNumber("1,000") == 1.0.
 double ReadNumber(std::string_view text);
 
+// The number ReadNumber reads times 10^powerOfTen (-1000 ... 1000), rounded
+// once from its decimal digits to the nearest double, so that a decimal
+// scaled to whole units is exact when it can be.
+// Example: ReadNumberScaled("16.1", 6) == 16100000.0, where
+// ReadNumber("16.1") * 1e6 == 16100000.000000002.
+double ReadNumberScaled(std::string_view text, int powerOfTen);
+
 // Whether a text begins with a number as ReadNumber reads it: after the
 // skipped characters and an optional sign, at least one digit before or after
 // the point. A text for which this is false reads as 0.
@@ -95,6 +102,8 @@ enum class RequestError {
                             // or so small (below about 7e-304 MHz) that the time
                             // quantum in ns, 2e9 x 64 / OscillatorHz, is not finite
     ZeroRateAndOscillator,  // both 0: every configuration would match, errors 0/0
+    RateBelowLowest,        // a target rate above 0 but below 0.001 kbps (1 bit/s), where
+                            // a target is read as one (ReadDecodeAt, the planner)
 };
 
 // The message shown to the user for a refusal, UTF-8, naming the valid range.

@@ -206,7 +206,7 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::istream& i
 
 // --node: the plan in the chosen format; why there is none on err.
 int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
-              const std::string& rate, int samples, bool tolerance, calc::Format format,
+              const std::vector<std::string>& clocks, const std::string& rate, int samples, bool tolerance, calc::Format format,
               const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
               std::ostream& err, Language language) {
     if (format == calc::Format::Csv || calc::LinuxFileOf(format)) {
@@ -229,26 +229,73 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
             err << calc::NodeTextErrorMessage(node.error(), nodes[i], language) << '\n';
             return kExitUsage;
         }
+        // A value read only in part is refused here, as the other options are.
+        if (const auto notes = calc::NodeTextNotes(nodes[i], i, language); !notes.empty()) {
+            for (const std::string& note : notes) err << note << '\n';
+            return kExitRefused;
+        }
         request->Nodes.push_back(*node);
     }
-    for (const std::string& entry : loops) {
-        const std::size_t equals = entry.find('=');
-        const std::string name = entry.substr(0, equals);
-        const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
-                                       [&](const calc::NetworkNode& n) { return n.Name == name; });
-        if (node == request->Nodes.end()) {
-            err << calc::Say(Msg::CliUnknownNode, language, {entry, name}) << '\n';
-            return kExitUsage;
+    if (const auto collision = calc::CollidingNodes(request->Nodes)) {
+        err << calc::CollidingNodesMessage(request->Nodes[collision->first].Name,
+                                           request->Nodes[collision->second].Name, language)
+            << '\n';
+        return kExitUsage;
+    }
+    // --node-loop-delay and --node-clock: NAME=VALUE, one of each per node.
+    const auto perNode = [&](const char* option, const std::vector<std::string>& entries, auto&& apply) {
+        std::vector<std::string> seen;
+        for (const std::string& entry : entries) {
+            const std::size_t equals = entry.find('=');
+            const std::string name = entry.substr(0, equals);
+            const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
+                                           [&](const calc::NetworkNode& n) { return n.Name == name; });
+            if (node == request->Nodes.end()) {
+                err << (std::string_view(option) == "--node-loop-delay"
+                            ? calc::Say(Msg::CliUnknownNode, language, {entry, name})
+                            : calc::Say(Msg::CliUnknownNodeIn, language, {option, entry, name}))
+                    << '\n';
+                return kExitUsage;
+            }
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+                err << calc::Say(Msg::CliRepeatedNode, language, {option, entry, name}) << '\n';
+                return kExitUsage;
+            }
+            seen.push_back(name);
+            const std::string_view value =
+                equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1);
+            if (const int code = apply(*node, entry, value)) return code;
         }
-        const auto loop = calc::ReadNodeLoopDelay(
-            equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1));
+        return 0;
+    };
+    const int loopCode = perNode("--node-loop-delay", loops,
+                                 [&](calc::NetworkNode& node, const std::string& entry, std::string_view value) {
+        const auto loop = calc::ReadNodeLoopDelay(value);
         if (!loop || !*loop) {
             const calc::NodeTextError error{calc::NodeTextProblem::BadLoopDelay};
             err << calc::NodeTextErrorMessage(error, entry, language) << '\n';
             return kExitUsage;
         }
-        node->LoopDelayNs = *loop;
-    }
+        if (const auto notes = calc::NodeReadingNotes(node.Name, {}, value, language); !notes.empty()) {
+            for (const std::string& note : notes) err << note << '\n';
+            return kExitRefused;
+        }
+        node.LoopDelayNs = *loop;
+        return 0;
+    });
+    if (loopCode != 0) return loopCode;
+    const int clockCode = perNode("--node-clock", clocks,
+                                  [&](calc::NetworkNode& node, const std::string& entry, std::string_view value) {
+        const auto clock = calc::ReadClockTolerance(value);
+        if (!clock || !*clock) {
+            err << calc::NodeTextErrorMessage(calc::NodeTextError{calc::NodeTextProblem::BadClock}, entry, language)
+                << '\n';
+            return kExitUsage;
+        }
+        node.ClockTolerance = **clock;
+        return 0;
+    });
+    if (clockCode != 0) return clockCode;
     const auto plan = calc::PlanNetwork(*request);
     if (!plan) {
         for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
@@ -291,6 +338,7 @@ struct Options {
     std::vector<std::string> nodes;
     std::vector<std::string> nodeLoops;
     std::string controller{"mcp2515"};
+    std::vector<std::string> nodeClocks;
     // Which of the options that choose what is done were given.
     bool oscGiven = false;
     bool decodeGiven = false;
@@ -481,6 +529,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                    std::string(calc::Pattern(calc::CtlMsg::CliController, language)))
         ->check(CLI::IsMember(controllerNames))
         ->capture_default_str();
+    app.add_option("--node-clock", o.nodeClocks, t(Msg::CliNodeClock))->take_all()->needs(nodeOption);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {
@@ -742,7 +791,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     }
     if (o.controller != "mcp2515") return RunOtherController(o, *bus, out, err, language);
     if (o.nodesGiven) {
-        return PlanNodes(o.nodes, o.nodeLoops, o.rate, o.samples, o.tolerance, format, o.interfaceName,
+        return PlanNodes(o.nodes, o.nodeLoops, o.nodeClocks, o.rate, o.samples, o.tolerance, format, o.interfaceName,
                          *bus, out, err, language);
     }
     if (o.decodeGiven) {

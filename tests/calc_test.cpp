@@ -191,7 +191,7 @@ TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
 TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessageInBothLanguages) {
     const RequestError errors[] = {RequestError::SjwOutOfRange, RequestError::RateOutOfRange,
                                    RequestError::OscillatorOutOfRange,
-                                   RequestError::ZeroRateAndOscillator};
+                                   RequestError::ZeroRateAndOscillator, RequestError::RateBelowLowest};
     for (calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
         std::vector<std::string_view> seen;
         for (RequestError e : errors) {

@@ -811,6 +811,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64,
                     "--format csv"},
         FailureCase{"NodeRateZero", {"--rate", "0", "--node", "16"}, 2, "bit rate"},
+        // Below 1 bit/s: the real lower limit.
+        FailureCase{"NodeRateBelowLowest", {"--rate", "0.0001", "--node", "16"}, 2,
+                    "The bit rate must be at least 0.001 kbps (1 bit/s), for example 125.\n"},
+        FailureCase{"DecodeRateBelowLowest", {"--decode", "03 BC 01", "--rate", "0.0001"}, 64,
+                    "at least 0.001 kbps"},
         FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 2,
                     "bus length"},
         FailureCase{"FixedNodeAtAnotherRate",
@@ -826,7 +831,57 @@ INSTANTIATE_TEST_SUITE_P(
                     kSeeHelp},
         FailureCase{"NodeCannotMakeTheRate",
                     {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"}, 1,
-                    "Node uart (11.0592 MHz)"}),
+                    "Node uart (11.0592 MHz)"},
+        // Node values read only in part are refused as the other options are.
+        FailureCase{"NodeOscillatorComma", {"--rate", "125", "--node", "a=16", "--node", "b=11,0592"}, 2,
+                    "Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; for "
+                    "11.0592 type a point.\n"},
+        FailureCase{"NodeOscillatorHalf", {"--rate", "125", "--node", "a=16,5"}, 2, "for 16.5 type a point"},
+        FailureCase{"NodeOscillatorLetter", {"--rate", "125", "--node", "a=16x"}, 2,
+                    "Node a: 16x was read as 16 MHz"},
+        FailureCase{"NodeLoopDelayLetter",
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=150x"}, 2,
+                    "Node a: 150x was read as 150 ns"},
+        FailureCase{"NodeLoopDelayEmpty", {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a="}, 64,
+                    "loop delay"},
+        FailureCase{"NodeLoopDelayWithoutEquals",
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a"}, 64, "loop delay"},
+        FailureCase{"NodeLoopDelayTwice",
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=100", "--node-loop-delay",
+                     "a=200"},
+                    64, "--node-loop-delay a=200: node a is given more than once."},
+        // Clocks.
+        FailureCase{"NodeClockOfNoNode", {"--rate", "125", "--node", "a=16", "--node-clock", "b=30"}, 64,
+                    "--node-clock b=30: no --node is named b."},
+        FailureCase{"NodeClockTwice",
+                    {"--rate", "125", "--node", "a=16", "--node-clock", "a=30", "--node-clock", "a=0.5%"}, 64,
+                    "--node-clock a=0.5%: node a is given more than once."},
+        FailureCase{"NodeClockNoNumber", {"--rate", "125", "--node", "a=16", "--node-clock", "a=fast"}, 64,
+                    "clock tolerance must be 0 ~ 50000 ppm"},
+        FailureCase{"NodeClockEmpty", {"--rate", "125", "--node", "a=16", "--node-clock", "a="}, 64,
+                    "clock tolerance"},
+        FailureCase{"NodeClockTooPoor", {"--rate", "125", "--node", "a=16", "--node-clock", "a=6%"}, 64,
+                    "clock tolerance"},
+        FailureCase{"NodeClocksTooPoorToPlan",
+                    {"--rate", "500", "--tolerance", "--node", "a=16", "--node", "b=20", "--node-clock",
+                     "a=1.6%", "--node-clock", "b=1.6%"},
+                    1, "No choice holds the nodes' clocks"},
+        FailureCase{"NodeClockWithoutNode", {"--rate", "125", "--node-clock", "a=1"}, 64, kSeeHelp},
+        // Names that would define the same macros.
+        FailureCase{"NodeNamesEqual", {"--rate", "125", "--node", "a=16", "--node", "a=8"}, 64,
+                    "The node names a and a define the same macros (A_MCP2515_CNF1)"},
+        FailureCase{"NodeNamesInCapitals", {"--rate", "125", "--node", "a=16", "--node", "A=8"}, 64,
+                    "The node names a and A define the same macros"},
+        FailureCase{"NodeNamesDashUnderscore", {"--rate", "125", "--node", "x-1=16", "--node", "x_1=8"}, 64,
+                    "(X_1_MCP2515_CNF1)"},
+        FailureCase{"NodeNameIsAnotherDefault", {"--rate", "125", "--node", "8", "--node", "node1=16"}, 64,
+                    "The node names node1 and node1"},
+        FailureCase{"SeventeenNodes",
+                    {"--rate", "125", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node",
+                     "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16",
+                     "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node",
+                     "16", "--node", "16"},
+                    64, "A network takes at most 16 nodes."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Cli, NetworkPlanInEachFormat) {
@@ -842,14 +897,15 @@ TEST(Cli, NetworkPlanInEachFormat) {
     EXPECT_EQ(table.code, 0) << table.err;
     EXPECT_EQ(Lines(table.out),
               (std::vector<std::string>{
-                  "Node         Osc MHz  CNF1  CNF2  CNF3  NBT:PS:PS1:PS2  SJW  Sample point    "
+                  "Node         Osc MHz     Clock  CNF1  CNF2  CNF3  NBT:PS:PS1:PS2  SJW  Sample point    "
                   "Error  Tolerance  Longest bus m",
-                  "old (fixed)       16  0x01  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "old (fixed)       16  ±100 ppm  0x01  0xB5  0x01        16:6:7:2    1        87.50%  "
                   "0.0000%   ±0.3125%            120",
-                  "new8               8  0x00  0xB5  0x01        16:6:7:2    1        87.50%  "
+                  "new8               8  ±100 ppm  0x00  0xB5  0x01        16:6:7:2    1        87.50%  "
                   "0.0000%   ±0.3125%            120",
-                  "new20             20  0x41  0xBF  0x02        20:8:8:3    2        85.00%  "
+                  "new20             20  ±100 ppm  0x41  0xBF  0x02        20:8:8:3    2        85.00%  "
                   "0.0000%   ±0.5000%            130",
+                  "Clock margin 0.6050 % (receiver old, transmitter new8)",
                   "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
                   "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
     const Outcome json = with({"--format", "json"});
@@ -1002,6 +1058,41 @@ TEST(Cli, LinuxFilesReadBackToTheirRows) {
     EXPECT_EQ(csv.code, 64);
     EXPECT_EQ(csv.out, "");
     EXPECT_EQ(csv.err, "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Sixteen nodes plan; each node's clock is planned for and shown.
+TEST(Cli, SixteenNodesPlanWithTheirClocks) {
+    std::vector<std::string> args = {"--rate", "125", "--format", "json"};
+    for (int i = 0; i < 16; ++i) {
+        args.push_back("--node");
+        args.push_back(i % 2 == 0 ? "16" : "8");
+    }
+    args.insert(args.end(), {"--node-clock", "node3=0.5%", "--node-clock", "node4=30 ppm"});
+    const Outcome run = English(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["nodes"].size(), 16u);
+    EXPECT_EQ(json["nodes"][0]["clock_tolerance"], 100e-6);
+    EXPECT_EQ(json["nodes"][2]["clock_tolerance"], 0.005);
+    EXPECT_EQ(json["nodes"][3]["clock_tolerance"], 30e-6);
+    EXPECT_GE(json["clock_margin"].get<double>(), 0.0);
+    // The resonator leaves the least room: 2 x 1/320 - (0 + 0.5 % + 100 ppm).
+    EXPECT_DOUBLE_EQ(json["clock_margin"].get<double>(), 2.0 / 320.0 - 0.005 - 100e-6);
+    EXPECT_EQ(json["margin_left_by"]["transmitter"], "node3");
+}
+
+// 20 kbps within 1 %: exact, at the usual 87.5 %, not the most tolerant
+// 13:1:5:6 at -0.7444 %.
+TEST(Cli, TwentyKbpsPlanIsExact) {
+    const Outcome run = English({"--rate", "20", "--tolerance", "--node", "a=16", "--node", "b=16", "--format",
+                                 "bytes"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "a: 0x18, 0xA7, 0x01\nb: 0x18, 0xA7, 0x01\n");
 }
 
 }  // namespace

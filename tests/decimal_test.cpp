@@ -72,4 +72,43 @@ TEST(FormatFixed, BeyondTheScalingAsToChars) {
     }
 }
 
+// Oscillators read from their decimal digits at once: every text with 1 ~ 4
+// decimals from 1 to 40 MHz is its whole number of Hz exactly (10^4 x the
+// text's value, times 100), where the double of the MHz times 10^6 was off
+// for thousands of them ("16.1" gave 16,100,000.000000002).
+TEST(ReadOscillatorHz, DecimalsAreExactHz) {
+    int wasOff = 0;
+    for (long long n = 10000; n <= 400000; ++n) {  // 1.0000 ... 40.0000 MHz in 0.0001 steps
+        std::string text = std::to_string(n / 10000) + "." + std::to_string(10000 + n % 10000).substr(1);
+        while (text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();  // "16.1", not "16.1000"
+        const auto hz = calc::ReadOscillatorHz(text);
+        ASSERT_TRUE(hz.has_value()) << text;
+        ASSERT_EQ(*hz, static_cast<double>(n * 100)) << text;
+        wasOff += calc::ReadNumber(text) * calc::OscillatorScale != static_cast<double>(n * 100);
+    }
+    EXPECT_GT(wasOff, 1000);  // the old reading, for comparison
+    EXPECT_EQ(*calc::ReadOscillatorHz("16.1"), 16100000.0);
+    EXPECT_EQ(*calc::ReadOscillatorHz("16.1 MHz"), 16100000.0);
+    EXPECT_EQ(*calc::ReadOscillatorHz("0.0161e3"), 16100000.0);
+}
+
+// The crystals engineers list are read as before, bit for bit, so every row
+// and figure the window shows for them stays as it was.
+TEST(ReadOscillatorHz, ListedCrystalsAsBefore) {
+    for (const char* text : {"20", "16", "8", "4", "10", "11.0592", "12", "14.7456", "18.432", "22.1184", "24",
+                             "25", "40", "7.3728", "3.6864", "1.8432"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(*calc::ReadOscillatorHz(text), calc::ReadNumber(text) * calc::OscillatorScale);
+    }
+}
+
+// 16.1 MHz makes 1006.25 kbps exactly with 8 TQ at Brp 1.
+TEST(ReadOscillatorHz, ExactRowsAtADecimalCrystal) {
+    const auto request = calc::MakeTimingRequest("1006.25", "16.1", "1", false, false);
+    ASSERT_TRUE(request.has_value());
+    const auto rows = calc::FindTimings(*request);
+    ASSERT_FALSE(rows.empty());
+    for (const calc::TimingResult& r : rows) EXPECT_EQ(r.RateError, 0.0);
+}
+
 }  // namespace

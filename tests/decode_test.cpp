@@ -155,9 +155,10 @@ TEST(ReadDecodeAt, RefusesATargetBelowOneBitPerSecond) {
         {"16", "", std::nullopt},
         {"16", "0.001", std::nullopt},  // exactly 1 bit/s
         {"16", "125", std::nullopt},
-        {"16", "0.000999", calc::RequestError::RateOutOfRange},
-        {"16", "1e-320", calc::RequestError::RateOutOfRange},
-        {"16", "4.9e-324", calc::RequestError::RateOutOfRange},
+        {"16", "0.000999", calc::RequestError::RateBelowLowest},
+        {"16", "0.0001", calc::RequestError::RateBelowLowest},
+        {"16", "1e-320", calc::RequestError::RateBelowLowest},
+        {"16", "4.9e-324", calc::RequestError::RateBelowLowest},
         {"16", "0", calc::RequestError::RateOutOfRange},
         {"16", "-125", calc::RequestError::RateOutOfRange},
         {"16", "1e400", calc::RequestError::RateOutOfRange},

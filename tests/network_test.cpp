@@ -100,70 +100,97 @@ std::vector<Setting> SettingsOf(const NetworkRequest& network, std::size_t n) {
     return out;
 }
 
+// The error as the column shows it, exact first, then by its text (equal
+// texts equal; a longer text is a larger number).
+struct ShownError {
+    bool inexact = false;
+    std::string text;
+    bool operator<(const ShownError& o) const {
+        if (inexact != o.inexact) return !inexact;
+        if (text.size() != o.text.size()) return text.size() < o.text.size();
+        return text < o.text;
+    }
+    bool operator==(const ShownError& o) const = default;
+};
+
+// A sample point's distance from the network's: above the usual point after
+// every point at or below it (none above when a percent is given).
+struct Distance {
+    bool above = false;
+    long long num = 0, den = 1;
+    bool operator<(const Distance& o) const {
+        if (above != o.above) return !above;
+        return num * o.den < o.num * den;
+    }
+};
+
 struct Keys {
-    double tolerance;
-    long long spreadNum, spreadDen;  // exact max - min sample point
-    long long distNum, distDen;      // exact largest distance from the network's point
+    ShownError error;  // the farthest free node's
+    Distance distance; // the farthest node's
     double longestBus;
+    double margin;
     std::vector<std::tuple<int, int, int, int, int>> order;
 };
 
 // a better than b
 bool Better(const Keys& a, const Keys& b) {
-    if (a.tolerance != b.tolerance) return a.tolerance > b.tolerance;
-    const long long sa = a.spreadNum * b.spreadDen, sb = b.spreadNum * a.spreadDen;
-    if (sa != sb) return sa < sb;
-    const long long da = a.distNum * b.distDen, db = b.distNum * a.distDen;
-    if (da != db) return da < db;
+    if (a.error < b.error || b.error < a.error) return a.error < b.error;
+    if (a.distance < b.distance || b.distance < a.distance) return a.distance < b.distance;
     if (a.longestBus != b.longestBus) return a.longestBus > b.longestBus;
+    if (a.margin != b.margin) return a.margin > b.margin;
     return a.order < b.order;
 }
 
-Keys KeysOf(const std::vector<const Setting*>& pick, long long wantNum, long long wantDen) {
-    Keys k{INFINITY, 0, 1, 0, 1, INFINITY, {}};
-    if (pick.size() == 1) k.tolerance = pick[0]->tolerance;
+// Receiver b's room against transmitter a: 2 tol_b - (|e_a - e_b| + df_a +
+// df_b), as (2 tol_b - df_b) - the larger of a's clock's two differences.
+double Room(const Setting& b, double dfB, const Setting& a, double dfA) {
+    const double e = b.result.RateError;
+    const double ea = a.result.RateError;
+    return (2.0 * b.tolerance - dfB) - std::max((ea + dfA) - e, e - (ea - dfA));
+}
+
+Keys KeysOf(const NetworkRequest& network, const std::vector<const Setting*>& pick,
+            std::optional<std::pair<long long, long long>> usual) {
+    Keys k{{}, {}, INFINITY, INFINITY, {}};
+    const auto df = [&](std::size_t n) { return network.Nodes[n].ClockTolerance; };
+    if (pick.size() == 1) k.margin = Room(*pick[0], df(0), *pick[0], df(0));
     for (std::size_t b = 0; b < pick.size(); ++b) {
         for (std::size_t a = 0; a < pick.size(); ++a) {
-            if (a == b) continue;
-            k.tolerance = std::min(k.tolerance, pick[b]->tolerance -
-                                                    std::fabs(pick[a]->result.RateError -
-                                                              pick[b]->result.RateError) /
-                                                        2.0);
+            if (a != b) k.margin = std::min(k.margin, Room(*pick[b], df(b), *pick[a], df(a)));
         }
     }
-    const Setting* lo = pick[0];
-    const Setting* hi = pick[0];
-    for (const Setting* s : pick) {
-        if (s->before * lo->nbt < lo->before * s->nbt) lo = s;
-        if (s->before * hi->nbt > hi->before * s->nbt) hi = s;
-        const long long num = std::llabs(s->before * wantDen - wantNum * s->nbt);
-        const long long den = s->nbt * wantDen;
-        if (num * k.distDen > k.distNum * den) {
-            k.distNum = num;
-            k.distDen = den;
+    for (std::size_t n = 0; n < pick.size(); ++n) {
+        const Setting* s = pick[n];
+        if (!network.Nodes[n].FixedBytes) {
+            const ShownError e{s->result.RateError != 0.0,
+                               calc::FormatFixed(std::fabs(s->result.RateError) * 100.0, 4)};
+            if (k.error < e) k.error = e;
         }
+        Distance d;
+        if (usual) {
+            const long long diff = s->before * usual->second - usual->first * s->nbt;
+            d = {diff > 0, std::llabs(diff), s->nbt * usual->second};
+        } else {
+            // |100 x before - P x nbt| / (100 x nbt) for a whole percent P.
+            const long long p = std::llround(*network.Bus.NetworkSamplePointPercent);
+            d = {false, std::llabs(100 * s->before - p * s->nbt), 100 * s->nbt};
+        }
+        if (k.distance < d) k.distance = d;
         k.longestBus = std::min(k.longestBus, s->longestBus);
         k.order.push_back(s->order);
     }
-    k.spreadNum = hi->before * lo->nbt - lo->before * hi->nbt;
-    k.spreadDen = hi->nbt * lo->nbt;
     return k;
 }
 
-// The best combination, or none when no node can take part or T < 0.
+// The best sound combination, or none when no node can take part or no
+// combination is sound.
 std::optional<std::vector<const Setting*>> BruteForce(const NetworkRequest& network,
                                                      const std::vector<std::vector<Setting>>& all) {
-    // The network's sample point: the percent (whole numbers here) or the
-    // usual point of the rate.
-    long long wantNum;
-    long long wantDen;
-    if (network.Bus.NetworkSamplePointPercent) {
-        wantNum = static_cast<long long>(*network.Bus.NetworkSamplePointPercent);
-        wantDen = 100;
-    } else {
-        const double usual = calc::RecommendedSamplePoint(network.Timing.TargetRate);
-        wantDen = 40;
-        wantNum = std::llround(usual * 40);
+    // The usual point of the rate as a ratio (7/8, 4/5, 3/4), when no percent is given.
+    std::optional<std::pair<long long, long long>> usual;
+    if (!network.Bus.NetworkSamplePointPercent) {
+        const double point = calc::RecommendedSamplePoint(network.Timing.TargetRate);
+        usual = std::pair<long long, long long>{std::llround(point * 40), 40};
     }
     for (const auto& s : all) {
         if (s.empty()) return std::nullopt;
@@ -174,8 +201,8 @@ std::optional<std::vector<const Setting*>> BruteForce(const NetworkRequest& netw
     while (true) {
         std::vector<const Setting*> pick;
         for (std::size_t n = 0; n < all.size(); ++n) pick.push_back(&all[n][at[n]]);
-        Keys k = KeysOf(pick, wantNum, wantDen);
-        if (!best || Better(k, *best)) {
+        Keys k = KeysOf(network, pick, usual);
+        if (k.margin >= 0.0 && (!best || Better(k, *best))) {
             best = std::move(k);
             bestPick = pick;
         }
@@ -183,7 +210,7 @@ std::optional<std::vector<const Setting*>> BruteForce(const NetworkRequest& netw
         while (n < all.size() && ++at[n] == all[n].size()) at[n++] = 0;
         if (n == all.size()) break;
     }
-    if (best->tolerance < 0.0) return std::nullopt;
+    if (!best) return std::nullopt;
     return bestPick;
 }
 
@@ -194,6 +221,7 @@ struct BruteCase {
     const char* samplePoint;
     std::vector<const char*> nodes;
     std::vector<const char*> loops = {};  // each node's own loop delay, "" for the bus's
+    std::vector<const char*> clocks = {};  // each node's clock tolerance, "" for the default
 };
 
 class AgainstBruteForce : public ::testing::TestWithParam<BruteCase> {};
@@ -203,6 +231,10 @@ TEST_P(AgainstBruteForce, SamePlan) {
     NetworkRequest network = Network(c.rate, c.tolerance, c.length, c.samplePoint, c.nodes);
     for (std::size_t n = 0; n < c.loops.size(); ++n) {
         network.Nodes[n].LoopDelayNs = *calc::ReadNodeLoopDelay(c.loops[n]);
+    }
+    for (std::size_t n = 0; n < c.clocks.size(); ++n) {
+        network.Nodes[n].ClockTolerance =
+            calc::ReadClockTolerance(c.clocks[n])->value_or(calc::DefaultClockTolerance);
     }
     std::vector<std::vector<Setting>> all;
     for (std::size_t n = 0; n < network.Nodes.size(); ++n) all.push_back(SettingsOf(network, n));
@@ -224,9 +256,9 @@ TEST_P(AgainstBruteForce, SamePlan) {
         EXPECT_EQ(got.ToleranceFraction, want.tolerance);
         EXPECT_EQ(got.LongestBusM, want.longestBus);
     }
-    const Keys k = KeysOf(*expected, 0, 1);
-    EXPECT_EQ(plan->ToleranceFraction, k.tolerance);
-    EXPECT_DOUBLE_EQ(plan->SamplePointSpread, double(k.spreadNum) / double(k.spreadDen));
+    const Keys k = KeysOf(network, *expected, std::pair<long long, long long>{1, 1});
+    EXPECT_EQ(plan->MarginFraction, k.margin);
+    EXPECT_GE(plan->MarginFraction, 0.0);
     EXPECT_EQ(plan->LongestBusM, k.longestBus);
 }
 
@@ -249,7 +281,18 @@ INSTANTIATE_TEST_SUITE_P(
         BruteCase{"500", true, "20", "", {"16", "20", "8"}, {"250", "", "90"}},
         BruteCase{"1000", false, "0", "", {"16", "24"}, {"", "300"}},
         // One node alone: its own most tolerant setting.
-        BruteCase{"125", false, "0", "", {"16"}}));
+        BruteCase{"125", false, "0", "", {"16"}},
+        // Crystals of different tolerances, and ceramic resonators: the
+        // clocks decide which sample points and rate errors stay sound.
+        BruteCase{"125", true, "0", "", {"16", "8"}, {}, {"0.5%", "30"}},
+        BruteCase{"250", true, "20", "", {"16", "uart=11.0592", "20"}, {}, {"0.3%", "100ppm", "0.5%"}},
+        BruteCase{"500", true, "0", "", {"16", "11.0592"}, {}, {"50", "0.4%"}},
+        BruteCase{"20", true, "0", "", {"16", "16"}, {}, {"1%", "20"}},
+        BruteCase{"1000", true, "0", "", {"16", "20", "24"}, {}, {"0.2%", "0", "0.25%"}},
+        BruteCase{"125", true, "0", "", {"16", "old=16:03 BC 01", "10"}, {}, {"0.5%", "0.5%", "200"}},
+        BruteCase{"100", true, "30", "80", {"20", "12", "8"}, {}, {"1000", "0.6%", ""}},
+        BruteCase{"500", true, "0", "", {"16", "20"}, {}, {"1.2%", "1.2%"}},  // too poor: no plan
+        BruteCase{"125", false, "0", "", {"16"}, {}, {"0.5%"}}));
 
 // ---------------------------------------------------------------------------
 // Plans worked out by hand.
@@ -278,25 +321,61 @@ TEST(Network, OldNodeAndTwoNewBoards) {
     EXPECT_EQ(plan->Nodes[1].Row, 26u);
     EXPECT_EQ(calc::PlanSummaryLines(network, *plan, Language::English),
               (std::vector<std::string>{
+                  // 2 x 0.3125 % - (0 + 100 ppm + 100 ppm)
+                  "Clock margin 0.6050 % (receiver old, transmitter new8)",
                   "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
                   "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
 }
 
-TEST(Network, UartCrystalLimitsTheTolerance) {
-    // 125 kbps within 1 %: 16 MHz exact with 16:3:6:6 SJW 4 (tol 4/320 =
-    // 1.25 %); 11.0592 MHz best at Brp 4 x 11 TQ = 125672.7 bit/s
-    // (e = +0.5382 %), 11:2:4:4 SJW 3 (tol 3/220 = 1.3636 %). T = 1.25 % -
-    // 0.5382 % / 2 = 0.9809 %, limited at the 16 MHz receiver.
+TEST(Network, UartCrystalTakesTheUsualPointItCanReach) {
+    // 125 kbps within 1 %: 16 MHz makes it exactly only (Brp x Nbt = 64);
+    // 11.0592 MHz only at Brp x Nbt = 44, 125672.7 bit/s (e = +0.5382 %).
+    // The usual point is 87.5 %: 16 MHz has it (16:8:5:2 at Brp 4, the
+    // longest bus of that point, 8 x 500 ns: (4000 - 300) / 10 = 370 m);
+    // the UART crystal's nearest at or below is 9/11 = 81.82 % (22 TQ can
+    // hold no more than 17 TQ before the sample point), so 16 MHz may sample
+    // anywhere from 81.82 % to 87.5 %: only 14/16 is there. The margin, with
+    // SJW 1 (PS2 2 must exceed it): 2 x 1/320 - (0.5382 % + 100 ppm +
+    // 100 ppm) = 0.0668 % at the 16 MHz receiver; the UART node's first
+    // setting in search order that covers 370 m is 11:6:2:2 (404 m).
     const NetworkRequest network = Network("125", true, "0", "", {"16", "uart=11.0592"});
     const auto plan = calc::PlanNetwork(network);
     ASSERT_TRUE(plan.has_value());
     const double e = 11059200.0 / 88.0 / 125000.0 - 1.0;
     EXPECT_NEAR(plan->Nodes[1].Result.RateError, e, 1e-15);
-    EXPECT_EQ(plan->ToleranceFraction, 4.0 / 320.0 - std::fabs(plan->Nodes[1].Result.RateError) / 2.0);
-    EXPECT_EQ(plan->Receiver, 0u);
-    EXPECT_EQ(plan->Transmitter, 1u);
+    EXPECT_EQ(calc::SettingAsBytes(plan->Nodes[0].Result), "0x03, 0xA7, 0x01");
+    EXPECT_EQ(calc::CellText(calc::FormatResultRow(1, plan->Nodes[1].Result), calc::Column::Segments), "11:6:2:2");
+    EXPECT_EQ(plan->LongestBusM, 370.0);
+    EXPECT_NEAR(plan->MarginFraction, 2.0 / 320.0 - e - 2e-4, 1e-15);
+    EXPECT_EQ(plan->MarginReceiver, 0u);
+    EXPECT_EQ(plan->MarginTransmitter, 1u);
     EXPECT_EQ(calc::PlanSummaryLines(network, *plan, Language::English).front(),
-              "Network tolerance ±0.9809 % (receiver node1, transmitter uart)");
+              "Clock margin 0.0668 % (receiver node1, transmitter uart)");
+}
+
+TEST(Network, TwentyKbpsIsExactAtTheUsualPoint) {
+    // 20 kbps within 1 % at 16 MHz, both nodes alike: exact at Brp 25 x 16
+    // TQ (16e6 / (2 x 25 x 16) = 20000), 87.5 % with the longest
+    // propagation segment, 16:8:5:2 (8 x 3125 ns: (25000 - 300) / 10 =
+    // 2470 m), SJW 1; tol = min(2 / 412, 1 / 320) = 0.3125 %, margin
+    // 0.625 % - 200 ppm = 0.6050 %. Neither 13:1:5:6 at -0.7444 % (the most
+    // tolerant) nor any other inexact rate is taken.
+    const NetworkRequest network = Network("20", true, "0", "", {"a=16", "b=16"});
+    const auto plan = calc::PlanNetwork(network);
+    ASSERT_TRUE(plan.has_value());
+    for (const calc::PlannedNode& n : plan->Nodes) {
+        EXPECT_EQ(n.Result.RateError, 0.0);
+        EXPECT_EQ(calc::SettingAsBytes(n.Result), "0x18, 0xA7, 0x01");
+        EXPECT_EQ(n.Result.SamplePoint, 0.875);
+        EXPECT_EQ(n.LongestBusM, 2470.0);
+    }
+    EXPECT_EQ(calc::PlanSummaryLines(network, *plan, Language::English).front(),
+              "Clock margin 0.6050 % (receiver a, transmitter b)");
+    // With --sample-point 75 the points follow it.
+    const NetworkRequest at75 = Network("20", true, "0", "75", {"a=16", "b=16"});
+    const auto plan75 = calc::PlanNetwork(at75);
+    ASSERT_TRUE(plan75.has_value());
+    EXPECT_EQ(plan75->Nodes[0].Result.SamplePoint, 0.75);
 }
 
 TEST(Network, OwnLoopDelayCountsTwiceOnlyForItsNode) {
@@ -364,7 +443,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "The highest listed rate below the target with a plan is 125 kbps"}},
         NoPlanCase{"FixedBreaksSjw", "125", false, "0", {"16", "bad=16:C3 80 07"},
                    calc::NetworkBlock::FixedBreaksRule, 1,
-                   {"The fixed bytes 0xC3 0x80 0x07 of node bad break a rule", "New bytes for node bad"}},
+                   {"The fixed bytes 0xC3 0x80 0x07 of node bad break several rules: Propagation + phase "
+                    "segment 1 (2 TQ) is shorter than phase segment 2 (8 TQ)",
+                    "SJW 4 is longer than phase segment 1 (1 TQ)", "New bytes for node bad"}},
         NoPlanCase{"UartCannotMakeTheRate", "1000", true, "0", {"16", "uart=11.0592"},
                    calc::NetworkBlock::NoRate, 1,
                    {"Node uart (11.0592 MHz) reaches no rate the rate box allows",
@@ -374,10 +455,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"No setting of node node1", "it allows a bus of at most 20 m",
                     "A bus of at most 20 m allows a plan."}},
         // 100 kbps: the UART crystal's only rate in the box is +0.5382 %
-        // off; old's 20:8:8:3 with SJW 1 absorbs 1/400 = 0.25 % < 0.2691 %.
+        // off; old's 20:8:8:3 with SJW 1 absorbs 2 x 1/400 = 0.5 % <
+        // 0.5382 % + 100 ppm + 100 ppm = 0.5582 %, short by 0.0582 %.
         NoPlanCase{"ErrorsBeyondTheFixedNode", "100", true, "0",
                    {"old=16:03 BF 02", "uart=11.0592"}, calc::NetworkBlock::NegativeTolerance, 0,
-                   {"Every choice leaves a network tolerance below 0", "New bytes for node old"}}),
+                   {"No choice holds the nodes' clocks: at best receiver old (error 0.0000 %, clock ±100 ppm) "
+                    "and transmitter uart (error +0.5382 %, clock ±100 ppm) need |e_a − e_b| + df_a + df_b "
+                    "= 0.5582 %, 0.0582 % more than 2 × tol_b = 0.5000 %.",
+                    "New bytes for node old"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -503,6 +588,156 @@ TEST(NetworkFormats, CJsonAndIpLink) {
     const std::string table = *calc::PlanAs(calc::Format::Table, network, *plan, Language::English);
     EXPECT_EQ(table.find(calc::PlanHeaders(Language::English).front()), 0u);
     EXPECT_NE(table.find("Network tolerance"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Clock tolerances as typed, the notes on node texts read in part, and names
+// that would define the same macros.
+
+TEST(NodeClock, ReadsPpmAndPercent) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"100", 100e-6},     {"30 ppm", 30e-6}, {"30PPM", 30e-6}, {"0.5%", 0.005},
+        {" 0.5 % ", 0.005},  {"0", 0.0},        {"50000", 0.05},  {"5%", 0.05},
+        {"", std::nullopt},  {"  ", std::nullopt},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        const auto got = calc::ReadClockTolerance(text);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, want);
+    }
+    for (const char* bad : {"abc", "-1", "50001", "5.1%", "100x", "100 ns", "0.5%%", "1e999", "nan"}) {
+        SCOPED_TRACE(bad);
+        const auto got = calc::ReadClockTolerance(bad);
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error().Problem, calc::NodeTextProblem::BadClock);
+    }
+    // A node made without a clock text has the typical crystal's.
+    EXPECT_EQ(calc::MakeNode("a", "16", "", 0)->ClockTolerance, calc::DefaultClockTolerance);
+    EXPECT_EQ(calc::MakeNode("a", "16", "", 0, "", "0.5%")->ClockTolerance, 0.005);
+    EXPECT_EQ(calc::MakeNode("a", "16", "", 0, "", "x").error().Problem, calc::NodeTextProblem::BadClock);
+}
+
+TEST(NodeText, NotesWhatWasRead) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"b=11,0592", {"Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; "
+                       "for 11.0592 type a point."}},
+        {"a=16,5", {"Node a: 16,5 was read as 16 MHz: the text from ',' on is not a number here; for "
+                    "16.5 type a point."}},
+        {"a=16x", {"Node a: 16x was read as 16 MHz: the text from 'x' on is not a number here."}},
+        {"8,5", {"Node node3: 8,5 was read as 8 MHz: the text from ',' on is not a number here; for 8.5 "
+                 "type a point."}},
+        {"a=16", {}},
+        {"a=16 MHz", {}},
+        {"b=11.0592:03 BC 01", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calc::NodeTextNotes(c.text, 2, Language::English), c.notes);
+    }
+    EXPECT_EQ(calc::NodeReadingNotes("a", "16", "150x", Language::English),
+              std::vector<std::string>{"Node a: 150x was read as 150 ns: the text from 'x' on is not a number here."});
+    EXPECT_EQ(calc::NodeReadingNotes("a", "16", "150 ns", Language::English), std::vector<std::string>{});
+    EXPECT_EQ(calc::NodeReadingNotes("b", "11,0592", "", Language::Chinese).size(), 1u);
+}
+
+TEST(NodeNames, CollideAsTheirDefines) {
+    struct Case {
+        std::vector<const char*> nodes;
+        std::optional<std::pair<std::size_t, std::size_t>> collision;
+    };
+    const Case cases[] = {
+        {{"a=16", "a=8"}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{"a=16", "A=8"}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{"x-1=16", "x_1=8"}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{"8", "node1=16"}, std::pair<std::size_t, std::size_t>{0, 1}},  // the unnamed one is node1
+        {{"a=16", "b=8", "node2=20"}, std::nullopt},                        // node2 is not a default here
+        {{"a=16", "b=8", "B-1=20", "b_1=12"}, std::pair<std::size_t, std::size_t>{2, 3}},
+        {{"a=16", "ab=8", "a_b=20"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.nodes.begin(), c.nodes.end())));
+        const NetworkRequest network = Network("125", false, "0", "", c.nodes);
+        EXPECT_EQ(calc::CollidingNodes(network.Nodes), c.collision);
+    }
+    EXPECT_EQ(calc::CollidingNodesMessage("x-1", "X_1", Language::English),
+              "The node names x-1 and X_1 define the same macros (X_1_MCP2515_CNF1): give each node a name of "
+              "its own.");
+}
+
+TEST(NoPlanClocks, NamesThePairAndTheClocksThatWouldDo) {
+    // 500 kbps within 1 % at 16 and 20 MHz, both exact; every setting's
+    // tol is at most 1.5625 % (SJW 4 / (20 x 8 TQ)... capped by the phase
+    // segments), so two clocks of +/-1.6 % cannot be held: 2 tol_b <
+    // 3.2 %. Perfect clocks would leave the best choice's room, so the
+    // advice names a ppm figure every node could have.
+    NetworkRequest network = Network("500", true, "0", "", {"a=16", "b=20"});
+    network.Nodes[0].ClockTolerance = 0.016;
+    network.Nodes[1].ClockTolerance = 0.016;
+    const auto plan = calc::PlanNetwork(network);
+    ASSERT_FALSE(plan.has_value());
+    EXPECT_EQ(plan.error().Block, calc::NetworkBlock::NegativeTolerance);
+    const auto lines = calc::ExplainNoPlanLines(network, plan.error(), Language::English);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("No choice holds the nodes' clocks: at best receiver ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("clock ±16000 ppm"), std::string::npos) << lines[0];
+    const auto clocks = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("Clocks within ±");
+    });
+    ASSERT_NE(clocks, lines.end()) << ::testing::PrintToString(lines);
+    // The figure the advice gives does give a plan.
+    const long ppm = std::stol(clocks->substr(std::string("Clocks within ±").size()));
+    network.Nodes[0].ClockTolerance = network.Nodes[1].ClockTolerance = double(ppm) * 1e-6;
+    EXPECT_TRUE(calc::PlanNetwork(network).has_value());
+    network.Nodes[0].ClockTolerance = network.Nodes[1].ClockTolerance = double(ppm + 1) * 1e-6;
+    EXPECT_FALSE(calc::PlanNetwork(network).has_value());
+}
+
+TEST(NoPlanBlockers, EveryNodeNamedTheOneNoBusHelpsFirst) {
+    // 1000 kbps on 40 m: the free 16 MHz node covers at most 20 m, the
+    // 8 MHz one reaches no 1000 kbps at any length, the fixed 16 MHz node's
+    // bytes (PropSeg 1 TQ, 125 ns) cover not even 0 m. Those two come
+    // first, in node order, then the one a shorter bus would help.
+    const NetworkRequest network =
+        Network("1000", false, "40", "", {"a=16", "b=8", "c=16:00 90 02"});
+    const auto plan = calc::PlanNetwork(network);
+    ASSERT_FALSE(plan.has_value());
+    const auto& blockers = plan.error().Blockers;
+    ASSERT_EQ(blockers.size(), 3u);
+    EXPECT_EQ(blockers[0].Node, 1u);
+    EXPECT_EQ(blockers[1].Node, 2u);
+    EXPECT_EQ(blockers[2].Node, 0u);
+    EXPECT_EQ(blockers[0].Block, calc::NetworkBlock::NoRate);
+    EXPECT_EQ(plan.error().Node, 1u);
+    const auto lines = calc::ExplainNoPlanLines(network, plan.error(), Language::English);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("Node b (8 MHz) reaches no rate")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("The fixed bytes 0x00 0x90 0x02 of node c give a propagation segment "
+                                     "of 125 ns, short of its round trip 700 ns")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("No setting of node a")) << lines[2];
+    for (const std::string& l : lines) EXPECT_EQ(l.find("No setting of node c"), std::string::npos) << l;
+}
+
+TEST(NoPlanBlockers, TwoFixedNodesShortOfTheBusGetNewBytes) {
+    // 500 kbps on 60 m: both fixed nodes keep 16:... bytes whose propagation
+    // segment covers less; freeing one alone is not enough.
+    const NetworkRequest network = Network("500", false, "60", "", {"a=16:00 92 02", "b=16:00 92 02"});
+    const auto plan = calc::PlanNetwork(network);
+    ASSERT_FALSE(plan.has_value());
+    const auto lines = calc::ExplainNoPlanLines(network, plan.error(), Language::English);
+    const auto many = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.starts_with("New bytes for nodes a, b would give a plan");
+    });
+    EXPECT_NE(many, lines.end()) << ::testing::PrintToString(lines);
+    for (const std::string& l : lines) EXPECT_EQ(l.find("No setting of node"), std::string::npos) << l;
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ private slots:
     void parametersLineSaysWhatWasRead();
     void opensBesideTheWindowAndFitsItsPlan_data();
     void opensBesideTheWindowAndFitsItsPlan();
+    void nodeCellsAsTyped_data();
+    void nodeCellsAsTyped();
 
 private:
     Form1& Form() { return t_->form; }
@@ -178,12 +180,15 @@ void NetworkPlannerTest::opensFromTheTablesMenu() {
     // One node at the window's oscillator (the module's 16 MHz), planned at
     // the window's 125 kbps.
     QCOMPARE(dialog->nodesTable->rowCount(), 1);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", "", ""}));
     const calc::NetworkRequest want = Network("125", false, {"16"});
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, language));
     const auto plan = calc::PlanNetwork(want);
     QVERIFY(plan.has_value());
-    QCOMPARE(PlanColumn(*dialog, 2), QStringList{Utf8(calc::PlanRows(want, *plan, language)[0][5])});
+    QCOMPARE(PlanColumn(*dialog, 3),
+             QStringList{Utf8(calc::PlanRows(want, *plan, language)[0][calc::PlanIndex(calc::PlanColumn::Segments)])});
+    // Each node's MHz beside its name.
+    QCOMPARE(PlanColumn(*dialog, 1), QStringList{"16"});
 }
 
 void NetworkPlannerTest::keyboardBuildsThePlan() {
@@ -204,8 +209,8 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     AddNodeByKeys(*dialog, "new20", "20", "");
     AddNodeByKeys(*dialog, "spare", "12", "");
     QCOMPARE(dialog->nodesTable->rowCount(), 4);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", ""}));
-    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", "", ""}));
     // Delete removes the current node.
     QCOMPARE(dialog->nodesTable->currentRow(), 3);
     SystemKey(dialog, Qt::Key_Delete);
@@ -217,8 +222,9 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     QVERIFY(plan.has_value());
     const auto rows = calc::PlanRows(want, *plan, calc::Language::Chinese);
     QCOMPARE(PlanColumn(*dialog, 0), (QStringList{Utf8(rows[0][0]), "new8", "new20"}));
-    QCOMPARE(PlanColumn(*dialog, 1), (QStringList{"01 B5 01", "00 B5 01", "41 BF 02"}));
-    QCOMPARE(PlanColumn(*dialog, 3), (QStringList{"1", "1", "2"}));
+    QCOMPARE(PlanColumn(*dialog, 1), (QStringList{"16", "8", "20"}));
+    QCOMPARE(PlanColumn(*dialog, 2), (QStringList{"01 B5 01", "00 B5 01", "41 BF 02"}));
+    QCOMPARE(PlanColumn(*dialog, 4), (QStringList{"1", "1", "2"}));
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
     QVERIFY(dialog->summaryLabel->text().contains("±0.3125 %"));
 
@@ -490,6 +496,66 @@ void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan() {
     dialog = OpenByMenu(entry);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->size(), smaller);
+void NetworkPlannerTest::nodeCellsAsTyped_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");   // the cell's tooltip, and the first line above the plan
+    QTest::addColumn<bool>("planned");
+    QTest::addColumn<QString>("mhz");    // the second node's MHz in the plan
+    QTest::addColumn<QString>("says");   // in the summary
+    // Read in part: planned at what was read, and said so.
+    QTest::newRow("decimal comma") << 1 << "11,0592"
+                                   << "Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a "
+                                      "number here; for 11.0592 type a point."
+                                   << true << "11" << "";
+    // Typed with a point: planned at 11.0592 MHz, its +0.5382 % error shown.
+    QTest::newRow("point") << 1 << "11.0592" << "" << true << "11.0592" << "Clock margin";
+    QTest::newRow("loop delay read in part") << 3 << "150x"
+                                             << "Node b: 150x was read as 150 ns: the text from 'x' on is not "
+                                                "a number here."
+                                             << true << "16" << "";
+    // A ceramic resonator: the margin counts its ±0.5 %.
+    QTest::newRow("resonator") << 4 << "0.5%" << "" << true << "16" << "Clock margin";
+    QTest::newRow("bad clock") << 4 << "fast" << "" << false << "" << "clock tolerance";
+    // Names that would define the same macros.
+    QTest::newRow("same name in capitals") << 0 << "NODE1" << "" << false << ""
+                                           << "The node names node1 and NODE1 define the same macros";
+    QTest::newRow("the other's default name") << 0 << "node1" << "" << false << ""
+                                              << "The node names node1 and node1";
+}
+
+void NetworkPlannerTest::nodeCellsAsTyped() {
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QFETCH(bool, planned);
+    QFETCH(QString, mhz);
+    QFETCH(QString, says);
+    t_.reset();
+    QVERIFY(translations::Install(calc::Language::English));
+    t_ = std::make_unique<FormUnderTest>();
+    QVERIFY(t_->ShowActive());
+    SystemClick(Form().toleranceBox, Form().toleranceBox->rect().center());
+    QVERIFY(Form().toleranceBox->isChecked());
+    NetworkPlanner* dialog = OpenByMenu("Plan a network…");
+    QVERIFY(dialog != nullptr);
+    AddNodeByKeys(*dialog, "b", "16", "");
+    dialog->nodesTable->setCurrentCell(1, column);
+    SystemKey(dialog, Qt::Key_F2);
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    TypeText(dialog, typed);
+    SystemKey(dialog, Qt::Key_Return);
+    QCOMPARE(dialog->nodesTable->item(1, column)->toolTip(), note);
+    if (!note.isEmpty()) QVERIFY(dialog->summaryLabel->text().startsWith(note + "\n"));
+    QCOMPARE(dialog->Plan().has_value(), planned);
+    if (planned) QCOMPARE(PlanColumn(*dialog, 1).value(1), mhz);
+    if (!says.isEmpty()) QVERIFY2(dialog->summaryLabel->text().contains(says), qPrintable(dialog->summaryLabel->text()));
+    if (typed == "11.0592") QCOMPARE(PlanColumn(*dialog, 6).value(1), QString("0.5382%"));
+    if (typed == "0.5%") {
+        calc::NetworkRequest want = Network("125", true, {"16", "b=16"});
+        want.Nodes[1].ClockTolerance = 0.005;
+        QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::English));
+    }
 }
 
 QTEST_MAIN(NetworkPlannerTest)

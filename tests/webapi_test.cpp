@@ -674,6 +674,54 @@ TEST(WebApi, PlanIsQuillonCalcs) {
               0);
     EXPECT_EQ(Ask(slow)["plan"]["exports"]["json"], out.str());
 
+    // Each node's clock, as --node-clock gives it; a cell read only in part
+    // is noted, the plan made at what was read; names whose defines collide
+    // are refused, the second one's place given; a clock that is no number
+    // is refused as the node's.
+    struct ClockCase {
+        Json nodes;
+        std::vector<std::string> args;  // quillon-calc's nodes; empty: refused
+        std::vector<std::string> notes;
+        const char* refusal = "";
+        int node = 0;
+    };
+    const ClockCase clockCases[] = {
+        {Json::array({{{"name", "a"}, {"oscillator", "16"}, {"clock", "30"}},
+                      {{"name", "b"}, {"oscillator", "8"}, {"clock", "0.5%"}}}),
+         {"--node", "a=16", "--node", "b=8", "--node-clock", "a=30", "--node-clock", "b=0.5%"}, {}},
+        {Json::array({{{"name", "a"}, {"oscillator", "16"}}, {{"name", "b"}, {"oscillator", "11,0592"}}}),
+         {"--node", "a=16", "--node", "b=11"},
+         {"Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; for 11.0592 type "
+          "a point."}},
+        {Json::array({{{"name", "a"}, {"oscillator", "16"}, {"loop_delay", "150x"}}, {{"name", "b"}, {"oscillator", "8"}}}),
+         {"--node", "a=16", "--node", "b=8", "--node-loop-delay", "a=150"},
+         {"Node a: 150x was read as 150 ns: the text from 'x' on is not a number here."}},
+        {Json::array({{{"name", "x-1"}, {"oscillator", "16"}}, {{"name", "X_1"}, {"oscillator", "8"}}}), {}, {},
+         "node_names", 1},
+        {Json::array({{{"name", "a"}, {"oscillator", "16"}}, {{"oscillator", "8"}}, {{"name", "node2"}, {"oscillator", "8"}}}),
+         {}, {}, "node_names", 2},
+        {Json::array({{{"name", "a"}, {"oscillator", "16"}, {"clock", "fast"}}}), {}, {}, "node", 0},
+    };
+    for (const ClockCase& c : clockCases) {
+        SCOPED_TRACE(c.nodes.dump());
+        Json request = Request("plan", p);
+        request["nodes"] = c.nodes;
+        const Json answer = Ask(request);
+        if (c.args.empty()) {
+            EXPECT_FALSE(answer["ok"]);
+            EXPECT_EQ(answer["refusal"], c.refusal);
+            EXPECT_EQ(answer["node"], c.node);
+            continue;
+        }
+        ASSERT_TRUE(answer["ok"]) << answer.dump();
+        EXPECT_EQ(answer["notes"], Json(c.notes));
+        std::vector<std::string> args = {"--rate", "250", "--bus-length", "40", "--format", "json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream json, errors;
+        ASSERT_EQ(cli::RunQuillonCalc(args, json, errors, calc::Language::English), 0) << errors.str();
+        EXPECT_EQ(answer["plan"]["exports"]["json"], json.str());
+    }
+
     Json none = Request("plan", p);
     none["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}, {"bytes", "03 BC 01"}}});
     const Json why = Ask(none);

@@ -97,6 +97,7 @@ std::string_view RefusalCode(const Refusal& refusal) {
         switch (*error) {
         case calc::RequestError::SjwOutOfRange: return "sjw";
         case calc::RequestError::RateOutOfRange: return "rate";
+        case calc::RequestError::RateBelowLowest: return "rate";
         case calc::RequestError::OscillatorOutOfRange: return "oscillator";
         case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
         }
@@ -366,6 +367,7 @@ constexpr std::pair<const char*, calc::Msg> kSharedTexts[] = {
     {"nodeName", calc::Msg::PlannerName},
     {"nodeOscillator", calc::Msg::PlannerOscillator},
     {"nodeLoopDelay", calc::Msg::PlannerLoopDelay},
+    {"nodeClock", calc::Msg::PlanHeaderClock},
     {"allNodes", calc::Msg::PlannerAllNodes},
 };
 

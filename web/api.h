@@ -73,13 +73,18 @@
 // - "plan": "language", "parameters" (only "rate", "three_samples",
 //   "tolerance" and "bus" are read) and "nodes" (1 ~ 16 objects: "name",
 //   "oscillator" in MHz, "bytes" it keeps, as quillon-calc --node reads
-//   them, and "loop_delay", its own in ns; an empty name, bytes or loop
-//   delay: the default name, bytes planned, the bus's loop delay). Answer:
+//   them, "loop_delay", its own in ns, and optionally "clock", its clock
+//   tolerance in ppm or % as calc::ReadClockTolerance reads it; an empty
+//   name, bytes, loop delay or clock: the default name, bytes planned, the
+//   bus's loop delay, +/-100 ppm). Answer: "notes" (how the cells read only
+//   in part were read, calc::NodeReadingNotes) and
 //   "plan" (calc::PlanNetwork: "headers" and "rows", calc::PlanRows;
 //   "summary", calc::PlanSummaryLines; "exports" for all nodes, "c", "bytes",
 //   "iplink", "json" and "table"; "node_exports", each node's "c", "bytes" and
 //   "iplink") or null with "why" (calc::ExplainNoPlanLines). A node that
-//   cannot be read is refused as "node", with its index in "node".
+//   cannot be read is refused as "node", with its index in "node"; two
+//   names that define the same macros as "node_names", with the second's
+//   index in "node".
 //
 // "parameters" holds the boxes' texts as typed, "rate" (kbps), "oscillator"
 // (MHz) and "sjw", the choices "three_samples" and "tolerance" (booleans),

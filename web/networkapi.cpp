@@ -81,6 +81,8 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     if (nodes->empty() || nodes->size() > calc::MaxNetworkNodes) {
         return std::unexpected("\"nodes\" must hold 1 ~ 16 nodes");
     }
+    // How the cells read only in part were read, a note each.
+    std::vector<std::string> notes;
     for (std::size_t i = 0; i < nodes->size(); ++i) {
         const Json& n = (*nodes)[i];
         if (!n.is_object()) return std::unexpected("a node must be an object");
@@ -88,8 +90,11 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         const auto oscillator = Text(n, "oscillator");
         const auto bytes = Text(n, "bytes", true);
         const auto loop = Text(n, "loop_delay", true);
-        if (!name || !oscillator || !bytes || !loop) return std::unexpected("a node's fields must be strings");
-        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop);
+        const auto clock = Text(n, "clock", true);
+        if (!name || !oscillator || !bytes || !loop || !clock) {
+            return std::unexpected("a node's fields must be strings");
+        }
+        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop, *clock);
         if (!node) {
             std::string text = *name + "=" + *oscillator;
             if (!bytes->empty()) text += ":" + *bytes;
@@ -98,11 +103,21 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
             return answer;
         }
         network->Nodes.push_back(*node);
+        for (std::string& note : calc::NodeReadingNotes(node->Name, *oscillator, *loop, language)) {
+            notes.push_back(std::move(note));
+        }
+    }
+    if (const auto collision = calc::CollidingNodes(network->Nodes)) {
+        Json answer = Refused("node_names", calc::CollidingNodesMessage(network->Nodes[collision->first].Name,
+                                                                        network->Nodes[collision->second].Name,
+                                                                        language));
+        answer["node"] = collision->second;
+        return answer;
     }
 
     const auto plan = calc::PlanNetwork(*network);
     if (!plan) {
-        return Json{{"ok", true}, {"plan", nullptr},
+        return Json{{"ok", true}, {"plan", nullptr}, {"notes", notes},
                     {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}};
     }
     // Each export under its format's name: the one-row formats for each node,
@@ -125,6 +140,7 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     }
     return Json{
         {"ok", true},
+        {"notes", notes},
         {"plan",
          {{"headers", calc::PlanHeaders(language)},
           {"rows", calc::PlanRows(*network, *plan, language)},

@@ -32,12 +32,13 @@ namespace {
 const QColor kWarningColour(0xB0, 0x10, 0x10);
 
 // The node list's columns.
-enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kNodeColumns };
+enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kClock, kNodeColumns };
 
-// The plan table shows calc::PlanRows without the oscillator (the node list
-// has it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog.
+// The plan table shows calc::PlanRows without the clock (the node list has
+// it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog; each
+// node's MHz stays beside its name, as its bytes are for that oscillator.
 using calc::PlanColumn;
-constexpr PlanColumn kPlanShown[] = {PlanColumn::Node,        PlanColumn::Cnf1,  PlanColumn::Segments,
+constexpr PlanColumn kPlanShown[] = {PlanColumn::Node,        PlanColumn::Oscillator, PlanColumn::Cnf1,  PlanColumn::Segments,
                                      PlanColumn::Sjw,         PlanColumn::SamplePoint, PlanColumn::Error,
                                      PlanColumn::Tolerance,   PlanColumn::LongestBus};
 constexpr int kPlanColumns = static_cast<int>(std::size(kPlanShown));
@@ -87,11 +88,14 @@ void NetworkPlanner::CreateNodeList() {
     nodesTable->setObjectName("NodesTable");
     nodesTable->setHorizontalHeaderLabels(
         {Shown(calc::Msg::PlannerName, language_), Shown(calc::Msg::PlannerOscillator, language_),
-         tr("固定寄存器值 (空：由规划选择)"), Shown(calc::Msg::PlannerLoopDelay, language_)});
+         tr("固定寄存器值 (空：由规划选择)"), Shown(calc::Msg::PlannerLoopDelay, language_),
+         Shown(calc::Msg::PlanHeaderClock, language_)});
     // Each column as wide as its header and cells; the bytes take what is left.
     nodesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
     nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
+    nodesTable->horizontalHeaderItem(kClock)->setToolTip(
+        tr("这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值"));
     nodesTable->verticalHeader()->setVisible(false);
     nodesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     nodesTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -284,6 +288,7 @@ void NetworkPlanner::AddNode() {
     nodesTable->setItem(row, kOscillator, new QTableWidgetItem(OscillatorText()));
     nodesTable->setItem(row, kBytes, new QTableWidgetItem(QString()));
     nodesTable->setItem(row, kLoopDelay, new QTableWidgetItem(QString()));
+    nodesTable->setItem(row, kClock, new QTableWidgetItem(QString()));
     refreshing_ = false;
     addButton->setEnabled(static_cast<std::size_t>(row + 1) < calc::MaxNetworkNodes);
     removeButton->setEnabled(nodesTable->rowCount() > 1);
@@ -320,13 +325,18 @@ std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
         const std::string oscillator = CellText(nodesTable, row, kOscillator);
         const std::string bytes = CellText(nodesTable, row, kBytes);
         const std::string loop = CellText(nodesTable, row, kLoopDelay);
-        const auto node = calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop);
+        const std::string clock = CellText(nodesTable, row, kClock);
+        const auto node = calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop, clock);
         if (!node) {
             std::string text = name + "=" + oscillator;
             if (!bytes.empty()) text += ":" + bytes;
             return std::unexpected(FromUtf8(calc::NodeTextErrorMessage(node.error(), text, language_)));
         }
         request->Nodes.push_back(*node);
+    }
+    if (const auto collision = calc::CollidingNodes(request->Nodes)) {
+        return std::unexpected(FromUtf8(calc::CollidingNodesMessage(
+            request->Nodes[collision->first].Name, request->Nodes[collision->second].Name, language_)));
     }
     return *request;
 }
@@ -336,19 +346,32 @@ void NetworkPlanner::Refresh() {
     refreshing_ = true;
     parametersLabel->setText(ParametersText());
 
-    // A node that cannot be read is drawn in the warning colour.
+    // A node that cannot be read is drawn in the warning colour; a cell read
+    // only in part says how in its tooltip and above the plan.
+    notes_.clear();
     for (int row = 0; row < nodesTable->rowCount(); ++row) {
         const auto node = calc::MakeNode(CellText(nodesTable, row, kName),
                                          CellText(nodesTable, row, kOscillator),
                                          CellText(nodesTable, row, kBytes), static_cast<std::size_t>(row),
-                                         CellText(nodesTable, row, kLoopDelay));
+                                         CellText(nodesTable, row, kLoopDelay), CellText(nodesTable, row, kClock));
+        const std::string name = node ? node->Name : CellText(nodesTable, row, kName);
+        for (const int column : {static_cast<int>(kOscillator), static_cast<int>(kLoopDelay)}) {
+            QTableWidgetItem* item = nodesTable->item(row, column);
+            if (item == nullptr) continue;
+            const std::string text = CellText(nodesTable, row, column);
+            const auto notes = column == kOscillator ? calc::NodeReadingNotes(name, text, {}, language_)
+                                                     : calc::NodeReadingNotes(name, {}, text, language_);
+            item->setToolTip(notes.empty() ? QString() : FromUtf8(notes.front()));
+            for (const std::string& note : notes) notes_ << FromUtf8(note);
+        }
         for (int column = 0; column < kNodeColumns; ++column) {
             QTableWidgetItem* item = nodesTable->item(row, column);
             if (item == nullptr) continue;
             const bool bad = !node && ((column == kName && node.error().Problem == calc::NodeTextProblem::BadName) ||
                                        (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
                                        (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
-                                       (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay));
+                                       (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay) ||
+                                       (column == kClock && node.error().Problem == calc::NodeTextProblem::BadClock));
             // Only a change: a changed item resets its open editor's text.
             const QBrush brush = bad ? QBrush(kWarningColour) : QBrush();
             if (item->foreground() != brush) item->setForeground(brush);
@@ -435,7 +458,7 @@ void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
 }
 
 void NetworkPlanner::ShowMessage(const QString& text, bool warning) {
-    summaryLabel->setText(text);
+    summaryLabel->setText(notes_.isEmpty() ? text : notes_.join('\n') + '\n' + text);
     QPalette palette;
     if (warning) palette.setColor(QPalette::WindowText, kWarningColour);
     summaryLabel->setPalette(palette);

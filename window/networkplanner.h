@@ -88,6 +88,7 @@ private:
     QLabel* copyLabel_ = nullptr;
     std::optional<calc::NetworkPlan> plan_;
     std::optional<calc::NetworkRequest> planned_;
+    QStringList notes_;  // how the node cells read in part were read
     bool refreshing_ = false;
     bool placed_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace fuzzcheck {
 namespace {
@@ -63,6 +64,74 @@ double NetworkTolerance(const std::vector<Setting>& s, double target) {
         }
     }
     return t;
+}
+
+// The room the clocks leave, from its definition: for every receiver b and
+// every other transmitter a, 2 tol_b - (|e_a - e_b| + df_a + df_b); one node
+// alone against a node of its own kind.
+double Margin(const std::vector<Setting>& s, const std::vector<double>& df, double target) {
+    const auto room = [&](std::size_t b, std::size_t a) {
+        return 2.0 * Tolerance(s[b]) - (std::fabs(Error(s[a], target) - Error(s[b], target)) + df[a] + df[b]);
+    };
+    if (s.size() == 1) return room(0, 0);
+    double m = INFINITY;
+    for (std::size_t b = 0; b < s.size(); ++b) {
+        for (std::size_t a = 0; a < s.size(); ++a) {
+            if (a != b) m = std::min(m, room(b, a));
+        }
+    }
+    return m;
+}
+
+// The keys a plan is chosen by, before search order: the largest error the
+// column shows among the free nodes (exact first), the farthest sample point
+// from the network's (above the usual one after every point at or below it),
+// the shortest of the nodes' longest buses, the margin.
+struct PlanKeys {
+    std::pair<bool, std::string> error{false, ""};
+    std::pair<bool, double> distance{false, 0.0};
+    double bus = INFINITY;
+    double margin = 0.0;
+};
+
+bool ShownLess(const std::pair<bool, std::string>& a, const std::pair<bool, std::string>& b) {
+    if (a.first != b.first) return !a.first;
+    if (a.second.size() != b.second.size()) return a.second.size() < b.second.size();
+    return a.second < b.second;
+}
+
+PlanKeys KeysOf(const calc::NetworkRequest& request, const std::vector<Setting>& s, const std::vector<double>& df,
+                const std::vector<double>& longest) {
+    const double target = request.Timing.TargetRate;
+    const double usual = target > 800000.0 ? 0.75 : target > 500000.0 ? 0.80 : 0.875;
+    PlanKeys k;
+    for (std::size_t n = 0; n < s.size(); ++n) {
+        if (!request.Nodes[n].FixedBytes) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.4f", std::fabs(Error(s[n], target)) * 100.0);
+            const std::pair<bool, std::string> e{Error(s[n], target) != 0.0, text};
+            if (ShownLess(k.error, e)) k.error = e;
+        }
+        const double sp = static_cast<double>(1 + s[n].prop + s[n].ps1) / s[n].nbt;
+        const auto want = request.Bus.NetworkSamplePointPercent;
+        const std::pair<bool, double> d{!want && sp > usual, std::fabs(sp - (want ? *want / 100.0 : usual))};
+        if (d > k.distance) k.distance = d;
+        k.bus = std::min(k.bus, longest[n]);
+    }
+    k.margin = Margin(s, df, target);
+    return k;
+}
+
+// a beats b by more than rounding could account for.
+bool ClearlyBetter(const PlanKeys& a, const PlanKeys& b) {
+    if (ShownLess(a.error, b.error)) return true;
+    if (ShownLess(b.error, a.error)) return false;
+    if (a.distance.first != b.distance.first) return !a.distance.first;
+    if (a.distance.second < b.distance.second - 1e-12) return true;
+    if (a.distance.second > b.distance.second + 1e-12) return false;
+    if (a.bus > b.bus + 1e-9) return true;
+    if (a.bus < b.bus - 1e-9) return false;
+    return a.margin > b.margin + 1e-12;
 }
 
 // The round trip is covered: PropSeg x TQ of 2 x Brp periods against
@@ -144,11 +213,24 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
     }
     if (std::fabs((hi - lo) - plan.SamplePointSpread) > 1e-12) report.Add("sample point spread ", plan.SamplePointSpread, " is not ", hi - lo);
 
-    // No single node's other setting gives the network a larger tolerance:
-    // the plan is the best, so no one change beats it on its first key.
+    // Sound, with the margin it says.
+    std::vector<double> df;
+    std::vector<double> longest;
+    for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
+        df.push_back(request.Nodes[n].ClockTolerance);
+        longest.push_back(plan.Nodes[n].LongestBusM);
+    }
+    const double margin = Margin(settings, df, target);
+    if (!(margin >= -1e-15)) report.Add("an unsound plan: margin ", margin);
+    if (std::fabs(margin - plan.MarginFraction) > 1e-12) report.Add("margin ", plan.MarginFraction, " is not ", margin);
+
+    // No single free node's other setting gives a sound plan that is better
+    // on the keys: the plan is the best, so no one change beats it.
+    const PlanKeys keys = KeysOf(request, settings, df, longest);
     for (std::size_t n = 0; n < settings.size(); ++n) {
         if (request.Nodes[n].FixedBytes) continue;
         std::vector<Setting> other = settings;
+        std::vector<double> otherLongest = longest;
         for (int sjw = 1; sjw <= 4; ++sjw) {
             calc::TimingRequest r = request.Timing;
             r.OscillatorHz = request.Nodes[n].OscillatorHz;
@@ -156,10 +238,12 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
             for (const calc::TimingResult& row : calc::FindTimings(r)) {
                 other[n] = {row.Brp, row.PropSeg, row.PhaseSeg1, row.PhaseSeg2, sjw, row.Nbt, r.ThreeSamples, r.OscillatorHz};
                 if (!Legal(other[n]) || !Covers(other[n], request.Bus.LengthM, request.Bus.LoopDelayNs)) continue;
-                const double better = NetworkTolerance(other, target);
-                if (better > t) {
+                const double prop = 2e9 * (other[n].prop * other[n].brp) / other[n].oscillatorHz;
+                otherLongest[n] = (prop - 2.0 * request.Bus.LoopDelayNs) / 2.0 / 5.0;
+                const PlanKeys better = KeysOf(request, other, df, otherLongest);
+                if (better.margin >= 1e-12 && ClearlyBetter(better, keys)) {
                     report.Add("node ", n, " at ", row.Nbt, ":", row.PropSeg, ":", row.PhaseSeg1, ":", row.PhaseSeg2,
-                               " SJW ", sjw, " gives ", better, " above the plan's ", t);
+                               " SJW ", sjw, " gives a better sound plan than the planner's");
                     return;
                 }
             }
@@ -213,7 +297,14 @@ Problems CheckNetwork(Bytes data) {
         }
         if (!NameRule(node->Name)) report.Add("node name \"", node->Name, "\" breaks the name rule");
         if (!(node->OscillatorHz > 0.0) || !std::isfinite(node->OscillatorHz)) report.Add("node oscillator ", node->OscillatorHz);
-        nodes.push_back(*node);
+        // Choice bit 3: the nodes' clocks differ (perfect, crystals of 30 and
+        // 100 ppm, resonators of 0.3 % and 0.5 %), from bits 4 ~ 7 on.
+        calc::NetworkNode planned = *node;
+        if (choices & 8) {
+            constexpr double kClocks[] = {0.0, 30e-6, 100e-6, 0.003, 0.005};
+            planned.ClockTolerance = kClocks[((choices >> 4) + nodes.size()) % std::size(kClocks)];
+        }
+        nodes.push_back(planned);
     }
     if (unreadable || nodes.empty()) return report.Take();
 

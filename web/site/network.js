@@ -11,7 +11,7 @@ import { SHARED } from "./texts.js";
 // the module's catalogue (texts.js).
 const OWN = {
   zh: {
-    hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择) 和它自己的环路延迟 (ns；留空则用上面的)。按上面的波特率、误差范围与总线规划。",
+    hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择)、它自己的环路延迟 (ns；留空则用上面的) 和时钟容差 (ppm 或 %；留空为 ±100 ppm，普通晶振)。按上面的波特率、误差范围与总线规划。",
     bytes: "固定寄存器值",
     nodeLabel: (n, what) => `节点 ${n} 的${what}`,
     add: "添加节点",
@@ -19,7 +19,7 @@ const OWN = {
     removeLabel: (n) => `删除节点 ${n}`,
   },
   en: {
-    hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned) and its own loop delay in ns (empty: the one above). Planned at the bit rate, tolerance and bus above.",
+    hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned), its own loop delay in ns (empty: the one above) and its clock tolerance in ppm or % (empty: ±100 ppm, a plain crystal). Planned at the bit rate, tolerance and bus above.",
     bytes: "Fixed bytes",
     nodeLabel: (n, what) => `Node ${n}: ${what}`,
     add: "Add node",
@@ -39,6 +39,7 @@ const TEXTS = Object.fromEntries(
         name: shared.nodeName,
         oscillator: shared.nodeOscillator,
         loop_delay: shared.nodeLoopDelay,
+        clock: shared.nodeClock,
         scope: shared.copy,
         all: shared.allNodes,
         copyC: shared.copyC,
@@ -65,8 +66,8 @@ function element(tag, properties = {}, children = []) {
 // the oscillator a new node starts with, `pageTexts` the page's own texts
 // (for the copy messages).
 export function setupNetwork({ section, answer, parameters, language, oscillator, pageTexts }) {
-  const FIELDS = ["name", "oscillator", "bytes", "loop_delay"];
-  const nodes = [{ name: "node1", oscillator: oscillator(), bytes: "", loop_delay: "" }];
+  const FIELDS = ["name", "oscillator", "bytes", "loop_delay", "clock"];
+  const nodes = [{ name: "node1", oscillator: oscillator(), bytes: "", loop_delay: "", clock: "" }];
   let last = null; // the last "plan" answer
   let timer = 0;
 
@@ -166,12 +167,15 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
     const ok = last?.ok === true;
     refusal.textContent = last && !ok ? last.message : "";
     for (const row of body.rows) {
-      const bad = last && !ok && last.refusal === "node" && Number(row.dataset.node) === last.node;
+      const bad = last && !ok && (last.refusal === "node" || last.refusal === "node_names") &&
+        Number(row.dataset.node) === last.node;
       row.classList.toggle("unfit", Boolean(bad));
     }
     const shown = ok && last.plan;
     planWrap.hidden = !shown;
+    // How a cell read only in part was read comes first, as a note.
     figures.replaceChildren(
+      ...(ok ? last.notes ?? [] : []).map((line) => element("p", { textContent: line, className: "note" })),
       ...(ok ? (shown ? last.plan.summary : last.why) : []).map((line) =>
         element("p", { textContent: line, className: shown ? "" : "fault" }),
       ),
@@ -211,7 +215,7 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
 
   add.addEventListener("click", () => {
     if (nodes.length >= MAX_NODES) return;
-    nodes.push({ name: `node${nodes.length + 1}`, oscillator: oscillator(), bytes: "", loop_delay: "" });
+    nodes.push({ name: `node${nodes.length + 1}`, oscillator: oscillator(), bytes: "", loop_delay: "", clock: "" });
     renderNodes({ row: nodes.length - 1, field: "name" });
     body.rows[nodes.length - 1].querySelector('[data-field="name"]').select();
     plan();

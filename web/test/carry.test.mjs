@@ -71,9 +71,11 @@ describe("the language rule", () => {
 
 describe("one file", () => {
   // Every visit downloads the module, and the one file carries it as base64.
-  test("the module stays within its 300 KiB", () => {
+  // (320 KiB since the planner plans for each node's clock, with its texts
+  // in both languages: 303.8 KB before, 317.2 KB after.)
+  test("the module stays within its 320 KiB", () => {
     const size = statSync(path.join(siteDir, "quillon.wasm")).size;
-    assert.ok(size <= 300 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
+    assert.ok(size <= 320 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
   });
 
   test("every file of the site is carried: in quillon.html and in the worker's list", () => {

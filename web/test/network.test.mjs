@@ -29,20 +29,22 @@ const LANGUAGES = [
 
 // Types one node's cells, row `index` (0-based), adding the row first when
 // it is not there yet.
-async function typeNode(page, index, { name, oscillator, bytes = "", loop = "" }) {
+async function typeNode(page, index, { name, oscillator, bytes = "", loop = "", clock = "" }) {
   if ((await page.locator("#network-nodes tr").count()) <= index) await page.click("#network-add");
   const row = `#network-nodes tr:nth-child(${index + 1})`;
   await retype(page, `${row} [data-field=name]`, name);
   await retype(page, `${row} [data-field=oscillator]`, oscillator);
   await retype(page, `${row} [data-field=bytes]`, bytes);
   await retype(page, `${row} [data-field=loop_delay]`, loop);
+  await retype(page, `${row} [data-field=clock]`, clock);
 }
 
 function nodeArgs(nodes) {
-  return nodes.flatMap(({ name, oscillator, bytes = "", loop = "" }) => [
+  return nodes.flatMap(({ name, oscillator, bytes = "", loop = "", clock = "" }) => [
     "--node",
     `${name}=${oscillator}${bytes ? `:${bytes}` : ""}`,
     ...(loop ? ["--node-loop-delay", `${name}=${loop}`] : []),
+    ...(clock ? ["--node-clock", `${name}=${clock}`] : []),
   ]);
 }
 
@@ -91,6 +93,41 @@ describe("the network planner", () => {
       await context.close();
     });
   }
+
+  test("each node's clock, as --node-clock gives it; colliding names refused; a cell read in part noted", async () => {
+    const { context, page, errors } = await openPage(browser, site, { locale: "en-US" });
+    await page.click("#tolerance");
+    const nodes = [
+      { name: "crystal", oscillator: "16", clock: "30" },
+      { name: "resonator", oscillator: "8", clock: "0.5%" },
+    ];
+    for (const [i, node] of nodes.entries()) await typeNode(page, i, node);
+    await settled(page);
+    const table = quillonCalc(["--rate", "125", "--tolerance", ...nodeArgs(nodes)], "en");
+    assert.equal(table.status, 0, table.err);
+    const lines = table.out.toString("utf8").trimEnd().split("\n");
+    const rows = await page.$$eval("#network-plan-rows tr", (trs) =>
+      trs.map((tr) => Array.from(tr.cells, (td) => td.textContent)),
+    );
+    rows.forEach((cells, i) => assert.deepEqual(lines[i + 1].split(/ {2,}/), cells));
+    assert.deepEqual(await figures(page), lines.slice(3));
+    assert.ok((await figures(page))[0].startsWith("Clock margin "));
+    // A name its defines share with another's: refused, the row marked.
+    await retype(page, "#network-nodes tr:nth-child(2) [data-field=name]", "CRYSTAL");
+    await settled(page);
+    assert.match(await page.textContent("#network-refusal"), /The node names crystal and CRYSTAL define the same macros/);
+    assert.ok(await page.$eval("#network-nodes tr:nth-child(2)", (tr) => tr.classList.contains("unfit")));
+    // A decimal comma: planned at what was read, and said so first.
+    await retype(page, "#network-nodes tr:nth-child(2) [data-field=name]", "uart");
+    await retype(page, "#network-nodes tr:nth-child(2) [data-field=oscillator]", "11,0592");
+    await settled(page);
+    assert.equal(
+      (await figures(page))[0],
+      "Node uart: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; for 11.0592 type a point.",
+    );
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 
   test("a node's own loop delay, as --node-loop-delay gives it", async () => {
     const { context, page } = await openPage(browser, site, { locale: "en-US" });
@@ -160,7 +197,7 @@ describe("the network planner", () => {
     }
     // (One node: its remove button is disabled, so Tab passes it. The plan
     // is a stop of its own, for scrolling it sideways on a phone.)
-    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "network-add", "network-plan", "network-scope", "network-c"]);
+    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "clock", "network-add", "network-plan", "network-scope", "network-c"]);
     // Enter on the add button adds a node and puts the cursor in its name.
     await page.focus("#network-add");
     await page.keyboard.press("Enter");

@@ -145,6 +145,10 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <source>每行一个节点：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01，可空) 和它自己的环路延迟 (ns，可空)。输入即可编辑，Insert 添加节点，Delete 删除节点。</source>
         <translation>One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01, or empty) and its own loop delay in ns (or empty). Type to edit; Insert adds a node, Delete removes one.</translation>
     </message>
+    <message>
+        <source>这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值</source>
+        <translation>This node&apos;s clock tolerance: ppm (a crystal) or % (a ceramic resonator); empty: ±100 ppm, a plain crystal&apos;s typical figure</translation>
+    </message>
 </context>
 <context>
     <name>RegisterCheck</name>
