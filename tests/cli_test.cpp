@@ -814,7 +814,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Below 1 bit/s: the real lower limit.
         FailureCase{"NodeRateBelowLowest", {"--rate", "0.0001", "--node", "16"}, 2,
                     "The bit rate must be at least 0.001 kbps (1 bit/s), for example 125.\n"},
-        FailureCase{"DecodeRateBelowLowest", {"--decode", "03 BC 01", "--rate", "0.0001"}, 64,
+        FailureCase{"DecodeRateBelowLowest", {"--decode", "03 BC 01", "--rate", "0.0001"}, 2,
                     "at least 0.001 kbps"},
         FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 2,
                     "bus length"},

@@ -496,6 +496,8 @@ void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan() {
     dialog = OpenByMenu(entry);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->size(), smaller);
+}
+
 void NetworkPlannerTest::nodeCellsAsTyped_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
