@@ -249,7 +249,7 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
          "CNF2 and CNF3 (or CFG1 ~ CFG3) and are otherwise the same."},
         {"a value beyond a byte", "#define CNF1 0x103\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue, "Line 1: CNF1 is not a byte 0 ~ 255: its value is more than 255."},
-        {"an expression beyond the operators read", "#define CNF1 (X ? 1 : 2)\n#define CNF2 0xBC\n#define CNF3 1",
+        {"an expression beyond the operators read", "#define CNF1 (1 ? 1 : 2)\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue,
          "Line 1: CNF1 is not a byte 0 ~ 255: its value is an expression of more than numbers, names "
          "and the operators | ^ & << >> + - * / % ~."},
