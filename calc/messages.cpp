@@ -519,7 +519,7 @@ constexpr Entry kCatalogue[] = {
      "The text holds no set of CNF1, CNF2 and CNF3: looked for #define lines, constants and assignments "
      "whose names hold CNF1 ~ CNF3 (or CFG1 ~ CFG3, in any case or style), register writes by name or "
      "address (0x2A, 0x29, 0x28), writes of three bytes from CNF3 on, and table entries of three values."},
-    {Msg::SetUnread, "{0} (第 {1} 行) 未读取：{2} {3}", "{0} (line {1}) is not read: {2} {3}"},
+    {Msg::SetUnread, "{0} 未读取：{1}", "{0} is not read: {1}"},
     {Msg::VerdictUnread, "未读取：值不是可读的数", "not read: a value is not a number"},
     {Msg::SetRedefined, "{0}：CNF{2} 在第 {1} 行再次定义，与编译器一样采用后面的值",
      "{0}: CNF{2} is defined again on line {1}; the later value is used, as the compiler does"},
@@ -534,7 +534,6 @@ constexpr Entry kCatalogue[] = {
     {Msg::OscillatorAssumed, "{0} MHz，文本未说明晶振，按此假定", "{0} MHz, assumed: the text names no oscillator"},
     {Msg::VerdictBusNotCovered, "传播段不覆盖总线", "the propagation segment does not cover the bus"},
     {Msg::SetBusNotCovered, "往返延时 {0} ns 大于传播段 {1} ns", "round trip {0} ns > PropSeg {1} ns"},
-    {Msg::SetNamedByClaims, "{0} MHz / {1} Kbps", "{0} MHz / {1} kbps"},
 };
 
 constexpr bool InIdOrder() {

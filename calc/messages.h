@@ -357,7 +357,7 @@ enum class Msg {
     ValueChainTooLong,           // {0} MaxDefineChain
     ValueTooDeep,                // {0} MaxValueNesting
     RegisterTextNoSetInCode,
-    SetUnread,                   // {0} the set, {1} line, {2} the define, {3} why
+    SetUnread,                   // {0} the set, {1} RegisterTextErrorMessage
     VerdictUnread,
     SetRedefined,                // {0} the set, {1} line, {2} 1 ... 3
     OscillatorFromName,          // {0} MHz
@@ -371,7 +371,6 @@ enum class Msg {
     OscillatorAssumed,           // {0} MHz
     VerdictBusNotCovered,
     SetBusNotCovered,            // {0} round trip ns, {1} PropSeg ns
-    SetNamedByClaims,            // {0} MHz, {1} kbps
 
     Count_
 };

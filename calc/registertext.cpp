@@ -1055,6 +1055,7 @@ private:
     std::size_t nextId_ = 0;
     std::string_view lastName_;
     std::string_view declared_;
+    std::size_t listEnd_ = 0;      // the last name of the last "A, B, C = ..." read
     std::size_t headerBegin_ = 0;  // the first token of the statement being read
     bool headerEmpty_ = true;
 };
@@ -1173,8 +1174,10 @@ void Parser::Assignment(std::size_t k) {
         (IsPunct(&tokens_[k - 2], '{') || IsPunct(&tokens_[k - 2], ','))) {
         return;
     }
+    // After "=" or a comparison it is read, not assigned; after a comma it is
+    // one of a list of names the first one's assignment reads.
     if (k >= 1 && (IsPunct(&tokens_[k - 1], '=') || IsPunct(&tokens_[k - 1], '!') || IsPunct(&tokens_[k - 1], '<') ||
-                   IsPunct(&tokens_[k - 1], '>'))) {
+                   IsPunct(&tokens_[k - 1], '>') || (IsPunct(&tokens_[k - 1], ',') && k - 1 <= listEnd_))) {
         return;
     }
     std::vector<std::size_t> names{k};
@@ -1214,6 +1217,7 @@ void Parser::Assignment(std::size_t k) {
         values.back().push_back(&v);
     }
     if (values.size() != names.size()) return;
+    if (names.size() > 1) listEnd_ = names.back();
     for (std::size_t n = 0; n < names.size(); ++n) {
         const Token& name = tokens_[names[n]];
         p_.defines.push_back(Define{name.text, std::move(values[n]), name.line, name.offset, Snapshot(name.line)});
@@ -1701,7 +1705,26 @@ void ApplyContext(RegisterSet& set, const Parsed& p, std::size_t contextIndex, s
     };
     apply(set.ClaimedOscillatorHz, set.OscillatorSource, set.OscillatorSourceLine, c.oscillator, nearestComment(true));
     apply(set.ClaimedRate, set.RateSource, set.RateSourceLine, c.rate, nearestComment(false));
-    if (set.Name.empty()) set.Name = !c.key.empty() ? c.key : c.label;
+    if (!set.Name.empty()) return;
+    // Named by what claims it: the keys, the case label, else its claims
+    // ("8 MHz / 500 kbps"), else the function that holds it.
+    if (!c.key.empty()) {
+        set.Name = c.key;
+        return;
+    }
+    if (!c.label.empty() && (c.oscillator.source == ClaimSource::CaseLabel || c.rate.source == ClaimSource::CaseLabel ||
+                             c.oscillator.source == ClaimSource::Function || c.rate.source == ClaimSource::Function ||
+                             (!set.ClaimedOscillatorHz && !set.ClaimedRate))) {
+        set.Name = c.label;
+        return;
+    }
+    std::string claims;
+    if (set.ClaimedOscillatorHz) claims = FormatTrimmed(*set.ClaimedOscillatorHz / OscillatorScale, 6) + " MHz";
+    if (set.ClaimedRate) {
+        if (!claims.empty()) claims += " / ";
+        claims += FormatTrimmed(*set.ClaimedRate / RateScale, 6) + " kbps";
+    }
+    set.Name = claims.empty() ? c.label : claims;
 }
 
 // A triple's name and claims: a comment on its line or the comment line just

@@ -589,13 +589,13 @@ Result<Json> DecodeAction(const Json& request) {
     const auto& [sets, bus] = *decoded;
     // The set shown: the one asked for, else the first that is not addresses.
     std::size_t chosen = 0;
-    while (chosen < sets.size() && sets[chosen].Set.Addresses) ++chosen;
+    while (chosen < sets.size() && !sets[chosen].Set.HoldsSetting()) ++chosen;
     const auto asked = OptionalIntField(request, "set");
     if (!asked) return Fail(asked.error());
     if (*asked) {
         const long long index = **asked;
         if (index < 0 || static_cast<unsigned long long>(index) >= sets.size() ||
-            sets[static_cast<std::size_t>(index)].Set.Addresses) {
+            !sets[static_cast<std::size_t>(index)].Set.HoldsSetting()) {
             return Fail("\"set\" is not a set of values in the text");
         }
         chosen = static_cast<std::size_t>(index);
@@ -618,16 +618,20 @@ Result<Json> DecodeAction(const Json& request) {
         for (const calc::CheckedSet& set : sets) {
             list.push_back({{"name", set.Name},
                             {"verdict", calc::VerdictText(set, *language)},
-                            {"addresses", set.Set.Addresses},
+                            // Addresses and unread sets are listed but hold no setting to show.
+                            {"addresses", !set.Set.HoldsSetting()},
                             {"fails", set.Fails()}});
         }
     }
     std::vector<std::string> notes;
     for (const calc::CheckedSet& set : sets) {
-        if (set.Set.Addresses) notes.push_back(calc::SetProblemLines(set, *language).front());
+        if (!set.Set.HoldsSetting()) {
+            for (std::string& line : calc::SetProblemLines(set, *language)) notes.push_back(std::move(line));
+        }
+        for (std::string& line : calc::SetNoteLines(set, *language)) notes.push_back(std::move(line));
     }
-    exports[std::string(calc::FormatName(calc::Format::Json))] =
-        calc::DecodedAsJson(setting, bus, *language);
+    // quillon-calc's schema: the set with its figures.
+    exports[std::string(calc::FormatName(calc::Format::Json))] = calc::SetsAsJson({shown}, bus, *language);
     return Json{
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
