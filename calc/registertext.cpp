@@ -794,9 +794,16 @@ std::string ValidUtf8(std::string_view text) {
 std::string CommentText(std::string_view comment) {
     if (comment.starts_with("//")) {
         comment.remove_prefix(2);
+    } else if (comment.starts_with("#")) {
+        while (comment.starts_with("#")) comment.remove_prefix(1);  // Python, shell, a Markdown heading
     } else {
         if (comment.starts_with("/*")) comment.remove_prefix(2);
         if (comment.ends_with("*/")) comment.remove_suffix(2);
+    }
+    // Doxygen's markers (//!, ///<, /**<, /*!) are no part of the words.
+    while (!comment.empty() && (comment.front() == '/' || comment.front() == '*' || comment.front() == '!' ||
+                                comment.front() == '<')) {
+        comment.remove_prefix(1);
     }
     const std::string shown = ValidUtf8(comment);
     std::string out;
@@ -1043,6 +1050,7 @@ private:
     void StreamOf(const Group& g, std::size_t closeIndex);
     void OpenBrace(std::size_t k);
     void LineHeader(std::size_t lineFirst, std::size_t lineLast);
+    void LooseValue(std::size_t lineFirst, std::size_t lineLast);
 
     const std::vector<Token>& tokens_;
     std::string_view text_;
@@ -1056,6 +1064,7 @@ private:
     std::string_view lastName_;
     std::string_view declared_;
     std::size_t listEnd_ = 0;      // the last name of the last "A, B, C = ..." read
+    const Token* lineComment_ = nullptr;  // the last comment read
     std::size_t headerBegin_ = 0;  // the first token of the statement being read
     bool headerEmpty_ = true;
 };
@@ -1414,6 +1423,24 @@ void Parser::LineHeader(std::size_t lineFirst, std::size_t lineLast) {
     scopes_.push_back(std::move(s));
 }
 
+// An array's lines copied without its braces, each a value and a comment
+// naming its register ("0x04, // CNF3"): read as writes of those registers.
+void Parser::LooseValue(std::size_t lineFirst, std::size_t lineLast) {
+    if (!lineComment_ || lineComment_->line != tokens_[lineLast].line) return;
+    const int reg = RegisterOfComment(lineComment_->text);
+    if (reg == 0) return;
+    std::size_t last = lineLast;
+    if (IsPunct(&tokens_[last], ',') && last > lineFirst) --last;
+    Tokens value;
+    for (std::size_t i = lineFirst; i <= last; ++i) {
+        if (tokens_[i].kind == TokenKind::Comment) continue;
+        if (IsPunct(&tokens_[i], ',') || IsPunct(&tokens_[i], '=') || IsPunct(&tokens_[i], ';')) return;
+        value.push_back(&tokens_[i]);
+    }
+    if (value.empty() || value.size() > 32 || NamesRegister(value)) return;
+    p_.writes.push_back(Write{reg, std::move(value), tokens_[lineFirst].line, Snapshot(tokens_[lineFirst].line)});
+}
+
 // A closed group of three elements, each one value, as a triple; none when
 // an element is empty, holds a group or code, or is no value.
 std::optional<Triple> Parser::TripleOf(Group& closed, std::size_t closeLine, std::size_t parent,
@@ -1526,10 +1553,14 @@ Parsed Parser::Run() {
         const Token& t = tokens_[k];
         if (t.kind == TokenKind::Comment) {
             NoteComment(p_, t);
+            lineComment_ = &t;
             continue;
         }
         if (t.kind == TokenKind::LineEnd) {
-            if (lineHasToken && stack_.empty()) LineHeader(lineFirst, lineLast);
+            if (lineHasToken && stack_.empty()) {
+                LineHeader(lineFirst, lineLast);
+                LooseValue(lineFirst, lineLast);
+            }
             lineStart = true;
             lineHasToken = false;
             continue;

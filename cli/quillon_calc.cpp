@@ -125,8 +125,8 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         } else if (format == calc::Format::Csv) {
             out << calc::RowsAsCsv(rows, language);
         } else if (format == calc::Format::Json) {
-            // The schema of a text of many sets, with its one set.
-            out << calc::SetsAsJson({*one}, bus, language);
+            // The schema of a text of many sets: every set the text holds.
+            out << calc::SetsAsJson(checked, bus, language);
         } else if (format == calc::Format::Svg) {
             out << calc::BitDrawingDocument(calc::DescribeBitDrawing(setting, bus, language));
         } else {
