@@ -1,5 +1,6 @@
 #include "echo.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace calc {
@@ -45,6 +46,8 @@ std::string CodeName(char32_t c) {
 }  // namespace
 
 std::string ShownInput(std::string_view text) {
+    // Most names are printable ASCII: shown as they are.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(text);
     std::string out;
     const Decoded first = text.empty() ? Decoded{0, 0} : Next(text);
     const bool single = !text.empty() && first.length == text.size();
@@ -68,6 +71,14 @@ std::string AsciiBlanks(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // Runs of ASCII are copied whole.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            std::size_t j = i + 1;
+            while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+            out.append(text.substr(i, j - i));
+            i = j;
+            continue;
+        }
         const std::string_view rest = text.substr(i);
         if (rest.starts_with("\xE3\x80\x80")) {  // U+3000
             out.push_back(' ');

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <functional>
 #include <optional>
 
@@ -203,10 +204,11 @@ bool OpensDirective(std::string_view text, std::size_t i) {
     while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
     std::size_t end = j;
     while (end < text.size() && IsLetter(text[end])) ++end;
-    static constexpr std::string_view kDirectives[] = {"define", "undef",  "if",    "ifdef", "ifndef",
-                                                       "elif",   "else",   "endif", "include", "pragma",
-                                                       "error",  "warning", "line", "elifdef", "elifndef"};
     const std::string_view word = text.substr(j, end - j);
+    if (word == "define") return true;  // the most of a header's
+    static constexpr std::string_view kDirectives[] = {"undef", "if",      "ifdef", "ifndef",  "elif",
+                                                       "else",  "endif",   "include", "pragma", "error",
+                                                       "warning", "line", "elifdef", "elifndef"};
     return std::find(std::begin(kDirectives), std::end(kDirectives), word) != std::end(kDirectives);
 }
 
@@ -214,8 +216,8 @@ bool OpensDirective(std::string_view text, std::size_t i) {
 // (they label sets and claim what they are for), string and character
 // literals are passed over whole. "#" opens a directive at the start of a
 // line that names one, and a comment anywhere else outside a directive.
-std::vector<Token> Tokenize(std::string_view text) {
-    std::vector<Token> tokens;
+void Tokenize(std::string_view text, std::vector<Token>& tokens) {
+    tokens.clear();
     const std::size_t n = text.size();
     std::size_t line = 1;
     std::size_t i = 0;
@@ -277,7 +279,6 @@ std::vector<Token> Tokenize(std::string_view text) {
         push(kind, i, j, first);
         i = j;
     }
-    return tokens;
 }
 
 bool IsPunct(const Token* t, char c) { return t->kind == TokenKind::Punct && t->text[0] == c; }
@@ -671,6 +672,11 @@ private:
 
 template <typename Lookup>
 Value Evaluate(const Tokens& tokens, const Lookup& lookup) {
+    // Most values are one literal, alone or in parentheses.
+    if (tokens.size() == 1 && tokens[0]->kind == TokenKind::Number) return ReadLiteral(tokens[0]->text);
+    if (tokens.size() == 3 && IsPunct(tokens[0], '(') && tokens[1]->kind == TokenKind::Number && IsPunct(tokens[2], ')')) {
+        return ReadLiteral(tokens[1]->text);
+    }
     std::vector<std::string_view> chain;
     return ValueReader<Lookup>(tokens, lookup, chain).Read();
 }
@@ -695,6 +701,7 @@ bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 // The first register word of name that begins at or after from, if any.
 std::optional<RegisterWord> RegisterWordFrom(std::string_view name, std::size_t from) {
     for (std::size_t i = from; i + 4 <= name.size(); ++i) {
+        if (name[i] != 'C' && name[i] != 'c') continue;
         const std::string_view word = name.substr(i, 4);
         if (!(StartsWithNoCase(word, "CNF") || StartsWithNoCase(word, "CFG")) || word[3] < '1' || word[3] > '3') {
             continue;
@@ -975,7 +982,9 @@ struct Parsed {
     std::map<std::size_t, std::vector<bool>> groupsNested;
     std::map<std::size_t, std::string_view> groupsDeclared;
     std::vector<const Token*> comments;
-    std::vector<ClaimingComment> claimingComments;  // in line order
+    std::vector<const Token*> numberComments;  // comments with a digit, in line order
+    mutable std::vector<ClaimingComment> claimingComments;  // of those, the ones that claim
+    mutable std::size_t claimsRead = 0;  // numberComments read into claimingComments
     std::vector<bool> lineHasCode;  // by line: a token that is not a comment
     std::vector<Context> contexts{Context{}};  // 0: none
 };
@@ -987,9 +996,21 @@ void MarkCode(Parsed& p, const Token& t) {
 
 void NoteComment(Parsed& p, const Token& c) {
     p.comments.push_back(&c);
-    if (RegisterOfComment(c.text) != 0) return;
-    const Claims claims = ClaimsOf(CommentText(c.text));
-    if (claims.OscillatorHz || claims.Rate) p.claimingComments.push_back({c.line, claims});
+    // A claim has a number; what it claims is read when a set needs it.
+    if (std::none_of(c.text.begin(), c.text.end(), IsDigit)) return;
+    p.numberComments.push_back(&c);
+}
+
+// The comments that claim an oscillator or a rate, in line order, read
+// once each, as far as a set at a line needs them.
+const std::vector<ClaimingComment>& ClaimingComments(const Parsed& p, std::size_t upToLine) {
+    while (p.claimsRead < p.numberComments.size() && p.numberComments[p.claimsRead]->line <= upToLine) {
+        const Token* c = p.numberComments[p.claimsRead++];
+        if (RegisterOfComment(c->text) != 0) continue;
+        const Claims claims = ClaimsOf(CommentText(c->text));
+        if (claims.OscillatorHz || claims.Rate) p.claimingComments.push_back({c->line, claims});
+    }
+    return p.claimingComments;
 }
 
 // The name a key or label is shown by: its text without the punctuation
@@ -1714,10 +1735,12 @@ void AddClaims(RegisterSet& set, std::string_view text, ClaimSource source = Cla
 void ApplyContext(RegisterSet& set, const Parsed& p, std::size_t contextIndex, std::size_t line) {
     const Context& c = p.contexts[contextIndex < p.contexts.size() ? contextIndex : 0];
     // The last comment with a claim standing at or above the line.
+    if (set.ClaimedOscillatorHz && set.ClaimedRate && !set.Name.empty()) return;
     const auto nearestComment = [&](bool oscillator) -> Claim {
-        auto it = std::upper_bound(p.claimingComments.begin(), p.claimingComments.end(), line,
+        const std::vector<ClaimingComment>& claiming = ClaimingComments(p, line);
+        auto it = std::upper_bound(claiming.begin(), claiming.end(), line,
                                    [](std::size_t l, const ClaimingComment& cc) { return l < cc.line; });
-        while (it != p.claimingComments.begin()) {
+        while (it != claiming.begin()) {
             --it;
             const std::optional<double>& v = oscillator ? it->claims.OscillatorHz : it->claims.Rate;
             if (v) return Claim{v, ClaimSource::Comment, it->line};
@@ -1872,7 +1895,7 @@ std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<D
     if (!several) return chosen;
 
     std::vector<std::vector<RegisterWord>> words;
-    std::map<std::string, unsigned> registersOfKey;  // bit reg set for each register seen
+    std::unordered_map<std::string, unsigned> registersOfKey;  // bit reg set for each register seen
     for (const Define& d : defines) {
         words.push_back(RegisterWordsOfName(d.name));
         for (const RegisterWord& w : words.back()) registersOfKey[w.Key()] |= 1U << w.reg;
@@ -1892,7 +1915,8 @@ std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<D
 
 std::vector<Pending> GroupDefines(const std::vector<Define>& defines, bool& anyDefine) {
     std::vector<Pending> pending;
-    std::map<std::string, std::size_t> latest;
+    std::unordered_map<std::string, std::size_t> latest;
+    latest.reserve(defines.size());
     const std::vector<std::optional<RegisterWord>> words = ChooseRegisterWords(defines);
     for (std::size_t i = 0; i < defines.size(); ++i) {
         const Define& d = defines[i];
@@ -1927,7 +1951,7 @@ std::vector<Pending> GroupDefines(const std::vector<Define>& defines, bool& anyD
 }
 
 // The defines by name, the last one standing before a position winning.
-using DefinesByName = std::map<std::string_view, std::vector<const Define*>>;
+using DefinesByName = std::unordered_map<std::string_view, std::vector<const Define*>>;
 
 // A whole set of defines as bytes, each value read with the defines that
 // stand before it; the first value that is no byte is the error.
@@ -2138,9 +2162,14 @@ std::optional<std::array<Tokens, 3>> ValueList(const Define& d) {
 
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
                                                                   bool& anyDefine) {
-    const std::vector<Token> tokens = Tokenize(text);
+    // The tokens' buffer is kept from one text to the next: a header's tokens
+    // fill some hundred kilobytes, which a fresh allocation would map anew.
+    thread_local std::vector<Token> buffer;
+    Tokenize(text, buffer);
+    const std::vector<Token>& tokens = buffer;
     const Parsed p = Parse(tokens, text);
     DefinesByName byName;
+    byName.reserve(p.defines.size());
     for (const Define& d : p.defines) byName[d.name].push_back(&d);
     std::vector<Pending> pending = GroupDefines(p.defines, anyDefine);
     std::vector<Pending> loose = JoinLoosely(pending);
@@ -2235,7 +2264,7 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
         sets.push_back(std::move(set));
     }
     for (const Define& d : p.defines) {
-        if (RegisterWordFrom(d.name, 0)) continue;
+        if (d.value.size() < 5 || RegisterWordFrom(d.name, 0)) continue;
         const auto list = ValueList(d);
         if (!list) continue;
         std::array<const Tokens*, 4> values{nullptr, &(*list)[0], &(*list)[1], &(*list)[2]};
@@ -2248,9 +2277,12 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
         sets.push_back(std::move(set));
     }
 
-    std::stable_sort(sets.begin(), sets.end(),
-                     [](const RegisterSet& a, const RegisterSet& b) { return a.Line < b.Line; });
-    for (RegisterSet& set : sets) set.Name = ValidUtf8(set.Name);
+    const auto byLine = [](const RegisterSet& a, const RegisterSet& b) { return a.Line < b.Line; };
+    if (!std::is_sorted(sets.begin(), sets.end(), byLine)) std::stable_sort(sets.begin(), sets.end(), byLine);
+    for (RegisterSet& set : sets) {
+        const bool plain = std::all_of(set.Name.begin(), set.Name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        if (!plain) set.Name = ValidUtf8(set.Name);
+    }
     const bool anyRead = std::any_of(sets.begin(), sets.end(), [](const RegisterSet& set) { return !set.Unread; });
     if (!anyRead && firstUnread) return std::unexpected(std::move(*firstUnread));
     if (sets.empty()) {
@@ -2432,8 +2464,10 @@ bool LooksLikeCode(std::string_view text) {
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadRegisterSets(std::string_view original) {
     // Chinese input methods' blanks and comma read as ASCII ones, a byte
     // order mark as a blank; character positions stay the same.
-    const std::string normal = AsciiBlanks(original);
-    const std::string_view text = normal;
+    const bool ascii = std::all_of(original.begin(), original.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string normal = ascii ? std::string() : AsciiBlanks(original);
+    const std::string_view text = ascii ? original : std::string_view(normal);
     if (std::all_of(text.begin(), text.end(), IsBlank)) {
         return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::Empty});
     }
