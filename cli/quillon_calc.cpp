@@ -132,6 +132,11 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         } else {
             out << calc::DecodedAs(format, setting, language, interfaceName).value_or("");
         }
+        // Where the oscillator came from, when the text claims it away from the set's name.
+        if (one->OscillatorOrigin == calc::CheckedSet::OscillatorFrom::Claim &&
+            one->Set.OscillatorSource != calc::ClaimSource::Name) {
+            err << calc::OscillatorSourceText(*one, language) << '\n';
+        }
         if (one->RateMissed) err << calc::RateMissedText(*one, language) << '\n';
         for (calc::BrokenRule rule : setting.Broken) {
             err << calc::BrokenRuleText(setting, rule, language) << '\n';

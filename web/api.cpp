@@ -1,5 +1,7 @@
 #include "api.h"
 
+#include <algorithm>
+
 #include "bitdrawing.h"
 #include "bus.h"
 #include "choices.h"
@@ -614,7 +616,9 @@ Result<Json> DecodeAction(const Json& request) {
     }
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();
-    if (calc::SettingCount(sets) > 1) {
+    // A set beside one that could not be read is listed too, as the window lists it.
+    const bool unread = std::any_of(sets.begin(), sets.end(), [](const calc::CheckedSet& set) { return set.Set.Unread; });
+    if (calc::SettingCount(sets) > 1 || unread) {
         for (const calc::CheckedSet& set : sets) {
             list.push_back({{"name", set.Name},
                             {"verdict", calc::VerdictText(set, *language)},
@@ -629,6 +633,11 @@ Result<Json> DecodeAction(const Json& request) {
             for (std::string& line : calc::SetProblemLines(set, *language)) notes.push_back(std::move(line));
         }
         for (std::string& line : calc::SetNoteLines(set, *language)) notes.push_back(std::move(line));
+    }
+    // Where the set shown has its oscillator, when the text claims it away from its name.
+    if (shown.OscillatorOrigin == calc::CheckedSet::OscillatorFrom::Claim &&
+        shown.Set.OscillatorSource != calc::ClaimSource::Name) {
+        notes.push_back(calc::OscillatorSourceText(shown, *language));
     }
     // quillon-calc's schema: the set with its figures.
     exports[std::string(calc::FormatName(calc::Format::Json))] = calc::SetsAsJson({shown}, bus, *language);

@@ -493,8 +493,13 @@ void RegisterCheck::ShowOscillator() {
     const calc::CheckedSet* set = ActiveSet();
     if (set != nullptr && set->Set.ClaimedOscillatorHz) {
         request.OscillatorHz = set->OscillatorHz;
-        oscillatorLabel->setText(tr("晶振：%1 MHz (设置名 %2 所说)")
-                                     .arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
+        if (set->Set.OscillatorSource == calc::ClaimSource::Name) {
+            oscillatorLabel->setText(tr("晶振：%1 MHz (设置名 %2 所说)")
+                                         .arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
+        } else {
+            // Where the text claims it: "20 MHz, from the comment on line 12", as quillon-calc says.
+            oscillatorLabel->setText(tr("晶振：%1").arg(FromUtf8(calc::OscillatorSourceText(*set, language_))));
+        }
         return;
     }
     const QString mhz = FromUtf8(calc::OscillatorText(request));
