@@ -10,7 +10,6 @@
 #include <array>
 #include <map>
 #include <unordered_map>
-#include <functional>
 #include <optional>
 
 namespace calc {
@@ -352,6 +351,28 @@ struct Define {
     std::size_t context = 0;  // the claims around it (Parsed::contexts), 0 for none
 };
 
+// The defines by name, in the order they stand.
+using DefinesByName = std::unordered_map<std::string_view, std::vector<const Define*>>;
+
+// The define a name in a value means: of the defines of that name, the last
+// one standing before the value (else the last of all), as a compiler reads
+// the text down to there; none without defines.
+struct DefineLookup {
+    const DefinesByName* byName = nullptr;
+    std::size_t before = std::string_view::npos;  // the offset of the value's define
+
+    const Define* operator()(std::string_view name) const {
+        if (byName == nullptr) return nullptr;
+        const auto named = byName->find(name);
+        if (named == byName->end()) return nullptr;
+        const Define* best = named->second.back();
+        for (const Define* candidate : named->second) {
+            if (candidate->offset < before) best = candidate;
+        }
+        return best;
+    }
+};
+
 // The chip's bit names in CNF1, CNF2 and CNF3 as its register map writes
 // them, with their bit numbers: "BTLMODE | SAM" are masks, "1 << BRP0" a
 // shift by the number.
@@ -400,10 +421,9 @@ bool IsTypeName(std::string_view name) {
 // parentheses nest at most MaxValueNesting deep, so any text reads in linear
 // time. lookup gives a name's define, or nullptr; chain holds the defines
 // being read, to see a loop.
-template <typename Lookup>
 class ValueReader {
 public:
-    ValueReader(const Tokens& tokens, const Lookup& lookup, std::vector<std::string_view>& chain)
+    ValueReader(const Tokens& tokens, const DefineLookup& lookup, std::vector<std::string_view>& chain)
         : t_(tokens), lookup_(lookup), chain_(chain) {}
 
     Value Read() {
@@ -662,7 +682,7 @@ private:
     }
 
     const Tokens& t_;
-    const Lookup& lookup_;
+    const DefineLookup& lookup_;
     std::vector<std::string_view>& chain_;
     std::size_t pos_ = 0;
     int depth_ = 0;
@@ -670,15 +690,14 @@ private:
     ValueProblem problem_ = ValueProblem::None;
 };
 
-template <typename Lookup>
-Value Evaluate(const Tokens& tokens, const Lookup& lookup) {
+Value Evaluate(const Tokens& tokens, const DefineLookup& lookup) {
     // Most values are one literal, alone or in parentheses.
     if (tokens.size() == 1 && tokens[0]->kind == TokenKind::Number) return ReadLiteral(tokens[0]->text);
     if (tokens.size() == 3 && IsPunct(tokens[0], '(') && tokens[1]->kind == TokenKind::Number && IsPunct(tokens[2], ')')) {
         return ReadLiteral(tokens[1]->text);
     }
     std::vector<std::string_view> chain;
-    return ValueReader<Lookup>(tokens, lookup, chain).Read();
+    return ValueReader(tokens, lookup, chain).Read();
 }
 
 // A register a name may be for: a word CNF1 ... CNF3 or CFG1 ... CFG3 in
@@ -1466,7 +1485,7 @@ void Parser::LooseValue(std::size_t lineFirst, std::size_t lineLast) {
 // an element is empty, holds a group or code, or is no value.
 std::optional<Triple> Parser::TripleOf(Group& closed, std::size_t closeLine, std::size_t parent,
                                       std::size_t closeIndex) {
-    const auto nop = [](std::string_view) -> const Define* { return nullptr; };
+    const DefineLookup nop{};
     Triple triple{.firsts = {}, .values = {}, .designated = {}, .openLine = closed.openLine, .closeLine = closeLine,
                   .parent = parent, .declared = closed.declared};
     bool bytes = true;
@@ -1895,7 +1914,7 @@ std::vector<std::optional<RegisterWord>> ChooseRegisterWords(const std::vector<D
     if (!several) return chosen;
 
     std::vector<std::vector<RegisterWord>> words;
-    std::unordered_map<std::string, unsigned> registersOfKey;  // bit reg set for each register seen
+    std::map<std::string, unsigned> registersOfKey;  // bit reg set for each register seen
     for (const Define& d : defines) {
         words.push_back(RegisterWordsOfName(d.name));
         for (const RegisterWord& w : words.back()) registersOfKey[w.Key()] |= 1U << w.reg;
@@ -1950,8 +1969,6 @@ std::vector<Pending> GroupDefines(const std::vector<Define>& defines, bool& anyD
     return pending;
 }
 
-// The defines by name, the last one standing before a position winning.
-using DefinesByName = std::unordered_map<std::string_view, std::vector<const Define*>>;
 
 // A whole set of defines as bytes, each value read with the defines that
 // stand before it; the first value that is no byte is the error.
@@ -1963,16 +1980,7 @@ std::expected<RegisterSet, RegisterTextError> SetOfDefines(const Pending& set, c
     for (int reg = 1; reg <= 3; ++reg) {
         const Define* d = set.defines[static_cast<std::size_t>(reg)];
         found.Line = std::min(found.Line, d->line);
-        const auto lookup = [&](std::string_view name) -> const Define* {
-            const auto named = byName.find(name);
-            if (named == byName.end()) return nullptr;
-            const Define* best = named->second.back();
-            for (const Define* candidate : named->second) {
-                if (candidate->offset < d->offset) best = candidate;
-            }
-            return best;
-        };
-        const Value v = Evaluate(d->value, lookup);
+        const Value v = Evaluate(d->value, DefineLookup{&byName, d->offset});
         if (v.problem != ValueProblem::None) {
             return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::BadValue,
                                                      .Position = CharacterAt(text, d->offset),
@@ -2121,9 +2129,7 @@ std::vector<Pending> JoinLoosely(const std::vector<Pending>& pending) {
 }
 
 // Three bytes as their set, or the first value that is none.
-using LookupFn = std::function<const Define*(std::string_view)>;
-
-std::expected<chip::Registers, ValueProblem> BytesOf(const std::array<const Tokens*, 4>& values, const LookupFn& lookup) {
+std::expected<chip::Registers, ValueProblem> BytesOf(const std::array<const Tokens*, 4>& values, const DefineLookup& lookup) {
     std::array<int, 4> bytes{};
     for (int reg = 1; reg <= 3; ++reg) {
         const Value v = Evaluate(*values[static_cast<std::size_t>(reg)], lookup);
@@ -2162,11 +2168,8 @@ std::optional<std::array<Tokens, 3>> ValueList(const Define& d) {
 
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
                                                                   bool& anyDefine) {
-    // The tokens' buffer is kept from one text to the next: a header's tokens
-    // fill some hundred kilobytes, which a fresh allocation would map anew.
-    thread_local std::vector<Token> buffer;
-    Tokenize(text, buffer);
-    const std::vector<Token>& tokens = buffer;
+    std::vector<Token> tokens;
+    Tokenize(text, tokens);
     const Parsed p = Parse(tokens, text);
     DefinesByName byName;
     byName.reserve(p.defines.size());
@@ -2209,10 +2212,7 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
     }
     for (const Triple& triple : p.triples) sets.push_back(SetOfTriple(triple, p));
 
-    const LookupFn lookup = [&](std::string_view name) -> const Define* {
-        const auto named = byName.find(name);
-        return named == byName.end() ? nullptr : named->second.back();
-    };
+    const DefineLookup lookup{&byName};
     // Register writes, in the order they stand; a register written again
     // starts the next set.
     std::array<const Write*, 4> written{};

@@ -71,9 +71,11 @@ describe("the language rule", () => {
 
 describe("one file", () => {
   // Every visit downloads the module, and the one file carries it as base64.
-  test("the module stays within its 300 KiB", () => {
+  // The reader of register text in driver code (writes, assignments, tables
+  // in several languages, expressions, claims) takes some 40 KiB of it.
+  test("the module stays within its 345 KiB", () => {
     const size = statSync(path.join(siteDir, "quillon.wasm")).size;
-    assert.ok(size <= 300 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
+    assert.ok(size <= 345 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
   });
 
   test("every file of the site is carried: in quillon.html and in the worker's list", () => {
