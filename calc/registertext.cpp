@@ -951,6 +951,7 @@ struct Group {
     std::vector<bool> nested{false};  // the element holds a group of its own
     std::vector<std::size_t> starts{0};  // each element's first token index
     std::size_t elementOffset = 0;       // where the current element starts in the text
+    std::size_t brace = std::string_view::npos;  // the stack index of the brace group around it
 };
 
 struct Triple {
@@ -1548,12 +1549,8 @@ void Parser::CloseGroup(const Token& t) {
         // element; parentheses around a value or a call are part of it.
         if (closed.open == '{' || tripled) stack_.back().nested.back() = true;
         if (closed.open == '{' || tripled) {
-            for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-                if (it->open == '{') {
-                    it->nested.back() = true;
-                    break;
-                }
-            }
+            const std::size_t brace = stack_.back().open == '{' ? stack_.size() - 1 : stack_.back().brace;
+            if (brace != std::string_view::npos) stack_[brace].nested.back() = true;
         }
         if (closed.open != '{') Add(&t);
     } else {
@@ -1567,13 +1564,8 @@ void Parser::CloseGroup(const Token& t) {
 void Parser::Add(const Token* t) {
     if (stack_.empty()) return;
     stack_.back().elements.back().push_back(t);
-    if (stack_.back().open == '{') return;
-    for (auto it = stack_.rbegin() + 1; it != stack_.rend(); ++it) {
-        if (it->open == '{') {
-            it->elements.back().push_back(t);
-            return;
-        }
-    }
+    if (stack_.back().open == '{' || stack_.back().brace == std::string_view::npos) return;
+    stack_[stack_.back().brace].elements.back().push_back(t);
 }
 
 bool Closes(char open, const Token& t) {
@@ -1652,6 +1644,7 @@ Parsed Parser::Run() {
                     .declared = stack_.empty() && open == '{' ? declared_ : std::string_view()};
             g.open = open;
             g.openIndex = k;
+            if (!stack_.empty()) g.brace = stack_.back().open == '{' ? stack_.size() - 1 : stack_.back().brace;
             g.starts = {k + 1};
             const Token* before = k > 0 ? &tokens_[k - 1] : nullptr;
             if (open != '{' && before &&
@@ -1666,6 +1659,7 @@ Parsed Parser::Run() {
             // C's designated indexes).
             std::size_t keyBegin = stack_.empty() ? t.offset : stack_.back().elementOffset;
             keyBegin = std::max(keyBegin, std::min(t.offset, LineBegin(t.line)));
+            keyBegin = std::max(keyBegin, t.offset > 120 ? t.offset - 120 : std::size_t{0});  // a key is short
             const std::string_view key = text_.substr(keyBegin, t.offset - keyBegin);
             std::string_view trimmed = key;
             while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
@@ -1690,12 +1684,10 @@ Parsed Parser::Run() {
         }
         Group& g = stack_.back();
         if (IsPunct(&t, ',')) {
-            if (g.open != '{') Add(&t);
-            // The comma splits the innermost group only.
+            // The comma splits the innermost group only; a brace group around
+            // parentheses holds it as part of its element.
             if (g.open != '{') {
-                for (auto it = stack_.rbegin() + 1; it != stack_.rend(); ++it) {
-                    if (it->open == '{') break;
-                }
+                Add(&t);
                 g.elements.back().pop_back();
             }
             g.elements.emplace_back();
