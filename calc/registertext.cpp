@@ -690,7 +690,10 @@ private:
     ValueProblem problem_ = ValueProblem::None;
 };
 
-Value Evaluate(const Tokens& tokens, const DefineLookup& lookup) {
+Value Evaluate(const Tokens& all, const DefineLookup& lookup) {
+    // A define copied from a statement may end in ";" ("#define CNF1 0x03;").
+    const Tokens trimmed = !all.empty() && IsPunct(all.back(), ';') ? Tokens(all.begin(), all.end() - 1) : Tokens();
+    const Tokens& tokens = trimmed.empty() ? all : trimmed;
     // Most values are one literal, alone or in parentheses.
     if (tokens.size() == 1 && tokens[0]->kind == TokenKind::Number) return ReadLiteral(tokens[0]->text);
     if (tokens.size() == 3 && IsPunct(tokens[0], '(') && tokens[1]->kind == TokenKind::Number && IsPunct(tokens[2], ')')) {

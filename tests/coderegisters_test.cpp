@@ -145,6 +145,37 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A value as each language writes it, in CNF2 of a set of defines.
+TEST(CodeRegisters, ReadsValuesAsTheLanguagesWriteThem) {
+    const struct {
+        const char* value;
+        int byte;
+    } cases[] = {
+        {"0x03;", 0x03},                     // a trailing semicolon
+        {"B10111100", 0xBC},                 // Arduino's binary constants
+        {"0x80 | 0x10", 0x90},
+        {"BTLMODE | SAM | (3 << 3)", 0xD8},  // bit names as masks
+        {"(1 << BRP0) | (1 << BRP1)", 0x03}, // ... and as bit numbers after <<
+        {"_BV(SAM) | _BV(PHSEG12)", 0x60},
+        {"~0x0F & 0xFF", 0xF0},
+        {"0o17", 0x0F},                      // Python, Go, Rust octal
+        {"0x03u8", 0x03},                    // Rust's typed literal
+        {"0x0_3", 0x03},                     // digit separators
+        {"(uint8_t)(0x40 + 2)", 0x42},
+        {"uint8_t(3)", 0x03},
+        {"3 as u8", 0x03},
+        {"X + 1", 0x05},                     // another define
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string text =
+            std::string("#define X 4\n#define CNF1 0\n#define CNF2 ") + c.value + "\n#define CNF3 1\n";
+        const auto bytes = calc::ReadRegisterText(text);
+        ASSERT_TRUE(bytes.has_value()) << calc::RegisterTextErrorMessage(bytes.error(), text, Language::English);
+        EXPECT_EQ(bytes->cnf2, c.byte);
+    }
+}
+
 // What cannot be read is said, and nothing else is lost.
 TEST(CodeRegisters, AnUnreadSetIsNamedWhileTheOthersAreRead) {
     const std::string text = Fixture("unread.h");
