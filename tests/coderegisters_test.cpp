@@ -3,6 +3,8 @@
 // comments, keys, labels, conditions and function names around a set claim.
 // One small fixture per form in tests/code; refusals and unread sets from
 // texts as an engineer pastes them.
+#include "bus.h"
+#include "echo.h"
 #include "registertext.h"
 #include "setcheck.h"
 
@@ -286,6 +288,35 @@ TEST(CodeRegisters, NamesBidirectionalControlsInEchoedNames) {
         ASSERT_EQ(sets->size(), 1U);
         EXPECT_EQ(sets->front().Name, c.name);
     }
+}
+
+// The one rule for text quoted back: what could reorder, hide or break the
+// sentence around it is named by its code; a lone blank-looking character too.
+TEST(ShownInput, NamesWhatCouldReorderOrHideTheSentence) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"CNF1_500K", "CNF1_500K"},
+        {"ab\u202Ecd", "abU+202Ecd"},
+        {"\u2067x\u2069", "U+2067xU+2069"},
+        {"a\u200Fb", "aU+200Fb"},
+        {"\u3000", "U+3000"},
+        {"\u00A0", "U+00A0"},
+        {"a\u3000b", "a\u3000b"},
+        {"a\tb\nc", "a b c"},
+        {"\xFF", "\uFFFD"},
+        {"\uFEFF1", "U+FEFF1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calc::ShownInput(c.text), c.shown);
+    }
+    // The bus boxes' refusal quotes the text typed by the same rule.
+    const std::string refusal =
+        calc::BusRefusalMessage(calc::BusError::LengthOutOfRange, "abc\u202E40", "", "", Language::English);
+    EXPECT_NE(refusal.find("abcU+202E40"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("\u202E"), std::string::npos);
 }
 
 }  // namespace
