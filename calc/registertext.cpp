@@ -691,9 +691,19 @@ private:
 };
 
 Value Evaluate(const Tokens& all, const DefineLookup& lookup) {
-    // A define copied from a statement may end in ";" ("#define CNF1 0x03;").
-    const Tokens trimmed = !all.empty() && IsPunct(all.back(), ';') ? Tokens(all.begin(), all.end() - 1) : Tokens();
-    const Tokens& tokens = trimmed.empty() ? all : trimmed;
+    // A define copied from a statement may end in ";" ("#define CNF1 0x03;"),
+    // and Markdown writes a value as code (`0x41`).
+    std::size_t begin = 0;
+    std::size_t end = all.size();
+    if (end > begin && IsPunct(all[end - 1], ';')) --end;
+    if (end >= begin + 3 && IsPunct(all[begin], '`') && IsPunct(all[end - 1], '`')) {
+        ++begin;
+        --end;
+    }
+    const Tokens trimmed = begin > 0 || end < all.size() ? Tokens(all.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                                  all.begin() + static_cast<std::ptrdiff_t>(end))
+                                                         : Tokens();
+    const Tokens& tokens = begin > 0 || end < all.size() ? trimmed : all;
     // Most values are one literal, alone or in parentheses.
     if (tokens.size() == 1 && tokens[0]->kind == TokenKind::Number) return ReadLiteral(tokens[0]->text);
     if (tokens.size() == 3 && IsPunct(tokens[0], '(') && tokens[1]->kind == TokenKind::Number && IsPunct(tokens[2], ')')) {

@@ -136,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"MCP2515_TIMINGS_20K", 3, 0xF9, 0xAD, 0x06, {10e6, Comment, 1}, {20e3, Name, 0}}}},
         FormCase{"an array block without braces, each byte named by its comment", "comment_named_bytes.c",
                  {{"20 MHz / 500 kbps", 2, 0x00, 0xBA, 0x04, {20e6, Comment, 1}, {500e3, Comment, 1}}}},
+        FormCase{"a Markdown list under headings, values as code", "markdown_list.md",
+                 {{"8 MHz / 500 kbps", 5, 0x00, 0x90, 0x02, {8e6, Comment, 3}, {500e3, Comment, 3}},
+                  {"16 MHz / 250 kbps", 11, 0x41, 0xF1, 0x85, {16e6, Comment, 9}, {250e3, Comment, 9}}}},
         // The byte order mark is skipped; the later CNF1 stands, with a note.
         FormCase{"a byte order mark and a register defined again", "bom_redefined.h",
                  {{"", 2, 0x07, 0xBC, 0x01, {}, {}}}}),
