@@ -689,10 +689,11 @@ TEST(WebApi, RegisterCheckListsDriverCodesSetsAsQuillonCalc) {
     const struct {
         const char* file;
         const char* bus;
+        const char* rate = "";  // the page's rate box: sets that claim no rate are not judged by it
     } cases[] = {
         {"write_calls.c", ""},    {"burst.c", ""},       {"switch_case.c", "40"},  {"python_dict.py", ""},
         {"python_dict.py", "40"}, {"go_consts.go", ""},  {"csharp_switch.cs", ""}, {"value_lists.h", ""},
-        {"unread.h", ""},         {"micropython_osc.py", ""},
+        {"unread.h", ""},         {"micropython_osc.py", ""}, {"micropython_osc.py", "", "125"},
     };
     for (const auto& c : cases) {
         for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
@@ -702,7 +703,7 @@ TEST(WebApi, RegisterCheckListsDriverCodesSetsAsQuillonCalc) {
             std::ifstream in(path, std::ios::binary);
             std::ostringstream text;
             text << in.rdbuf();
-            Json request = Request("decode", {.rate = "", .busLength = c.bus}, code);
+            Json request = Request("decode", {.rate = c.rate, .busLength = c.bus}, code);
             request["registers"] = text.str();
             const Json answer = Ask(request);
             ASSERT_TRUE(answer["ok"]) << answer.dump();

@@ -536,9 +536,13 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     if (!bus) return std::unexpected(bus.error());
     const auto sets = calc::ReadRegisterSets(registers);
     if (!sets) return std::unexpected(RegisterRefusal{sets.error(), registers});
+    // A text of several sets is judged as the window's list and quillon-calc
+    // --decode-file judge it: each set against the rate it claims, not the box's.
+    const auto settings = std::count_if(sets->begin(), sets->end(),
+                                        [](const calc::RegisterSet& set) { return set.HoldsSetting(); });
     const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
                                         .OscillatorGiven = true,
-                                        .TargetRate = at->TargetRate,
+                                        .TargetRate = settings > 1 ? std::nullopt : at->TargetRate,
                                         .Tolerance = p.tolerance};
     Decoded decoded{calc::CheckRegisterSets(*sets, options, *bus, language), *bus};
     if (calc::SettingCount(decoded.sets) == 0) {
