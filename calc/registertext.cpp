@@ -1004,6 +1004,10 @@ struct StreamByte {
 struct ClaimingComment {
     std::size_t line;
     Claims claims;
+    // The nearest claiming comment at or above this one that claims an
+    // oscillator, and one that claims a rate (indexes), or npos.
+    std::size_t oscillatorAt = std::string_view::npos;
+    std::size_t rateAt = std::string_view::npos;
 };
 
 struct Parsed {
@@ -1041,7 +1045,13 @@ const std::vector<ClaimingComment>& ClaimingComments(const Parsed& p, std::size_
         const Token* c = p.numberComments[p.claimsRead++];
         if (RegisterOfComment(c->text) != 0) continue;
         const Claims claims = ClaimsOf(CommentText(c->text));
-        if (claims.OscillatorHz || claims.Rate) p.claimingComments.push_back({c->line, claims});
+        if (!claims.OscillatorHz && !claims.Rate) continue;
+        std::vector<ClaimingComment>& list = p.claimingComments;
+        const std::size_t index = list.size();
+        ClaimingComment entry{c->line, claims};
+        entry.oscillatorAt = claims.OscillatorHz ? index : index > 0 ? list.back().oscillatorAt : std::string_view::npos;
+        entry.rateAt = claims.Rate ? index : index > 0 ? list.back().rateAt : std::string_view::npos;
+        list.push_back(entry);
     }
     return p.claimingComments;
 }
@@ -1764,12 +1774,11 @@ void ApplyContext(RegisterSet& set, const Parsed& p, std::size_t contextIndex, s
         const std::vector<ClaimingComment>& claiming = ClaimingComments(p, line);
         auto it = std::upper_bound(claiming.begin(), claiming.end(), line,
                                    [](std::size_t l, const ClaimingComment& cc) { return l < cc.line; });
-        while (it != claiming.begin()) {
-            --it;
-            const std::optional<double>& v = oscillator ? it->claims.OscillatorHz : it->claims.Rate;
-            if (v) return Claim{v, ClaimSource::Comment, it->line};
-        }
-        return Claim{};
+        if (it == claiming.begin()) return Claim{};
+        const std::size_t at = oscillator ? std::prev(it)->oscillatorAt : std::prev(it)->rateAt;
+        if (at == std::string_view::npos) return Claim{};
+        const ClaimingComment& c = claiming[at];
+        return Claim{oscillator ? c.claims.OscillatorHz : c.claims.Rate, ClaimSource::Comment, c.line};
     };
     const auto apply = [&](std::optional<double>& value, ClaimSource& source, std::size_t& sourceLine,
                            const Claim& code, const Claim& comment) {
