@@ -217,6 +217,7 @@ bool OpensDirective(std::string_view text, std::size_t i) {
 // line that names one, and a comment anywhere else outside a directive.
 void Tokenize(std::string_view text, std::vector<Token>& tokens) {
     tokens.clear();
+    tokens.reserve(text.size() / 5 + 8);  // about one token per five characters of code
     const std::size_t n = text.size();
     std::size_t line = 1;
     std::size_t i = 0;
