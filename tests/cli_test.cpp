@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -908,6 +909,32 @@ TEST(Cli, HelpNamesEveryOption) {
     // The shell completions read an option's values from this line.
     EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg}=table\n"), std::string::npos)
         << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Several sets as C compile as they stand: each under its own names, so no
+// define is given twice.
+TEST(Cli, SeveralSetsAsCCompileWithoutRedefinitions) {
+    for (const char* file : {"python_dict.py", "switch_case.c", "write_calls.c", "value_lists.h"}) {
+        SCOPED_TRACE(file);
+        const Outcome run =
+            English({"--decode-file", std::string(QUILLON_TEST_CODE) + "/" + file, "--format", "c"});
+        ASSERT_FALSE(run.out.empty());
+        const std::string header = testing::TempDir() + "/quillon_sets.h";
+        std::ofstream(header, std::ios::binary) << run.out;
+        // Twice the same define with another value is a warning the compiler gives; -Werror fails on it.
+        const std::string command = std::string("'") + QUILLON_CXX_COMPILER + "' -x c++ -fsyntax-only -Werror '" +
+                                    header + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << run.out;
+        std::size_t defines = 0;
+        for (std::size_t at = run.out.find("#define "); at != std::string::npos; at = run.out.find("#define ", at + 1)) {
+            ++defines;
+        }
+        EXPECT_GE(defines, 6U);  // three per set, two sets at least
+    }
 }
 
 }  // namespace
