@@ -369,6 +369,30 @@ void BM_CheckHeader(benchmark::State& state) {
 
 BENCHMARK(BM_CheckHeader)->Arg(1)->Arg(51)->Arg(500);
 
+namespace {
+
+// Brackets nested state.range(0) deep around a value, in code and in a
+// define, as a fuzzer or a generated file has them: the time per bracket
+// stays the same at any depth.
+void BM_DeepBrackets(benchmark::State& state) {
+    const auto depth = static_cast<std::size_t>(state.range(0));
+    const std::string nested = std::string(depth, '(') + "3" + std::string(depth, ')');
+    const std::string text = "x = " + nested + "\nf(" + nested + ", {" + std::string(depth, '{') +
+                             std::string(depth, '}') + "})\n#define CNF1 " + nested +
+                             "\n#define CNF2 0xBC\n#define CNF3 1\n";
+    for (auto _ : state) {
+        auto sets = calc::ReadRegisterSets(text);
+        benchmark::DoNotOptimize(sets);
+    }
+    state.counters["per_bracket_ns"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(depth) * 4,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DeepBrackets)->Arg(1000)->Arg(10000)->Arg(100000);
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "bus.h"
 
+#include "echo.h"
+
 #include "choices.h"
 #include "controller.h"
 #include "messages.h"
@@ -85,7 +87,7 @@ std::string BusRefusalMessage(BusError error, std::string_view lengthText,
                         ? Msg::BusWhyLongerThanCan
                         : Msg::BusWhyTooLarge;
     return Say(Msg::BusRefused, language,
-               {Pattern(box, language), TrimBlanks(typed), Pattern(why, language),
+               {Pattern(box, language), ShownInput(TrimBlanks(typed)), Pattern(why, language),
                 BusErrorMessage(error, language)});
 }
 

@@ -172,12 +172,29 @@ std::string OscillatorText(const TimingRequest& request) {
 namespace {
 
 std::string CText(const TimingRequest& request, const TimingResult& result, const RowTexts& row,
-                  std::string_view rateText, Language language) {
+                  std::string_view rateText, Language language, std::string_view prefix = "MCP2515_") {
     std::string out = Say(Msg::CComment, language, {Summary(request, row, rateText, language)}) + "\n";
-    out += "#define MCP2515_CNF1 " + FormatHexByte(result.Cnf1) + "\n";
-    out += "#define MCP2515_CNF2 " + FormatHexByte(result.Cnf2) + "\n";
-    out += "#define MCP2515_CNF3 " + FormatHexByte(result.Cnf3) + "\n";
+    out += "#define " + std::string(prefix) + "CNF1 " + FormatHexByte(result.Cnf1) + "\n";
+    out += "#define " + std::string(prefix) + "CNF2 " + FormatHexByte(result.Cnf2) + "\n";
+    out += "#define " + std::string(prefix) + "CNF3 " + FormatHexByte(result.Cnf3) + "\n";
     return out;
+}
+
+// A C name's part for a set: its name's letters and digits in upper case,
+// "_" between words; "SET_<line>" where its name has none.
+std::string CPrefixWord(const CheckedSet& set) {
+    std::string word;
+    for (char c : set.Name) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum) {
+            word.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        } else if (!word.empty() && word.back() != '_') {
+            word.push_back('_');
+        }
+    }
+    while (!word.empty() && word.back() == '_') word.pop_back();
+    if (word.empty()) word = "SET_" + std::to_string(set.Set.Line);
+    return word;
 }
 
 std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
@@ -321,15 +338,17 @@ struct SetLine {
     bool figures;
     bool judged;
 
+    bool unread = false;
+
     std::string Cell(Column column) const {
         const bool registers = column == Column::Cnf1 || column == Column::Cnf2 || column == Column::Cnf3;
-        const bool shown = registers || (figures && (column != Column::Error || judged));
+        const bool shown = (registers && !unread) || (figures && (column != Column::Error || judged));
         return shown ? CellText(row, column) : std::string();
     }
 };
 
 SetLine LineOf(const CheckedSet& set, Language language) {
-    const bool figures = !set.Set.Addresses;
+    const bool figures = set.Set.HoldsSetting();
     const bool judged = set.JudgedRate.has_value();
     return SetLine{
         .name = set.Name,
@@ -339,6 +358,7 @@ SetLine LineOf(const CheckedSet& set, Language language) {
         .row = FormatResultRow(1, set.Decoded.Result),
         .figures = figures,
         .judged = judged,
+        .unread = set.Set.Unread,
     };
 }
 
@@ -407,15 +427,6 @@ std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) 
     };
     append(headers);
     for (const auto& line : lines) append(line);
-    std::vector<std::string> problems;
-    for (const CheckedSet& set : sets) {
-        if (!set.Fails()) continue;
-        for (std::string& line : SetProblemLines(set, language)) problems.push_back(std::move(line));
-    }
-    if (!problems.empty()) {
-        out += "\n";
-        for (const std::string& line : problems) out += line + "\n";
-    }
     return out;
 }
 
@@ -460,14 +471,26 @@ std::optional<std::string> SetsAs(Format format, const std::vector<CheckedSet>& 
         return format == Format::C ? "/* " + safe + " */\n" : "# " + safe + "\n";
     };
     std::string out;
+    std::vector<std::string> prefixes;
     for (const CheckedSet& set : sets) {
         if (!out.empty()) out += "\n";
         out += title(set.Name);
-        if (set.Set.Addresses) {
+        if (!set.Set.HoldsSetting()) {
             out += title(VerdictText(set, language));
             continue;
         }
-        out += *DecodedAs(format, set.Decoded, language, interfaceName);
+        if (format != Format::C) {
+            out += *DecodedAs(format, set.Decoded, language, interfaceName);
+            continue;
+        }
+        // Each set under its own names, so that the text compiles as it stands.
+        std::string prefix = "MCP2515_" + CPrefixWord(set) + "_";
+        for (int n = 2; std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end(); ++n) {
+            prefix = "MCP2515_" + CPrefixWord(set) + "_" + std::to_string(n) + "_";
+        }
+        prefixes.push_back(prefix);
+        const RowTexts row = FormatResultRow(1, set.Decoded.Result);
+        out += CText(set.Decoded.Request, set.Decoded.Result, row, DecodedRateText(set.Decoded, row), language, prefix);
     }
     return out;
 }

@@ -221,8 +221,8 @@ std::optional<std::string> DecodedAs(Format format, const DecodedSetting& settin
 // Several sets as an aligned text table: a line per set with its name,
 // oscillator (MHz), the rate it is judged against (kbps), its bytes, achieved
 // rate, error, sample point and verdict (names and verdicts left-aligned,
-// figures right-aligned), then, after a blank line, the problems of each set
-// that fails (SetProblemLines). Every line ends in "\n".
+// figures right-aligned). Every line ends in "\n". What is wrong with each set
+// (SetProblemLines) is quillon-calc's to say once, on standard error.
 // Example: a line "MCP_20MHz_50kBPS  20  50  0x18, 0xB6, 0x04  20.00 -60.0000%
 // 75.00%  rate missed: -60.0000 % from 50 kbps" (aligned).
 std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language);

@@ -123,9 +123,19 @@ nlohmann::ordered_json DecodedJson(const DecodedSetting& setting, const BusReque
 // A set's verdict by a published name.
 std::string_view VerdictId(const CheckedSet& set) {
     if (set.Set.Addresses) return "register_addresses";
+    if (set.Set.Unread) return "unread";
     const bool broken = !set.Decoded.Broken.empty();
     if (set.RateMissed) return broken ? "rate_missed_and_breaks_rules" : "rate_missed";
-    return broken ? "breaks_rules" : "ok";
+    if (broken) return "breaks_rules";
+    return set.BusMissed ? "bus_not_covered" : "ok";
+}
+
+// Where a claim stands, by a published name, with its line (0: the set's name).
+nlohmann::ordered_json SourceJson(ClaimSource source, std::size_t line) {
+    static constexpr std::string_view kNames[] = {"none",       "name",      "comment",  "key",
+                                                  "case_label", "condition", "function", "row"};
+    if (source == ClaimSource::None) return nullptr;
+    return nlohmann::ordered_json{{"kind", kNames[static_cast<std::size_t>(source)]}, {"line", line}};
 }
 
 }  // namespace
@@ -149,10 +159,17 @@ std::string SetsAsJson(const std::vector<CheckedSet>& sets, const BusRequest& bu
                 return value ? nlohmann::ordered_json(*value / scale) : nlohmann::ordered_json(nullptr);
             };
             o["claimed_oscillator_mhz"] = claim(set.Set.ClaimedOscillatorHz, OscillatorScale);
+            o["claimed_oscillator_source"] = SourceJson(set.Set.OscillatorSource, set.Set.OscillatorSourceLine);
             o["claimed_rate_kbps"] = claim(set.Set.ClaimedRate, RateScale);
-            o["oscillator_mhz"] = set.OscillatorHz / OscillatorScale;
-            o.update(DecodedJson(set.Decoded, bus, language));
+            o["claimed_rate_source"] = SourceJson(set.Set.RateSource, set.Set.RateSourceLine);
+            if (!set.Set.Unread) {
+                o["oscillator_mhz"] = set.OscillatorHz / OscillatorScale;
+                o["oscillator_source_text"] = OscillatorSourceText(set, language);
+                o.update(DecodedJson(set.Decoded, bus, language));
+            }
         }
+        o["notes"] = SetNoteLines(set, language);
+        if (set.Set.Unread) o["problems"] = SetProblemLines(set, language);
         o["verdict"] = VerdictId(set);
         o["verdict_text"] = VerdictText(set, language);
         array.push_back(std::move(o));

@@ -221,8 +221,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::RegisterTextManySets, "文本中有 {0} 组寄存器值，这里只能检查一组。",
      "The text holds {0} sets of register values; only one can be checked here."},
     {Msg::ValueMissing, "没有值", "it has no value"},
-    {Msg::ValueExpression, "其值是表达式，应为一个整数 (可带括号或类型转换)",
-     "its value is an expression, not one integer (in parentheses or after a cast at most)"},
+    {Msg::ValueExpression, "其值是表达式，其中不只有数、名字和运算符 | ^ & << >> + - * / % ~",
+     "its value is an expression of more than numbers, names and the operators | ^ & << >> + - * / % ~"},
     {Msg::ValueNotInteger, "其值不是整数", "its value is not an integer"},
     {Msg::ValueBadDigit, "其值不是 C 的整数写法 (数字超出进制，或后缀未知)",
      "its value is not an integer as C writes one (a digit beyond its base, or an unknown suffix)"},
@@ -640,6 +640,31 @@ constexpr Entry kCatalogue[] = {
     {Msg::CliInterrupt, "--format overlay 中芯片 INT 引脚所接的树莓派 GPIO (BCM 编号)", "Raspberry Pi GPIO (BCM number) the chip's INT pin is wired to, for --format overlay"},
     {Msg::CliLinuxCsv, "Linux 的文本没有 CSV：请用 --format table 或 json，或把每个接口写成一行的格式。",
      "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface."},
+    {Msg::ValueLoop, "这些宏互相引用，成了一个环", "the defines refer to each other in a loop"},
+    {Msg::ValueChainTooLong, "宏的引用链太长 (最多 {0} 个)", "the chain of defines is too long (at most {0})"},
+    {Msg::ValueTooDeep, "括号嵌套太深 (最多 {0} 层)", "its parentheses are nested too deep (at most {0})"},
+    {Msg::RegisterTextNoSetInCode,
+     "文本中没有一组 CNF1、CNF2、CNF3：查找的是名字含 CNF1 ~ CNF3 (或 CFG1 ~ CFG3，任意大小写与写法) 的 "
+     "#define、常量与赋值，按名字或地址 (0x2A、0x29、0x28) 写寄存器的调用，从 CNF3 开始的连续写入，"
+     "以及三个值的表项。",
+     "The text holds no set of CNF1, CNF2 and CNF3: looked for #define lines, constants and assignments "
+     "whose names hold CNF1 ~ CNF3 (or CFG1 ~ CFG3, in any case or style), register writes by name or "
+     "address (0x2A, 0x29, 0x28), writes of three bytes from CNF3 on, and table entries of three values."},
+    {Msg::SetUnread, "{0} 未读取：{1}", "{0} is not read: {1}"},
+    {Msg::VerdictUnread, "未读取：值不是可读的数", "not read: a value is not a number"},
+    {Msg::SetRedefined, "{0}：CNF{2} 在第 {1} 行再次定义，与编译器一样采用后面的值",
+     "{0}: CNF{2} is defined again on line {1}; the later value is used, as the compiler does"},
+    {Msg::OscillatorFromName, "{0} MHz，来自其名字", "{0} MHz, from its name"},
+    {Msg::OscillatorFromComment, "{0} MHz，来自第 {1} 行的注释", "{0} MHz, from the comment on line {1}"},
+    {Msg::OscillatorFromKey, "{0} MHz，来自第 {1} 行的键", "{0} MHz, from the key on line {1}"},
+    {Msg::OscillatorFromCaseLabel, "{0} MHz，来自第 {1} 行的 case 标签", "{0} MHz, from the case label on line {1}"},
+    {Msg::OscillatorFromCondition, "{0} MHz，来自第 {1} 行的条件", "{0} MHz, from the condition on line {1}"},
+    {Msg::OscillatorFromFunction, "{0} MHz，来自第 {1} 行的函数名", "{0} MHz, from the function name on line {1}"},
+    {Msg::OscillatorFromRow, "{0} MHz，来自第 {1} 行的表行", "{0} MHz, from its table row on line {1}"},
+    {Msg::OscillatorFromUser, "{0} MHz，按给定的晶振", "{0} MHz, as given"},
+    {Msg::OscillatorAssumed, "{0} MHz，文本未说明晶振，按此假定", "{0} MHz, assumed: the text names no oscillator"},
+    {Msg::VerdictBusNotCovered, "传播段不覆盖总线", "the propagation segment does not cover the bus"},
+    {Msg::SetBusNotCovered, "往返延时 {0} ns 大于传播段 {1} ns", "round trip {0} ns > PropSeg {1} ns"},
 };
 
 constexpr bool InIdOrder() {

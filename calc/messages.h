@@ -457,6 +457,26 @@ enum class Msg {
     ActionCopyOverlay,
     CliInterrupt,
     CliLinuxCsv,              // --format csv given Linux's own text
+    // Register text in code: what a value could not be, where a set's
+    // oscillator came from, what a text with no set was searched for.
+    ValueLoop,
+    ValueChainTooLong,           // {0} MaxDefineChain
+    ValueTooDeep,                // {0} MaxValueNesting
+    RegisterTextNoSetInCode,
+    SetUnread,                   // {0} the set, {1} RegisterTextErrorMessage
+    VerdictUnread,
+    SetRedefined,                // {0} the set, {1} line, {2} 1 ... 3
+    OscillatorFromName,          // {0} MHz
+    OscillatorFromComment,       // {0} MHz, {1} line
+    OscillatorFromKey,           // {0} MHz, {1} line
+    OscillatorFromCaseLabel,     // {0} MHz, {1} line
+    OscillatorFromCondition,     // {0} MHz, {1} line
+    OscillatorFromFunction,      // {0} MHz, {1} line
+    OscillatorFromRow,           // {0} MHz, {1} line
+    OscillatorFromUser,          // {0} MHz
+    OscillatorAssumed,           // {0} MHz
+    VerdictBusNotCovered,
+    SetBusNotCovered,            // {0} round trip ns, {1} PropSeg ns
 
     Count_
 };

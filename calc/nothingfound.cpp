@@ -5,6 +5,7 @@
 #include "choices.h"
 #include "controller.h"
 #include "explain.h"
+#include "echo.h"
 #include "messages.h"
 #include "shown.h"
 
@@ -41,8 +42,9 @@ std::string Quoted(std::string_view text, Language language) {
     for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte & 0xC0) != 0x80 && chars++ == kMaxChars) break;  // a character starts
-        out.push_back(text[i] == '\n' || text[i] == '\t' ? ' ' : text[i]);
     }
+    // Shown by the one rule for echoed text: a bidirectional control is named.
+    out += ShownInput(text.substr(0, i));
     if (i < text.size()) out += Pattern(Msg::Ellipsis, language);
     return out + std::string(Pattern(Msg::QuoteClose, language));
 }

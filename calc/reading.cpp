@@ -1,5 +1,7 @@
 #include "reading.h"
 
+#include "echo.h"
+
 #include "messages.h"
 #include "timing.h"
 
@@ -189,7 +191,10 @@ struct NoteParts {
     std::string meant;
 };
 
-std::optional<NoteParts> PartsOfNote(Box box, std::string_view text, Language language) {
+std::optional<NoteParts> PartsOfNote(Box box, std::string_view original, Language language) {
+    // Read as the boxes read it: U+3000 and U+00A0 as blanks, U+FF0C as a comma.
+    const std::string ascii = AsciiBlanks(original);
+    const std::string_view text = ascii;
     const std::size_t length = ReadNumberLength(text);
     if (length == 0) return std::nullopt;
     const std::string number = WithoutSkipped(text.substr(0, length));

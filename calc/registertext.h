@@ -28,6 +28,7 @@ enum class RegisterTextProblem {
     BadValue,          // C: at Line, Name (for CNF Register) has no value 0 ... 255; Why says why
     ManySets,          // Count sets where exactly one is wanted (ReadRegisterText)
     OnlyAddresses,     // the registers' addresses and no set of values
+    NoSetInCode,       // code with no set: what was looked for
 };
 
 // Why a define's value is not a byte.
@@ -38,7 +39,37 @@ enum class ValueProblem {
     NotInteger,    // a floating-point literal
     BadDigit,      // a digit the base has not: 09, 0b12, 0xG
     TooLarge,      // beyond 255
-    Unknown,       // the name of a define the text does not hold (or one that loops)
+    Unknown,       // the name of a define the text does not hold
+    Loop,          // defines that name each other in a loop (#define A B, #define B A)
+    ChainTooLong,  // a chain of more than MaxDefineChain defines naming the next
+    TooDeep,       // parentheses nested deeper than MaxValueNesting
+};
+
+// How many defines a value may pass through (A names B names C ...), and how
+// deep its parentheses may nest: a value that needs more is refused with why.
+inline constexpr int MaxDefineChain = 32;
+inline constexpr int MaxValueNesting = 64;
+
+// Where a set's claim of an oscillator or a rate was found.
+enum class ClaimSource {
+    None,
+    Name,       // the set's own name (its defines' names, a table row's label)
+    Comment,    // a comment on its line, above it or a heading
+    Key,        // a table's key: {16000000: {500000: (...)}}, (8_000_000, 500_000): ...
+    CaseLabel,  // case CAN_500KBPS:
+    Condition,  // #if MCP_CLOCK == 8000000, if osc == 8_000_000:
+    Function,   // the name of the function that holds it
+    Row,        // the other values of its table row: { 16E6, 500E3, {...} }
+};
+
+// What a text says about one set beside its bytes.
+enum class SetNoteKind {
+    Redefined,  // a register of the set defined again at Line: the later value is used
+};
+struct SetNote {
+    SetNoteKind Kind;
+    std::size_t Line = 0;
+    int Register = 0;  // 1 ... 3
 };
 
 struct RegisterTextError {
@@ -68,6 +99,19 @@ struct RegisterSet {
     // What the name or label says it is for, where it says so.
     std::optional<double> ClaimedOscillatorHz = {};
     std::optional<double> ClaimedRate = {};  // bit/s
+    // Where each claim stands, and on which line (0 for the set's name).
+    ClaimSource OscillatorSource = ClaimSource::None;
+    std::size_t OscillatorSourceLine = 0;
+    ClaimSource RateSource = ClaimSource::None;
+    std::size_t RateSourceLine = 0;
+    // A set the text holds whose value is not a number this reader can read
+    // (Bytes are then 0): why, as a BadValue error with its line and define.
+    bool Unread = false;
+    std::optional<RegisterTextError> UnreadWhy = {};
+    std::vector<SetNote> Notes = {};
+
+    // A setting to decode: neither the registers' addresses nor unread.
+    bool HoldsSetting() const { return !Addresses && !Unread; }
 };
 
 // Reads every set of CNF1, CNF2 and CNF3 in a text, in the order they stand:
@@ -84,10 +128,26 @@ struct RegisterSet {
 //   of another define of the text with such a value;
 // - C brace triples {a, b, c} of such literals, read as CNF1, CNF2, CNF3, or
 //   in the order comments on their lines name them (0x04, // CNF3).
-// Everything else in C (other defines, typedef, enum, functions, #if) is
-// skipped; a define of a set whose value is not a byte is refused with its
-// name and why. Nothing is guessed: a text with no set is refused with what
-// was expected and where reading stopped.
+// - code in C, C++, Python, Go, C#, Rust or Arduino form: constants and
+//   assignments whose names hold a register word in any style ("cnf1 = 3;",
+//   "constexpr uint8_t BAUD_RATE_CNF1 = 0x00;", "mcp16mHz500kBpsCfg1 = 0x00",
+//   "CNF1, CNF2, CNF3 = 0x00, 0x90, 0x02"), register writes by name or by
+//   address ("write_register(CNF1, 0x03)", "writeReg(0x2A, 3)"), bursts from
+//   CNF3 (0x28) that run CNF3, CNF2, CNF1 ("{WRITE, CNF3, 5, 0xB8, 3}", or
+//   one byte per call after a WRITE and 0x28), triples in parentheses or
+//   brackets that are no call ("return (0x00, 0x90, 0x02);", Python tuples
+//   and lists in dicts), and defines of three values ("#define T_10K 0xfb,
+//   0xad, 0x06"). A value is an expression of literals (C's, "0o17", "8_000",
+//   "0x03u8", Arduino's B10111100), defines, and the chip's bit names as its
+//   register map names them (BTLMODE | SAM | (3 << 3), 1 << BRP0);
+// - what a set claims to be for: its name first, else the nearest claim above
+//   it: a comment, a table key, a case label, an enclosing condition (#if,
+//   if osc == 8_000_000:) or the function that holds it.
+// Everything else (other defines, typedef, enum, other code) is skipped. A set
+// whose value is not a byte is kept as unread with its name and why while the
+// other sets are read; a text whose every set is unread is refused with the
+// first one's name and why. Nothing is guessed: a text with no set is refused
+// with what was looked for and, for bytes, where reading stopped.
 // Example: ReadRegisterSets("#define CNF1_500K 0x00\n#define CNF2_500K (0xF0)\n"
 // "#define CNF3_500K 0x86u")->front() has Name "500K", Bytes {0x00, 0xF0, 0x86}
 // and ClaimedRate 500000.

@@ -2,8 +2,11 @@
 #include "messages.h"
 #include "timing.h"
 
+#include "echo.h"
+
 #include "decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -140,10 +143,25 @@ double RoundHalfEven(double v) {
     return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
+namespace {
+
+// Scan, with the blanks and the comma of Chinese input methods (U+3000,
+// U+00A0, U+FF0C) read as ASCII ones; length is then in the text as
+// AsciiBlanks gives it.
+double ScanBlanks(std::string_view text, bool& hasDigits, std::size_t& length) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return Scan(text, hasDigits, length);
+    }
+    const std::string ascii = AsciiBlanks(text);
+    return Scan(ascii, hasDigits, length);
+}
+
+}  // namespace
+
 double ReadNumber(std::string_view text) {
     bool hasDigits = false;
     std::size_t length = 0;
-    return Scan(text, hasDigits, length);
+    return ScanBlanks(text, hasDigits, length);
 }
 
 double ReadNumberScaled(std::string_view text, int powerOfTen) {
@@ -155,14 +173,14 @@ double ReadNumberScaled(std::string_view text, int powerOfTen) {
 bool BeginsWithNumber(std::string_view text) {
     bool hasDigits = false;
     std::size_t length = 0;
-    Scan(text, hasDigits, length);
+    ScanBlanks(text, hasDigits, length);
     return hasDigits;
 }
 
 std::size_t ReadNumberLength(std::string_view text) {
     bool hasDigits = false;
     std::size_t length = 0;
-    Scan(text, hasDigits, length);
+    ScanBlanks(text, hasDigits, length);
     return length;
 }
 

@@ -24,15 +24,17 @@ std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
                                           const SetCheckOptions& options, const BusRequest& bus,
                                           Language language) {
     std::size_t settings = 0;
-    for (const RegisterSet& set : sets) settings += set.Addresses ? 0 : 1;
+    for (const RegisterSet& set : sets) settings += set.HoldsSetting() ? 1 : 0;
     const bool single = settings <= 1;
 
     std::vector<CheckedSet> checked;
     checked.reserve(sets.size());
     for (const RegisterSet& set : sets) {
         double oscillator = options.OscillatorHz;
+        auto origin = options.OscillatorGiven ? CheckedSet::OscillatorFrom::User : CheckedSet::OscillatorFrom::Default;
         if (set.ClaimedOscillatorHz && !(single && options.OscillatorGiven)) {
             oscillator = *set.ClaimedOscillatorHz;
+            origin = CheckedSet::OscillatorFrom::Claim;
         }
         std::optional<double> rate = options.TargetRate;
         bool claimed = false;
@@ -42,7 +44,7 @@ std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
         }
         DecodedSetting decoded = Decode(set.Bytes, oscillator, rate, bus);
         bool missed = false;
-        if (rate && !set.Addresses) {
+        if (rate && set.HoldsSetting()) {
             const double actual = decoded.Result.ActualRate;
             if (claimed) {
                 missed = !MeetsClaim(actual, *rate);
@@ -65,19 +67,24 @@ std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
                                      .JudgedRate = rate,
                                      .RateClaimed = claimed,
                                      .Decoded = std::move(decoded),
-                                     .RateMissed = missed});
+                                     .RateMissed = missed && !set.Unread});
+        CheckedSet& last = checked.back();
+        last.OscillatorOrigin = origin;
+        last.BusMissed = set.HoldsSetting() && bus.LengthM > 0 && !last.Decoded.Bus.CoversBus;
+        last.BusRoundTripNs = RoundTripNs(bus);
     }
     return checked;
 }
 
 std::size_t SettingCount(const std::vector<CheckedSet>& sets) {
     std::size_t count = 0;
-    for (const CheckedSet& set : sets) count += set.Set.Addresses ? 0 : 1;
+    for (const CheckedSet& set : sets) count += set.Set.HoldsSetting() ? 1 : 0;
     return count;
 }
 
 std::string VerdictText(const CheckedSet& set, Language language) {
     if (set.Set.Addresses) return std::string(Pattern(Msg::VerdictAddresses, language));
+    if (set.Set.Unread) return std::string(Pattern(Msg::VerdictUnread, language));
     std::vector<std::string> parts;
     if (set.RateMissed) {
         parts.push_back(Say(Msg::VerdictRateMissed, language,
@@ -89,6 +96,7 @@ std::string VerdictText(const CheckedSet& set, Language language) {
     if (broken > 1) {
         parts.push_back(Say(Msg::VerdictBreaksMany, language, {FormatInt(static_cast<long long>(broken))}));
     }
+    if (set.BusMissed) parts.push_back(std::string(Pattern(Msg::VerdictBusNotCovered, language)));
     if (parts.empty()) return std::string(Pattern(Msg::VerdictOk, language));
     return Join(parts, Msg::ClauseBreak, language);
 }
@@ -107,9 +115,51 @@ std::vector<std::string> SetProblemLines(const CheckedSet& set, Language languag
         lines.push_back(Say(Msg::SetAddressesNote, language, {set.Name}));
         return lines;
     }
+    if (set.Set.Unread) {
+        const RegisterTextError& why = *set.Set.UnreadWhy;
+        // The reason as the refusal of a text of this set alone gives it.
+        std::string reason = RegisterTextErrorMessage(why, {}, language);
+        lines.push_back(Say(Msg::SetUnread, language, {set.Name, reason}));
+        return lines;
+    }
     if (set.RateMissed) lines.push_back(Say(Msg::SetBrokenRule, language, {set.Name, RateMissedText(set, language)}));
     for (BrokenRule rule : set.Decoded.Broken) {
         lines.push_back(Say(Msg::SetBrokenRule, language, {set.Name, BrokenRuleText(set.Decoded, rule, language)}));
+    }
+    if (set.BusMissed) {
+        lines.push_back(Say(Msg::SetBrokenRule, language,
+                            {set.Name, Say(Msg::SetBusNotCovered, language,
+                                           {FormatFixed(set.BusRoundTripNs, 0),
+                                            FormatFixed(set.Decoded.Bus.PropagationNs, 0)})}));
+    }
+    return lines;
+}
+
+std::string OscillatorSourceText(const CheckedSet& set, Language language) {
+    const std::string mhz = FormatTrimmed(set.OscillatorHz / OscillatorScale, 6);
+    if (set.OscillatorOrigin == CheckedSet::OscillatorFrom::User) return Say(Msg::OscillatorFromUser, language, {mhz});
+    if (set.OscillatorOrigin == CheckedSet::OscillatorFrom::Default) return Say(Msg::OscillatorAssumed, language, {mhz});
+    const std::string line = FormatInt(static_cast<long long>(set.Set.OscillatorSourceLine));
+    switch (set.Set.OscillatorSource) {
+    case ClaimSource::Comment: return Say(Msg::OscillatorFromComment, language, {mhz, line});
+    case ClaimSource::Key: return Say(Msg::OscillatorFromKey, language, {mhz, line});
+    case ClaimSource::CaseLabel: return Say(Msg::OscillatorFromCaseLabel, language, {mhz, line});
+    case ClaimSource::Condition: return Say(Msg::OscillatorFromCondition, language, {mhz, line});
+    case ClaimSource::Function: return Say(Msg::OscillatorFromFunction, language, {mhz, line});
+    case ClaimSource::Row: return Say(Msg::OscillatorFromRow, language, {mhz, line});
+    case ClaimSource::None:
+    case ClaimSource::Name: break;
+    }
+    return Say(Msg::OscillatorFromName, language, {mhz});
+}
+
+std::vector<std::string> SetNoteLines(const CheckedSet& set, Language language) {
+    std::vector<std::string> lines;
+    for (const SetNote& note : set.Set.Notes) {
+        if (note.Kind == SetNoteKind::Redefined) {
+            lines.push_back(Say(Msg::SetRedefined, language,
+                                {set.Name, FormatInt(static_cast<long long>(note.Line)), FormatInt(note.Register)}));
+        }
     }
     return lines;
 }

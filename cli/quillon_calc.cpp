@@ -118,11 +118,14 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
     if (settings == 1) {
         const calc::CheckedSet* one = nullptr;
         for (const calc::CheckedSet& set : checked) {
-            if (set.Set.Addresses) {
-                err << calc::SetProblemLines(set, language).front() << '\n';
-            } else {
+            if (set.Set.HoldsSetting()) {
                 one = &set;
+            } else {
+                // Addresses, and sets whose values could not be read, each said once.
+                for (const std::string& line : calc::SetProblemLines(set, language)) err << line << '\n';
+                fails = fails || set.Fails();
             }
+            for (const std::string& line : calc::SetNoteLines(set, language)) err << line << '\n';
         }
         const calc::DecodedSetting& setting = one->Decoded;
         const std::vector<calc::RowTexts> rows = {calc::FormatResultRow(1, setting.Result)};
@@ -132,17 +135,24 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         } else if (format == calc::Format::Csv) {
             out << calc::RowsAsCsv(rows, language);
         } else if (format == calc::Format::Json) {
-            out << calc::DecodedAsJson(setting, bus, language);
+            // The schema of a text of many sets: every set the text holds.
+            out << calc::SetsAsJson(checked, bus, language);
         } else if (format == calc::Format::Svg) {
             out << calc::BitDrawingDocument(calc::DescribeBitDrawing(setting, bus, language));
         } else {
             out << calc::DecodedAs(format, setting, language, interfaceName).value_or("");
         }
+        // Where the oscillator came from, when the text claims it away from the set's name.
+        if (one->OscillatorOrigin == calc::CheckedSet::OscillatorFrom::Claim &&
+            one->Set.OscillatorSource != calc::ClaimSource::Name) {
+            err << calc::OscillatorSourceText(*one, language) << '\n';
+        }
         if (one->RateMissed) err << calc::RateMissedText(*one, language) << '\n';
         for (calc::BrokenRule rule : setting.Broken) {
             err << calc::BrokenRuleText(setting, rule, language) << '\n';
         }
-        return one->Fails() ? kExitNoResults : 0;
+        // A bus not covered is the first of the lines above, said once.
+        return one->Fails() || fails ? kExitNoResults : 0;
     }
 
     if (format == calc::Format::Table) {
@@ -155,6 +165,7 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         out << calc::SetsAs(format, checked, language, interfaceName).value_or("");
     }
     for (const calc::CheckedSet& set : checked) {
+        for (const std::string& line : calc::SetNoteLines(set, language)) err << line << '\n';
         if (!set.Fails()) continue;
         fails = true;
         for (const std::string& line : calc::SetProblemLines(set, language)) err << line << '\n';

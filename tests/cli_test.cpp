@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -530,10 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "/* line 1 */\n/* addresses of the registers, not values */\n\n/* A_16MHZ_500K */\n"
                    "/* MCP2515: 500 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:1:7:7, sample point 56.25%, "
                    "500.00 kbps, error 0.0000% */\n"
-                   "#define MCP2515_CNF1 0x00\n#define MCP2515_CNF2 0xF0\n#define MCP2515_CNF3 0x86\n\n/* 8MHz */\n"
+                   "#define MCP2515_A_16MHZ_500K_CNF1 0x00\n#define MCP2515_A_16MHZ_500K_CNF2 0xF0\n"
+                   "#define MCP2515_A_16MHZ_500K_CNF3 0x86\n\n/* 8MHz */\n"
                    "/* MCP2515: 222.22 kbps, 8 MHz oscillator, SJW 4, 1 sample; 18:8:8:1, sample point 94.44%, "
                    "222.22 kbps, error 0.0000% */\n"
-                   "#define MCP2515_CNF1 0xC0\n#define MCP2515_CNF2 0xBF\n#define MCP2515_CNF3 0x00\n",
+                   "#define MCP2515_8MHZ_CNF1 0xC0\n#define MCP2515_8MHZ_CNF2 0xBF\n#define MCP2515_8MHZ_CNF3 0x00\n",
                    "8MHz: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
                    "8MHz: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
                    "to nothing\n"},
@@ -547,12 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "SETTING_MHZ_8_500KBPS               8           500  0x00, 0x90, 0x82     500.00    0.0000%  "
                    "      62.50%  ok\n"
                    "SETTING_16M_1000KBPS               16          1000  0xC0, 0xBF, 0x00     444.44  -55.5556%  "
-                   "      94.44%  rate missed: -55.5556 % from 1000 kbps, breaks 2 rules\n"
-                   "\n"
-                   "SETTING_16M_1000KBPS: Rate 444.44 kbps, not the 1000 kbps its name claims (error -55.5556 %)\n"
-                   "SETTING_16M_1000KBPS: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
-                   "SETTING_16M_1000KBPS: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation "
-                   "could shorten it to nothing\n",
+                   "      94.44%  rate missed: -55.5556 % from 1000 kbps, breaks 2 rules\n",
                    "SETTING_16M_1000KBPS: Rate 444.44 kbps, not the 1000 kbps its name claims (error -55.5556 %)\n"
                    "SETTING_16M_1000KBPS: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
                    "SETTING_16M_1000KBPS: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation "
@@ -1093,6 +1090,32 @@ TEST(Cli, TwentyKbpsPlanIsExact) {
                                  "bytes"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "a: 0x18, 0xA7, 0x01\nb: 0x18, 0xA7, 0x01\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Several sets as C compile as they stand: each under its own names, so no
+// define is given twice.
+TEST(Cli, SeveralSetsAsCCompileWithoutRedefinitions) {
+    for (const char* file : {"python_dict.py", "switch_case.c", "write_calls.c", "value_lists.h"}) {
+        SCOPED_TRACE(file);
+        const Outcome run =
+            English({"--decode-file", std::string(QUILLON_TEST_CODE) + "/" + file, "--format", "c"});
+        ASSERT_FALSE(run.out.empty());
+        const std::string header = testing::TempDir() + "/quillon_sets.h";
+        std::ofstream(header, std::ios::binary) << run.out;
+        // Twice the same define with another value is a warning the compiler gives; -Werror fails on it.
+        const std::string command = std::string("'") + QUILLON_CXX_COMPILER + "' -x c++ -fsyntax-only -Werror '" +
+                                    header + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << run.out;
+        std::size_t defines = 0;
+        for (std::size_t at = run.out.find("#define "); at != std::string::npos; at = run.out.find("#define ", at + 1)) {
+            ++defines;
+        }
+        EXPECT_GE(defines, 6U);  // three per set, two sets at least
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ add_executable(cli_test cli_test.cpp)
 target_link_libraries(cli_test PRIVATE calc nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(cli_test PRIVATE QUILLON_CALC_PATH="$<TARGET_FILE:quillon-calc>"
                                             QUILLON_VERSION="${PROJECT_VERSION}"
-                                            QUILLON_TEST_HEADERS="${CMAKE_CURRENT_SOURCE_DIR}/headers")
+                                            QUILLON_TEST_HEADERS="${CMAKE_CURRENT_SOURCE_DIR}/headers"
+                                            QUILLON_TEST_CODE="${CMAKE_CURRENT_SOURCE_DIR}/code"
+                                            QUILLON_CXX_COMPILER="${CMAKE_CXX_COMPILER}")
 add_dependencies(cli_test quillon-calc)
 gtest_discover_tests(cli_test DISCOVERY_MODE PRE_TEST)
 

@@ -248,14 +248,12 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
          RegisterTextProblem::MissingRegister,
          "CNF3 of MCP2515 is not defined: a set is three #define lines whose names hold CNF1, "
          "CNF2 and CNF3 (or CFG1 ~ CFG3) and are otherwise the same."},
-        {"a define twice", "#define CNF1 3\n#define CNF2 0xBC\n#define CNF1 4\n#define CNF3 1",
-         RegisterTextProblem::RepeatedRegister, "Line 3 defines CNF1 a second time."},
         {"a value beyond a byte", "#define CNF1 0x103\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue, "Line 1: CNF1 is not a byte 0 ~ 255: its value is more than 255."},
-        {"an expression", "#define CNF1 (SJW << 6)\n#define CNF2 0xBC\n#define CNF3 1",
+        {"an expression beyond the operators read", "#define CNF1 (1 ? 1 : 2)\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue,
-         "Line 1: CNF1 is not a byte 0 ~ 255: its value is an expression, not one integer (in "
-         "parentheses or after a cast at most)."},
+         "Line 1: CNF1 is not a byte 0 ~ 255: its value is an expression of more than numbers, names "
+         "and the operators | ^ & << >> + - * / % ~."},
         {"an octal digit beyond 7", "#define CNF1 09\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue,
          "Line 1: CNF1 is not a byte 0 ~ 255: its value is not an integer as C writes one (a digit "
@@ -267,7 +265,7 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
         {"a name the text does not define", "#define CNF1 BRP_4\n#define CNF2 0xBC\n#define CNF3 1",
          RegisterTextProblem::BadValue,
          "Line 1: CNF1 is not a byte 0 ~ 255: its value names a define the text does not hold."},
-        {"text among defines leaves a set incomplete", "#define CNF1 3\nCNF2 = 0xBC;\n#define CNF3 1",
+        {"text among defines leaves a set incomplete", "#define CNF1 3\nCNF2 == 0xBC;\n#define CNF3 1",
          RegisterTextProblem::MissingRegister,
          "CNF2 is not defined: expected #define lines whose names hold CNF1, CNF2 and CNF3 (or CFG1 "
          "~ CFG3)."},

@@ -501,9 +501,14 @@ TEST(OneRowWriters, WriteEachOneRowFormatAndNothingElse) {
         calc::Format format;
         std::optional<std::string> setting, decoded, sets;
     } cases[] = {
+        // Several sets in C: each under its own names, so that the text compiles.
         {calc::Format::C, calc::SettingAsC(kDefault, r, row, Language::English), decodedC,
-         "/* 125K */\n" + *calc::DecodedAs(calc::Format::C, sets[0].Decoded, Language::English, "can1") +
-             "\n/* 250K */\n" + *calc::DecodedAs(calc::Format::C, sets[1].Decoded, Language::English, "can1")},
+         "/* 125K */\n/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:1:7:7, sample point 56.25%, "
+         "125.00 kbps, error 0.0000% */\n"
+         "#define MCP2515_125K_CNF1 0x03\n#define MCP2515_125K_CNF2 0xF0\n#define MCP2515_125K_CNF3 0x86\n\n"
+         "/* 250K */\n/* MCP2515: 250 kbps, 16 MHz oscillator, SJW 2, 3 samples; 16:2:7:6, sample point 62.50%, "
+         "250.00 kbps, error 0.0000% */\n"
+         "#define MCP2515_250K_CNF1 0x41\n#define MCP2515_250K_CNF2 0xF1\n#define MCP2515_250K_CNF3 0x85\n"},
         {calc::Format::Bytes, "0x03, 0xB0, 0x06\n", decodedBytes,
          "# 125K\n0x03, 0xF0, 0x86\n\n# 250K\n0x41, 0xF1, 0x85\n"},
         {calc::Format::IpLink, calc::SettingAsIpLink(kDefault, r, Language::English, "can1"),

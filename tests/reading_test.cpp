@@ -55,8 +55,9 @@ TEST(ReadingNote, SaysWhatWasReadAndWhy) {
         {Box::SamplePoint, "87,5 %",
          "87,5 % was read as 87 %: the text from ',' on is not a number here; for 87.5 type a point."},
         // Characters without a glyph are named, and never pass into the note.
-        {Box::Rate, "125\u00a0kbps",
-         "125 kbps was read as 125 kbps: the text from 'U+00A0' on is not a number here."},
+        // (U+00A0 is a blank, as the boxes read it: see below.)
+        {Box::Rate, "125\u200Bkbps",
+         "125\uFFFDkbps was read as 125 kbps: the text from 'U+200B' on is not a number here."},
         {Box::Rate, "125\r", "125\uFFFD was read as 125 kbps: the text from 'U+000D' on is not a number here."},
         {Box::Rate, "125\u202Espbk",
          "125\uFFFDspbk was read as 125 kbps: the text from 'U+202E' on is not a number here."},
@@ -148,3 +149,24 @@ TEST(ReadNumberLength, EndsAfterTheLastCharacterRead) {
 }
 
 }  // namespace
+
+// Chinese input methods type U+3000 and U+00A0 for blanks and U+FF0C for a
+// comma: the boxes read them as the ASCII ones, in the number and in the note.
+TEST(ReadNumber, ReadsIdeographicBlanksAndTheFullWidthComma) {
+    const struct {
+        const char* text;
+        double value;
+        std::optional<std::string> note;
+    } cases[] = {
+        {"125\u3000k", 125.0, std::nullopt},
+        {"\u3000125", 125.0, std::nullopt},
+        {"1\u00A0000", 1000.0, std::nullopt},
+        {"83\uFF0C333", 83.0,
+         "83,333 was read as 83 kbps: the text from ',' on is not a number here; for 83.333 type a point."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(calc::ReadNumber(c.text), c.value);
+        EXPECT_EQ(calc::ReadingNote(Box::Rate, c.text, Language::English), c.note);
+    }
+}

@@ -19,6 +19,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -136,6 +141,8 @@ private slots:
     void aHeaderListsItsSets();
     void nothingOverlaps_data();
     void nothingOverlaps();
+    void driverCodeListsItsSetsAsQuillonCalc_data();
+    void driverCodeListsItsSetsAsQuillonCalc();
 
 private:
     Form1& Form() { return t_->form; }
@@ -1049,6 +1056,59 @@ void RegisterCheckTest::nothingOverlaps() {
                                 .arg(order[i]->objectName()).arg(order[i]->geometry().top())));
     }
     QVERIFY(dialog->rect().contains(dialog->showButton->geometry()));
+}
+
+void RegisterCheckTest::driverCodeListsItsSetsAsQuillonCalc_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("bus");
+    QTest::newRow("write calls") << "write_calls.c" << "0";
+    QTest::newRow("bursts") << "burst.c" << "0";
+    QTest::newRow("a switch under #if, on a 40 m bus") << "switch_case.c" << "40";
+    QTest::newRow("Python dicts") << "python_dict.py" << "0";
+    QTest::newRow("Python dicts on a 40 m bus") << "python_dict.py" << "40";
+    QTest::newRow("Go constants") << "go_consts.go" << "0";
+    QTest::newRow("C# cases") << "csharp_switch.cs" << "0";
+    QTest::newRow("value lists") << "value_lists.h" << "0";
+    QTest::newRow("a set beside an unread one") << "unread.h" << "0";
+}
+
+// Driver code pasted on the table: the chooser lists the sets quillon-calc
+// --decode-file finds in the same file, with its verdicts at the same bus;
+// sets that hold no setting are listed but cannot be chosen.
+void RegisterCheckTest::driverCodeListsItsSetsAsQuillonCalc() {
+    QFETCH(QString, file);
+    QFETCH(QString, bus);
+    const QString path = QString(QUILLON_TEST_CODE) + "/" + file;
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(source.readAll());
+
+    // The bus length as a user types it into its box.
+    QLineEdit* length = Form().busLengthBox->lineEdit();
+    SystemClick(length, length->rect().center());
+    SystemKey(&Form(), Qt::Key_A, Qt::ControlModifier);
+    TypeText(&Form(), bus);
+    RegisterCheck* dialog = PasteIntoTable(text);
+    QVERIFY(dialog != nullptr);
+
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.remove(name);
+    environment.insert("LANG", "zh_CN.UTF-8");  // Chinese, as the window here
+    cli.setProcessEnvironment(environment);
+    cli.start(QUILLON_CALC_PATH, {"--decode-file", path, "--format", "json", "--osc", "16", "--bus-length", bus});
+    QVERIFY(cli.waitForFinished(30000));
+    const QJsonArray sets = QJsonDocument::fromJson(cli.readAllStandardOutput()).array();
+    QVERIFY(!sets.isEmpty());
+
+    QVERIFY(dialog->setChooser->isVisible());
+    QCOMPARE(dialog->setChooser->count(), static_cast<int>(sets.size()));
+    for (int i = 0; i < dialog->setChooser->count(); ++i) {
+        const QJsonObject set = sets[i].toObject();
+        QCOMPARE(dialog->setChooser->itemText(i), set["set"].toString() + " — " + set["verdict_text"].toString());
+        const bool setting = set["verdict"] != "register_addresses" && set["verdict"] != "unread";
+        QCOMPARE(dialog->setChooser->itemData(i, Qt::UserRole - 1).isValid(), !setting);
+    }
 }
 
 QTEST_MAIN(RegisterCheckTest)

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <set>
 #include <string>
@@ -780,5 +781,45 @@ TEST(WebApi, DrawingsAreCalcsSvg) {
                   calc::BitDrawingSvg(calc::LayOutBitDrawing(calc::DescribeBitDrawing(setting, bus, language),
                                                              calc::PageDrawingWidth, false),
                                       "check-bit"));
+    }
+}
+
+// Driver code in the register check: the page lists the sets quillon-calc
+// --decode-file finds in the same file, with the same verdicts at the same
+// oscillator and bus.
+TEST(WebApi, RegisterCheckListsDriverCodesSetsAsQuillonCalc) {
+    const struct {
+        const char* file;
+        const char* bus;
+        const char* rate = "";  // the page's rate box: sets that claim no rate are not judged by it
+    } cases[] = {
+        {"write_calls.c", ""},    {"burst.c", ""},       {"switch_case.c", "40"},  {"python_dict.py", ""},
+        {"python_dict.py", "40"}, {"go_consts.go", ""},  {"csharp_switch.cs", ""}, {"value_lists.h", ""},
+        {"unread.h", ""},         {"micropython_osc.py", ""}, {"micropython_osc.py", "", "125"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
+                                             std::pair{"zh", calc::Language::Chinese}}) {
+            SCOPED_TRACE(std::string(c.file) + " at " + c.bus + " m, " + code);
+            const std::string path = std::string(QUILLON_TEST_CODE) + "/" + c.file;
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            Json request = Request("decode", {.rate = c.rate, .busLength = c.bus}, code);
+            request["registers"] = text.str();
+            const Json answer = Ask(request);
+            ASSERT_TRUE(answer["ok"]) << answer.dump();
+
+            std::vector<std::string> args = {"--decode-file", path, "--format", "json", "--osc", "16"};
+            if (*c.bus != '\0') args.insert(args.end(), {"--bus-length", c.bus});
+            std::ostringstream out, err;
+            cli::RunQuillonCalc(args, out, err, language);
+            const Json sets = Json::parse(out.str());
+            ASSERT_EQ(answer["sets"].size(), sets.size());
+            for (std::size_t i = 0; i < sets.size(); ++i) {
+                EXPECT_EQ(answer["sets"][i]["name"], sets[i]["set"]);
+                EXPECT_EQ(answer["sets"][i]["verdict"], sets[i]["verdict_text"]);
+            }
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "api.h"
 
+#include <algorithm>
+
 #include "bitdrawing.h"
 #include "bus.h"
 #include "choices.h"
@@ -540,9 +542,13 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     if (!bus) return std::unexpected(bus.error());
     const auto sets = calc::ReadRegisterSets(registers);
     if (!sets) return std::unexpected(RegisterRefusal{sets.error(), registers});
+    // A text of several sets is judged as the window's list and quillon-calc
+    // --decode-file judge it: each set against the rate it claims, not the box's.
+    const auto settings = std::count_if(sets->begin(), sets->end(),
+                                        [](const calc::RegisterSet& set) { return set.HoldsSetting(); });
     const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
                                         .OscillatorGiven = true,
-                                        .TargetRate = at->TargetRate,
+                                        .TargetRate = settings > 1 ? std::nullopt : at->TargetRate,
                                         .Tolerance = p.tolerance};
     Decoded decoded{calc::CheckRegisterSets(*sets, options, *bus, language), *bus};
     if (calc::SettingCount(decoded.sets) == 0) {
@@ -687,13 +693,13 @@ Result<Json> DecodeAction(const Json& request) {
     const auto& [sets, bus] = *decoded;
     // The set shown: the one asked for, else the first that is not addresses.
     std::size_t chosen = 0;
-    while (chosen < sets.size() && sets[chosen].Set.Addresses) ++chosen;
+    while (chosen < sets.size() && !sets[chosen].Set.HoldsSetting()) ++chosen;
     const auto asked = OptionalIntField(request, "set");
     if (!asked) return Fail(asked.error());
     if (*asked) {
         const long long index = **asked;
         if (index < 0 || static_cast<unsigned long long>(index) >= sets.size() ||
-            sets[static_cast<std::size_t>(index)].Set.Addresses) {
+            !sets[static_cast<std::size_t>(index)].Set.HoldsSetting()) {
             return Fail("\"set\" is not a set of values in the text");
         }
         chosen = static_cast<std::size_t>(index);
@@ -713,20 +719,31 @@ Result<Json> DecodeAction(const Json& request) {
     }
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();
-    if (calc::SettingCount(sets) > 1) {
+    // A set beside one that could not be read is listed too, as the window lists it.
+    const bool unread = std::any_of(sets.begin(), sets.end(), [](const calc::CheckedSet& set) { return set.Set.Unread; });
+    if (calc::SettingCount(sets) > 1 || unread) {
         for (const calc::CheckedSet& set : sets) {
             list.push_back({{"name", set.Name},
                             {"verdict", calc::VerdictText(set, *language)},
-                            {"addresses", set.Set.Addresses},
+                            // Addresses and unread sets are listed but hold no setting to show.
+                            {"addresses", !set.Set.HoldsSetting()},
                             {"fails", set.Fails()}});
         }
     }
     std::vector<std::string> notes;
     for (const calc::CheckedSet& set : sets) {
-        if (set.Set.Addresses) notes.push_back(calc::SetProblemLines(set, *language).front());
+        if (!set.Set.HoldsSetting()) {
+            for (std::string& line : calc::SetProblemLines(set, *language)) notes.push_back(std::move(line));
+        }
+        for (std::string& line : calc::SetNoteLines(set, *language)) notes.push_back(std::move(line));
     }
-    exports[std::string(calc::FormatName(calc::Format::Json))] =
-        calc::DecodedAsJson(setting, bus, *language);
+    // Where the set shown has its oscillator, when the text claims it away from its name.
+    if (shown.OscillatorOrigin == calc::CheckedSet::OscillatorFrom::Claim &&
+        shown.Set.OscillatorSource != calc::ClaimSource::Name) {
+        notes.push_back(calc::OscillatorSourceText(shown, *language));
+    }
+    // quillon-calc's schema: the set with its figures.
+    exports[std::string(calc::FormatName(calc::Format::Json))] = calc::SetsAsJson({shown}, bus, *language);
     return Json{
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},

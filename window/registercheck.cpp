@@ -388,10 +388,12 @@ bool RegisterCheck::TakeRegisterText(const QString& text) {
     if (!sets) return false;
     std::vector<const calc::RegisterSet*> settings;
     for (const calc::RegisterSet& set : *sets) {
-        if (!set.Addresses) settings.push_back(&set);
+        if (set.HoldsSetting()) settings.push_back(&set);
     }
     if (settings.empty()) return false;
-    if (settings.size() == 1) {
+    // One setting is shown alone; beside an unread set, the list says what was not read.
+    const bool unread = std::any_of(sets->begin(), sets->end(), [](const calc::RegisterSet& set) { return set.Unread; });
+    if (settings.size() == 1 && !unread) {
         ForgetSets();
         SetBytes(settings.front()->Bytes);
         return true;
@@ -401,7 +403,7 @@ bool RegisterCheck::TakeRegisterText(const QString& text) {
     setLabel->show();
     setChooser->show();
     const auto first = std::find_if(sets_.begin(), sets_.end(),
-                                    [](const calc::CheckedSet& set) { return !set.Set.Addresses; });
+                                    [](const calc::CheckedSet& set) { return set.Set.HoldsSetting(); });
     ChooseSet(static_cast<int>(first - sets_.begin()));
     return true;
 }
@@ -451,7 +453,7 @@ void RegisterCheck::CheckSets() {
         setChooser->addItem(tr("%1 — %2").arg(FromUtf8(set.Name), FromUtf8(calc::VerdictText(set, language_))));
         const int item = setChooser->count() - 1;
         // The registers' addresses are listed, to say they were seen, but hold no setting.
-        if (set.Set.Addresses) setChooser->setItemData(item, 0, Qt::UserRole - 1);
+        if (!set.Set.HoldsSetting()) setChooser->setItemData(item, 0, Qt::UserRole - 1);
         if (set.Fails()) setChooser->setItemData(item, kWarningColour, Qt::ForegroundRole);
     }
     setChooser->setCurrentIndex(current);
@@ -459,7 +461,7 @@ void RegisterCheck::CheckSets() {
 
 void RegisterCheck::ChooseSet(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= sets_.size() ||
-        sets_[static_cast<std::size_t>(index)].Set.Addresses) {
+        !sets_[static_cast<std::size_t>(index)].Set.HoldsSetting()) {
         return;
     }
     setChooser->setCurrentIndex(index);
@@ -481,7 +483,7 @@ const calc::CheckedSet* RegisterCheck::ActiveSet() const {
     if (index < 0 || static_cast<std::size_t>(index) >= sets_.size()) return nullptr;
     const calc::CheckedSet& set = sets_[static_cast<std::size_t>(index)];
     const auto bytes = Bytes();
-    if (set.Set.Addresses || !bytes || bytes->cnf1 != set.Set.Bytes.cnf1 || bytes->cnf2 != set.Set.Bytes.cnf2 ||
+    if (!set.Set.HoldsSetting() || !bytes || bytes->cnf1 != set.Set.Bytes.cnf1 || bytes->cnf2 != set.Set.Bytes.cnf2 ||
         bytes->cnf3 != set.Set.Bytes.cnf3) {
         return nullptr;
     }
@@ -514,8 +516,13 @@ void RegisterCheck::ShowOscillator() {
     const calc::CheckedSet* set = ActiveSet();
     if (set != nullptr && set->Set.ClaimedOscillatorHz) {
         request.OscillatorHz = set->OscillatorHz;
-        oscillatorLabel->setText(tr("晶振：%1 MHz (设置名 %2 所说)")
-                                     .arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
+        if (set->Set.OscillatorSource == calc::ClaimSource::Name) {
+            oscillatorLabel->setText(tr("晶振：%1 MHz (设置名 %2 所说)")
+                                         .arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
+        } else {
+            // Where the text claims it: "20 MHz, from the comment on line 12", as quillon-calc says.
+            oscillatorLabel->setText(tr("晶振：%1").arg(FromUtf8(calc::OscillatorSourceText(*set, language_))));
+        }
         return;
     }
     const QString mhz = FromUtf8(calc::OscillatorText(request));

@@ -68,11 +68,25 @@ void CheckFixed(Report& report, std::string_view where, std::string_view text, d
 }
 
 // The number a text begins with, as the C library reads it: the text without
-// blanks, tabs and line feeds, cut where the number's grammar ends.
+// blanks, tabs, line feeds and the blanks of Chinese input methods (U+3000,
+// U+00A0; their full-width comma is a comma; a byte order mark at the start),
+// cut where the number's grammar ends.
 double ReferenceNumber(std::string_view text, bool* hasDigits = nullptr) {
     std::string s;
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const std::string_view rest = text.substr(k);
+        if (rest.starts_with("\xE3\x80\x80")) {
+            k += 2;
+        } else if (rest.starts_with("\xC2\xA0")) {
+            k += 1;
+        } else if (rest.starts_with("\xEF\xBC\x8C")) {
+            s.push_back(',');
+            k += 2;
+        } else if (k == 0 && rest.starts_with("\xEF\xBB\xBF")) {
+            k += 2;  // a byte order mark before the text
+        } else if (text[k] != ' ' && text[k] != '\t' && text[k] != '\n') {
+            s.push_back(text[k]);
+        }
     }
     std::string literal;
     std::size_t i = 0;

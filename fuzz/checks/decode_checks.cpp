@@ -160,6 +160,12 @@ void CheckVerdict(Report& report, const calc::CheckedSet& set) {
         if (set.Fails()) report.Add("the addresses fail");
         return;
     }
+    // A set whose values were not read fails, says why, and is no setting.
+    if (set.Set.Unread) {
+        if (!set.Fails()) report.Add("the unread set ", set.Name, " passes");
+        if (!set.Set.UnreadWhy) report.Add("the unread set ", set.Name, " says not why");
+        return;
+    }
     if (set.Set.Bytes.cnf1 == 0x2A && set.Set.Bytes.cnf2 == 0x29 && set.Set.Bytes.cnf3 == 0x28) {
         report.Add("the addresses taken for values in ", set.Name);
     }
@@ -180,7 +186,9 @@ void CheckVerdict(Report& report, const calc::CheckedSet& set) {
         if (!set.RateClaimed && std::fabs(error - 0.00005) < 1e-9) missed = set.RateMissed;
     }
     if (missed != set.RateMissed) report.Add("set ", set.Name, ": rate ", actual, " judged against ", set.JudgedRate.value_or(-1));
-    if (set.Fails() != (missed || !set.Decoded.Broken.empty())) report.Add("set ", set.Name, ": wrong verdict");
+    if (set.Fails() != (missed || !set.Decoded.Broken.empty() || set.BusMissed)) {
+        report.Add("set ", set.Name, ": wrong verdict");
+    }
 }
 
 }  // namespace
@@ -209,7 +217,8 @@ Problems CheckDecode(Bytes data) {
             }
             report.CheckText("set name", set.Name, names);
             CheckVerdict(report, set);
-            if (!set.Set.Addresses) CheckIpLink(report, set.Decoded, language);
+            if (set.Set.HoldsSetting()) CheckIpLink(report, set.Decoded, language);
+            for (const std::string& line : calc::SetProblemLines(set, language)) report.CheckText("problem", line, names);
             report.CheckText("verdict", calc::VerdictText(set, language));
         }
         if (calc::SettingCount(checked) > 1) {

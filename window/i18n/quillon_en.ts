@@ -245,6 +245,10 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <source>这组值按设置名所说的 %1 MHz 解码，与主窗口的晶振频率不同：请先在主窗口选择该晶振。主窗口未改变。</source>
         <translation>These bytes are read at the %1 MHz their set name claims, not at the main window&apos;s oscillator: choose that oscillator in the main window first. The main window is unchanged.</translation>
     </message>
+    <message>
+        <source>晶振：%1</source>
+        <translation>Oscillator: %1</translation>
+    </message>
 </context>
 <context>
     <name>ResultsGrid</name>

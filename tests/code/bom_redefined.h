@@ -1,0 +1,4 @@
+﻿#define CNF1 0x03
+#define CNF2 0xBC
+#define CNF1 0x07
+#define CNF3 0x01

@@ -1,0 +1,3 @@
+/* 10 MHz crystal */
+#define MCP2515_TIMINGS_10K  0xfb, 0xad, 0x06
+#define MCP2515_TIMINGS_20K  0xf9, 0xad, 0x06
