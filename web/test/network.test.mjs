@@ -191,7 +191,7 @@ describe("the network planner", () => {
     const { context, page } = await openPage(browser, site, { locale: "zh-CN" });
     await page.focus("#network-nodes tr:nth-child(1) [data-field=name]");
     const order = [];
-    for (let i = 0; i < 8; i++) {
+    for (let i = 0; i < 9; i++) {
       order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.dataset.field || document.activeElement.tagName));
       await page.keyboard.press("Tab");
     }
