@@ -5,6 +5,7 @@
 #include "units.h"
 #include "utf8.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,28 @@ public:
     explicit ResultsHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
 protected:
+    // Every reset of the model makes Qt measure each title again (laying its
+    // text out), though the titles rarely change: the sizes are kept per
+    // title, font, resolution and style.
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        const QString key = model() == nullptr
+                                ? QString()
+                                : model()->headerData(logicalIndex, orientation()).toString();
+        const QString fontKey = font().key();
+        const int dpi = logicalDpiY();
+        if (fontKey != measuredFont_ || dpi != measuredDpi_ || style() != measuredStyle_) {
+            measured_.clear();
+            measuredFont_ = fontKey;
+            measuredDpi_ = dpi;
+            measuredStyle_ = style();
+        }
+        const auto known = measured_.constFind(key);
+        if (known != measured_.cend()) return *known;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        measured_.insert(key, size);
+        return size;
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         if (!rect.isValid()) return;
         QStyleOptionHeader option;
@@ -42,6 +65,12 @@ protected:
                            font(), Qt::AlignCenter);
         painter->restore();
     }
+
+private:
+    mutable QHash<QString, QSize> measured_;
+    mutable QString measuredFont_;
+    mutable int measuredDpi_ = 0;
+    mutable const QStyle* measuredStyle_ = nullptr;
 };
 
 
@@ -231,16 +260,9 @@ void ResultsGrid::SetColReading(int col, calc::CellReading reading) {
 }
 
 void ResultsGrid::Sort(SortMode mode) {
-    const int rows = Rows();
-    if (rows <= 2 || currentCol_ < 0 || currentCol_ >= Cols()) return;
-    std::vector<std::string_view> cells;
-    cells.reserve(static_cast<std::size_t>(rows - 1));
-    for (int row = 1; row < rows; ++row) cells.emplace_back(TextMatrix(row, currentCol_));
-    std::vector<int> order = calc::SortedOrder(
-        cells, readings_[static_cast<std::size_t>(currentCol_)],
-        mode == SortMode::GenericDescending);
-    for (int& index : order) index = GridRow(index);
-    model_->PermuteDataRows(order);
+    if (currentCol_ < 0 || currentCol_ >= Cols()) return;
+    model_->SortDataRows(currentCol_, readings_[static_cast<std::size_t>(currentCol_)],
+                         mode == SortMode::GenericDescending);
 }
 
 int ResultsGrid::TopRow() const {
@@ -314,6 +336,8 @@ void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 // or, with no current row, why the table is empty or has no row fit for the
 // bus (else the first row's details).
 void ResultsGrid::UpdateDescription() {
+    // A batch ends in a reset, which brings the description up to date once.
+    if (model_->InBatch()) return;
     QString description;
     const QModelIndex current = currentIndex();
     if (Rows() > 1 && current.isValid()) {
