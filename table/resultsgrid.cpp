@@ -32,11 +32,10 @@ protected:
         const QString key = model() == nullptr
                                 ? QString()
                                 : model()->headerData(logicalIndex, orientation()).toString();
-        const QString fontKey = font().key();
         const int dpi = logicalDpiY();
-        if (fontKey != measuredFont_ || dpi != measuredDpi_ || style() != measuredStyle_) {
+        if (font() != measuredFont_ || dpi != measuredDpi_ || style() != measuredStyle_) {
             measured_.clear();
-            measuredFont_ = fontKey;
+            measuredFont_ = font();
             measuredDpi_ = dpi;
             measuredStyle_ = style();
         }
@@ -68,7 +67,7 @@ protected:
 
 private:
     mutable QHash<QString, QSize> measured_;
-    mutable QString measuredFont_;
+    mutable QFont measuredFont_;
     mutable int measuredDpi_ = 0;
     mutable const QStyle* measuredStyle_ = nullptr;
 };
@@ -197,9 +196,10 @@ void ResultsGrid::SetRedraw(bool on) {
         return;
     }
     model_->EndBatch();
-    // The rows and the hint as they now are, the strip under them included.
+    // The rows and the hint as they now are, the strip under them included;
+    // the scroll range is then up to date for the top row.
     updateGeometries();
-    if (Rows() > 1) SetTopRow(std::min(savedTopRow_, Rows() - 1));
+    if (Rows() > 1) verticalScrollBar()->setValue(DataIndex(std::min(savedTopRow_, Rows() - 1)));
 }
 
 void ResultsGrid::SetFormatString(std::string_view text) {

@@ -14,6 +14,7 @@
 #include "translations.h"
 #include "units.h"
 #include "utf8.h"
+#include "vectorstate.h"
 #include "wheelhook.h"
 
 #include <QCheckBox>
@@ -147,6 +148,7 @@ void Form1::FillResults() {
         return;
     }
 
+    vectorstate::ClearUpperHalves();
     std::vector<calc::TimingResult> results = calc::FindTimings(*request);
     // The model formats a row's texts when they are first asked for.
     grid.SetRows(GridRow(static_cast<int>(results.size())));
