@@ -43,6 +43,8 @@ void ResultsGrid::CreateHintStrip() {
 }
 
 QString ResultsGrid::HintText() const {
+    // Most layouts have no hint: they need not build the pattern.
+    if (model_->EmptyHint().empty()) return {};
     return KeepUnitsWithNumbers(FromUtf8(model_->EmptyHint()));
 }
 

@@ -5,7 +5,6 @@
 #include "units.h"
 #include "utf8.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,28 +23,14 @@ class ResultsHeader final : public QHeaderView {
 public:
     explicit ResultsHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
-protected:
-    // Every reset of the model makes Qt measure each title again (laying its
-    // text out), though the titles rarely change: the sizes are kept per
-    // title, font, resolution and style.
-    QSize sectionSizeFromContents(int logicalIndex) const override {
-        const QString key = model() == nullptr
-                                ? QString()
-                                : model()->headerData(logicalIndex, orientation()).toString();
-        const int dpi = logicalDpiY();
-        if (font() != measuredFont_ || dpi != measuredDpi_ || style() != measuredStyle_) {
-            measured_.clear();
-            measuredFont_ = font();
-            measuredDpi_ = dpi;
-            measuredStyle_ = style();
-        }
-        const auto known = measured_.constFind(key);
-        if (known != measured_.cend()) return *known;
-        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        measured_.insert(key, size);
-        return size;
+    // The view asks for the height alone, and a header of fixed height is
+    // that high whatever its titles need: they are not measured then.
+    QSize sizeHint() const override {
+        if (minimumHeight() == maximumHeight()) return {length(), height()};
+        return QHeaderView::sizeHint();
     }
 
+protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         if (!rect.isValid()) return;
         QStyleOptionHeader option;
@@ -64,12 +49,6 @@ protected:
                            font(), Qt::AlignCenter);
         painter->restore();
     }
-
-private:
-    mutable QHash<QString, QSize> measured_;
-    mutable QFont measuredFont_;
-    mutable int measuredDpi_ = 0;
-    mutable const QStyle* measuredStyle_ = nullptr;
 };
 
 
@@ -352,6 +331,8 @@ void ResultsGrid::UpdateDescription() {
 }
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
+    // The header's height first: the view then never measures the titles.
+    grid.SetRowHeight(0, 550);
     grid.SetRows(16);
     grid.SetCols(calc::ColumnCount);
     std::string format;
@@ -367,7 +348,6 @@ void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     for (int col = 0; col < calc::ColumnCount; ++col) {
         grid.SetColWidth(col, kColumnWidths[static_cast<std::size_t>(col)]);
     }
-    grid.SetRowHeight(0, 550);
     grid.SetWordWrap(true);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColAlignmentCentre(col);
 
