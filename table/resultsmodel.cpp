@@ -117,7 +117,8 @@ const calc::RowTexts& ResultsModel::ResultTexts(int result) const {
 const std::string& ResultsModel::Text(int row, int col) const {
     if (row < 0 || row >= rowCount_ || col < 0 || col >= cols_) return kEmpty;
     if (row == 0 && sort_ && sort_->column == col) return sortedTitle_;
-    const bool written = static_cast<std::size_t>(row) < rows_.size() && !rows_[static_cast<std::size_t>(row)].empty();
+    const bool written =
+        static_cast<std::size_t>(row) < rows_.size() && !rows_[static_cast<std::size_t>(row)].empty();
     if (!written) {
         const int result = ResultOf(row);
         if (result < 0 || col >= calc::ColumnCount) return kEmpty;
@@ -276,7 +277,9 @@ void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::B
     bus_ = bus;
     results_ = std::move(results);
     resultTexts_.assign(results_.size(), std::nullopt);
-    const std::size_t shown = std::min(rows_.size(), static_cast<std::size_t>(GridRow(static_cast<int>(results_.size()))));
+    // The rows that show the new settings show their texts, not what was written before.
+    const auto shown =
+        std::min(rows_.size(), static_cast<std::size_t>(GridRow(static_cast<int>(results_.size()))));
     for (std::size_t row = 1; row < shown; ++row) rows_[row].clear();
     resultOfRow_.resize(results_.size());
     for (std::size_t i = 0; i < results_.size(); ++i) resultOfRow_[i] = static_cast<int>(i);
@@ -289,6 +292,7 @@ void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::B
 }
 
 void ResultsModel::ClearSettings() {
+    // The rows keep the texts they showed, as plain texts.
     const int rows = std::min(GridRow(static_cast<int>(resultOfRow_.size())), rowCount_);
     for (int row = 1; row < rows; ++row) KeepShownTexts(row);
     request_.reset();

@@ -120,7 +120,8 @@ void ResultsModelTest::writtenCells() {
     t.form.calculateButton->click();
     const int number = std::stoi(grid.TextMatrix(row, 0));
     QCOMPARE(number, row);  // search order again
-    const calc::RowTexts fresh = calc::FormatResultRow(row, HeavyResults()[static_cast<std::size_t>(row - 1)]);
+    const calc::RowTexts fresh =
+        calc::FormatResultRow(row, HeavyResults()[static_cast<std::size_t>(row - 1)]);
     QCOMPARE(RowTexts(grid, row), std::vector<std::string>(fresh.begin(), fresh.end()));
 }
 
