@@ -123,6 +123,28 @@ void BM_FillResults(benchmark::State& state) {
     state.counters["rows"] = form.resultsGrid->Rows() - 1;
 }
 
+// 计算 and then every cell read once, as a CSV export or a paint of every
+// row reads them: the model formats a row's texts when first asked for, so
+// BM_FillResults alone leaves that to the first paint.
+void BM_FillResultsAndReadTexts(benchmark::State& state) {
+    Form1& form = Window();
+    if (state.range(0) == 0) {
+        SetParameters(form, "125", "1", false);
+    } else {
+        SetParameters(form, "10.5", "1", true);
+    }
+    ResultsGrid& grid = *form.resultsGrid;
+    for (auto _ : state) {
+        form.FillResults();
+        for (int row = 1; row < grid.Rows(); ++row) {
+            for (int col = 0; col < grid.Cols(); ++col) {
+                benchmark::DoNotOptimize(grid.TextMatrix(row, col).data());
+            }
+        }
+    }
+    state.counters["rows"] = grid.Rows() - 1;
+}
+
 // Rows of the heavy request repeated with varied values up to 2560 rows.
 void FillSynthetic(ResultsGrid& grid, int rows) {
     const auto results = calc::FindTimings(HeavyRequest());
@@ -210,6 +232,7 @@ BENCHMARK(BM_Floor)->Arg(0)->Arg(1);
 BENCHMARK(BM_Search)->Arg(0)->Arg(1);
 BENCHMARK(BM_SearchAndRowTexts)->Arg(0)->Arg(1);
 BENCHMARK(BM_FillResults)->Arg(0)->Arg(1);
+BENCHMARK(BM_FillResultsAndReadTexts)->Arg(0)->Arg(1);
 // Arguments: 0 heavy table, 1 synthetic 2560 rows; column 7 (error, numeric)
 // or 4 (segment split, text).
 BENCHMARK(BM_HeaderSort)->Args({0, 7})->Args({0, 4})->Args({1, 7})->Args({1, 4});

@@ -35,11 +35,16 @@ void ResultsGrid::CreateHintStrip() {
     hintStrip_->setBackgroundRole(QPalette::Base);
     hintStrip_->setFrameShape(QFrame::StyledPanel);
     hintStrip_->hide();
-    // A new hint or new rows may need the strip, or no longer.
-    connect(model_, &ResultsModel::DescriptionsChanged, this, &ResultsGrid::updateGeometries);
+    // A new hint or new rows may need the strip, or no longer. A batch ends
+    // with SetRedraw laying the view out once.
+    connect(model_, &ResultsModel::DescriptionsChanged, this, [this] {
+        if (!model_->InBatch()) updateGeometries();
+    });
 }
 
 QString ResultsGrid::HintText() const {
+    // Most layouts have no hint: they need not build the pattern.
+    if (model_->EmptyHint().empty()) return {};
     return KeepUnitsWithNumbers(FromUtf8(model_->EmptyHint()));
 }
 

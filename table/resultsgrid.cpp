@@ -23,6 +23,13 @@ class ResultsHeader final : public QHeaderView {
 public:
     explicit ResultsHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
+    // The view asks for the height alone, and a header of fixed height is
+    // that high whatever its titles need: they are not measured then.
+    QSize sizeHint() const override {
+        if (minimumHeight() == maximumHeight()) return {length(), height()};
+        return QHeaderView::sizeHint();
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         if (!rect.isValid()) return;
@@ -168,9 +175,10 @@ void ResultsGrid::SetRedraw(bool on) {
         return;
     }
     model_->EndBatch();
-    // The rows and the hint as they now are, the strip under them included.
+    // The rows and the hint as they now are, the strip under them included;
+    // the scroll range is then up to date for the top row.
     updateGeometries();
-    if (Rows() > 1) SetTopRow(std::min(savedTopRow_, Rows() - 1));
+    if (Rows() > 1) verticalScrollBar()->setValue(DataIndex(std::min(savedTopRow_, Rows() - 1)));
 }
 
 void ResultsGrid::SetFormatString(std::string_view text) {
@@ -231,16 +239,9 @@ void ResultsGrid::SetColReading(int col, calc::CellReading reading) {
 }
 
 void ResultsGrid::Sort(SortMode mode) {
-    const int rows = Rows();
-    if (rows <= 2 || currentCol_ < 0 || currentCol_ >= Cols()) return;
-    std::vector<std::string_view> cells;
-    cells.reserve(static_cast<std::size_t>(rows - 1));
-    for (int row = 1; row < rows; ++row) cells.emplace_back(TextMatrix(row, currentCol_));
-    std::vector<int> order = calc::SortedOrder(
-        cells, readings_[static_cast<std::size_t>(currentCol_)],
-        mode == SortMode::GenericDescending);
-    for (int& index : order) index = GridRow(index);
-    model_->PermuteDataRows(order);
+    if (currentCol_ < 0 || currentCol_ >= Cols()) return;
+    model_->SortDataRows(currentCol_, readings_[static_cast<std::size_t>(currentCol_)],
+                         mode == SortMode::GenericDescending);
 }
 
 int ResultsGrid::TopRow() const {
@@ -314,6 +315,8 @@ void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 // or, with no current row, why the table is empty or has no row fit for the
 // bus (else the first row's details).
 void ResultsGrid::UpdateDescription() {
+    // A batch ends in a reset, which brings the description up to date once.
+    if (model_->InBatch()) return;
     QString description;
     const QModelIndex current = currentIndex();
     if (Rows() > 1 && current.isValid()) {
@@ -328,6 +331,8 @@ void ResultsGrid::UpdateDescription() {
 }
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
+    // The header's height first: the view then never measures the titles.
+    grid.SetRowHeight(0, 550);
     grid.SetRows(16);
     grid.SetCols(calc::ColumnCount);
     std::string format;
@@ -343,7 +348,6 @@ void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {
     for (int col = 0; col < calc::ColumnCount; ++col) {
         grid.SetColWidth(col, kColumnWidths[static_cast<std::size_t>(col)]);
     }
-    grid.SetRowHeight(0, 550);
     grid.SetWordWrap(true);
     for (int col = 0; col < grid.Cols(); ++col) grid.SetColAlignmentCentre(col);
 

@@ -87,6 +87,7 @@ void ResultsModel::SetGridRows(int rows) {
 
 void ResultsModel::SetGridCols(int cols) {
     cols = std::max(cols, 1);
+    if (sort_ && sort_->column >= cols) sort_.reset();
     const bool signal = batchDepth_ == 0;
     if (cols > cols_) {
         if (signal) beginInsertColumns(QModelIndex(), cols_, cols - 1);
@@ -102,12 +103,38 @@ void ResultsModel::SetGridCols(int cols) {
     }
 }
 
+int ResultsModel::ResultOf(int row) const {
+    if (row < 1 || static_cast<std::size_t>(DataIndex(row)) >= resultOfRow_.size()) return -1;
+    return resultOfRow_[static_cast<std::size_t>(DataIndex(row))];
+}
+
+const calc::RowTexts& ResultsModel::ResultTexts(int result) const {
+    auto& texts = resultTexts_[static_cast<std::size_t>(result)];
+    if (!texts) texts = calc::FormatResultRow(GridRow(result), results_[static_cast<std::size_t>(result)]);
+    return *texts;
+}
+
 const std::string& ResultsModel::Text(int row, int col) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size() || col < 0 || col >= cols_) {
-        return kEmpty;
+    if (row < 0 || row >= rowCount_ || col < 0 || col >= cols_) return kEmpty;
+    if (row == 0 && sort_ && sort_->column == col) return sortedTitle_;
+    const bool written =
+        static_cast<std::size_t>(row) < rows_.size() && !rows_[static_cast<std::size_t>(row)].empty();
+    if (!written) {
+        const int result = ResultOf(row);
+        if (result < 0 || col >= calc::ColumnCount) return kEmpty;
+        return ResultTexts(result)[static_cast<std::size_t>(col)];
     }
     const auto& cells = rows_[static_cast<std::size_t>(row)];
     return static_cast<std::size_t>(col) < cells.size() ? cells[col] : kEmpty;
+}
+
+void ResultsModel::KeepShownTexts(int row) {
+    if (rows_.size() <= static_cast<std::size_t>(row)) rows_.resize(row + 1);
+    auto& cells = rows_[static_cast<std::size_t>(row)];
+    const int result = ResultOf(row);
+    if (!cells.empty() || result < 0) return;
+    const calc::RowTexts& texts = ResultTexts(result);
+    cells.assign(texts.begin(), texts.begin() + std::min(cols_, calc::ColumnCount));
 }
 
 void ResultsModel::SetText(int row, int col, std::string text) {
@@ -118,19 +145,52 @@ void ResultsModel::SetRowTexts(int row, int firstCol, std::span<std::string> tex
     if (row < 0 || row >= GridRows() || firstCol < 0 || firstCol >= cols_) return;
     const int count = std::min(static_cast<int>(texts.size()), cols_ - firstCol);
     if (count <= 0) return;
-    if (rows_.size() <= static_cast<std::size_t>(row)) rows_.resize(row + 1);
+    KeepShownTexts(row);
     auto& cells = rows_[static_cast<std::size_t>(row)];
     if (cells.size() < static_cast<std::size_t>(firstCol + count)) {
         cells.resize(static_cast<std::size_t>(firstCol + count));
     }
     std::move(texts.begin(), texts.begin() + count, cells.begin() + firstCol);
     const int lastCol = firstCol + count - 1;
+    // A title written over the sorted column's replaces its mark too.
+    if (row == 0 && sort_ && sort_->column >= firstCol && sort_->column <= lastCol) sort_.reset();
     if (batchDepth_ > 0) return;
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
     } else {
         emit dataChanged(index(DataIndex(row), firstCol), index(DataIndex(row), lastCol), {Qt::DisplayRole});
     }
+}
+
+void ResultsModel::UpdateSortedTitle() {
+    if (!sort_) return;
+    const auto& titles = rows_[0];
+    const auto column = static_cast<std::size_t>(sort_->column);
+    sortedTitle_ = column < titles.size() ? titles[column] : std::string();
+    sortedTitle_ += sort_->ascending ? calc::AscendingMark : calc::DescendingMark;
+}
+
+void ResultsModel::SetSort(std::optional<SortState> sort) {
+    if (sort && (sort->column < 0 || sort->column >= cols_)) sort.reset();
+    const std::optional<SortState> old = sort_;
+    sort_ = sort;
+    UpdateSortedTitle();
+    if (batchDepth_ > 0) return;
+    if (old) emit headerDataChanged(Qt::Horizontal, old->column, old->column);
+    if (sort_ && (!old || old->column != sort_->column)) {
+        emit headerDataChanged(Qt::Horizontal, sort_->column, sort_->column);
+    }
+}
+
+void ResultsModel::SortDataRows(int col, calc::CellReading reading, bool descending) {
+    const int rows = GridRows();
+    if (rows <= 2 || col < 0 || col >= cols_) return;
+    std::vector<std::string_view> cells;
+    cells.reserve(static_cast<std::size_t>(rows - 1));
+    for (int row = 1; row < rows; ++row) cells.emplace_back(Text(row, col));
+    std::vector<int> order = calc::SortedOrder(cells, reading, descending);
+    for (int& index : order) index = GridRow(index);
+    PermuteDataRows(order);
 }
 
 void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
@@ -216,6 +276,11 @@ void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::B
     request_ = request;
     bus_ = bus;
     results_ = std::move(results);
+    resultTexts_.assign(results_.size(), std::nullopt);
+    // The rows that show the new settings show their texts, not what was written before.
+    const auto shown =
+        std::min(rows_.size(), static_cast<std::size_t>(GridRow(static_cast<int>(results_.size()))));
+    for (std::size_t row = 1; row < shown; ++row) rows_[row].clear();
     resultOfRow_.resize(results_.size());
     for (std::size_t i = 0; i < results_.size(); ++i) resultOfRow_[i] = static_cast<int>(i);
     recommended_ =
@@ -223,12 +288,16 @@ void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::B
     stale_ = false;
     emptyHint_.clear();
     hintLines_.clear();
-    EmitDescriptionsChanged();
+    EmitDescriptionsChanged(true);
 }
 
 void ResultsModel::ClearSettings() {
+    // The rows keep the texts they showed, as plain texts.
+    const int rows = std::min(GridRow(static_cast<int>(resultOfRow_.size())), rowCount_);
+    for (int row = 1; row < rows; ++row) KeepShownTexts(row);
     request_.reset();
     results_.clear();
+    resultTexts_.clear();
     resultOfRow_.clear();
     recommended_.reset();
     stale_ = false;
@@ -238,16 +307,12 @@ void ResultsModel::ClearSettings() {
 }
 
 const calc::TimingResult* ResultsModel::Setting(int row) const {
-    if (row < 1 || static_cast<std::size_t>(DataIndex(row)) >= resultOfRow_.size()) return nullptr;
-    const int result = resultOfRow_[static_cast<std::size_t>(DataIndex(row))];
+    const int result = ResultOf(row);
     return result < 0 ? nullptr : &results_[static_cast<std::size_t>(result)];
 }
 
 bool ResultsModel::IsRecommended(int row) const {
-    if (!recommended_ || row < 1 || static_cast<std::size_t>(DataIndex(row)) >= resultOfRow_.size()) {
-        return false;
-    }
-    return resultOfRow_[static_cast<std::size_t>(DataIndex(row))] == static_cast<int>(recommended_->Index);
+    return recommended_ && ResultOf(row) == static_cast<int>(recommended_->Index);
 }
 
 bool ResultsModel::FitsBus(int row) const {
@@ -303,13 +368,14 @@ QString ResultsModel::RowDescription(int row) const {
     return lines.join(u'\n');
 }
 
-void ResultsModel::EmitDescriptionsChanged() {
+void ResultsModel::EmitDescriptionsChanged(bool texts) {
     // Inside a batch the views are between the two halves of a reset and
     // read everything afresh at its end.
     if (GridRows() > 1 && batchDepth_ == 0) {
-        emit dataChanged(index(0, 0), index(DataIndex(GridRows() - 1), cols_ - 1),
-                         {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
-                          Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+        QList<int> roles = {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
+                            Qt::DecorationRole, Qt::AccessibleDescriptionRole};
+        if (texts) roles << Qt::DisplayRole << Qt::AccessibleTextRole;
+        emit dataChanged(index(0, 0), index(DataIndex(GridRows() - 1), cols_ - 1), roles);
     }
     emit DescriptionsChanged();
 }

@@ -3,6 +3,7 @@
 #include "bus.h"
 #include "explain.h"
 #include "language.h"
+#include "sortorder.h"
 #include "timing.h"
 
 #include <QAbstractTableModel>
@@ -12,14 +13,21 @@
 #include <string>
 #include <vector>
 
-// The cell texts of the results grid, row 0 being the header row. Qt sees the
-// header row as horizontal header data and grid rows 1... as its rows 0...
+// The results grid, row 0 being the header row. Qt sees the header row as
+// horizontal header data and grid rows 1... as its rows 0...
+// The model owns the calculated settings the data rows show: a row's cell
+// texts and its sort keys are made from its setting when first asked for
+// (the texts calc formats for it), and tooltips, the recommended row's tint
+// and the out-of-date look are computed from the setting when a view asks;
+// all of them follow the row when rows are sorted. Rows without a setting
+// (the start-up table's blank rows) hold the texts written into them.
 // Storage is lazy: rows past the last one written hold nothing, and a row
 // holds no cells until one is written, so pre-sizing the grid to 20000 rows
 // costs nothing until rows are filled.
-// The model also knows which calculated setting each data row shows, so that
-// tooltips, the recommended row's tint and the out-of-date look are computed
-// from the row itself when a view asks (and follow it when rows are sorted):
+// The header row holds the column titles as written; which column the rows
+// are sorted by, and which way, is kept beside them and shown as a mark at
+// the end of that column's title.
+// Looks:
 // a row unfit for the bus has a warning icon in kBusMarkColumn and, while
 // current, a red-brown text; out-of-date rows are grey; the recommended row
 // has a tinted background. Cell texts never change with these looks.
@@ -37,12 +45,31 @@ public:
     void SetGridRows(int rows);
     void SetGridCols(int cols);
 
-    // UTF-8 text of a cell; empty outside the grid.
+    // UTF-8 text of a cell as shown; empty outside the grid. A data row
+    // with a setting shows the texts calc formats for it; the sorted
+    // column's header shows its title and the sort mark.
     const std::string& Text(int row, int col) const;
+    // Writing a cell replaces what it shows (a row with a setting keeps its
+    // other cells as shown; a header keeps the title as written, and the
+    // column is no longer marked as sorted).
     void SetText(int row, int col, std::string text);
     // Moves texts into row from column firstCol on, as one change; texts
     // beyond the last column are dropped.
     void SetRowTexts(int row, int firstCol, std::span<std::string> texts);
+
+    // The column the rows were last sorted by and the direction, shown as
+    // calc::AscendingMark or calc::DescendingMark after that header's
+    // title; none after a header's title is written.
+    struct SortState {
+        int column = 0;
+        bool ascending = true;
+    };
+    const std::optional<SortState>& Sort() const { return sort_; }
+    void SetSort(std::optional<SortState> sort);
+
+    // Reorders the data rows, stably, by the cells of column col read as
+    // reading says (calc::SortedOrder's order).
+    void SortDataRows(int col, calc::CellReading reading, bool descending);
 
     // Between BeginBatch and EndBatch the changes reach views as one reset
     // instead of one signal each. Batches nest.
@@ -53,14 +80,17 @@ public:
     // i + 1. order must hold every data row once.
     void PermuteDataRows(const std::vector<int>& order);
 
-    // What the data rows show: results[i] is in grid row i + 1 until rows are
-    // reordered, and stays with its row afterwards, on the bus it was
-    // calculated for. recommended indexes results. Also makes the rows current
-    // (not out of date) and clears the empty-table hint.
+    // What the data rows show: results[i] is in grid row i + 1, numbered
+    // i + 1 in column 0, until rows are reordered, and stays with its row
+    // afterwards, on the bus it was calculated for; the texts written into
+    // data rows before are dropped. recommended indexes results. Also makes
+    // the rows current (not out of date) and clears the empty-table hint.
+    // The number of rows is the caller's.
     void SetSettings(const calc::TimingRequest& request, const calc::BusRequest& bus,
                      std::vector<calc::TimingResult> results,
                      std::optional<calc::Recommendation> recommended);
-    // No settings: the rows are plain texts (the start-up table, a refusal).
+    // No settings: the rows are plain texts (the start-up table, a refusal),
+    // as they were shown.
     void ClearSettings();
     // The setting shown in grid row row, or nullptr.
     const calc::TimingResult* Setting(int row) const;
@@ -71,6 +101,8 @@ public:
     bool FitsBus(int row) const;
     bool IsRecommended(int row) const;
     bool HasSettings() const { return !results_.empty(); }
+    // Whether changes are being gathered into one reset (see BeginBatch).
+    bool InBatch() const { return batchDepth_ > 0; }
 
     // The language of the tooltips and hints.
     void SetLanguage(calc::Language language);
@@ -108,9 +140,22 @@ signals:
     void DescriptionsChanged();
 
 private:
-    void EmitDescriptionsChanged();
+    // texts: the data rows' texts changed too.
+    void EmitDescriptionsChanged(bool texts = false);
+    // The index into results_ of grid row row's setting, or -1.
+    int ResultOf(int row) const;
+    // The texts of results_[result], formatted when first asked for.
+    const calc::RowTexts& ResultTexts(int result) const;
+    // Makes grid row row hold its texts, as shown, so that one can be written.
+    void KeepShownTexts(int row);
+    void UpdateSortedTitle();
 
-    std::vector<std::vector<std::string>> rows_;  // at most rowCount_ rows
+    // Written texts, at most rowCount_ rows: the header's titles, and the
+    // cells of data rows without a setting or written to.
+    std::vector<std::vector<std::string>> rows_;
+    mutable std::vector<std::optional<calc::RowTexts>> resultTexts_;  // per result
+    std::optional<SortState> sort_;
+    std::string sortedTitle_;  // the sorted column's title and mark
     std::optional<calc::TimingRequest> request_;
     std::vector<calc::TimingResult> results_;
     std::vector<int> resultOfRow_;  // grid row - 1 -> index into results_, or -1

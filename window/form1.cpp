@@ -15,6 +15,7 @@
 #include "translations.h"
 #include "units.h"
 #include "utf8.h"
+#include "vectorstate.h"
 #include "wheelhook.h"
 
 #include <QCheckBox>
@@ -155,14 +156,10 @@ void Form1::FillResults() {
         return;
     }
 
+    vectorstate::ClearUpperHalves();
     std::vector<calc::TimingResult> results = calc::FindTimings(*request);
-    int row = 1;
-    for (const calc::TimingResult& result : results) {
-        auto texts = calc::FormatResultRow(row, result);
-        grid.SetRowTexts(row, texts);
-        ++row;
-    }
-    grid.SetRows(row);
+    // The model formats a row's texts when they are first asked for.
+    grid.SetRows(GridRow(static_cast<int>(results.size())));
     const auto recommended = calc::Recommend(*request, *bus, results);
     // Why nothing was found, or why nothing is fit for the bus and what would be.
     std::string hint;

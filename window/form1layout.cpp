@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QHash>
+#include <QImageReader>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -139,7 +140,11 @@ QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* pa
     case Kind::Line: return MakeLine(parent);
     case Kind::Picture: {
         auto* picture = new QLabel(parent);
-        picture->setPixmap(QPixmap(":/logo.png"));
+        // Named as PNG and read without guessing from its content: Qt's own
+        // PNG reader, without loading every image plugin to ask it first.
+        QImageReader reader(QStringLiteral(":/logo.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        picture->setPixmap(QPixmap::fromImage(reader.read()));
         picture->setScaledContents(true);
         return picture;
     }
