@@ -129,6 +129,7 @@ private slots:
     void registerTextPastedIntoAFieldFillsAll();
     void linuxTextPastedOnTheTableShowsWhatRuns_data();
     void linuxTextPastedOnTheTableShowsWhatRuns();
+    void severalInterfacesAreListedAndChosen();
     void unusableOscillatorSaysSo_data();
     void unusableOscillatorSaysSo();
     void keysTabEnterEscape();
@@ -487,6 +488,45 @@ void RegisterCheckTest::linuxTextPastedOnTheTableShowsWhatRuns() {
     QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
     QVERIFY2(dialog->statusLabel->text().startsWith(says), qPrintable(dialog->statusLabel->text()));
     QVERIFY(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()) <= dialog->statusLabel->height());
+}
+
+// Linux's text of several interfaces lists them as a header's sets are: the
+// first that runs a timing of its own is shown, one the kernel splits itself
+// cannot be chosen, and choosing another from the keyboard shows its registers.
+void RegisterCheckTest::severalInterfacesAreListedAndChosen() {
+    const QString pasted =
+        "[{\"ifname\":\"lo\",\"linkinfo\":{\"info_kind\":\"loopback\"}},"
+        "{\"ifname\":\"can0\",\"linkinfo\":{\"info_kind\":\"can\",\"info_data\":{\"bittiming\":"
+        "{\"bitrate\":250000}}}},"
+        "{\"ifname\":\"can1\",\"linkinfo\":{\"info_kind\":\"can\",\"info_data\":{\"bittiming\":"
+        "{\"bitrate\":125000,\"sample_point\":\"0.875\",\"tq\":500,\"prop_seg\":5,\"phase_seg1\":8,"
+        "\"phase_seg2\":2,\"sjw\":1,\"brp\":4},\"clock\":8000000}}},"
+        "{\"ifname\":\"can2\",\"linkinfo\":{\"info_kind\":\"can\",\"info_data\":{\"bittiming\":"
+        "{\"bitrate\":500000,\"sample_point\":\"0.875\",\"tq\":125,\"prop_seg\":6,\"phase_seg1\":7,"
+        "\"phase_seg2\":2,\"sjw\":1,\"brp\":1},\"clock\":8000000}}}]";
+    RegisterCheck* dialog = PasteIntoTable(pasted);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->setChooser->isVisible());
+    QCOMPARE(dialog->setChooser->count(), 3);
+    QVERIFY(dialog->setChooser->itemText(0).startsWith("can0"));
+    QVERIFY(dialog->setChooser->itemText(2).startsWith("can2"));
+    QCOMPARE(dialog->setChooser->currentIndex(), 1);
+    QCOMPARE(FieldTexts(*dialog), Hex(Registers{0x03, 0xBC, 0x01}));
+    QVERIFY2(dialog->statusLabel->text().startsWith("can1"), qPrintable(dialog->statusLabel->text()));
+    dialog->setChooser->setFocus(Qt::TabFocusReason);
+    SystemKey(dialog, Qt::Key_Down);
+    QCOMPARE(dialog->setChooser->currentIndex(), 2);
+    QCOMPARE(FieldTexts(*dialog), Hex(Registers{0x00, 0xB5, 0x01}));
+    QCOMPARE(ShownLines(*dialog), ExpectedLines(Registers{0x00, 0xB5, 0x01}, 16e6));
+    QVERIFY2(dialog->statusLabel->text().startsWith("can2"), qPrintable(dialog->statusLabel->text()));
+    // The interface the kernel splits itself is passed over.
+    SystemKey(dialog, Qt::Key_Home);
+    QCOMPARE(dialog->setChooser->currentIndex(), 1);
+    // Bytes typed afterwards are the check's own: the list goes.
+    SystemClick(dialog->fields[0], dialog->fields[0]->rect().center());
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog->fields[0], "07");
+    QVERIFY(!dialog->setChooser->isVisible());
 }
 
 void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll() {

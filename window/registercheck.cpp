@@ -419,9 +419,30 @@ bool RegisterCheck::TakeLinuxText(const QString& text) {
         SetStatus(FromUtf8(calc::LinuxTextErrorMessage(checked.error(), language_)));
         return true;
     }
-    const auto shown = std::find_if(checked->begin(), checked->end(),
+    ForgetSets();
+    interfaces_ = *checked;
+    // Several interfaces are listed as a header's sets are, each with what it
+    // runs; one that leaves the split to the kernel holds no registers to show.
+    if (interfaces_.size() > 1) {
+        for (const calc::CheckedInterface& c : interfaces_) {
+            const std::string said = calc::InterfaceLines(c, form_.CurrentBus(), language_).front();
+            setChooser->addItem(tr("%1 — %2").arg(FromUtf8(c.Timing.Interface), FromUtf8(said)));
+            const int item = setChooser->count() - 1;
+            if (!c.Decoded) setChooser->setItemData(item, 0, Qt::UserRole - 1);
+            if (c.Fails()) setChooser->setItemData(item, kWarningColour, Qt::ForegroundRole);
+        }
+        setLabel->show();
+        setChooser->show();
+    }
+    const auto shown = std::find_if(interfaces_.begin(), interfaces_.end(),
                                     [](const calc::CheckedInterface& c) { return c.Decoded.has_value(); });
-    const calc::CheckedInterface& said = shown != checked->end() ? *shown : checked->front();
+    ShowInterface(shown != interfaces_.end() ? static_cast<std::size_t>(shown - interfaces_.begin()) : 0);
+    return true;
+}
+
+void RegisterCheck::ShowInterface(std::size_t index) {
+    // Copied: SetBytes may forget the interfaces when it counts as typing.
+    const calc::CheckedInterface said = interfaces_[index];
     const std::vector<std::string> lines = calc::InterfaceLines(said, form_.CurrentBus(), language_);
     // Which interface and how read, then its row against the recommended
     // one; the fields and lines show the registers themselves.
@@ -429,11 +450,10 @@ bool RegisterCheck::TakeLinuxText(const QString& text) {
     QStringList status{FromUtf8(first.substr(0, first.find(')') + 1))};
     if (!said.Decoded) status = QStringList{FromUtf8(first)};
     if (lines.size() > 1) status << FromUtf8(lines.back());
-    ForgetSets();
+    if (interfaces_.size() > 1) setChooser->setCurrentIndex(static_cast<int>(index));
     if (said.Decoded) SetBytes(said.Decoded->Bytes);
     Refresh();
     SetStatus(status.join("\n"));
-    return true;
 }
 
 // The verdicts of the pasted sets at the main window's present oscillator
@@ -460,6 +480,13 @@ void RegisterCheck::CheckSets() {
 }
 
 void RegisterCheck::ChooseSet(int index) {
+    if (!interfaces_.empty()) {
+        if (index >= 0 && static_cast<std::size_t>(index) < interfaces_.size() &&
+            interfaces_[static_cast<std::size_t>(index)].Decoded) {
+            ShowInterface(static_cast<std::size_t>(index));
+        }
+        return;
+    }
     if (index < 0 || static_cast<std::size_t>(index) >= sets_.size() ||
         !sets_[static_cast<std::size_t>(index)].Set.HoldsSetting()) {
         return;
@@ -471,6 +498,7 @@ void RegisterCheck::ChooseSet(int index) {
 }
 
 void RegisterCheck::ForgetSets() {
+    interfaces_.clear();
     rawSets_.clear();
     sets_.clear();
     setChooser->clear();

@@ -25,6 +25,7 @@
 #include "controller.h"
 #include "decode.h"
 #include "language.h"
+#include "linuxtext.h"
 #include "registertext.h"
 #include "setcheck.h"
 
@@ -102,6 +103,9 @@ private:
     void CreateSetChooser();
     void CheckSets();
     void ForgetSets();
+    // One of the interfaces of Linux's text last pasted: its registers in
+    // the fields, what it runs in the status.
+    void ShowInterface(std::size_t index);
     // The chosen set, while the fields still hold its bytes.
     const calc::CheckedSet* ActiveSet() const;
     void CreateFields();
@@ -130,6 +134,8 @@ private:
     // verdicts at the main window's present oscillator and bus.
     std::vector<calc::RegisterSet> rawSets_;
     std::vector<calc::CheckedSet> sets_;
+    // The interfaces of Linux's text last pasted, as checked when pasted.
+    std::vector<calc::CheckedInterface> interfaces_;
     bool placed_ = false;
     // A key other than a paste is down in a field: the edits meanwhile are
     // typing; any other edit is a paste (keys, menu, middle button, drop).
