@@ -1,6 +1,7 @@
 #include "network.h"
 
 #include "choices.h"
+#include "echo.h"
 #include "explain.h"
 #include "export.h"
 #include "messages.h"
@@ -857,14 +858,16 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
 
 std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text,
                                  Language language) {
+    // The node text as typed, with nothing in it that could reorder the sentence.
+    const std::string shown = ShownInput(text);
     switch (error.Problem) {
-    case NodeTextProblem::BadName: return Say(Msg::NodeBadName, language, {text});
-    case NodeTextProblem::BadOscillator: return Say(Msg::NodeBadOscillator, language, {text});
-    case NodeTextProblem::BadLoopDelay: return Say(Msg::NodeBadLoopDelay, language, {text});
-    case NodeTextProblem::BadClock: return Say(Msg::NodeBadClock, language, {text});
+    case NodeTextProblem::BadName: return Say(Msg::NodeBadName, language, {shown});
+    case NodeTextProblem::BadOscillator: return Say(Msg::NodeBadOscillator, language, {shown});
+    case NodeTextProblem::BadLoopDelay: return Say(Msg::NodeBadLoopDelay, language, {shown});
+    case NodeTextProblem::BadClock: return Say(Msg::NodeBadClock, language, {shown});
     case NodeTextProblem::BadBytes:
         return Say(Msg::NodeBadBytes, language,
-                   {text, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});
+                   {shown, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});
     }
     return {};
 }

@@ -539,6 +539,20 @@ TEST(NetworkNode, Refuses) {
     EXPECT_NE(calc::NodeTextErrorMessage(bad.error(), "a=16:03 BG 01", Language::English)
                   .find("character 5 (\"G\")"),
               std::string::npos);
+    // A name that would turn the sentence around is quoted with the control named.
+    for (const auto& [text, shown] : {std::pair{"ab\u202Ecd=16", "abU+202Ecd=16"},
+                                      std::pair{"\u2067x=16", "U+2067x=16"},
+                                      std::pair{"a=16:03\u202EBC 01", "a=16:03U+202EBC 01"}}) {
+        SCOPED_TRACE(shown);
+        const auto node = calc::ReadNode(text, 0);
+        ASSERT_FALSE(node.has_value());
+        for (Language l : {Language::English, Language::Chinese}) {
+            const std::string message = calc::NodeTextErrorMessage(node.error(), text, l);
+            EXPECT_NE(message.find(shown), std::string::npos) << message;
+            EXPECT_EQ(message.find("\u202E"), std::string::npos) << message;
+            EXPECT_EQ(message.find("\u2067"), std::string::npos) << message;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
