@@ -7,6 +7,7 @@
 #include "linuxtext.h"
 #include "explain.h"
 #include "export.h"
+#include "jsonobject.h"
 #include "language.h"
 #include "networkapi.h"
 #include "reading.h"
@@ -32,32 +33,6 @@ template <class T>
 using Result = std::expected<T, std::string>;
 
 std::unexpected<std::string> Fail(std::string what) { return std::unexpected(std::move(what)); }
-
-// An empty object with room for its members. An ordered object is a vector
-// of (const key, value) pairs, which it copies, values and all, whenever it
-// grows: the rows would be copied twice over without the room.
-Json ObjectFor(std::size_t members) {
-    Json object = Json::object();
-    object.get_ref<Json::object_t&>().reserve(members);
-    return object;
-}
-
-// One member of an object Object() builds: the value converted at the call,
-// then moved into the object.
-struct Member {
-    const char* key;
-    mutable Json value;
-};
-
-// An object of these members, in this order: the answers' objects are built
-// here rather than by the library's own list constructor, which the compiler
-// expands at every call, a large part of the page's module.
-Json Object(std::initializer_list<Member> members) {
-    Json object = ObjectFor(members.size());
-    auto& items = object.get_ref<Json::object_t&>();
-    for (const Member& member : members) items.emplace(member.key, std::move(member.value));
-    return object;
-}
 
 Result<std::string> StringField(const Json& object, const char* name) {
     const auto it = object.find(name);
