@@ -97,13 +97,11 @@ std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellRea
 
     std::vector<int> order(cells.size());
     std::iota(order.begin(), order.end(), 0);
-    if (descending) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return KeyLess(keys[b], keys[a]); });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return KeyLess(keys[a], keys[b]); });
-    }
+    // One sort for both directions: each comparison of its own is a whole
+    // merge sort more in the page's module.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return descending ? KeyLess(keys[b], keys[a]) : KeyLess(keys[a], keys[b]);
+    });
     return order;
 }
 

@@ -9,6 +9,7 @@
 #include "linuxtext.h"
 #include "explain.h"
 #include "export.h"
+#include "jsonobject.h"
 #include "language.h"
 #include "networkapi.h"
 #include "reading.h"
@@ -34,15 +35,6 @@ template <class T>
 using Result = std::expected<T, std::string>;
 
 std::unexpected<std::string> Fail(std::string what) { return std::unexpected(std::move(what)); }
-
-// An empty object with room for its members. An ordered object is a vector
-// of (const key, value) pairs, which it copies, values and all, whenever it
-// grows: the rows would be copied twice over without the room.
-Json ObjectFor(std::size_t members) {
-    Json object = Json::object();
-    object.get_ref<Json::object_t&>().reserve(members);
-    return object;
-}
 
 Result<std::string> StringField(const Json& object, const char* name) {
     const auto it = object.find(name);
@@ -261,19 +253,19 @@ Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
         if (lastPress && lastPress->column == column) {
             mark = lastPress->descending ? calc::DescendingMark : calc::AscendingMark;
         }
-        headers.push_back({
+        headers.push_back(Object({
             {"text", calc::ResultHeadersIn(language)[static_cast<std::size_t>(column)]},
             {"description", calc::ColumnDescription(column, language)},
             {"mark", mark},
-        });
+        }));
     }
     return headers;
 }
 
 Json RefusalAnswer(const Refusal& refusal, calc::Language language) {
-    return {{"ok", false},
+    return Object({{"ok", false},
             {"refusal", RefusalCode(refusal)},
-            {"message", RefusalMessage(refusal, language)}};
+            {"message", RefusalMessage(refusal, language)}});
 }
 
 // The table's index of a row number as shown in the first column.
@@ -309,28 +301,28 @@ Result<Json> Start(const Json& request) {
         if (!entry.is_string()) return Fail("\"languages\" entries must be strings");
         languages.push_back(entry.get<std::string>());
     }
-    return Json{
+    return Object({
         {"ok", true},
         {"language", LanguageCode(calc::LanguageFor(languages))},
         {"rate_choices", calc::RateChoices},
         {"oscillator_choices", calc::OscillatorChoices},
         {"sjw_choices", calc::SjwChoices},
         {"defaults",
-         {{"rate", calc::DefaultRateText},
+         Object({{"rate", calc::DefaultRateText},
           {"oscillator", calc::DefaultOscillatorText},
           {"module_oscillator", calc::ModuleOscillatorText},
-          {"sjw", calc::DefaultSjwText}}},
+          {"sjw", calc::DefaultSjwText}})},
         {"bus_length_choices", calc::BusLengthChoices},
         {"loop_delay_choices", calc::LoopDelayChoices},
         {"sample_point_choices", calc::SamplePointChoices},
         {"bus_defaults",
-         {{"length", calc::DefaultBusLengthText},
+         Object({{"length", calc::DefaultBusLengthText},
           {"loop_delay", calc::DefaultLoopDelayText},
           {"sample_point",
-           {{"en", calc::AutoSamplePointText(calc::Language::English)},
-            {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}}}}},
-        {"marks", {{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}}},
-    };
+           Object({{"en", calc::AutoSamplePointText(calc::Language::English)},
+            {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}})}})},
+        {"marks", Object({{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}})},
+    });
 }
 
 // What the page shows that the window shows too, by the page's names for
@@ -379,7 +371,7 @@ Json TextsAction() {
         Json& in = texts[LanguageCode(language)];
         for (const auto& [name, id] : kSharedTexts) in[name] = calc::Pattern(id, language);
     }
-    return Json{{"ok", true}, {"texts", std::move(texts)}};
+    return Object({{"ok", true}, {"texts", std::move(texts)}});
 }
 
 // The table of a "calculate" request, or its refusal.
@@ -409,10 +401,10 @@ Result<Json> TableAnswer(const Json& request) {
     if (table.recommendation) {
         const calc::TimingResult& result = table.results[table.recommendation->Index];
         const calc::Decider decider = table.recommendation->DecidedBy;
-        recommended = {
+        recommended = Object({
             {"row", table.recommendation->Index + 1},
             {"reason", calc::RecommendationReason(table.request, table.bus, result, decider, language)},
-        };
+        });
     }
     std::string emptyReason;
     if (table.results.empty()) {
@@ -436,11 +428,11 @@ Result<Json> TableAnswer(const Json& request) {
 // and the name that file is saved under.
 Json DrawingField(const calc::BitDrawing& drawing, const calc::TimingResult& result,
                   const std::string& idPrefix) {
-    return Json{{"svg", calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth,
+    return Object({{"svg", calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth,
                                                                    false),
                                             idPrefix)},
                 {"document", calc::BitDrawingDocument(drawing)},
-                {"file_name", calc::BitDrawingFileName(result)}};
+                {"file_name", calc::BitDrawingFileName(result)}});
 }
 
 // How each box's text was read, by the box's name in "parameters" (the bus
@@ -489,11 +481,11 @@ Result<Json> DetailsAction(const Json& request) {
     std::vector<std::string> lines = calc::SettingLines(table.request, result, language);
     lines.push_back(calc::BusLine(table.request, table.bus, result, language));
     const calc::BitDrawing drawing = calc::DescribeBitDrawing(table.request, table.bus, result, language);
-    return Json{{"ok", true},
+    return Object({{"ok", true},
                 {"faults", calc::BusFaultLines(table.request, table.bus, result, language)},
                 {"reason", std::move(reason)},
                 {"lines", std::move(lines)},
-                {"drawing", DrawingField(drawing, result, "row-bit")}};
+                {"drawing", DrawingField(drawing, result, "row-bit")}});
 }
 
 // The rows a copy or an export holds: those listed in "rows", in that order,
@@ -563,17 +555,17 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
 Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p, calc::Language language) {
     const auto entry = calc::TableEntryFor(setting, p.oscillator, p.tolerance);
     if (!entry) {
-        return {{"ok", false},
+        return Object({{"ok", false},
                 {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
                                                                                         : "not_listed"},
-                {"status", calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedTable, language)}};
+                {"status", calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedTable, language)}});
     }
     // Why the row's bytes can differ from these, with the same timing.
     std::vector<std::string> differs;
     if (setting.Phase2FromPhase1) differs.push_back("btlmode");
     if (setting.Fields.sof != 0 || setting.Fields.wakfil != 0) differs.push_back("sof_wakfil");
     if (setting.Fields.cnf3Unimplemented != 0) differs.push_back("cnf3_unused");
-    return {{"ok", true},
+    return Object({{"ok", true},
             {"rate", entry->RateText},
             {"sjw", entry->SjwText},
             {"three_samples", entry->ThreeSamples},
@@ -582,7 +574,7 @@ Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p, ca
             {"row", entry->Row + 1},
             {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
             {"differs", std::move(differs)},
-            {"status", calc::ShownInTableText(setting, *entry, entry->Row + 1, language)}};
+            {"status", calc::ShownInTableText(setting, *entry, entry->Row + 1, language)}});
 }
 
 // Linux's own text in the register box: each CAN interface as one of the
@@ -601,10 +593,10 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
                                           .Tolerance = p.tolerance};
     const auto checked = calc::CheckLinuxText(text, options, *bus, language);
     if (!checked) {
-        return Json{{"ok", false},
+        return Object({{"ok", false},
                     {"refusal", "linux_text"},
                     {"message", calc::LinuxTextErrorMessage(checked.error(), language)},
-                    {"headers", Headers(std::nullopt, language)}};
+                    {"headers", Headers(std::nullopt, language)}});
     }
     std::size_t chosen = 0;
     while (chosen < checked->size() && !(*checked)[chosen].Decoded) ++chosen;
@@ -624,10 +616,10 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
         for (const calc::CheckedInterface& c : *checked) {
             for (const std::string& line : calc::InterfaceLines(c, *bus, language)) message += line + "\n";
         }
-        return Json{{"ok", false},
+        return Object({{"ok", false},
                     {"refusal", "linux_text"},
                     {"message", message},
-                    {"headers", Headers(std::nullopt, language)}};
+                    {"headers", Headers(std::nullopt, language)}});
     }
     const calc::CheckedInterface& shown = (*checked)[chosen];
     const calc::DecodedSetting& setting = *shown.Decoded;
@@ -643,16 +635,16 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
     Json list = Json::array();
     if (checked->size() > 1) {
         for (const calc::CheckedInterface& c : *checked) {
-            list.push_back({{"name", c.Timing.Interface},
+            list.push_back(Object({{"name", c.Timing.Interface},
                             {"verdict", calc::InterfaceLines(c, *bus, language).front()},
                             {"addresses", !c.Decoded.has_value()},
-                            {"fails", c.Fails()}});
+                            {"fails", c.Fails()}}));
         }
     }
     std::vector<std::string> broken;
     for (calc::BrokenRule rule : setting.Broken) broken.push_back(calc::BrokenRuleText(setting, rule, language));
     const bool sameOscillator = shown.OscillatorHz == at->OscillatorHz;
-    return Json{
+    return Object({
         {"ok", true},
         {"linux", true},
         {"headers", Headers(std::nullopt, language)},
@@ -667,11 +659,11 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
         {"warnings", 0},
         {"drawing", DrawingField(calc::DescribeBitDrawing(setting, *bus, language), setting.Result, "check-bit")},
         {"table", sameOscillator ? TableEntryJson(setting, p, language)
-                                 : Json{{"ok", false},
+                                 : Object({{"ok", false},
                                         {"problem", "other_oscillator"},
-                                        {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, language)}}},
+                                        {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, language)}})},
         {"exports", std::move(exports)},
-    };
+    });
 }
 
 Result<Json> DecodeAction(const Json& request) {
@@ -723,11 +715,11 @@ Result<Json> DecodeAction(const Json& request) {
     const bool unread = std::any_of(sets.begin(), sets.end(), [](const calc::CheckedSet& set) { return set.Set.Unread; });
     if (calc::SettingCount(sets) > 1 || unread) {
         for (const calc::CheckedSet& set : sets) {
-            list.push_back({{"name", set.Name},
+            list.push_back(Object({{"name", set.Name},
                             {"verdict", calc::VerdictText(set, *language)},
                             // Addresses and unread sets are listed but hold no setting to show.
                             {"addresses", !set.Set.HoldsSetting()},
-                            {"fails", set.Fails()}});
+                            {"fails", set.Fails()}}));
         }
     }
     std::vector<std::string> notes;
@@ -744,7 +736,7 @@ Result<Json> DecodeAction(const Json& request) {
     }
     // quillon-calc's schema: the set with its figures.
     exports[std::string(calc::FormatName(calc::Format::Json))] = calc::SetsAsJson({shown}, bus, *language);
-    return Json{
+    return Object({
         {"ok", true},
         {"headers", Headers(std::nullopt, *language)},
         {"cells", cells},
@@ -760,11 +752,11 @@ Result<Json> DecodeAction(const Json& request) {
          DrawingField(calc::DescribeBitDrawing(setting, bus, *language), setting.Result, "check-bit")},
         {"table", shown.OscillatorHz == calc::ReadDecodeAt(parameters->oscillator, {})->OscillatorHz
                       ? TableEntryJson(setting, *parameters, *language)
-                      : Json{{"ok", false},
+                      : Object({{"ok", false},
                              {"problem", "other_oscillator"},
-                             {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, *language)}}},
+                             {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, *language)}})},
         {"exports", std::move(exports)},
-    };
+    });
 }
 
 Result<Json> ExportAction(const Json& request) {
@@ -785,15 +777,15 @@ Result<Json> ExportAction(const Json& request) {
         const auto rows = ListedRows(request, table);
         if (!rows) return Fail(rows.error());
         if (*format == calc::Format::Tsv) {
-            return Json{{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}};
+            return Object({{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}});
         }
-        return Json{{"ok", true},
+        return Object({{"ok", true},
                     {"text", calc::RowsAsCsv(*rows, language)},
                     {"file_name", "quillon-" + calc::RateText(table.request) + "kbps-" +
-                                      calc::OscillatorText(table.request) + "MHz.csv"}};
+                                      calc::OscillatorText(table.request) + "MHz.csv"}});
     }
     if (*format == calc::Format::Json) {
-        return Json{{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}};
+        return Object({{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}});
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
@@ -805,7 +797,7 @@ Result<Json> ExportAction(const Json& request) {
                                                                 table.results[*index], language))
             : *calc::SettingAs(*format, table.request, table.results[*index], table.texts[*index],
                                language, *interfaceName);
-    return Json{{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}};
+    return Object({{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}});
 }
 
 }  // namespace
@@ -835,7 +827,7 @@ std::string Answer(std::string_view requestJson) {
             answer = Fail("unknown \"action\" \"" + *action + "\"");
         }
     }
-    if (!answer) answer = Json{{"ok", false}, {"error", answer.error()}};
+    if (!answer) answer = Object({{"ok", false}, {"error", answer.error()}});
     // Texts quote what the user typed; a broken sequence is replaced rather
     // than ending the module.
     return answer->dump(-1, ' ', false, Json::error_handler_t::replace);

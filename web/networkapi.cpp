@@ -2,6 +2,7 @@
 
 #include "bus.h"
 #include "export.h"
+#include "jsonobject.h"
 #include "language.h"
 #include "network.h"
 #include "timing.h"
@@ -31,7 +32,7 @@ std::optional<bool> Flag(const Json& object, const char* name) {
 }
 
 Json Refused(std::string_view code, const std::string& message) {
-    return Json{{"ok", false}, {"refusal", code}, {"message", message}};
+    return Object({{"ok", false}, {"refusal", code}, {"message", message}});
 }
 
 std::string_view BusCode(calc::BusError error) {
@@ -117,8 +118,8 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
 
     const auto plan = calc::PlanNetwork(*network);
     if (!plan) {
-        return Json{{"ok", true}, {"plan", nullptr}, {"notes", notes},
-                    {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}};
+        return Object({{"ok", true}, {"plan", nullptr}, {"notes", notes},
+                       {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}});
     }
     // Each export under its format's name: the one-row formats for each node,
     // and those for the whole plan.
@@ -138,16 +139,16 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     for (const calc::Format format : kPlanFormats) {
         exports[std::string(calc::FormatName(format))] = *calc::PlanAs(format, *network, *plan, language);
     }
-    return Json{
+    return Object({
         {"ok", true},
         {"notes", notes},
         {"plan",
-         {{"headers", calc::PlanHeaders(language)},
+         Object({{"headers", calc::PlanHeaders(language)},
           {"rows", calc::PlanRows(*network, *plan, language)},
           {"summary", calc::PlanSummaryLines(*network, *plan, language)},
           {"exports", std::move(exports)},
-          {"node_exports", std::move(perNode)}}},
-    };
+          {"node_exports", std::move(perNode)}})},
+    });
 }
 
 }  // namespace web

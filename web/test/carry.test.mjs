@@ -78,6 +78,24 @@ describe("one file", () => {
     assert.ok(size <= 320 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
   });
 
+  // The module links a printf core that prints integers only: the JSON
+  // escapes of control characters in an answer come from it.
+  test("the module writes control characters in an answer as \\u escapes", async () => {
+    const bytes = readFileSync(path.join(siteDir, "quillon.wasm"));
+    // The reactor needs no system call for this answer; any call fails it.
+    const wasi = new Proxy({}, { get: (_, name) => () => { throw new Error(`the module called ${String(name)}`); } });
+    const { instance } = await WebAssembly.instantiate(bytes, { wasi_snapshot_preview1: wasi });
+    const e = instance.exports;
+    e._initialize();
+    const request = new TextEncoder().encode(JSON.stringify({ action: "x\u0001y\u001f\u007f" }));
+    const at = e.quillon_alloc(request.length);
+    new Uint8Array(e.memory.buffer, at, request.length).set(request);
+    const length = e.quillon_answer(at, request.length);
+    e.quillon_free(at);
+    const answer = new TextDecoder().decode(new Uint8Array(e.memory.buffer, e.quillon_answer_text(), length));
+    assert.equal(answer, '{"ok":false,"error":"unknown \\"action\\" \\"x\\u0001y\\u001f\u007f\\""}');
+  });
+
   test("every file of the site is carried: in quillon.html and in the worker's list", () => {
     const page = readFileSync(oneFile, "utf8");
     // Scripts and stylesheets are bundled with their paths in comments.
