@@ -266,7 +266,7 @@ TEST(WritesLinux, FixturesReadBackInEveryFormat) {
                 const std::string written =
                     *calc::DecodedAs(format, *c.Decoded, Language::English, c.Timing.Interface);
                 SCOPED_TRACE(written);
-                const calc::LinuxCheckOptions at{.OscillatorHz = c.OscillatorHz, .OscillatorText = c.OscillatorText};
+                const calc::LinuxCheckOptions at{.OscillatorHz = c.OscillatorHz, .OscillatorText = c.OscillatorText, .RateText = std::nullopt, .Tolerance = false};
                 const auto back = calc::CheckLinuxText(written, at, calc::BusRequest{}, Language::English);
                 ASSERT_TRUE(back.has_value());
                 ASSERT_EQ(back->size(), 1u);

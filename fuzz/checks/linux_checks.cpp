@@ -20,7 +20,7 @@ Problems CheckLinux(Bytes data) {
     const std::string_view text = input.texts[1];
     const auto at = calc::ReadDecodeAt(oscillator, {});
     if (!at) return report.Take();  // the front ends refuse the oscillator first
-    const calc::LinuxCheckOptions options{.OscillatorHz = at->OscillatorHz, .OscillatorText = std::string(oscillator)};
+    const calc::LinuxCheckOptions options{.OscillatorHz = at->OscillatorHz, .OscillatorText = std::string(oscillator), .RateText = std::nullopt, .Tolerance = false};
     const calc::BusRequest bus{};
     const auto checked = calc::CheckLinuxText(text, options, bus, language);
     const auto read = calc::ReadLinuxText(text);
@@ -51,7 +51,7 @@ Problems CheckLinux(Bytes data) {
             const std::string written = *calc::DecodedAs(format, *c.Decoded, language, "can0");
             const bool wrote = written.find("ip link set dev can0 type can") != std::string::npos ||
                                written.find("\n[CAN]\n") != std::string::npos;
-            const calc::LinuxCheckOptions again{.OscillatorHz = c.OscillatorHz, .OscillatorText = c.OscillatorText};
+            const calc::LinuxCheckOptions again{.OscillatorHz = c.OscillatorHz, .OscillatorText = c.OscillatorText, .RateText = std::nullopt, .Tolerance = false};
             const auto back = calc::CheckLinuxText(written, again, bus, language);
             if (!wrote) {
                 if (back) report.Add(calc::FormatName(format), " without a command read back as an interface");
