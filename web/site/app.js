@@ -823,6 +823,7 @@ async function main() {
     language: () => state.language,
     oscillator: () => $("oscillator").value,
     pageTexts: texts,
+    maxNodes: state.start.limits.nodes,
   });
   calculate();
   performance.mark("quillon-first-table");
