@@ -5,22 +5,11 @@
 
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { ensureScreenshotDir, launchChromium, openPage, quillonCalc, retype, serveSite, settled } from "./harness.mjs";
+import { browser, ensureScreenshotDir, openPage, quillonCalc, retype, settled, site, useBrowser } from "./harness.mjs";
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 const LANGUAGES = [
   { code: "en", locale: "en-US" },
