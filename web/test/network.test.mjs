@@ -201,3 +201,20 @@ describe("the network planner", () => {
     await context.close();
   });
 });
+
+// The add button stops at the module's node limit, and a full list is planned.
+test("nodes are added up to the module's limit of 16, and all 16 are planned", async () => {
+  const { context, page, errors } = await openPage(browser, site, { locale: "en-US" });
+  let clicks = 0;
+  while (!(await page.isDisabled("#network-add")) && clicks < 20) {
+    await page.click("#network-add");
+    clicks++;
+  }
+  await settled(page);
+  assert.equal(await page.locator("#network-nodes tr").count(), 16);
+  assert.equal(clicks, 15);
+  assert.equal(await page.textContent("#network-refusal"), "");
+  assert.equal(await page.locator("#network-plan-rows tr").count(), 16);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
