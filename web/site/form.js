@@ -17,7 +17,8 @@ export function fillChoices(id, choices) {
 
 // The sample point's choices: the automatic one in the language first.
 export function fillSamplePointChoices(language) {
-  fillChoices("sample-point-choices", [state.start.bus_defaults.sample_point[language], ...state.start.sample_point_choices]);
+  const start = state.start;
+  fillChoices("sample-point-choices", [start.bus_defaults.sample_point[language], ...start.sample_point_choices]);
 }
 
 export function automaticSamplePoint() {

@@ -35,7 +35,8 @@ function wireCopies(view, lastPlan, pageTexts) {
       if (!last?.ok || !last.plan) return;
       const format = button.dataset.format;
       const scope = view.scope.value;
-      deliver(view, scope === "" ? last.plan.exports[format] : last.plan.node_exports[Number(scope)][format], pageTexts);
+      const exports = scope === "" ? last.plan.exports : last.plan.node_exports[Number(scope)];
+      deliver(view, exports[format], pageTexts);
     });
   }
 }

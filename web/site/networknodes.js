@@ -28,22 +28,23 @@ function labelNodes({ head, body }, tx) {
   });
 }
 
+// One cell of a node's row: what is typed goes into the node, then `typed()`.
+function cell(node, field, typed) {
+  const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
+  input.dataset.field = field;
+  input.addEventListener("input", () => {
+    node[field] = input.value;
+    typed();
+  });
+  return element("td", {}, [input]);
+}
+
 // Keeps the node list in `view` (its head, body and add button). `texts()`
 // gives the planner's texts, `oscillator()` the oscillator a new node starts
 // with; `typed` is called after a keystroke in a cell, `changed` after a
 // node is added or removed.
 export function nodeList({ view, maxNodes, texts, oscillator, typed, changed }) {
   const nodes = [newNode(1, oscillator())];
-
-  function cell(node, field) {
-    const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
-    input.dataset.field = field;
-    input.addEventListener("input", () => {
-      node[field] = input.value;
-      typed();
-    });
-    return element("td", {}, [input]);
-  }
 
   function row(node, index) {
     const remove = element("button", { type: "button", disabled: nodes.length <= 1 });
@@ -52,7 +53,8 @@ export function nodeList({ view, maxNodes, texts, oscillator, typed, changed }) 
       render({ row: Math.min(index, nodes.length - 1), field: "name" });
       changed();
     });
-    const tr = element("tr", {}, [...NODE_FIELDS.map((field) => cell(node, field)), element("td", {}, [remove])]);
+    const cells = NODE_FIELDS.map((field) => cell(node, field, typed));
+    const tr = element("tr", {}, [...cells, element("td", {}, [remove])]);
     tr.dataset.node = String(index);
     return tr;
   }
