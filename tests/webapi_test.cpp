@@ -5,8 +5,10 @@
 #include "api.h"
 #include "bitdrawing.h"
 #include "bus.h"
+#include "columns.h"
 #include "explain.h"
 #include "export.h"
+#include "network.h"
 #include "quillon_calc.h"
 #include "reading.h"
 #include "timing.h"
@@ -820,6 +822,37 @@ TEST(WebApi, RegisterCheckListsDriverCodesSetsAsQuillonCalc) {
                 EXPECT_EQ(answer["sets"][i]["name"], sets[i]["set"]);
                 EXPECT_EQ(answer["sets"][i]["verdict"], sets[i]["verdict_text"]);
             }
+        }
+    }
+}
+
+// The page takes the planner's node limit and the table's column indexes
+// from the start answer: they are calc's, and a plan holds exactly that many
+// nodes.
+TEST(WebApi, StartGivesCalcsNodeLimitAndColumnIndexes) {
+    const Json start = Ask({{"action", "start"}, {"languages", Json::array()}});
+    EXPECT_EQ(start["limits"]["nodes"], calc::MaxNetworkNodes);
+    ASSERT_EQ(start["columns"].size(), static_cast<std::size_t>(calc::ColumnCount));
+    std::set<int> indexes;
+    for (const auto& [name, index] : start["columns"].items()) indexes.insert(index.get<int>());
+    EXPECT_EQ(indexes.size(), static_cast<std::size_t>(calc::ColumnCount)) << start["columns"].dump();
+    EXPECT_EQ(start["columns"]["segments"], calc::ColumnIndex(calc::Column::Segments));
+    EXPECT_EQ(start["columns"]["error"], calc::ColumnIndex(calc::Column::Error));
+
+    Parameters p;
+    p.rate = "250";
+    for (const std::size_t count : {calc::MaxNetworkNodes, calc::MaxNetworkNodes + 1}) {
+        SCOPED_TRACE(count);
+        Json request = Request("plan", p);
+        request["nodes"] = Json::array();
+        for (std::size_t i = 0; i < count; ++i) {
+            request["nodes"].push_back({{"name", "n" + std::to_string(i + 1)}, {"oscillator", "16"}});
+        }
+        const Json answer = Ask(request);
+        if (count <= calc::MaxNetworkNodes) {
+            EXPECT_TRUE(answer["ok"]) << answer.dump();
+        } else {
+            EXPECT_EQ(answer["error"], "\"nodes\" must hold 1 ~ 16 nodes") << answer.dump();
         }
     }
 }

@@ -5,12 +5,14 @@
 #include "bitdrawing.h"
 #include "bus.h"
 #include "choices.h"
+#include "columns.h"
 #include "decode.h"
 #include "linuxtext.h"
 #include "explain.h"
 #include "export.h"
 #include "jsonobject.h"
 #include "language.h"
+#include "network.h"
 #include "networkapi.h"
 #include "reading.h"
 #include "sortorder.h"
@@ -293,6 +295,21 @@ Result<Context> ReadContext(const Json& request) {
     return Context{*language, Calculate(std::move(*parameters), *presses)};
 }
 
+// The table's columns by the page's names for them, each with its index in
+// a row's cells and the headers: {"number": 0, ..., "segments": 4, ...}.
+Json ColumnIndexes() {
+    constexpr std::pair<const char*, calc::Column> kNames[] = {
+        {"number", calc::Column::Number},          {"cnf1", calc::Column::Cnf1},
+        {"cnf2", calc::Column::Cnf2},              {"cnf3", calc::Column::Cnf3},
+        {"segments", calc::Column::Segments},      {"sample_point", calc::Column::SamplePoint},
+        {"actual_rate", calc::Column::ActualRate}, {"error", calc::Column::Error},
+    };
+    static_assert(std::size(kNames) == calc::ColumnCount, "a name for every column");
+    Json columns = Json::object();
+    for (const auto& [name, column] : kNames) columns[name] = calc::ColumnIndex(column);
+    return columns;
+}
+
 Result<Json> Start(const Json& request) {
     std::vector<std::string> languages;
     const auto it = request.find("languages");
@@ -322,6 +339,8 @@ Result<Json> Start(const Json& request) {
            Object({{"en", calc::AutoSamplePointText(calc::Language::English)},
             {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}})}})},
         {"marks", Object({{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}})},
+        {"limits", Object({{"nodes", calc::MaxNetworkNodes}})},
+        {"columns", ColumnIndexes()},
     });
 }
 

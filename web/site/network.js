@@ -5,242 +5,81 @@
 // and sentence comes from the module's "plan" action; typed texts reach the
 // page only as input values and textContent.
 
-import { SHARED } from "./texts.js";
+import { nodeList } from "./networknodes.js";
+import { showPlan } from "./networkplan.js";
+import { buildNetworkSection } from "./networksection.js";
+import { NETWORK_TEXTS } from "./networktexts.js";
 
-// The planner's own texts; those the window's planner shows too come from
-// the module's catalogue (texts.js).
-const OWN = {
-  zh: {
-    hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择)、它自己的环路延迟 (ns；留空则用上面的) 和时钟容差 (ppm 或 %；留空为 ±100 ppm，普通晶振)。按上面的波特率、误差范围与总线规划。",
-    bytes: "固定寄存器值",
-    nodeLabel: (n, what) => `节点 ${n} 的${what}`,
-    add: "添加节点",
-    remove: "删除",
-    removeLabel: (n) => `删除节点 ${n}`,
-  },
-  en: {
-    hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned), its own loop delay in ns (empty: the one above) and its clock tolerance in ppm or % (empty: ±100 ppm, a plain crystal). Planned at the bit rate, tolerance and bus above.",
-    bytes: "Fixed bytes",
-    nodeLabel: (n, what) => `Node ${n}: ${what}`,
-    add: "Add node",
-    remove: "Remove",
-    removeLabel: (n) => `Remove node ${n}`,
-  },
-};
-
-const TEXTS = Object.fromEntries(
-  Object.entries(OWN).map(([language, own]) => {
-    const shared = SHARED[language];
-    return [
-      language,
-      {
-        ...own,
-        title: shared.networkTitle,
-        name: shared.nodeName,
-        oscillator: shared.nodeOscillator,
-        loop_delay: shared.nodeLoopDelay,
-        clock: shared.nodeClock,
-        scope: shared.copy,
-        all: shared.allNodes,
-        copyC: shared.copyC,
-        copyBytes: shared.copyBytes,
-        copyIpLink: shared.copyIpLink,
-      },
-    ];
-  }),
-);
-
-const MAX_NODES = 16;
 const TYPING_PAUSE_MS = 60;
 
-function element(tag, properties = {}, children = []) {
-  const e = document.createElement(tag);
-  Object.assign(e, properties);
-  e.append(...children);
-  return e;
+// The plan's copies, to the clipboard, or shown selected when the browser
+// refuses it.
+async function deliver(view, text, pageTexts) {
+  view.output.hidden = false;
+  view.area.value = text;
+  try {
+    await navigator.clipboard.writeText(text);
+    view.status.textContent = pageTexts().copied;
+  } catch {
+    view.status.textContent = pageTexts().copyShown;
+    view.area.focus();
+    view.area.select();
+  }
+}
+
+// The copy buttons: all nodes' text, or the node the scope names.
+function wireCopies(view, lastPlan, pageTexts) {
+  for (const button of view.copies) {
+    button.addEventListener("click", () => {
+      const last = lastPlan();
+      if (!last?.ok || !last.plan) return;
+      const format = button.dataset.format;
+      const scope = view.scope.value;
+      const exports = scope === "" ? last.plan.exports : last.plan.node_exports[Number(scope)];
+      deliver(view, exports[format], pageTexts);
+    });
+  }
+}
+
+function labelSection(view, tx) {
+  view.title.textContent = tx.title;
+  view.hint.textContent = tx.hint;
+  view.add.textContent = tx.add;
+  view.copies[0].textContent = tx.copyC;
+  view.copies[1].textContent = tx.copyBytes;
+  view.copies[2].textContent = tx.copyIpLink;
 }
 
 // Builds the section inside `section` and returns { refresh }, to be called
 // whenever the boxes or the language change. `answer` asks the module,
 // `parameters` reads the boxes, `language` gives "en" or "zh", `oscillator`
 // the oscillator a new node starts with, `pageTexts` the page's own texts
-// (for the copy messages).
-export function setupNetwork({ section, answer, parameters, language, oscillator, pageTexts }) {
-  const FIELDS = ["name", "oscillator", "bytes", "loop_delay", "clock"];
-  const nodes = [{ name: "node1", oscillator: oscillator(), bytes: "", loop_delay: "", clock: "" }];
+// (for the copy messages), `maxNodes` the most nodes a plan takes (the
+// module's limit).
+export function setupNetwork({ section, answer, parameters, language, oscillator, pageTexts, maxNodes }) {
+  const view = buildNetworkSection(section);
+  const t = () => NETWORK_TEXTS[language()];
   let last = null; // the last "plan" answer
   let timer = 0;
 
-  const title = element("h2", { id: "network-title" });
-  section.setAttribute("aria-labelledby", "network-title");
-  const hint = element("p", { className: "hint", id: "network-hint" });
-  const head = element("tr");
-  const body = element("tbody", { id: "network-nodes" });
-  const nodeTable = element("table", { className: "network-nodes" }, [element("thead", {}, [head]), body]);
-  nodeTable.setAttribute("aria-labelledby", "network-title");
-  nodeTable.setAttribute("aria-describedby", "network-hint");
-  const add = element("button", { type: "button", id: "network-add" });
-  const refusal = element("p", { className: "refusal", id: "network-refusal" });
-  refusal.setAttribute("role", "alert");
-  const planHead = element("tr", { id: "network-plan-header" });
-  const planBody = element("tbody", { id: "network-plan-rows" });
-  const planTable = element("table", {}, [element("thead", {}, [planHead]), planBody]);
-  planTable.setAttribute("aria-labelledby", "network-title");
-  // It scrolls sideways on a phone: the keyboard reaches it too.
-  const planWrap = element("div", { className: "table-wrap", id: "network-plan", tabIndex: 0 }, [planTable]);
-  planWrap.setAttribute("role", "region");
-  planWrap.setAttribute("aria-labelledby", "network-title");
-  const figures = element("div", { className: "network-figures", id: "network-figures" });
-  figures.setAttribute("role", "status");
-  const scopeLabel = element("label", { htmlFor: "network-scope" });
-  const scope = element("select", { id: "network-scope" });
-  const copies = ["c", "bytes", "iplink"].map((format) => {
-    const button = element("button", { type: "button", id: `network-${format}` });
-    button.dataset.format = format;
-    return button;
-  });
-  const toolbar = element("div", { className: "toolbar" }, [scopeLabel, scope, ...copies]);
-  const status = element("p", { id: "network-copy-status" });
-  status.setAttribute("role", "status");
-  const area = element("textarea", { id: "network-copy-text", readOnly: true, rows: 4 });
-  area.setAttribute("aria-labelledby", "network-copy-status");
-  const output = element("div", { className: "copy-output", id: "network-copy-output", hidden: true }, [
-    status,
-    area,
-  ]);
-  section.replaceChildren(title, hint, element("div", { className: "table-wrap" }, [nodeTable]),
-    element("div", { className: "toolbar" }, [add]), refusal, planWrap, figures, toolbar, output);
-
-  const t = () => TEXTS[language()];
-
-  // The list's labels in the language, changed in place: the inputs stay
-  // where they are, with the focus and the cursor in them.
-  function labelNodes() {
-    const tx = t();
-    // The remove buttons' column is named for screen readers, not shown.
-    head.replaceChildren(
-      ...FIELDS.map((field) => element("th", { scope: "col", textContent: tx[field] })),
-      element("th", { scope: "col" }, [element("span", { className: "visually-hidden", textContent: tx.remove })]),
-    );
-    Array.from(body.rows).forEach((row, index) => {
-      for (const input of row.querySelectorAll("input")) {
-        input.setAttribute("aria-label", tx.nodeLabel(index + 1, tx[input.dataset.field]));
-      }
-      const remove = row.querySelector("button");
-      remove.textContent = tx.remove;
-      remove.setAttribute("aria-label", tx.removeLabel(index + 1));
-    });
-  }
-
-  // The list rebuilt, when a node is added or removed.
-  function renderNodes(focus) {
-    body.replaceChildren(
-      ...nodes.map((node, index) => {
-        const inputs = FIELDS.map((field) => {
-          const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
-          input.dataset.field = field;
-          input.addEventListener("input", () => {
-            node[field] = input.value;
-            clearTimeout(timer);
-            timer = setTimeout(plan, TYPING_PAUSE_MS);
-          });
-          return element("td", {}, [input]);
-        });
-        const remove = element("button", { type: "button", disabled: nodes.length <= 1 });
-        remove.addEventListener("click", () => {
-          nodes.splice(index, 1);
-          renderNodes({ row: Math.min(index, nodes.length - 1), field: "name" });
-          plan();
-        });
-        const tr = element("tr", {}, [...inputs, element("td", {}, [remove])]);
-        tr.dataset.node = String(index);
-        return tr;
-      }),
-    );
-    add.disabled = nodes.length >= MAX_NODES;
-    labelNodes();
-    if (focus) body.rows[focus.row]?.querySelector(`[data-field="${focus.field}"]`)?.focus();
-  }
-
-  function renderPlan() {
-    const tx = t();
-    const ok = last?.ok === true;
-    refusal.textContent = last && !ok ? last.message : "";
-    for (const row of body.rows) {
-      const bad = last && !ok && (last.refusal === "node" || last.refusal === "node_names") &&
-        Number(row.dataset.node) === last.node;
-      row.classList.toggle("unfit", Boolean(bad));
-    }
-    const shown = ok && last.plan;
-    planWrap.hidden = !shown;
-    // How a cell read only in part was read comes first, as a note.
-    figures.replaceChildren(
-      ...(ok ? last.notes ?? [] : []).map((line) => element("p", { textContent: line, className: "note" })),
-      ...(ok ? (shown ? last.plan.summary : last.why) : []).map((line) =>
-        element("p", { textContent: line, className: shown ? "" : "fault" }),
-      ),
-    );
-    const chosen = scope.value;
-    scope.replaceChildren(element("option", { value: "", textContent: tx.all }));
-    if (shown) {
-      planHead.replaceChildren(...last.plan.headers.map((text) => element("th", { scope: "col", textContent: text })));
-      planBody.replaceChildren(
-        ...last.plan.rows.map((cells) => element("tr", {}, cells.map((text) => element("td", { textContent: text })))),
-      );
-      last.plan.rows.forEach((cells, i) => scope.append(element("option", { value: String(i), textContent: cells[0] })));
-    }
-    scope.value = [...scope.options].some((o) => o.value === chosen) ? chosen : "";
-    scopeLabel.textContent = tx.scope;
-    for (const button of copies) button.disabled = !shown;
-  }
-
   function plan() {
     clearTimeout(timer);
-    last = answer({ action: "plan", language: language(), parameters: parameters(), nodes });
-    renderPlan();
+    last = answer({ action: "plan", language: language(), parameters: parameters(), nodes: list.nodes });
+    showPlan(view, last, t());
   }
-
-  async function deliver(text) {
-    output.hidden = false;
-    area.value = text;
-    try {
-      await navigator.clipboard.writeText(text);
-      status.textContent = pageTexts().copied;
-    } catch {
-      status.textContent = pageTexts().copyShown;
-      area.focus();
-      area.select();
-    }
-  }
-
-  add.addEventListener("click", () => {
-    if (nodes.length >= MAX_NODES) return;
-    nodes.push({ name: `node${nodes.length + 1}`, oscillator: oscillator(), bytes: "", loop_delay: "", clock: "" });
-    renderNodes({ row: nodes.length - 1, field: "name" });
-    body.rows[nodes.length - 1].querySelector('[data-field="name"]').select();
-    plan();
-  });
-  for (const button of copies) {
-    button.addEventListener("click", () => {
-      if (!last?.ok || !last.plan) return;
-      const format = button.dataset.format;
-      deliver(scope.value === "" ? last.plan.exports[format] : last.plan.node_exports[Number(scope.value)][format]);
-    });
-  }
+  const typed = () => {
+    clearTimeout(timer);
+    timer = setTimeout(plan, TYPING_PAUSE_MS);
+  };
+  const list = nodeList({ view, maxNodes, texts: t, oscillator, typed, changed: plan });
+  wireCopies(view, () => last, pageTexts);
 
   function refresh() {
-    const tx = t();
-    title.textContent = tx.title;
-    hint.textContent = tx.hint;
-    add.textContent = tx.add;
-    copies[0].textContent = tx.copyC;
-    copies[1].textContent = tx.copyBytes;
-    copies[2].textContent = tx.copyIpLink;
-    labelNodes();
+    labelSection(view, t());
+    list.label();
     plan();
   }
 
-  renderNodes(null);
   refresh();
   return { refresh };
 }

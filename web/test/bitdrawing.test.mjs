@@ -6,31 +6,21 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
+  browser,
   ensureScreenshotDir,
   enterParameters,
-  launchChromium,
   openPage,
   quillonCalc,
   retype,
-  serveSite,
   settled,
+  site,
+  useBrowser,
 } from "./harness.mjs";
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 // The bands of the drawing inside a container: their TQ counts as labelled
 // and their widths, and what the drawing's title says.
@@ -111,8 +101,7 @@ describe("bit drawing", () => {
   });
 
   test("copy as SVG and save SVG give the drawing shown", async () => {
-    const { context, page } = await openPage(browser, site, { locale: "en-US" });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { locale: "en-US", clipboard: true });
     // No row chosen: the recommended one.
     await page.click("#copy-svg");
     const copied = await page.evaluate(() => navigator.clipboard.readText());

@@ -9,41 +9,32 @@ import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, write
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
 import { serviceWorker, siteFiles } from "../build.mjs";
 import { pageLanguage } from "../site/language.js";
 import {
+  browser,
   calcArgs,
   chromiumPath,
   enterParameters,
-  launchChromium,
   openPage,
   quillonCalc,
   retype,
   serveSite,
   settled,
+  site,
   siteDir,
   tableLines,
+  useBrowser,
 } from "./harness.mjs";
 
 const oneFile = path.join(path.dirname(siteDir), "quillon.html");
 const sourceDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../site");
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 function csvLines(bytes) {
   const lines = bytes.toString("utf8").split("\r\n");
@@ -362,8 +353,7 @@ describe("the address", () => {
   });
 
   test("the address follows every box and the copied link reproduces the table", async () => {
-    const { context, page } = await openPage(browser, site);
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { clipboard: true });
     const length = await page.evaluate(() => history.length);
     await enterParameters(page, request);
     assert.equal(new URL(page.url()).search, address);
@@ -418,8 +408,7 @@ describe("the address", () => {
 
 describe("the register check from the table", () => {
   test("Ctrl+V of register text on the table opens the register check with it; Show in table chooses its row", async () => {
-    const { context, page } = await openPage(browser, site, { width: 1280, height: 800 });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { width: 1280, height: 800, clipboard: true });
     await page.click("#product-chip");
     await retype(page, "#oscillator", "8");
     await retype(page, "#rate", "125");

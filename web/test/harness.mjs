@@ -1,11 +1,13 @@
 // What the browser tests share: the built site served from a loopback port,
 // Debian's Chromium driven through playwright-core, and quillon-calc, whose
-// output the page must match.
+// output the page must match. A test file calls useBrowser() once, then
+// opens its pages with openPage(browser, site, ...).
 
 import { execFileSync, spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
@@ -70,10 +72,33 @@ export async function launchChromium() {
   });
 }
 
+// The served site and the Chromium of the test file that called
+// useBrowser(), from its first test to its last (null before and after).
+export let site = null;
+export let browser = null;
+
+// The set-up every browser test file shares: before its tests the site is
+// served and Chromium started, after them both are closed.
+export function useBrowser() {
+  before(async () => {
+    site = await serveSite();
+    browser = await launchChromium();
+  });
+  after(async () => {
+    await browser?.close();
+    site?.close();
+  });
+}
+
 // A new page with the browser's languages and size, the site loaded and its
-// first table shown. Every context starts with empty storage.
-export async function openPage(browser, site, { locale = "en-US", width = 1280, height = 900, scale = 1 } = {}) {
-  const context = await browser.newContext({
+// first table shown; with `clipboard`, the page may read and write the
+// clipboard. Every context starts with empty storage.
+export async function openPage(
+  chromiumBrowser,
+  served,
+  { locale = "en-US", width = 1280, height = 900, scale = 1, clipboard = false } = {},
+) {
+  const context = await chromiumBrowser.newContext({
     locale,
     viewport: { width, height },
     deviceScaleFactor: scale,
@@ -82,8 +107,11 @@ export async function openPage(browser, site, { locale = "en-US", width = 1280, 
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
-  await page.goto(site.url);
+  await page.goto(served.url);
   await page.waitForSelector("html[data-state=ready]");
+  if (clipboard) {
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(served.url).origin });
+  }
   return { context, page, errors };
 }
 

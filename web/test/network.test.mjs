@@ -5,22 +5,11 @@
 
 import assert from "node:assert/strict";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { ensureScreenshotDir, launchChromium, openPage, quillonCalc, retype, serveSite, settled } from "./harness.mjs";
+import { browser, ensureScreenshotDir, openPage, quillonCalc, retype, settled, site, useBrowser } from "./harness.mjs";
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 const LANGUAGES = [
   { code: "en", locale: "en-US" },
@@ -211,4 +200,21 @@ describe("the network planner", () => {
     await page.locator("#network").screenshot({ path: path.join(ensureScreenshotDir(), "network-zh.png") });
     await context.close();
   });
+});
+
+// The add button stops at the module's node limit, and a full list is planned.
+test("nodes are added up to the module's limit of 16, and all 16 are planned", async () => {
+  const { context, page, errors } = await openPage(browser, site, { locale: "en-US" });
+  let clicks = 0;
+  while (!(await page.isDisabled("#network-add")) && clicks < 20) {
+    await page.click("#network-add");
+    clicks++;
+  }
+  await settled(page);
+  assert.equal(await page.locator("#network-nodes tr").count(), 16);
+  assert.equal(clicks, 15);
+  assert.equal(await page.textContent("#network-refusal"), "");
+  assert.equal(await page.locator("#network-plan-rows tr").count(), 16);
+  assert.deepEqual(errors, []);
+  await context.close();
 });

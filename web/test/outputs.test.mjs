@@ -8,9 +8,9 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { launchChromium, openPage, retype, serveSite, settled, siteDir, tableLines } from "./harness.mjs";
+import { browser, openPage, retype, settled, site, siteDir, tableLines, useBrowser } from "./harness.mjs";
 
 // The page's texts as built (they import the catalogue's, which the build writes).
 const { STRINGS } = await import(pathToFileURL(path.join(siteDir, "strings.js")).href);
@@ -18,18 +18,7 @@ const { STRINGS } = await import(pathToFileURL(path.join(siteDir, "strings.js"))
 const oneFile = path.join(path.dirname(siteDir), "quillon.html");
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 // The box's top and bottom are inside the viewport.
 async function inView(page, selector) {
@@ -44,8 +33,7 @@ describe("reports beside their buttons", () => {
     { width: 390, height: 844 },
   ]) {
     test(`the register check's copies and downloads are reported under its own buttons (${width} px)`, async () => {
-      const { context, page } = await openPage(browser, site, { width, height });
-      await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+      const { context, page } = await openPage(browser, site, { width, height, clipboard: true });
       await retype(page, "#registers", "03 BC 01");
       await settled(page);
       for (const button of ["#decode-c", "#decode-bytes", "#decode-iplink", "#decode-svg", "#decode-save-svg"]) {
@@ -175,8 +163,7 @@ describe("copies opened from disk", () => {
 
 describe("links carry the order", () => {
   test("a sorted table's link opens sorted the same way", async () => {
-    const { context, page } = await openPage(browser, site);
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { clipboard: true });
     const press = (column) => page.click(`#header-row button[data-column="${column}"]`);
     await press(5);
     await press(2);

@@ -6,33 +6,23 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
+  browser,
   calcArgs,
   ensureScreenshotDir,
   enterParameters,
-  launchChromium,
   openPage,
   quillonCalc,
   retype,
-  serveSite,
   settled,
+  site,
   tableLines,
+  useBrowser,
 } from "./harness.mjs";
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 // Requests whose tables and files are compared; the odd rate texts read
 // through the module's own decimal conversion.
@@ -279,8 +269,7 @@ describe("the bus", () => {
 
 describe("register check", () => {
   test("typed register bytes read back as quillon-calc --decode reads them", async () => {
-    const { context, page } = await openPage(browser, site, { locale: "en-US" });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { locale: "en-US", clipboard: true });
     await page.click("#product-chip");
     await retype(page, "#oscillator", "8");
     await retype(page, "#rate", "250");
@@ -377,8 +366,7 @@ describe("copies", () => {
 
   for (const { code, locale } of LANGUAGES) {
     test(`C, bytes and ip link equal quillon-calc's (${code})`, async () => {
-      const { context, page } = await openPage(browser, site, { locale });
-      await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+      const { context, page } = await openPage(browser, site, { locale, clipboard: true });
       for (const request of [
         { rate: "500", oscillator: "8", sjw: "2", samples: 3 },
         { rate: "1000", bus: { length: "12", loopDelay: "120", samplePoint: "80" } },
@@ -410,8 +398,7 @@ describe("copies", () => {
   }
 
   test("chosen rows copy as TSV with Ctrl+C and the button", async () => {
-    const { context, page } = await openPage(browser, site);
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { clipboard: true });
     await page.locator("#header-row th").nth(5).locator("button").click();
     const rows = page.locator("#rows tr");
     await rows.nth(1).click();

@@ -3,22 +3,21 @@
 // hides the copy box while it has nothing to show.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { calcArgs, enterParameters, launchChromium, openPage, quillonCalc, retype, serveSite, settled } from "./harness.mjs";
+import {
+  browser,
+  calcArgs,
+  enterParameters,
+  openPage,
+  quillonCalc,
+  retype,
+  settled,
+  site,
+  useBrowser,
+} from "./harness.mjs";
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 const note = (page, id) => page.locator(`#${id}-note`);
 
@@ -124,8 +123,7 @@ describe("languages and counts", () => {
 
 describe("the copy box", () => {
   test("shows a text only when there is one", async () => {
-    const { context, page } = await openPage(browser, site, { locale: "en-US" });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
+    const { context, page } = await openPage(browser, site, { locale: "en-US", clipboard: true });
     assert.equal(await page.isHidden("#copy-output"), true);
     await Promise.all([page.waitForEvent("download"), page.click("#export-csv")]);
     assert.match(await page.textContent("#copy-status"), /^Downloaded quillon-125kbps-16MHz\.csv$/);

@@ -5,25 +5,14 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { launchChromium, openPage, quillonCalc, retype, serveSite, settled } from "./harness.mjs";
+import { browser, openPage, quillonCalc, retype, settled, site, useBrowser } from "./harness.mjs";
 
 const HEADERS = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../tests/headers");
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+useBrowser();
 
 for (const { code, locale } of [
   { code: "en", locale: "en-US" },
