@@ -64,7 +64,7 @@ KernelCheck CheckKernel(const DriverLimits& limits, double clockHz, const Timing
     }
     const long long clock = *hz / limits.clockDivisor;
     if (clock < 1 || clock > kU32Max) {
-        check.reason = Pattern(Msg::LinuxClockOutOfRange, language);
+        check.reason = KernelClockRangeText(language);
         return check;
     }
     check.clockHz = clock;

@@ -83,7 +83,9 @@ DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,
 std::string BrokenRuleText(const DecodedSetting& d, BrokenRule rule, Language language) {
     const TimingResult& r = d.Result;
     switch (rule) {
-    case BrokenRule::Phase2TooShort: return std::string(Pattern(Msg::RulePhase2TooShort, language));
+    case BrokenRule::Phase2TooShort:
+        return Say(Msg::RulePhase2TooShort, language,
+                   {FormatInt(mcp2515::PhaseSeg2.min), FormatInt(mcp2515::PhaseSeg2.max)});
     case BrokenRule::Phase2NotLongerThanSjw:
         return Say(Msg::RulePhase2NotLongerThanSjw, language,
                    {FormatInt(r.PhaseSeg2), FormatInt(d.Request.Sjw)});
@@ -91,7 +93,8 @@ std::string BrokenRuleText(const DecodedSetting& d, BrokenRule rule, Language la
         return Say(Msg::RulePhase2BeyondFirstPart, language,
                    {FormatInt(r.PropSeg + r.PhaseSeg1), FormatInt(r.PhaseSeg2)});
     case BrokenRule::BitTimeTooShort:
-        return Say(Msg::RuleBitTimeTooShort, language, {FormatInt(r.Nbt)});
+        return Say(Msg::RuleBitTimeTooShort, language,
+                   {FormatInt(r.Nbt), FormatInt(mcp2515::Nbt.min), FormatInt(mcp2515::Nbt.max)});
     case BrokenRule::SjwAbovePhase1:
         return Say(Msg::FaultSjwAbovePhase1, language,
                    {FormatInt(d.Request.Sjw), FormatInt(r.PhaseSeg1)});

@@ -186,7 +186,14 @@ std::size_t ReadNumberLength(std::string_view text) {
 
 std::string_view RequestErrorMessage(RequestError error, Language language) {
     switch (error) {
-    case RequestError::SjwOutOfRange: return Pattern(Msg::SjwOutOfRange, language);
+    case RequestError::SjwOutOfRange: {
+        // Filled in once per language, so the text outlives every caller.
+        const auto say = [](Language l) {
+            return Say(Msg::SjwOutOfRange, l, {FormatInt(mcp2515::Sjw.min), FormatInt(mcp2515::Sjw.max)});
+        };
+        static const std::string chinese = say(Language::Chinese), english = say(Language::English);
+        return language == Language::English ? english : chinese;
+    }
     case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
     case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
     case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);

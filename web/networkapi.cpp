@@ -79,7 +79,7 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     if (!bus) return Refused(BusCode(bus.error()), std::string(calc::BusErrorMessage(bus.error(), language)));
     network->Bus = *bus;
     if (nodes->empty() || nodes->size() > calc::MaxNetworkNodes) {
-        return std::unexpected("\"nodes\" must hold 1 ~ 16 nodes");
+        return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
     }
     // How the cells read only in part were read, a note each.
     std::vector<std::string> notes;
