@@ -63,9 +63,9 @@ enum class Msg {
     AboveHighestSjw,        // {0} SJW, {1} shortest bit in TQ
     BelowLowest,            // {0} rate, {1} oscillator, {2} lowest rate, {3} divisor
     NoExactRate,            // {0} rate, {1} and {2} the nearest rates
-    NoRateWithinTolerance,  // the same, with the tolerance on
+    NoRateWithinTolerance,  // the same, with the tolerance on; {3} ToleranceFraction in percent
     NearestRate,            // {0} rate, {1} signed error, {2} JustOutsideTolerance or ""
-    JustOutsideTolerance,
+    JustOutsideTolerance,   // {0} ToleranceFraction in percent
     ToleranceGivesOne,      // {0} count
     ToleranceGivesMany,     // {0} count
     ToleranceGivesNone,
@@ -261,7 +261,7 @@ enum class Msg {
     NetworkFixedBreaks,      // {0} node, {1} bytes, {2} BrokenRuleText
     NetworkFixedRate,        // {0} node, {1} bytes, {2} rate kbps, {3} signed error, {4} NetworkRateBox*
     NetworkRateBoxExact,     // {0} target kbps
-    NetworkRateBoxTolerance, // {0} target kbps
+    NetworkRateBoxTolerance, // {0} target kbps, {1} ToleranceFraction in percent
     NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*, {6} LineDelayNsPerM
     NetworkLongestOfNode,    // {0} m
     NetworkNoBusAtAll,
@@ -495,7 +495,7 @@ enum class CtlMsg {
     SjwOutOfRange,         // {0} controller, {1} min, {2} max
     NoThreeSamples,        // {0} controller
     NothingFound,          // {0} controller, {1} rate, {2} clock MHz, {3} CtlTryTolerance or ""
-    TryTolerance,
+    TryTolerance,          // {0} ToleranceFraction in percent
     NoRowFitsBus,          // {0} round trip ns
     BadValues,             // {0} text, {1} controller, {2} CtlForm*
     FormWord16,            // {0} register names

@@ -1257,7 +1257,7 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
                                                         : Msg::NetworkRateBoxExact;
         return Say(Msg::NetworkFixedRate, language,
                    {node.Name, BytesText(node), Kbps(d.Result.ActualRate, language),
-                    FormatSignedPercent(d.Result.RateError), Say(box, language, {Kbps(target, language)})});
+                    FormatSignedPercent(d.Result.RateError), Say(box, language, {Kbps(target, language), TolerancePercentText()})});
     }
     case NetworkBlock::NoBusCover: return NoBusCoverLine(request, blocker, node, language);
     case NetworkBlock::NegativeTolerance: break;

@@ -184,6 +184,8 @@ std::size_t ReadNumberLength(std::string_view text) {
     return length;
 }
 
+std::string TolerancePercentText() { return FormatTrimmed(static_cast<double>(ToleranceFraction) * 100.0, 6); }
+
 std::string_view RequestErrorMessage(RequestError error, Language language) {
     switch (error) {
     case RequestError::SjwOutOfRange: {

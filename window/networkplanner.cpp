@@ -414,7 +414,7 @@ QString NetworkPlanner::ParametersText() const {
     const auto bus = calc::MakeBusRequest(length, loop, point);
     if (!bus) return FromUtf8(calc::BusRefusalMessage(bus.error(), length, loop, point, language_));
     const auto number = [](double value) { return FromUtf8(calc::FormatTrimmed(value, 6)); };
-    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±1 %") : tr("精确");
+    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±%1 %").arg(FromUtf8(calc::TolerancePercentText())) : tr("精确");
     const QString samplePoint = bus->NetworkSamplePointPercent
                                     ? number(*bus->NetworkSamplePointPercent) + " %"
                                     : FromUtf8(std::string(calc::AutoSamplePointText(language_)));

@@ -126,8 +126,8 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>Close</translation>
     </message>
     <message>
-        <source>±1 %</source>
-        <translation>±1 %</translation>
+        <source>±%1 %</source>
+        <translation>±%1 %</translation>
     </message>
     <message>
         <source>精确</source>
