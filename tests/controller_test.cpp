@@ -187,6 +187,7 @@ TEST(Messages, NoMessageTypesALimitItself) {
         number(calc::MaxClockTolerance * 1e6) + " ppm",
         "0 ~ " + number(calc::MaxClockTolerance * 100.0) + " %",
         "±" + number(calc::DefaultClockTolerance * 1e6) + " ppm",
+        "±" + calc::TolerancePercentText() + " %",
         "留空为 " + std::string(calc::DefaultLoopDelayText),
         "empty means " + std::string(calc::DefaultLoopDelayText),
     };
