@@ -1387,7 +1387,7 @@ void Parser::GroupBurst(const Group& g, std::size_t closeIndex) {
     for (std::size_t e = 0; e + 3 < n; ++e) {
         const Tokens element = ElementTokens(g, e, closeIndex);
         if (RegisterOfElement(element, g) != 3 && !(e > 0 && element.size() == 1 && element[0]->kind == TokenKind::Number &&
-                                                    ReadLiteral(element[0]->text).value == 0x28 &&
+                                                    ReadLiteral(element[0]->text).value == chip::Cnf3Address &&
                                                     IsWriteInstruction(ElementTokens(g, e - 1, closeIndex)))) {
             continue;
         }
@@ -1416,7 +1416,7 @@ void Parser::StreamOf(const Group& g, std::size_t closeIndex) {
     if (stream_.size() < 5 || !IsWriteInstruction(stream_[0].value)) return;
     const Tokens& address = stream_[1].value;
     const bool cnf3 = address.size() == 1 &&
-                      ((address[0]->kind == TokenKind::Number && ReadLiteral(address[0]->text).value == 0x28 &&
+                      ((address[0]->kind == TokenKind::Number && ReadLiteral(address[0]->text).value == chip::Cnf3Address &&
                         ReadLiteral(address[0]->text).problem == ValueProblem::None) ||
                        (address[0]->kind == TokenKind::Name && RegisterWordFrom(address[0]->text, 0) &&
                         RegisterWordFrom(address[0]->text, 0)->reg == 3));

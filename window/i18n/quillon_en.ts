@@ -52,10 +52,10 @@ Empty means %3 m.</translation>
     </message>
     <message>
         <source>一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，
-加上控制器自身的延迟，典型值 150 ns。
+加上控制器自身的延迟，典型值 %1 ns。
 按最坏情况设计时，请填收发器的最大值加控制器的延迟。</source>
         <translation>One node&apos;s loop delay (ns): from TXD through the transceiver to the bus and back to RXD,
-plus the controller&apos;s own delay; typically 150 ns.
+plus the controller&apos;s own delay; typically %1 ns.
 For a worst-case design, type the transceiver&apos;s maximum plus the controller&apos;s delays.</translation>
     </message>
     <message>
