@@ -129,7 +129,8 @@ std::vector<std::string> DecodedLines(const DecodedSetting& d, const BusRequest&
     for (std::string& line : SettingLines(d.Request, d.Result, language)) lines.push_back(std::move(line));
     lines.push_back(BusLine(d.Request, bus, d.Result, language));
     if (d.Phase2FromPhase1) {
-        lines.push_back(Say(Msg::InfoBtlMode0, language, {FormatInt(d.Result.PhaseSeg2)}));
+        lines.push_back(Say(Msg::InfoBtlMode0, language,
+                            {FormatInt(d.Result.PhaseSeg2), FormatInt(chip::InformationProcessingTq)}));
     }
     if (d.Fields.sof != 0) lines.push_back(std::string(Pattern(Msg::InfoSof, language)));
     if (d.Fields.wakfil != 0) lines.push_back(std::string(Pattern(Msg::InfoWakfil, language)));

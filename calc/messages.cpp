@@ -35,9 +35,9 @@ constexpr Entry kCatalogue[] = {
     {Msg::SentenceBreak, "", " "},
     {Msg::ClauseBreak, "，", ", "},
 
-    {Msg::RateClassAbove800, "800 Kbps 以上", "above 800 kbps"},
-    {Msg::RateClassAbove500, "500 Kbps 以上", "above 500 kbps"},
-    {Msg::RateClassUpTo500, "500 Kbps 及以下", "up to 500 kbps"},
+    {Msg::RateClassAbove800, "{0} Kbps 以上", "above {0} kbps"},
+    {Msg::RateClassAbove500, "{0} Kbps 以上", "above {0} kbps"},
+    {Msg::RateClassUpTo500, "{0} Kbps 及以下", "up to {0} kbps"},
 
     {Msg::LineTimeQuantum, "TQ = {0} ns (BRP {1})", "TQ = {0} ns (BRP {1})"},
     {Msg::LineBitTime, "位时间 {0} µs = {1} TQ", "Bit time {0} µs = {1} TQ"},
@@ -286,8 +286,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::DecodedRate, "实际波特率 {0} Kbps", "Rate {0} kbps"},
     {Msg::DecodedRateAndError, "实际波特率 {0} Kbps，误差 {1} (目标 {2} Kbps)",
      "Rate {0} kbps, error {1} (target {2} kbps)"},
-    {Msg::InfoBtlMode0, "BTLMODE 0：相位段2 取相位段1 与 2 TQ 中较大者 = {0} TQ，PHSEG2 不起作用",
-     "BTLMODE 0: phase segment 2 is the larger of phase segment 1 and 2 TQ = {0} TQ; PHSEG2 is "
+    {Msg::InfoBtlMode0, "BTLMODE 0：相位段2 取相位段1 与 {1} TQ 中较大者 = {0} TQ，PHSEG2 不起作用",
+     "BTLMODE 0: phase segment 2 is the larger of phase segment 1 and {1} TQ = {0} TQ; PHSEG2 is "
      "not used"},
     {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},

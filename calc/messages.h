@@ -30,9 +30,9 @@ enum class Msg {
     ClauseBreak,      // what stands between the clauses of one sentence
 
     // Sample points usual for a rate class.
-    RateClassAbove800,
-    RateClassAbove500,
-    RateClassUpTo500,
+    RateClassAbove800,  // {0} the class's lower bound, kbps
+    RateClassAbove500,  // the same
+    RateClassUpTo500,   // {0} the upper bound, kbps
 
     // A setting's lines.
     LineTimeQuantum,  // {0} ns, {1} Brp
@@ -190,7 +190,7 @@ enum class Msg {
     RuleUnimplementedBits,       // {0} the three bits
     DecodedRate,                 // {0} kbps
     DecodedRateAndError,         // {0} kbps, {1} signed error, {2} target kbps
-    InfoBtlMode0,                // {0} PhaseSeg2
+    InfoBtlMode0,                // {0} PhaseSeg2, {1} mcp2515::InformationProcessingTq
     InfoSof,
     InfoWakfil,
 
