@@ -10,6 +10,7 @@
 #include "explain.h"
 #include "export.h"
 #include "language.h"
+#include "network.h"
 #include "networkapi.h"
 #include "reading.h"
 #include "sortorder.h"
@@ -379,7 +380,13 @@ Json TextsAction() {
         Json& in = texts[LanguageCode(language)];
         for (const auto& [name, id] : kSharedTexts) in[name] = calc::Pattern(id, language);
     }
-    return Json{{"ok", true}, {"texts", std::move(texts)}};
+    // The limits the page's own controls and texts name, from the constants
+    // the plan checks them with.
+    const Json limits = {
+        {"maxNodes", calc::MaxNetworkNodes},
+        {"defaultClockPpm", calc::FormatTrimmed(calc::DefaultClockTolerance * 1e6, 6)},
+    };
+    return Json{{"ok", true}, {"texts", std::move(texts)}, {"limits", limits}};
 }
 
 // The table of a "calculate" request, or its refusal.
