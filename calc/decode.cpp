@@ -23,9 +23,9 @@ std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorTe
     DecodeAt at{.OscillatorHz = *oscillator, .TargetRate = std::nullopt};
     if (!rateText.empty()) {
         const double target = ReadNumber(rateText) * RateScale;
-        if (!(target >= 1.0) || !std::isfinite(target)) {
+        if (!(target >= LowestTargetRateBps) || !std::isfinite(target)) {
             // A positive rate below 1 bit/s is told the real lower limit.
-            return std::unexpected(target > 0.0 && target < 1.0 ? RequestError::RateBelowLowest
+            return std::unexpected(target > 0.0 && target < LowestTargetRateBps ? RequestError::RateBelowLowest
                                                                  : RequestError::RateOutOfRange);
         }
         at.TargetRate = target;

@@ -283,7 +283,7 @@ enum class Msg {
     CliTooManyNodes,         // {0} the most
     CliNetworkFormat,        // {0} the format
     CliUnknownNode,          // {0} the option's text, {1} the name
-    RateBelowLowest,         // a target rate above 0 but below 1 bit/s
+    RateBelowLowest,         // a target rate above 0 but below 1 bit/s; {0} LowestTargetRateBps in kbps, {1} in bit/s
     // The nodes' clocks and names.
     NetworkListSeparator,    // between names in a list
     NetworkLikeIt,           // the transmitter when it is a node like the receiver

@@ -199,7 +199,14 @@ std::string_view RequestErrorMessage(RequestError error, Language language) {
     case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
     case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
     case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);
-    case RequestError::RateBelowLowest: return Pattern(Msg::RateBelowLowest, language);
+    case RequestError::RateBelowLowest: {
+        const auto say = [](Language l) {
+            return Say(Msg::RateBelowLowest, l,
+                       {FormatTrimmed(LowestTargetRateBps / RateScale, 6), FormatTrimmed(LowestTargetRateBps, 6)});
+        };
+        static const std::string chinese = say(Language::Chinese), english = say(Language::English);
+        return language == Language::English ? english : chinese;
+    }
     }
     return Pattern(Msg::CannotCalculate, language);
 }

@@ -63,6 +63,9 @@ inline constexpr float ToleranceFraction = 0.01f;
 // ToleranceFraction as the sentences about the band show it, percent.
 // Example: TolerancePercentText() == "1".
 std::string TolerancePercentText();
+// The lowest target rate a register check or a plan is made for, bit/s: a
+// rate read as a decimal kbps text that lands below it is refused.
+inline constexpr double LowestTargetRateBps = 1.0;
 
 // The inputs of one calculation.
 struct TimingRequest {

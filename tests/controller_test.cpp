@@ -188,6 +188,7 @@ TEST(Messages, NoMessageTypesALimitItself) {
         "0 ~ " + number(calc::MaxClockTolerance * 100.0) + " %",
         "±" + number(calc::DefaultClockTolerance * 1e6) + " ppm",
         "±" + calc::TolerancePercentText() + " %",
+        "(" + number(calc::LowestTargetRateBps) + " bit/s)",
         "留空为 " + std::string(calc::DefaultLoopDelayText),
         "empty means " + std::string(calc::DefaultLoopDelayText),
     };
