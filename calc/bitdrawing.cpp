@@ -76,7 +76,7 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
     d.RoundTripLabel = Say(d.RoundTripCovered ? Msg::DrawRoundTrip : Msg::DrawRoundTripShort,
                            language,
                            {roundTrip, prop, FormatTrimmed(bus.LengthM, 6),
-                            FormatTrimmed(bus.LoopDelayNs, 6)});
+                            FormatTrimmed(bus.LoopDelayNs, 6), LineDelayText()});
     d.RoundTripShort = Say(d.RoundTripCovered ? Msg::DrawRoundTripCompact
                                               : Msg::DrawRoundTripCompactShort,
                            language, {roundTrip, prop});

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "shown.h"
 
+#include <array>
 #include <cmath>
 
 namespace calc {
@@ -59,13 +60,41 @@ std::string FormatBusLength(double metres) {
     return FormatTrimmed(tenths / 10.0 + 0.0, 1);
 }
 
-std::string_view BusErrorMessage(BusError error, Language language) {
+std::string LineDelayText() { return FormatTrimmed(LineDelayNsPerM, 6); }
+
+namespace {
+
+// The sample point's accepted range, as a refusal names it.
+std::string SamplePointMin() { return FormatTrimmed(MinNetworkSamplePointPercent, 6); }
+std::string SamplePointMax() { return FormatTrimmed(MaxNetworkSamplePointPercent, 6); }
+
+// A bus box's refusal with its limits, in the language.
+std::string SayBusError(BusError error, Language language) {
     switch (error) {
-    case BusError::LengthOutOfRange: return Pattern(Msg::BusLengthOutOfRange, language);
-    case BusError::LoopDelayOutOfRange: return Pattern(Msg::LoopDelayOutOfRange, language);
-    case BusError::SamplePointOutOfRange: return Pattern(Msg::SamplePointOutOfRange, language);
+    case BusError::LengthOutOfRange:
+        return Say(Msg::BusLengthOutOfRange, language, {FormatTrimmed(MaxBusLengthM, 6), DefaultBusLengthText});
+    case BusError::LoopDelayOutOfRange: return Say(Msg::LoopDelayOutOfRange, language, {DefaultLoopDelayText});
+    case BusError::SamplePointOutOfRange:
+        return Say(Msg::SamplePointOutOfRange, language, {SamplePointMin(), SamplePointMax()});
     }
-    return Pattern(Msg::CannotCalculate, language);
+    return std::string(Pattern(Msg::CannotCalculate, language));
+}
+
+}  // namespace
+
+std::string_view BusErrorMessage(BusError error, Language language) {
+    // Each refusal filled in once per language, so the text outlives every caller.
+    static const auto texts = [] {
+        std::array<std::array<std::string, 2>, 3> t;
+        for (const BusError e : {BusError::LengthOutOfRange, BusError::LoopDelayOutOfRange,
+                                 BusError::SamplePointOutOfRange}) {
+            t[static_cast<std::size_t>(e)] = {SayBusError(e, Language::Chinese), SayBusError(e, Language::English)};
+        }
+        return t;
+    }();
+    const auto index = static_cast<std::size_t>(error);
+    if (index >= texts.size()) return Pattern(Msg::CannotCalculate, language);
+    return texts[index][language == Language::English ? 1 : 0];
 }
 
 std::string BusRefusalMessage(BusError error, std::string_view lengthText,
@@ -87,7 +116,8 @@ std::string BusRefusalMessage(BusError error, std::string_view lengthText,
                         ? Msg::BusWhyLongerThanCan
                         : Msg::BusWhyTooLarge;
     return Say(Msg::BusRefused, language,
-               {Pattern(box, language), ShownInput(TrimBlanks(typed)), Pattern(why, language),
+               {Pattern(box, language), ShownInput(TrimBlanks(typed)),
+                Say(why, language, {SamplePointMin(), SamplePointMax()}),
                 BusErrorMessage(error, language)});
 }
 
@@ -169,7 +199,7 @@ std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRe
         const double roundTrip = RoundTripNs(bus);
         lines.push_back(Say(Msg::FaultBusNotCovered, language,
                             {Nanoseconds(f.PropagationNs), Nanoseconds(roundTrip),
-                             Entered(bus.LengthM), Entered(bus.LoopDelayNs)}));
+                             Entered(bus.LengthM), Entered(bus.LoopDelayNs), LineDelayText()}));
     }
     if (!f.SjwWithinPhase1) {
         lines.push_back(Say(Msg::FaultSjwAbovePhase1, language,

@@ -25,6 +25,9 @@ namespace calc {
 
 // Signal delay of twisted-pair cable, ns per metre (about 2/3 of c).
 inline constexpr double LineDelayNsPerM = 5.0;
+// LineDelayNsPerM as the round-trip sentences show it.
+// Example: LineDelayText() == "5".
+std::string LineDelayText();
 // The loop delay assumed when the box is empty: ns, typical of a high-speed
 // transceiver's TXD-to-RXD delay plus the controller's own (150, the box's
 // start-up text).

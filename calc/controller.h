@@ -160,6 +160,15 @@ struct Registers {
     int cnf3;
 };
 
+// The chip's SPI addresses of CNF1, CNF2 and CNF3: what a driver passes to
+// its register write, and what a text holding only these three holds instead
+// of settings.
+// Example: RegisterAddresses.cnf1 == 0x2A.
+inline constexpr int Cnf1Address = 0x2A;
+inline constexpr int Cnf2Address = 0x29;
+inline constexpr int Cnf3Address = 0x28;
+inline constexpr Registers RegisterAddresses{Cnf1Address, Cnf2Address, Cnf3Address};
+
 // The bytes for a set of field values, each 0 ... its field's Max().
 // Example: Encode({.sjw = 0, .brp = 3, .btlMode = 1, .phseg1 = 6, .phseg2 = 6})
 // == {0x03, 0xB0, 0x06}.

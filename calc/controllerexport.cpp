@@ -64,7 +64,7 @@ KernelCheck CheckKernel(const DriverLimits& limits, double clockHz, const Timing
     }
     const long long clock = *hz / limits.clockDivisor;
     if (clock < 1 || clock > kU32Max) {
-        check.reason = Pattern(Msg::LinuxClockOutOfRange, language);
+        check.reason = KernelClockRangeText(language);
         return check;
     }
     check.clockHz = clock;
@@ -557,7 +557,7 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
     if (rows.empty()) {
         run.err += Say(CtlMsg::NothingFound, language,
                        {d.title, FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
-                        texts.tolerance ? std::string() : std::string(Pattern(CtlMsg::TryTolerance, language))}) +
+                        texts.tolerance ? std::string() : Say(CtlMsg::TryTolerance, language, {TolerancePercentText()})}) +
                    "\n";
         if (texts.format == Format::Json) run.out = "[]\n";
         run.outcome = Outcome::NoResults;

@@ -23,9 +23,9 @@ std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorTe
     DecodeAt at{.OscillatorHz = *oscillator, .TargetRate = std::nullopt};
     if (!rateText.empty()) {
         const double target = ReadNumber(rateText) * RateScale;
-        if (!(target >= 1.0) || !std::isfinite(target)) {
+        if (!(target >= LowestTargetRateBps) || !std::isfinite(target)) {
             // A positive rate below 1 bit/s is told the real lower limit.
-            return std::unexpected(target > 0.0 && target < 1.0 ? RequestError::RateBelowLowest
+            return std::unexpected(target > 0.0 && target < LowestTargetRateBps ? RequestError::RateBelowLowest
                                                                  : RequestError::RateOutOfRange);
         }
         at.TargetRate = target;
@@ -83,7 +83,9 @@ DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,
 std::string BrokenRuleText(const DecodedSetting& d, BrokenRule rule, Language language) {
     const TimingResult& r = d.Result;
     switch (rule) {
-    case BrokenRule::Phase2TooShort: return std::string(Pattern(Msg::RulePhase2TooShort, language));
+    case BrokenRule::Phase2TooShort:
+        return Say(Msg::RulePhase2TooShort, language,
+                   {FormatInt(mcp2515::PhaseSeg2.min), FormatInt(mcp2515::PhaseSeg2.max)});
     case BrokenRule::Phase2NotLongerThanSjw:
         return Say(Msg::RulePhase2NotLongerThanSjw, language,
                    {FormatInt(r.PhaseSeg2), FormatInt(d.Request.Sjw)});
@@ -91,7 +93,8 @@ std::string BrokenRuleText(const DecodedSetting& d, BrokenRule rule, Language la
         return Say(Msg::RulePhase2BeyondFirstPart, language,
                    {FormatInt(r.PropSeg + r.PhaseSeg1), FormatInt(r.PhaseSeg2)});
     case BrokenRule::BitTimeTooShort:
-        return Say(Msg::RuleBitTimeTooShort, language, {FormatInt(r.Nbt)});
+        return Say(Msg::RuleBitTimeTooShort, language,
+                   {FormatInt(r.Nbt), FormatInt(mcp2515::Nbt.min), FormatInt(mcp2515::Nbt.max)});
     case BrokenRule::SjwAbovePhase1:
         return Say(Msg::FaultSjwAbovePhase1, language,
                    {FormatInt(d.Request.Sjw), FormatInt(r.PhaseSeg1)});
@@ -126,7 +129,8 @@ std::vector<std::string> DecodedLines(const DecodedSetting& d, const BusRequest&
     for (std::string& line : SettingLines(d.Request, d.Result, language)) lines.push_back(std::move(line));
     lines.push_back(BusLine(d.Request, bus, d.Result, language));
     if (d.Phase2FromPhase1) {
-        lines.push_back(Say(Msg::InfoBtlMode0, language, {FormatInt(d.Result.PhaseSeg2)}));
+        lines.push_back(Say(Msg::InfoBtlMode0, language,
+                            {FormatInt(d.Result.PhaseSeg2), FormatInt(chip::InformationProcessingTq)}));
     }
     if (d.Fields.sof != 0) lines.push_back(std::string(Pattern(Msg::InfoSof, language)));
     if (d.Fields.wakfil != 0) lines.push_back(std::string(Pattern(Msg::InfoWakfil, language)));

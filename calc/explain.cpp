@@ -73,8 +73,11 @@ bool SamplesAtOrBelow(const TimingResult& r, Ratio usual) {
     return !Less(usual, point);
 }
 
-std::string_view RateClass(double targetRateBps, Language language) {
-    return Pattern(ClassOf(targetRateBps).name, language);
+std::string RateClass(double targetRateBps, Language language) {
+    const RateClassPoint& c = ClassOf(targetRateBps);
+    // The lowest class is named by the bound of the class above it.
+    const double bound = std::isfinite(c.aboveBps) ? c.aboveBps : kRateClasses[std::size(kRateClasses) - 2].aboveBps;
+    return Say(c.name, language, {FormatTrimmed(bound / RateScale, 6)});
 }
 
 bool ShownLess(const std::string& a, const std::string& b) {

@@ -14,6 +14,7 @@ namespace chip = mcp2515;
 
 constexpr long long kNsPerSecond = 1000000000;
 constexpr long long kKernelU32Max = std::numeric_limits<std::uint32_t>::max();
+static_assert(KernelMaxClockHz == kKernelU32Max, "the kernel's clock is 32 bits wide");
 
 std::optional<long long> WholeHz(double oscillatorHz) {
     if (!std::isfinite(oscillatorHz) || oscillatorHz < 0.0 || oscillatorHz > 0x1p62) {
@@ -33,7 +34,9 @@ KernelVerdict ComputeTq(double oscillatorHz, int brp) {
     if (!hz) return {KernelRefusal::OscillatorNotWholeHz, std::nullopt, 0, 0};
     // The driver divides the oscillator by the clocks per TQ step, in integers.
     const long long clock = *hz / chip::ClocksPerTqPerBrp;
-    if (clock < 1 || clock > kKernelU32Max) return {KernelRefusal::ClockOutOfRange, std::nullopt, 0, 0};
+    if (clock < KernelMinClockHz || clock > KernelMaxClockHz) {
+        return {KernelRefusal::ClockOutOfRange, std::nullopt, 0, 0};
+    }
     // 2 x brp x 10^9 / hz, nearest, an exact half up: at most 1.28e11 / 2.
     const long long numerator = static_cast<long long>(chip::ClocksPerTqPerBrp) * brp * kNsPerSecond;
     const long long tq = (2 * numerator + *hz) / (2 * *hz);
@@ -78,6 +81,11 @@ KernelVerdict CheckForKernel(const KernelTiming& t) {
     return v;
 }
 
+std::string KernelClockRangeText(Language language) {
+    return Say(Msg::LinuxClockOutOfRange, language,
+               {FormatInt(KernelMinClockHz), FormatInt(KernelMaxClockHz)});
+}
+
 std::string KernelRefusalText(const KernelVerdict& v, const KernelTiming& t,
                               const std::string& oscillatorText, Language language) {
     if (v.Refusal == KernelRefusal::None) return {};
@@ -93,13 +101,15 @@ std::string KernelRefusalReason(const KernelVerdict& v, const KernelTiming& t,
     case KernelRefusal::OscillatorNotWholeHz:
         reason = Pattern(Msg::LinuxOscillatorNotWholeHz, language);
         break;
-    case KernelRefusal::ClockOutOfRange: reason = Pattern(Msg::LinuxClockOutOfRange, language); break;
+    case KernelRefusal::ClockOutOfRange: reason = KernelClockRangeText(language); break;
     case KernelRefusal::TqOutOfRange: reason = Say(Msg::LinuxTqOutOfRange, language, {FormatInt(v.TqNs)}); break;
     case KernelRefusal::OtherBrp:
         reason = Say(Msg::LinuxOtherBrp, language, {FormatInt(v.TqNs), FormatInt(v.BrpBack), FormatInt(t.Brp)});
         break;
     case KernelRefusal::OscillatorRange:
-        reason = Say(Msg::LinuxOscillatorRange, language, {oscillatorText});
+        reason = Say(Msg::LinuxOscillatorRange, language,
+                     {oscillatorText, FormatTrimmed(limits.MinOscillatorHz / 1e6, 6),
+                      FormatTrimmed(limits.MaxOscillatorHz / 1e6, 6)});
         break;
     case KernelRefusal::Tseg1:
         reason = Say(Msg::LinuxTseg1Range, language,

@@ -36,9 +36,16 @@ inline constexpr KernelBitTimingLimits KernelLimits{
     .MaxOscillatorHz = 25e6,
 };
 
-// The oscillators the Linux driver for this chip binds to, Hz.
-inline constexpr double LinuxMinOscillatorHz = KernelLimits.MinOscillatorHz;
-inline constexpr double LinuxMaxOscillatorHz = KernelLimits.MaxOscillatorHz;
+// The clocks the kernel holds for a CAN device, Hz: a 32-bit field, and
+// none at all below 1 Hz.
+// Example: KernelMaxClockHz == 4294967295.
+inline constexpr long long KernelMinClockHz = 1;
+inline constexpr long long KernelMaxClockHz = 4294967295;
+
+// Why the kernel refuses a clock, its range filled in.
+// Example: KernelClockRangeText(Language::English) ==
+// "the kernel clock (oscillator / 2) must be 1 ~ 4294967295 Hz."
+std::string KernelClockRangeText(Language language);
 
 // The oscillator as the Linux kernel holds it for this chip: a whole number of
 // Hz in the device tree, halved in integers (an odd oscillator gives the

@@ -16,8 +16,8 @@ struct Entry {
 // message wraps.
 constexpr Entry kCatalogue[] = {
     {Msg::SjwOutOfRange,
-     "同步跳转宽度 SJW 须为 1 ~ 4：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0\u2212\u00a01。",
-     "SJW must be 1 ~ 4: the SJW field of CNF1 has two bits and holds SJW\u00a0\u2212\u00a01."},
+     "同步跳转宽度 SJW 须为 {0} ~ {1}：CNF1 的 SJW 字段只有 2 位，写入的是 SJW\u00a0\u2212\u00a01。",
+     "SJW must be {0} ~ {1}: the SJW field of CNF1 has two bits and holds SJW\u00a0\u2212\u00a01."},
     {Msg::RateOutOfRange, "波特率值须为正数 (单位 Kbps，例如 125)。",
      "The bit rate must be a positive number of kbps, for example 125."},
     {Msg::OscillatorOutOfRange, "控制器晶振频率须为正数 (单位 MHz，例如 16)。",
@@ -35,9 +35,9 @@ constexpr Entry kCatalogue[] = {
     {Msg::SentenceBreak, "", " "},
     {Msg::ClauseBreak, "，", ", "},
 
-    {Msg::RateClassAbove800, "800 Kbps 以上", "above 800 kbps"},
-    {Msg::RateClassAbove500, "500 Kbps 以上", "above 500 kbps"},
-    {Msg::RateClassUpTo500, "500 Kbps 及以下", "up to 500 kbps"},
+    {Msg::RateClassAbove800, "{0} Kbps 以上", "above {0} kbps"},
+    {Msg::RateClassAbove500, "{0} Kbps 以上", "above {0} kbps"},
+    {Msg::RateClassUpTo500, "{0} Kbps 及以下", "up to {0} kbps"},
 
     {Msg::LineTimeQuantum, "TQ = {0} ns (BRP {1})", "TQ = {0} ns (BRP {1})"},
     {Msg::LineBitTime, "位时间 {0} µs = {1} TQ", "Bit time {0} µs = {1} TQ"},
@@ -82,10 +82,10 @@ constexpr Entry kCatalogue[] = {
     {Msg::NoExactRate, "没有分频与位时间的组合能精确得到 {0}：最接近的是 {1} 和 {2}。",
      "No prescaler and bit time reach {0} exactly: the nearest rates are {1} and {2}."},
     {Msg::NoRateWithinTolerance,
-     "没有分频与位时间的组合能使波特率落在 {0} 的 ±1 % 之内：最接近的是 {1} 和 {2}。",
-     "No prescaler and bit time come within ±1 % of {0}: the nearest rates are {1} and {2}."},
+     "没有分频与位时间的组合能使波特率落在 {0} 的 ±{3} % 之内：最接近的是 {1} 和 {2}。",
+     "No prescaler and bit time come within ±{3} % of {0}: the nearest rates are {1} and {2}."},
     {Msg::NearestRate, "{0} ({1}{2})", "{0} ({1}{2})"},
-    {Msg::JustOutsideTolerance, "，略超出 ±1 %", ", just outside ±1 %"},
+    {Msg::JustOutsideTolerance, "，略超出 ±{0} %", ", just outside ±{0} %"},
     {Msg::ToleranceGivesOne, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} result."},
     {Msg::ToleranceGivesMany, "勾选 -1%~1% 可得到 {0} 个结果。", "Ticking -1%~1% gives {0} results."},
     {Msg::ToleranceGivesNone, "勾选 -1%~1% 也没有结果。", "Ticking -1%~1% gives none either."},
@@ -136,35 +136,35 @@ constexpr Entry kCatalogue[] = {
      "# No exact ip link command for this row: {0}"},
     {Msg::LinuxOscillatorNotWholeHz, "Linux 的晶振频率只能是整数 Hz。",
      "Linux takes the oscillator as a whole number of Hz."},
-    {Msg::LinuxClockOutOfRange, "内核时钟 (晶振 / 2) 须为 1 ~ 4294967295 Hz。",
-     "the kernel clock (oscillator / 2) must be 1 ~ 4294967295 Hz."},
+    {Msg::LinuxClockOutOfRange, "内核时钟 (晶振 / 2) 须为 {0} ~ {1} Hz。",
+     "the kernel clock (oscillator / 2) must be {0} ~ {1} Hz."},
     {Msg::LinuxTqOutOfRange, "tq 将为 {0} ns，超出内核的 32 位字段。",
      "tq would be {0} ns, beyond the kernel's 32-bit field."},
     {Msg::LinuxOtherBrp, "tq {0} ns 会使内核设置分频 {1} 而非 {2}。",
      "tq {0} ns would set prescaler {1} instead of {2}."},
     {Msg::LinuxSjwAbovePhase1, "内核不接受长于 phase-seg1 的 sjw ({0} > {1})，CAN 也不允许。",
      "the kernel refuses an sjw longer than phase-seg1 ({0} > {1}), as CAN does."},
-    {Msg::LinuxOscillatorRange, "Linux 的 MCP2515 驱动只接受 1 ~ 25 MHz 的晶振，而非 {0} MHz。",
-     "Linux's MCP2515 driver takes only oscillators of 1 ~ 25 MHz, not {0} MHz."},
+    {Msg::LinuxOscillatorRange, "Linux 的 MCP2515 驱动只接受 {1} ~ {2} MHz 的晶振，而非 {0} MHz。",
+     "Linux's MCP2515 driver takes only oscillators of {1} ~ {2} MHz, not {0} MHz."},
     {Msg::LinuxWhileDown, "# 位时序只能在接口关闭时设置：先 ip link set dev {0} down，设置后 ip link set dev {0} up",
      "# The timing can only be set while the interface is down: ip link set dev {0} down first, "
      "ip link set dev {0} up after"},
 
-    {Msg::BusLengthOutOfRange, "总线长度须为 0 ~ 10000 m (例如 40)；留空为 0 m。",
-     "The bus length must be 0 ~ 10000 m, for example 40; empty means 0 m."},
-    {Msg::LoopDelayOutOfRange, "节点环路延迟须为 0 或正数 (单位 ns，例如 150)；留空为 150 ns。",
+    {Msg::BusLengthOutOfRange, "总线长度须为 0 ~ {0} m (例如 40)；留空为 {1} m。",
+     "The bus length must be 0 ~ {0} m, for example 40; empty means {1} m."},
+    {Msg::LoopDelayOutOfRange, "节点环路延迟须为 0 或正数 (单位 ns，例如 150)；留空为 {0} ns。",
      "The node loop delay must be 0 or a positive number of ns, for example 150; empty means "
-     "150 ns."},
-    {Msg::SamplePointOutOfRange, "网络采样点须为 50 ~ 100 % 或 自动。",
-     "The network's sample point must be 50 ~ 100 % or Auto."},
+     "{0} ns."},
+    {Msg::SamplePointOutOfRange, "网络采样点须为 {0} ~ {1} % 或 自动。",
+     "The network's sample point must be {0} ~ {1} % or Auto."},
     {Msg::AutoSamplePoint, "自动", "Auto"},
     {Msg::BusLine, "传播段 {0} ns：总线最长 {1} m（环路延迟 {2} ns）",
      "Propagation segment {0} ns: bus up to {1} m (loop delay {2} ns)"},
     {Msg::BusLineNone, "传播段 {0} ns：短于环路延迟 {1} ns 的往返，不能覆盖任何总线",
      "Propagation segment {0} ns: shorter than the round trip of the {1} ns loop delay, covers "
      "no bus"},
-    {Msg::FaultBusNotCovered, "传播段 {0} ns 短于往返时间 {1} ns (2 × ({2} m × 5 ns/m + {3} ns))",
-     "Propagation segment {0} ns is shorter than the round trip {1} ns (2 × ({2} m × 5 ns/m + "
+    {Msg::FaultBusNotCovered, "传播段 {0} ns 短于往返时间 {1} ns (2 × ({2} m × {4} ns/m + {3} ns))",
+     "Propagation segment {0} ns is shorter than the round trip {1} ns (2 × ({2} m × {4} ns/m + "
      "{3} ns))"},
     {Msg::FaultSjwAbovePhase1, "SJW {0} 长于相位段1 ({1} TQ)：CAN 要求 SJW ≤ 相位段1",
      "SJW {0} is longer than phase segment 1 ({1} TQ): CAN requires SJW ≤ phase segment 1"},
@@ -234,8 +234,8 @@ constexpr Entry kCatalogue[] = {
      "Rate {0} kbps, not the {1} kbps its name claims (error {2})"},
     {Msg::SetRateMissedTarget, "实际波特率 {0} Kbps，不是目标 {1} Kbps (误差 {2})",
      "Rate {0} kbps, not the target {1} kbps (error {2})"},
-    {Msg::RegisterTextOnlyAddresses, "文本中只有寄存器的地址 (0x2A、0x29、0x28)，没有寄存器值。",
-     "The text holds only the addresses of the registers (0x2A, 0x29, 0x28), not their values."},
+    {Msg::RegisterTextOnlyAddresses, "文本中只有寄存器的地址 ({0}、{1}、{2})，没有寄存器值。",
+     "The text holds only the addresses of the registers ({0}, {1}, {2}), not their values."},
     {Msg::SetAddressesNote, "{0}：寄存器的地址，不是寄存器值", "{0}: addresses of the registers, not values"},
     {Msg::VerdictOk, "正确", "ok"},
     {Msg::VerdictRateMissed, "波特率不符：{0} (应为 {1} Kbps)", "rate missed: {0} from {1} kbps"},
@@ -270,8 +270,8 @@ constexpr Entry kCatalogue[] = {
     {Msg::LinuxBrpRange, "分频 {0} 超出内核的 {1} ~ {2}。",
      "the prescaler {0} is beyond the kernel's {1} ~ {2}."},
 
-    {Msg::RulePhase2TooShort, "PHSEG2 为 0：相位段2 只有 1 TQ，芯片要求 2 ~ 8 TQ",
-     "PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ"},
+    {Msg::RulePhase2TooShort, "PHSEG2 为 0：相位段2 只有 1 TQ，芯片要求 {0} ~ {1} TQ",
+     "PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs {0} ~ {1} TQ"},
     {Msg::RulePhase2NotLongerThanSjw, "相位段2 ({0} TQ) 不长于 SJW {1}：重同步可能把它缩短为零",
      "Phase segment 2 ({0} TQ) is not longer than SJW {1}: a resynchronisation could shorten it "
      "to nothing"},
@@ -279,15 +279,15 @@ constexpr Entry kCatalogue[] = {
      "传播段 + 相位段1 ({0} TQ) 短于相位段2 ({1} TQ)：芯片要求 传播段 + 相位段1 ≥ 相位段2",
      "Propagation + phase segment 1 ({0} TQ) is shorter than phase segment 2 ({1} TQ): the chip "
      "needs PropSeg + PS1 ≥ PS2"},
-    {Msg::RuleBitTimeTooShort, "位时间 {0} TQ 短于 8 TQ：芯片要求 8 ~ 25 TQ",
-     "The bit time of {0} TQ is shorter than 8 TQ: the chip needs 8 ~ 25 TQ"},
+    {Msg::RuleBitTimeTooShort, "位时间 {0} TQ 短于 {1} TQ：芯片要求 {1} ~ {2} TQ",
+     "The bit time of {0} TQ is shorter than {1} TQ: the chip needs {1} ~ {2} TQ"},
     {Msg::RuleUnimplementedBits, "CNF3 的位 5–3 未实现，应为 0，这里是 {0}",
      "CNF3 bits 5–3 are not implemented and must be 0; here they are {0}"},
     {Msg::DecodedRate, "实际波特率 {0} Kbps", "Rate {0} kbps"},
     {Msg::DecodedRateAndError, "实际波特率 {0} Kbps，误差 {1} (目标 {2} Kbps)",
      "Rate {0} kbps, error {1} (target {2} kbps)"},
-    {Msg::InfoBtlMode0, "BTLMODE 0：相位段2 取相位段1 与 2 TQ 中较大者 = {0} TQ，PHSEG2 不起作用",
-     "BTLMODE 0: phase segment 2 is the larger of phase segment 1 and 2 TQ = {0} TQ; PHSEG2 is "
+    {Msg::InfoBtlMode0, "BTLMODE 0：相位段2 取相位段1 与 {1} TQ 中较大者 = {0} TQ，PHSEG2 不起作用",
+     "BTLMODE 0: phase segment 2 is the larger of phase segment 1 and {1} TQ = {0} TQ; PHSEG2 is "
      "not used"},
     {Msg::InfoSof, "SOF 1：CLKOUT 引脚输出帧起始信号 (CANCTRL 的 CLKEN 置位时)",
      "SOF 1: the CLKOUT pin gives the start-of-frame signal (when CLKEN is set in CANCTRL)"},
@@ -301,7 +301,7 @@ constexpr Entry kCatalogue[] = {
     {Msg::BusWhyNotANumber, "不以数字开头", "it does not begin with a number"},
     {Msg::BusWhyNegative, "小于 0", "it is below 0"},
     {Msg::BusWhyTooLarge, "太大，无法计算", "it is too large to calculate with"},
-    {Msg::BusWhyOutsideRange, "不在 50 ~ 100 % 之内", "it is outside 50 ~ 100 %"},
+    {Msg::BusWhyOutsideRange, "不在 {0} ~ {1} % 之内", "it is outside {0} ~ {1} %"},
     {Msg::RateBox, "波特率值", "The bit rate"},
     {Msg::RateWhyZero, "为 0", "it is 0"},
 
@@ -310,7 +310,7 @@ constexpr Entry kCatalogue[] = {
     {Msg::CliRate, "目标波特率 (Kbps)，与窗口的波特率框读法相同 (\"125\"、\"83.333\")",
      "target bit rate in kbps, read as the window's rate box reads it (\"125\", \"83.333\")"},
     {Msg::CliOscillator, "控制器晶振频率 (MHz)", "oscillator in MHz"},
-    {Msg::CliSjw, "同步跳转宽度 SJW (TQ)，1 ~ 4", "synchronisation jump width in TQ, 1 ~ 4"},
+    {Msg::CliSjw, "同步跳转宽度 SJW (TQ)，{0} ~ {1}", "synchronisation jump width in TQ, {0} ~ {1}"},
     {Msg::CliSamples, "每位采样次数", "samples per bit"},
     {Msg::CliTolerance, "允许 -1% ~ 1% 的波特率误差", "accept rates within -1% ~ 1% of the target"},
     {Msg::CliFormat,
@@ -325,12 +325,12 @@ constexpr Entry kCatalogue[] = {
      "only this row, numbered as in the table (1 = first found)"},
     {Msg::CliInterface, "ip link 命令和 networkd、ifupdown 文件中的 CAN 接口名", "CAN interface named in the ip link command and the networkd and ifupdown files"},
     {Msg::CliVersion, "显示版本并退出", "print the version and exit"},
-    {Msg::CliBusLength, "总线长度 (m)，0 ~ 10000，用于检查传播段 (默认 {0})",
-     "bus length in m, 0 ~ 10000, for the propagation segment (default {0})"},
+    {Msg::CliBusLength, "总线长度 (m)，0 ~ {1}，用于检查传播段 (默认 {0})",
+     "bus length in m, 0 ~ {1}, for the propagation segment (default {0})"},
     {Msg::CliLoopDelay, "节点经收发器与控制器的环路延迟 (ns，默认 {0})",
      "one node's loop delay through transceiver and controller in ns (default {0})"},
-    {Msg::CliSamplePoint, "网络采样点 (%)，50 ~ 100，或 auto (默认：该波特率的常用值)",
-     "the network's sample point in %, 50 ~ 100, or auto (default: the usual point for the rate)"},
+    {Msg::CliSamplePoint, "网络采样点 (%)，{0} ~ {1}，或 auto (默认：该波特率的常用值)",
+     "the network's sample point in %, {0} ~ {1}, or auto (default: the usual point for the rate)"},
     {Msg::CliDecode,
      "检查已有的寄存器值而不搜索：\"03 BC 01\"、\"0x03, 0xBC, 0x01\" 或 C 宏定义；--osc 为其晶振，"
      "--rate 为可选的目标波特率",
@@ -368,8 +368,8 @@ constexpr Entry kCatalogue[] = {
 
     // The network planner.
     {Msg::NodeBadName,
-     "节点 “{0}”：名称为 1 ~ 32 个字母、数字、“_” 或 “-”，以字母或 “_” 开头，后接 “=”。",
-     "Node \"{0}\": a name is 1 ~ 32 letters, digits, \"_\" or \"-\", beginning with a letter "
+     "节点 “{0}”：名称为 1 ~ {1} 个字母、数字、“_” 或 “-”，以字母或 “_” 开头，后接 “=”。",
+     "Node \"{0}\": a name is 1 ~ {1} letters, digits, \"_\" or \"-\", beginning with a letter "
      "or \"_\", then \"=\"."},
     {Msg::NodeBadOscillator, "节点 “{0}”：晶振频率须为正数 (单位 MHz，例如 16)。",
      "Node \"{0}\": the oscillator must be a positive number of MHz, for example 16."},
@@ -389,12 +389,12 @@ constexpr Entry kCatalogue[] = {
     {Msg::NetworkFixedRate, "节点 {0} 的固定寄存器值 {1} 得到 {2} (误差 {3})，{4}。",
      "The fixed bytes {1} of node {0} give {2} (error {3}), not {4}."},
     {Msg::NetworkRateBoxExact, "而波特率框要求恰好 {0}", "exactly {0}"},
-    {Msg::NetworkRateBoxTolerance, "超出了 {0} 的 ±1 %", "within ±1 % of {0}"},
+    {Msg::NetworkRateBoxTolerance, "超出了 {0} 的 ±{1} %", "within ±{1} % of {0}"},
     {Msg::NetworkNoBusCover,
-     "节点 {0} 没有一种 SJW ≤ 相位段1 的设置，其传播段能覆盖往返 {1} ns (2 × {2} m × 5 ns/m + {3} ns + "
+     "节点 {0} 没有一种 SJW ≤ 相位段1 的设置，其传播段能覆盖往返 {1} ns (2 × {2} m × {6} ns/m + {3} ns + "
      "{4} ns)；{5}。",
      "No setting of node {0} with SJW ≤ phase segment 1 has a propagation segment covering its "
-     "round trip of {1} ns (2 × {2} m × 5 ns/m + {3} ns + {4} ns); {5}."},
+     "round trip of {1} ns (2 × {2} m × {6} ns/m + {3} ns + {4} ns); {5}."},
     {Msg::NetworkLongestOfNode, "它最长只允许 {0} m 的总线", "it allows a bus of at most {0} m"},
     {Msg::NetworkNoBusAtAll, "连 0 m 的总线也不够", "it covers not even a 0 m bus"},
     {Msg::NetworkHelpNewBytes, "节点 {0} 换用新的寄存器值即可规划 (时钟余量 {1} %)。",
@@ -427,17 +427,17 @@ constexpr Entry kCatalogue[] = {
      "--format {0} does not show a network: use table, json, c, bytes or iplink."},
     {Msg::CliUnknownNode, "--node-loop-delay {0}：没有名为 {1} 的 --node。",
      "--node-loop-delay {0}: no --node is named {1}."},
-    {Msg::RateBelowLowest, "波特率至少为 0.001 Kbps (1 bit/s)，例如 125。",
-     "The bit rate must be at least 0.001 kbps (1 bit/s), for example 125."},
+    {Msg::RateBelowLowest, "波特率至少为 {0} Kbps ({1} bit/s)，例如 125。",
+     "The bit rate must be at least {0} kbps ({1} bit/s), for example 125."},
     {Msg::NetworkListSeparator, "，", ", "},
     {Msg::NetworkLikeIt, "与其同型的节点", "a node like it"},
     {Msg::NetworkFixedBreaksMany, "节点 {0} 的固定寄存器值 {1} 违反多条规则：{2}。",
      "The fixed bytes {1} of node {0} break several rules: {2}."},
     {Msg::NetworkFixedNoBusCover,
-     "节点 {0} 的固定寄存器值 {1} 的传播段为 {2} ns，不够覆盖往返 {3} ns (2 × {4} m × 5 ns/m + {5} ns + "
+     "节点 {0} 的固定寄存器值 {1} 的传播段为 {2} ns，不够覆盖往返 {3} ns (2 × {4} m × {8} ns/m + {5} ns + "
      "{6} ns)；{7}。",
      "The fixed bytes {1} of node {0} give a propagation segment of {2} ns, short of its round trip "
-     "{3} ns (2 × {4} m × 5 ns/m + {5} ns + {6} ns); {7}."},
+     "{3} ns (2 × {4} m × {8} ns/m + {5} ns + {6} ns); {7}."},
     {Msg::NetworkUnsound,
      "没有一种组合容得下各节点的时钟：最好时接收节点 {0} (误差 {2}，时钟 ±{4} ppm) 与发送节点 {1} (误差 {3}，"
      "时钟 ±{5} ppm) 需要 |e_a − e_b| + df_a + df_b = {6} %，比 2 × tol_b = {7} % 多 {8} %。",
@@ -454,16 +454,16 @@ constexpr Entry kCatalogue[] = {
      "Clock margin {0} % (receiver {1}, transmitter a node like it)"},
     {Msg::PlanHeaderClock, "时钟", "Clock"},
     {Msg::NodeBadClock,
-     "节点 “{0}”：时钟容差须为 0 ~ 50000 ppm 或 0 ~ 5 % (例如 100 或 100 ppm 表示晶振，0.5% 表示陶瓷谐振器)。",
-     "Node \"{0}\": the clock tolerance must be 0 ~ 50000 ppm or 0 ~ 5 % (for example 100 or "
+     "节点 “{0}”：时钟容差须为 0 ~ {1} ppm 或 0 ~ {2} % (例如 100 或 100 ppm 表示晶振，0.5% 表示陶瓷谐振器)。",
+     "Node \"{0}\": the clock tolerance must be 0 ~ {1} ppm or 0 ~ {2} % (for example 100 or "
      "100 ppm for a crystal, 0.5% for a ceramic resonator)."},
     {Msg::NodeNamesCollide,
      "节点名 {0} 与 {1} 会定义同样的宏 ({2}_MCP2515_CNF1)：请给每个节点一个自己的名称。",
      "The node names {0} and {1} define the same macros ({2}_MCP2515_CNF1): give each node a name of "
      "its own."},
     {Msg::CliNodeClock,
-     "某个节点的时钟容差，名称=ppm 或 名称=百分数% (默认 ±100 ppm，普通晶振)；每个节点给一次",
-     "one node's clock tolerance, NAME=PPM or NAME=PERCENT% (default ±100 ppm, a plain crystal); "
+     "某个节点的时钟容差，名称=ppm 或 名称=百分数% (默认 ±{0} ppm，普通晶振)；每个节点给一次",
+     "one node's clock tolerance, NAME=PPM or NAME=PERCENT% (default ±{0} ppm, a plain crystal); "
      "repeat for each"},
     {Msg::CliRepeatedNode, "{0} {1}：节点 {2} 已经给过。", "{0} {1}: node {2} is given more than once."},
     {Msg::CliUnknownNodeIn, "{0} {1}：没有名为 {2} 的 --node。", "{0} {1}: no --node is named {2}."},
@@ -487,10 +487,10 @@ constexpr Entry kCatalogue[] = {
     {Msg::DrawSjw, "SJW {0} TQ：重同步可将采样点前后移动至多 {1} ns",
      "SJW {0} TQ: a resynchronisation moves the sample point by up to ±{1} ns"},
     {Msg::DrawSjwShort, "SJW ±{0} TQ", "SJW ±{0} TQ"},
-    {Msg::DrawRoundTrip, "往返 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns ≤ 传播段 {1} ns",
-     "Round trip 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns ≤ PropSeg {1} ns"},
-    {Msg::DrawRoundTripShort, "往返 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns > 传播段 {1} ns：未覆盖",
-     "Round trip 2 × ({2} m × 5 ns/m + {3} ns) = {0} ns > PropSeg {1} ns: not covered"},
+    {Msg::DrawRoundTrip, "往返 2 × ({2} m × {4} ns/m + {3} ns) = {0} ns ≤ 传播段 {1} ns",
+     "Round trip 2 × ({2} m × {4} ns/m + {3} ns) = {0} ns ≤ PropSeg {1} ns"},
+    {Msg::DrawRoundTripShort, "往返 2 × ({2} m × {4} ns/m + {3} ns) = {0} ns > 传播段 {1} ns：未覆盖",
+     "Round trip 2 × ({2} m × {4} ns/m + {3} ns) = {0} ns > PropSeg {1} ns: not covered"},
     {Msg::DrawRoundTripCompact, "往返 {0} ns ≤ 传播段 {1} ns", "round trip {0} ns ≤ PropSeg {1} ns"},
     {Msg::DrawRoundTripCompactShort, "往返 {0} ns > 传播段 {1} ns",
      "round trip {0} ns > PropSeg {1} ns"},
@@ -645,11 +645,11 @@ constexpr Entry kCatalogue[] = {
     {Msg::ValueTooDeep, "括号嵌套太深 (最多 {0} 层)", "its parentheses are nested too deep (at most {0})"},
     {Msg::RegisterTextNoSetInCode,
      "文本中没有一组 CNF1、CNF2、CNF3：查找的是名字含 CNF1 ~ CNF3 (或 CFG1 ~ CFG3，任意大小写与写法) 的 "
-     "#define、常量与赋值，按名字或地址 (0x2A、0x29、0x28) 写寄存器的调用，从 CNF3 开始的连续写入，"
+     "#define、常量与赋值，按名字或地址 ({0}、{1}、{2}) 写寄存器的调用，从 CNF3 开始的连续写入，"
      "以及三个值的表项。",
      "The text holds no set of CNF1, CNF2 and CNF3: looked for #define lines, constants and assignments "
      "whose names hold CNF1 ~ CNF3 (or CFG1 ~ CFG3, in any case or style), register writes by name or "
-     "address (0x2A, 0x29, 0x28), writes of three bytes from CNF3 on, and table entries of three values."},
+     "address ({0}, {1}, {2}), writes of three bytes from CNF3 on, and table entries of three values."},
     {Msg::SetUnread, "{0} 未读取：{1}", "{0} is not read: {1}"},
     {Msg::VerdictUnread, "未读取：值不是可读的数", "not read: a value is not a number"},
     {Msg::SetRedefined, "{0}：CNF{2} 在第 {1} 行再次定义，与编译器一样采用后面的值",
@@ -698,7 +698,7 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "The {0} samples once per bit: --samples 3 is not available."},
     {CtlMsg::NothingFound, "{0} 在 {2} MHz 时钟下没有设置能得到 {1} kbps{3}。",
      "No {0} setting gives {1} kbps at a {2} MHz clock{3}."},
-    {CtlMsg::TryTolerance, "；--tolerance 允许 ±1 %", "; --tolerance allows ±1 %"},
+    {CtlMsg::TryTolerance, "；--tolerance 允许 ±{0} %", "; --tolerance allows ±{0} %"},
     {CtlMsg::NoRowFitsBus, "没有一行能在 TSEG1 中容纳总线往返 {0} ns 并留下 SJW：请缩短总线或降低波特率。",
      "No row's TSEG1 holds the bus's round trip of {0} ns and still leaves SJW: shorten the bus or "
      "lower the rate."},

@@ -15,7 +15,7 @@ namespace calc {
 
 enum class Msg {
     // Refused parameters.
-    SjwOutOfRange,
+    SjwOutOfRange,          // {0} mcp2515::Sjw.min, {1} mcp2515::Sjw.max
     RateOutOfRange,
     OscillatorOutOfRange,
     ZeroRateAndOscillator,
@@ -30,9 +30,9 @@ enum class Msg {
     ClauseBreak,      // what stands between the clauses of one sentence
 
     // Sample points usual for a rate class.
-    RateClassAbove800,
-    RateClassAbove500,
-    RateClassUpTo500,
+    RateClassAbove800,  // {0} the class's lower bound, kbps
+    RateClassAbove500,  // the same
+    RateClassUpTo500,   // {0} the upper bound, kbps
 
     // A setting's lines.
     LineTimeQuantum,  // {0} ns, {1} Brp
@@ -63,9 +63,9 @@ enum class Msg {
     AboveHighestSjw,        // {0} SJW, {1} shortest bit in TQ
     BelowLowest,            // {0} rate, {1} oscillator, {2} lowest rate, {3} divisor
     NoExactRate,            // {0} rate, {1} and {2} the nearest rates
-    NoRateWithinTolerance,  // the same, with the tolerance on
+    NoRateWithinTolerance,  // the same, with the tolerance on; {3} ToleranceFraction in percent
     NearestRate,            // {0} rate, {1} signed error, {2} JustOutsideTolerance or ""
-    JustOutsideTolerance,
+    JustOutsideTolerance,   // {0} ToleranceFraction in percent
     ToleranceGivesOne,      // {0} count
     ToleranceGivesMany,     // {0} count
     ToleranceGivesNone,
@@ -101,21 +101,21 @@ enum class Msg {
     KernelClock,            // {0} Hz
     LinuxNoCommand,         // {0} one of the Linux* reasons
     LinuxOscillatorNotWholeHz,
-    LinuxClockOutOfRange,
+    LinuxClockOutOfRange,   // {0} KernelMinClockHz, {1} KernelMaxClockHz
     LinuxTqOutOfRange,      // {0} tq
     LinuxOtherBrp,          // {0} tq, {1} the kernel's prescaler, {2} the row's
     LinuxSjwAbovePhase1,    // {0} SJW, {1} phase-seg1
-    LinuxOscillatorRange,   // {0} oscillator MHz
+    LinuxOscillatorRange,   // {0} oscillator MHz, {1} and {2} KernelLimits' oscillators, MHz
     LinuxWhileDown,         // {0} interface
 
     // The bus.
-    BusLengthOutOfRange,
-    LoopDelayOutOfRange,
-    SamplePointOutOfRange,
+    BusLengthOutOfRange,    // {0} MaxBusLengthM, {1} DefaultBusLengthText
+    LoopDelayOutOfRange,    // {0} DefaultLoopDelayText
+    SamplePointOutOfRange,  // {0} MinNetworkSamplePointPercent, {1} MaxNetworkSamplePointPercent
     AutoSamplePoint,
     BusLine,                // {0} propagation ns, {1} longest bus m, {2} loop delay ns
     BusLineNone,            // {0} propagation ns, {1} loop delay ns
-    FaultBusNotCovered,     // {0} propagation ns, {1} round trip ns, {2} length m, {3} loop delay ns
+    FaultBusNotCovered,     // {0} propagation ns, {1} round trip ns, {2} length m, {3} loop delay ns, {4} LineDelayNsPerM
     FaultSjwAbovePhase1,    // {0} SJW, {1} phase segment 1
     ReasonSampleNetwork,    // {0} sample point, {1} the network's
     ReasonBus,              // {0} propagation ns, {1} length m, {2} longest bus m
@@ -156,7 +156,7 @@ enum class Msg {
     SetBrokenRule,               // {0} the set, {1} the rule
     SetRateMissedClaimed,        // {0} kbps, {1} claimed kbps, {2} signed error
     SetRateMissedTarget,         // {0} kbps, {1} target kbps, {2} signed error
-    RegisterTextOnlyAddresses,
+    RegisterTextOnlyAddresses,   // {0} ... {2} mcp2515::Cnf1Address ... Cnf3Address
     SetAddressesNote,            // {0} the set
     VerdictOk,
     VerdictRateMissed,           // {0} signed error, {1} claimed or target kbps
@@ -183,14 +183,14 @@ enum class Msg {
     LinuxBrpRange,               // {0} prescaler, {1} min, {2} max
 
     // Decoded registers.
-    RulePhase2TooShort,
+    RulePhase2TooShort,          // {0} mcp2515::PhaseSeg2.min, {1} its max
     RulePhase2NotLongerThanSjw,  // {0} PhaseSeg2, {1} SJW
     RulePhase2BeyondFirstPart,   // {0} PropSeg + PhaseSeg1, {1} PhaseSeg2
-    RuleBitTimeTooShort,         // {0} Nbt
+    RuleBitTimeTooShort,         // {0} Nbt, {1} mcp2515::Nbt.min, {2} its max
     RuleUnimplementedBits,       // {0} the three bits
     DecodedRate,                 // {0} kbps
     DecodedRateAndError,         // {0} kbps, {1} signed error, {2} target kbps
-    InfoBtlMode0,                // {0} PhaseSeg2
+    InfoBtlMode0,                // {0} PhaseSeg2, {1} mcp2515::InformationProcessingTq
     InfoSof,
     InfoWakfil,
 
@@ -202,7 +202,7 @@ enum class Msg {
     BusWhyNotANumber,
     BusWhyNegative,
     BusWhyTooLarge,
-    BusWhyOutsideRange,
+    BusWhyOutsideRange,  // {0} MinNetworkSamplePointPercent, {1} MaxNetworkSamplePointPercent
     RateBox,           // the rate box, as a refusal names it
     RateWhyZero,       // a rate of 0: nothing can be calculated for it
 
@@ -210,7 +210,7 @@ enum class Msg {
     CliDescription,
     CliRate,
     CliOscillator,
-    CliSjw,
+    CliSjw,             // {0} mcp2515::Sjw.min, {1} mcp2515::Sjw.max
     CliSamples,
     CliTolerance,
     CliFormat,
@@ -218,9 +218,9 @@ enum class Msg {
     CliRow,
     CliInterface,
     CliVersion,
-    CliBusLength,       // {0} the default length, m
+    CliBusLength,       // {0} the default length, m, {1} MaxBusLengthM
     CliLoopDelay,       // {0} the default loop delay, ns
-    CliSamplePoint,
+    CliSamplePoint,     // {0} MinNetworkSamplePointPercent, {1} MaxNetworkSamplePointPercent
     CliDecode,
     CliRowBeyondOne,    // {0} the row, {1} the count
     CliRowBeyondMany,   // the same
@@ -248,7 +248,7 @@ enum class Msg {
     MarkSjwAbovePhase1,          // ... of a row whose SJW exceeds phase segment 1
 
     // The network planner: several nodes on one bus.
-    NodeBadName,             // {0} the node's text
+    NodeBadName,             // {0} the node's text, {1} MaxNodeNameLength
     NodeBadOscillator,       // {0} the node's text
     NodeBadBytes,            // {0} the node's text, {1} RegisterTextErrorMessage
     NodeBadLoopDelay,        // {0} the node's text
@@ -261,8 +261,8 @@ enum class Msg {
     NetworkFixedBreaks,      // {0} node, {1} bytes, {2} BrokenRuleText
     NetworkFixedRate,        // {0} node, {1} bytes, {2} rate kbps, {3} signed error, {4} NetworkRateBox*
     NetworkRateBoxExact,     // {0} target kbps
-    NetworkRateBoxTolerance, // {0} target kbps
-    NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*
+    NetworkRateBoxTolerance, // {0} target kbps, {1} ToleranceFraction in percent
+    NetworkNoBusCover,       // {0} node, {1} round trip ns, {2} length m, {3} own loop ns, {4} other loop ns, {5} NetworkLongest*, {6} LineDelayNsPerM
     NetworkLongestOfNode,    // {0} m
     NetworkNoBusAtAll,
     NetworkHelpNewBytes,     // {0} node, {1} percent
@@ -283,21 +283,21 @@ enum class Msg {
     CliTooManyNodes,         // {0} the most
     CliNetworkFormat,        // {0} the format
     CliUnknownNode,          // {0} the option's text, {1} the name
-    RateBelowLowest,         // a target rate above 0 but below 1 bit/s
+    RateBelowLowest,         // a target rate above 0 but below 1 bit/s; {0} LowestTargetRateBps in kbps, {1} in bit/s
     // The nodes' clocks and names.
     NetworkListSeparator,    // between names in a list
     NetworkLikeIt,           // the transmitter when it is a node like the receiver
     NetworkFixedBreaksMany,  // {0} node, {1} bytes, {2} every BrokenRuleText
-    NetworkFixedNoBusCover,  // {0} node, {1} bytes, {2} prop ns, {3} round trip ns, {4} length m, {5} own loop ns, {6} other loop ns, {7} NetworkLongest*
+    NetworkFixedNoBusCover,  // {0} node, {1} bytes, {2} prop ns, {3} round trip ns, {4} length m, {5} own loop ns, {6} other loop ns, {7} NetworkLongest*, {8} LineDelayNsPerM
     NetworkUnsound,          // {0} receiver, {1} transmitter, {2} receiver's error, {3} transmitter's, {4} receiver's clock ppm, {5} transmitter's, {6} needed %, {7} 2 x tol %, {8} short by %
     NetworkHelpClocks,       // {0} ppm
     NetworkHelpNewBytesMany, // {0} nodes, {1} margin percent
     NetworkMargin,           // {0} margin percent, {1} receiver, {2} transmitter
     NetworkMarginSelf,       // {0} margin percent, {1} receiver
     PlanHeaderClock,
-    NodeBadClock,            // {0} the node's text
+    NodeBadClock,            // {0} the node's text, {1} MaxClockTolerance in ppm, {2} in percent
     NodeNamesCollide,        // {0} one name, {1} the other, {2} the prefix they share
-    CliNodeClock,            // --node-clock
+    CliNodeClock,            // --node-clock; {0} DefaultClockTolerance in ppm
     CliRepeatedNode,         // {0} the option, {1} the option's text, {2} the name
     CliUnknownNodeIn,        // {0} the option, {1} the option's text, {2} the name
     NodeReadAs,              // {0} node, {1} ReadingNote
@@ -318,7 +318,7 @@ enum class Msg {
     DrawThreeSamples,     // {0}, {1}, {2} TQ from the bit's start
     DrawSjw,              // {0} SJW TQ, {1} ns
     DrawSjwShort,         // {0} SJW TQ
-    DrawRoundTrip,        // {0} round trip ns, {1} PropSeg ns, {2} length m, {3} loop delay ns
+    DrawRoundTrip,        // {0} round trip ns, {1} PropSeg ns, {2} length m, {3} loop delay ns, {4} LineDelayNsPerM
     DrawRoundTripShort,   // the same, not covered
     DrawRoundTripCompact, // {0} round trip ns, {1} PropSeg ns
     DrawRoundTripCompactShort,
@@ -462,7 +462,7 @@ enum class Msg {
     ValueLoop,
     ValueChainTooLong,           // {0} MaxDefineChain
     ValueTooDeep,                // {0} MaxValueNesting
-    RegisterTextNoSetInCode,
+    RegisterTextNoSetInCode,     // {0} ... {2} mcp2515::Cnf1Address ... Cnf3Address
     SetUnread,                   // {0} the set, {1} RegisterTextErrorMessage
     VerdictUnread,
     SetRedefined,                // {0} the set, {1} line, {2} 1 ... 3
@@ -495,7 +495,7 @@ enum class CtlMsg {
     SjwOutOfRange,         // {0} controller, {1} min, {2} max
     NoThreeSamples,        // {0} controller
     NothingFound,          // {0} controller, {1} rate, {2} clock MHz, {3} CtlTryTolerance or ""
-    TryTolerance,
+    TryTolerance,          // {0} ToleranceFraction in percent
     NoRowFitsBus,          // {0} round trip ns
     BadValues,             // {0} text, {1} controller, {2} CtlForm*
     FormWord16,            // {0} register names

@@ -861,10 +861,13 @@ std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view te
     // The node text as typed, with nothing in it that could reorder the sentence.
     const std::string shown = ShownInput(text);
     switch (error.Problem) {
-    case NodeTextProblem::BadName: return Say(Msg::NodeBadName, language, {shown});
+    case NodeTextProblem::BadName:
+        return Say(Msg::NodeBadName, language, {shown, FormatInt(static_cast<long long>(MaxNodeNameLength))});
     case NodeTextProblem::BadOscillator: return Say(Msg::NodeBadOscillator, language, {shown});
     case NodeTextProblem::BadLoopDelay: return Say(Msg::NodeBadLoopDelay, language, {shown});
-    case NodeTextProblem::BadClock: return Say(Msg::NodeBadClock, language, {shown});
+    case NodeTextProblem::BadClock:
+        return Say(Msg::NodeBadClock, language,
+                   {shown, FormatTrimmed(MaxClockTolerance * 1e6, 6), FormatTrimmed(MaxClockTolerance * 100.0, 6)});
     case NodeTextProblem::BadBytes:
         return Say(Msg::NodeBadBytes, language,
                    {shown, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});
@@ -1206,11 +1209,13 @@ std::string NoBusCoverLine(const NetworkRequest& request, const NodeBlocker& blo
         return Say(Msg::NetworkFixedNoBusCover, language,
                    {node.Name, BytesText(node), FormatTrimmed(PropagationNs(d.Request, d.Result), 2),
                     FormatTrimmed(roundTrip, 2), FormatTrimmed(request.Bus.LengthM, 6),
-                    FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6), longest});
+                    FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6), longest,
+                    LineDelayText()});
     }
     return Say(Msg::NetworkNoBusCover, language,
                {node.Name, FormatTrimmed(roundTrip, 2), FormatTrimmed(request.Bus.LengthM, 6),
-                FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6), longest});
+                FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6), longest,
+                LineDelayText()});
 }
 
 // A fraction as a percent, rounded up to 0.0001 %: a shortfall is never
@@ -1252,7 +1257,7 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
                                                         : Msg::NetworkRateBoxExact;
         return Say(Msg::NetworkFixedRate, language,
                    {node.Name, BytesText(node), Kbps(d.Result.ActualRate, language),
-                    FormatSignedPercent(d.Result.RateError), Say(box, language, {Kbps(target, language)})});
+                    FormatSignedPercent(d.Result.RateError), Say(box, language, {Kbps(target, language), TolerancePercentText()})});
     }
     case NetworkBlock::NoBusCover: return NoBusCoverLine(request, blocker, node, language);
     case NetworkBlock::NegativeTolerance: break;

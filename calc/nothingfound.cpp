@@ -146,11 +146,11 @@ std::string SayNearest(const TimingRequest& request, const RatesAround& r,
         const bool justOutside = ShownErrorMagnitude(error) == "1.0000" && !wide.Contains(actual);
         return Say(Msg::NearestRate, language,
                    {shown(actual), FormatSignedPercent(error),
-                    justOutside ? Pattern(Msg::JustOutsideTolerance, language) : ""});
+                    justOutside ? Say(Msg::JustOutsideTolerance, language, {TolerancePercentText()}) : ""});
     };
     const bool banded = request.Tolerance != 0.0f;
     return Say(banded ? Msg::NoRateWithinTolerance : Msg::NoExactRate, language,
-               {rate, named(first), named(second)});
+               {rate, named(first), named(second), TolerancePercentText()});
 }
 
 // What ticking -1%~1% would give.

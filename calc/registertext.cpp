@@ -17,8 +17,7 @@ namespace {
 
 namespace chip = mcp2515;
 
-// The chip's addresses of CNF1, CNF2 and CNF3.
-constexpr chip::Registers kRegisterAddresses{0x2A, 0x29, 0x28};
+constexpr chip::Registers kRegisterAddresses = chip::RegisterAddresses;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsSeparator(char c) { return IsBlank(c) || c == ','; }
@@ -1334,9 +1333,9 @@ int Parser::RegisterOfElement(const Tokens& element, const Group& g) const {
         }
         const Value v = ReadLiteral(last->text);
         if (v.problem != ValueProblem::None) return 0;
-        if (v.value == 0x2A) return 1;
-        if (v.value == 0x29) return 2;
-        if (v.value == 0x28) return 3;
+        if (v.value == chip::Cnf1Address) return 1;
+        if (v.value == chip::Cnf2Address) return 2;
+        if (v.value == chip::Cnf3Address) return 3;
     }
     return 0;
 }
@@ -1388,7 +1387,7 @@ void Parser::GroupBurst(const Group& g, std::size_t closeIndex) {
     for (std::size_t e = 0; e + 3 < n; ++e) {
         const Tokens element = ElementTokens(g, e, closeIndex);
         if (RegisterOfElement(element, g) != 3 && !(e > 0 && element.size() == 1 && element[0]->kind == TokenKind::Number &&
-                                                    ReadLiteral(element[0]->text).value == 0x28 &&
+                                                    ReadLiteral(element[0]->text).value == chip::Cnf3Address &&
                                                     IsWriteInstruction(ElementTokens(g, e - 1, closeIndex)))) {
             continue;
         }
@@ -1417,7 +1416,7 @@ void Parser::StreamOf(const Group& g, std::size_t closeIndex) {
     if (stream_.size() < 5 || !IsWriteInstruction(stream_[0].value)) return;
     const Tokens& address = stream_[1].value;
     const bool cnf3 = address.size() == 1 &&
-                      ((address[0]->kind == TokenKind::Number && ReadLiteral(address[0]->text).value == 0x28 &&
+                      ((address[0]->kind == TokenKind::Number && ReadLiteral(address[0]->text).value == chip::Cnf3Address &&
                         ReadLiteral(address[0]->text).problem == ValueProblem::None) ||
                        (address[0]->kind == TokenKind::Name && RegisterWordFrom(address[0]->text, 0) &&
                         RegisterWordFrom(address[0]->text, 0)->reg == 3));
@@ -2544,7 +2543,9 @@ std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_vie
         }
         return Say(Msg::RegisterTextMissing, language, {FormatInt(e.Register)});
     case RegisterTextProblem::NoSetInCode:
-        return std::string(Pattern(Msg::RegisterTextNoSetInCode, language));
+        return Say(Msg::RegisterTextNoSetInCode, language,
+                   {FormatHexByte(chip::Cnf1Address), FormatHexByte(chip::Cnf2Address),
+                    FormatHexByte(chip::Cnf3Address)});
     case RegisterTextProblem::RepeatedRegister:
         return Say(Msg::RegisterTextRepeated, language,
                    {FormatInt(static_cast<long long>(e.Line)), FormatInt(e.Register)});
@@ -2575,7 +2576,9 @@ std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_vie
         return Say(Msg::RegisterTextManySets, language, {FormatInt(static_cast<long long>(e.Count))});
     case RegisterTextProblem::OnlyAddresses: break;
     }
-    return std::string(Pattern(Msg::RegisterTextOnlyAddresses, language));
+    return Say(Msg::RegisterTextOnlyAddresses, language,
+               {FormatHexByte(chip::Cnf1Address), FormatHexByte(chip::Cnf2Address),
+                FormatHexByte(chip::Cnf3Address)});
 }
 
 }  // namespace calc

@@ -184,13 +184,29 @@ std::size_t ReadNumberLength(std::string_view text) {
     return length;
 }
 
+std::string TolerancePercentText() { return FormatTrimmed(static_cast<double>(ToleranceFraction) * 100.0, 6); }
+
 std::string_view RequestErrorMessage(RequestError error, Language language) {
     switch (error) {
-    case RequestError::SjwOutOfRange: return Pattern(Msg::SjwOutOfRange, language);
+    case RequestError::SjwOutOfRange: {
+        // Filled in once per language, so the text outlives every caller.
+        const auto say = [](Language l) {
+            return Say(Msg::SjwOutOfRange, l, {FormatInt(mcp2515::Sjw.min), FormatInt(mcp2515::Sjw.max)});
+        };
+        static const std::string chinese = say(Language::Chinese), english = say(Language::English);
+        return language == Language::English ? english : chinese;
+    }
     case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
     case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
     case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);
-    case RequestError::RateBelowLowest: return Pattern(Msg::RateBelowLowest, language);
+    case RequestError::RateBelowLowest: {
+        const auto say = [](Language l) {
+            return Say(Msg::RateBelowLowest, l,
+                       {FormatTrimmed(LowestTargetRateBps / RateScale, 6), FormatTrimmed(LowestTargetRateBps, 6)});
+        };
+        static const std::string chinese = say(Language::Chinese), english = say(Language::English);
+        return language == Language::English ? english : chinese;
+    }
     }
     return Pattern(Msg::CannotCalculate, language);
 }

@@ -60,6 +60,12 @@ inline constexpr double RateScale = 1000.0;           // bit/s per kbps
 inline constexpr double OscillatorScale = 1000000.0;  // Hz per MHz
 // The relative deviation the -1%~1% check box allows, in single precision.
 inline constexpr float ToleranceFraction = 0.01f;
+// ToleranceFraction as the sentences about the band show it, percent.
+// Example: TolerancePercentText() == "1".
+std::string TolerancePercentText();
+// The lowest target rate a register check or a plan is made for, bit/s: a
+// rate read as a decimal kbps text that lands below it is refused.
+inline constexpr double LowestTargetRateBps = 1.0;
 
 // The inputs of one calculation.
 struct TimingRequest {

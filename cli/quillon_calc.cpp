@@ -497,7 +497,10 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     // Required unless register bytes are decoded (checked after parsing).
     auto* rateOption = app.add_option("--rate", o.rate, t(Msg::CliRate));
     auto* oscOption = app.add_option("--osc", o.osc, t(Msg::CliOscillator))->capture_default_str();
-    app.add_option("--sjw", o.sjw, t(Msg::CliSjw))->capture_default_str();
+    app.add_option("--sjw", o.sjw,
+                   calc::Say(Msg::CliSjw, language,
+                             {calc::FormatInt(calc::mcp2515::Sjw.min), calc::FormatInt(calc::mcp2515::Sjw.max)}))
+        ->capture_default_str();
     app.add_option("--samples", o.samples, t(Msg::CliSamples))
         ->check(CLI::IsMember({1, 3}))
         ->capture_default_str();
@@ -520,10 +523,14 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
         ->check(CLI::Range(calc::MinInterruptGpio, calc::MaxInterruptGpio))
         ->capture_default_str();
     app.add_option("--bus-length", o.busLength,
-                   calc::Say(Msg::CliBusLength, language, {calc::DefaultBusLengthText}));
+                   calc::Say(Msg::CliBusLength, language,
+                             {calc::DefaultBusLengthText, calc::FormatTrimmed(calc::MaxBusLengthM, 6)}));
     app.add_option("--loop-delay", o.loopDelay,
                    calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
-    app.add_option("--sample-point", o.samplePoint, t(Msg::CliSamplePoint));
+    app.add_option("--sample-point", o.samplePoint,
+                   calc::Say(Msg::CliSamplePoint, language,
+                             {calc::FormatTrimmed(calc::MinNetworkSamplePointPercent, 6),
+                              calc::FormatTrimmed(calc::MaxNetworkSamplePointPercent, 6)}));
     auto* decodeOption = app.add_option("--decode", o.decode, t(Msg::CliDecode));
     decodeOption->excludes(recommendedFlag);
     auto* decodeFileOption =
@@ -540,7 +547,10 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                    std::string(calc::Pattern(calc::CtlMsg::CliController, language)))
         ->check(CLI::IsMember(controllerNames))
         ->capture_default_str();
-    app.add_option("--node-clock", o.nodeClocks, t(Msg::CliNodeClock))->take_all()->needs(nodeOption);
+    app.add_option("--node-clock", o.nodeClocks,
+                   calc::Say(Msg::CliNodeClock, language, {calc::FormatTrimmed(calc::DefaultClockTolerance * 1e6, 6)}))
+        ->take_all()
+        ->needs(nodeOption);
     app.set_version_flag("--version", std::string("quillon-calc ") + QUILLON_VERSION, t(Msg::CliVersion));
 
     try {

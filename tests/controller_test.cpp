@@ -1,7 +1,11 @@
 // The controller's description and the message catalogue, checked against the
 // register layout and the rules written out by hand.
+#include "bus.h"
 #include "controller.h"
+#include "linuxcan.h"
 #include "messages.h"
+#include "network.h"
+#include "timing.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +157,47 @@ TEST(Messages, BothLanguagesPutEachPlaceholderInTheSameRole) {
                 const std::size_t at = pattern.find("{" + std::to_string(n) + "}");
                 ASSERT_NE(at, std::string_view::npos);
                 EXPECT_TRUE(pattern.substr(0, at).ends_with(label)) << "not after " << label;
+            }
+        }
+    }
+}
+
+// A limit the program checks is filled into its messages from the constant
+// that checks it: typed into a text, it would go on saying the old value
+// once the constant changes. Each case is a limit as its messages say it,
+// built from the constant; no message may hold it as typed.
+TEST(Messages, NoMessageTypesALimitItself) {
+    const auto range = [](long long min, long long max) {
+        return calc::FormatInt(min) + " ~ " + calc::FormatInt(max);
+    };
+    const auto number = [](double value) { return calc::FormatTrimmed(value, 6); };
+    const std::string limits[] = {
+        number(calc::LineDelayNsPerM) + " ns/m",
+        number(calc::MinNetworkSamplePointPercent) + " ~ " + number(calc::MaxNetworkSamplePointPercent),
+        "0 ~ " + number(calc::MaxBusLengthM),
+        range(chip::Sjw.min, chip::Sjw.max),
+        range(chip::PhaseSeg2.min, chip::PhaseSeg2.max),
+        range(chip::Nbt.min, chip::Nbt.max),
+        number(calc::KernelLimits.MinOscillatorHz / 1e6) + " ~ " + number(calc::KernelLimits.MaxOscillatorHz / 1e6),
+        calc::FormatInt(calc::KernelMaxClockHz),
+        calc::FormatHexByte(chip::Cnf1Address),
+        calc::FormatHexByte(chip::Cnf2Address),
+        calc::FormatHexByte(chip::Cnf3Address),
+        "1 ~ " + calc::FormatInt(static_cast<long long>(calc::MaxNodeNameLength)),
+        number(calc::MaxClockTolerance * 1e6) + " ppm",
+        "0 ~ " + number(calc::MaxClockTolerance * 100.0) + " %",
+        "±" + number(calc::DefaultClockTolerance * 1e6) + " ppm",
+        "±" + calc::TolerancePercentText() + " %",
+        "(" + number(calc::LowestTargetRateBps) + " bit/s)",
+        "留空为 " + std::string(calc::DefaultLoopDelayText),
+        "empty means " + std::string(calc::DefaultLoopDelayText),
+    };
+    for (int id = 0; id < static_cast<int>(calc::Msg::Count_); ++id) {
+        for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
+            const std::string_view pattern = calc::Pattern(static_cast<calc::Msg>(id), language);
+            for (const std::string& limit : limits) {
+                EXPECT_EQ(pattern.find(limit), std::string_view::npos)
+                    << "message " << id << " types " << limit << ": " << pattern;
             }
         }
     }

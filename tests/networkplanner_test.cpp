@@ -159,14 +159,19 @@ void NetworkPlannerTest::opensFromTheTablesMenu_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…" << "网络规划";
-    QTest::newRow("English") << calc::Language::English << "Plan a network…" << "Plan a network";
+    QTest::addColumn<QString>("clockTip");  // the clock column's header, naming the default
+    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…" << "网络规划"
+                             << "这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值";
+    QTest::newRow("English") << calc::Language::English << "Plan a network…" << "Plan a network"
+                             << "This node's clock tolerance: ppm (a crystal) or % (a ceramic resonator); "
+                                "empty: ±100 ppm, a plain crystal's typical figure";
 }
 
 void NetworkPlannerTest::opensFromTheTablesMenu() {
     QFETCH(calc::Language, language);
     QFETCH(QString, entry);
     QFETCH(QString, title);
+    QFETCH(QString, clockTip);
     t_.reset();
     QVERIFY(translations::Install(language));
     t_ = std::make_unique<FormUnderTest>();
@@ -174,6 +179,7 @@ void NetworkPlannerTest::opensFromTheTablesMenu() {
     NetworkPlanner* dialog = OpenByMenu(entry);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowTitle(), title);
+    QCOMPARE(dialog->nodesTable->horizontalHeaderItem(4)->toolTip(), clockTip);
     QCOMPARE(QApplication::focusWidget(), dialog->nodesTable);
     // Within the screen's available area.
     QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));

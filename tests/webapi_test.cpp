@@ -434,6 +434,28 @@ TEST(WebApi, TextsNameEachSharedTextOnceInBothLanguages) {
     EXPECT_EQ(texts["en"]["decodeTitle"], "Check register values");
 }
 
+// The planner's node limit and default clock reach the page with its texts:
+// without them its Add button would never stop, and its hint would name no
+// default. They are the plan's own: a node beyond the limit is refused.
+TEST(WebApi, TextsCarryThePlannersLimits) {
+    const Json answer = Ask({{"action", "texts"}});
+    ASSERT_TRUE(answer["ok"]) << answer.dump();
+    const Json& limits = answer["limits"];
+    ASSERT_TRUE(limits["maxNodes"].is_number_integer()) << answer.dump();
+    EXPECT_EQ(limits["maxNodes"], 16);
+    EXPECT_EQ(limits["defaultClockPpm"], "100");
+    Json nodes = Json::array();
+    for (int i = 0; i <= limits["maxNodes"].get<int>(); ++i) nodes.push_back({{"name", "n" + std::to_string(i)}, {"oscillator", "16"}});
+    Json request = Request("plan", Parameters{});
+    request["nodes"] = nodes;
+    const Json refused = Ask(request);
+    EXPECT_FALSE(refused["ok"]) << refused.dump();
+    EXPECT_NE(refused.dump().find("1 ~ 16 nodes"), std::string::npos) << refused.dump();
+    nodes.erase(nodes.end() - 1);
+    request["nodes"] = nodes;
+    EXPECT_NE(Ask(request).dump().find("\"plan\""), std::string::npos);
+}
+
 // The register check reads bytes as quillon-calc --decode does and says the
 // same: the row, its lines, the rules broken, every export.
 TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {

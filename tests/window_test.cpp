@@ -94,6 +94,8 @@ private slots:
     void screenReadersNameEachControl();
     void busBoxesExplainThemselves_data();
     void busBoxesExplainThemselves();
+    void busBoxTipsInEachLanguage_data();
+    void busBoxTipsInEachLanguage();
     void tableIsReadableByScreenReaders();
     void webAddresses_data();
     void webAddresses();
@@ -846,6 +848,53 @@ void WindowTest::busBoxesExplainThemselves() {
     QCOMPARE(QToolTip::text(), description);
     QToolTip::hideText();
     QCOMPARE(combo->toolTip(), t.form.findChild<QLabel*>(QString("Label%1").arg(box.mid(5).toInt() + 6))->toolTip());
+}
+
+void WindowTest::busBoxTipsInEachLanguage_data() {
+    QTest::addColumn<calc::Language>("language");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("tip");
+    const auto zh = calc::Language::Chinese;
+    const auto en = calc::Language::English;
+    QTest::newRow("length") << zh << "Combo4"
+                            << "要覆盖的总线长度 (m)，0 ~ 10000 m。\n传播段须不短于往返时间 2 × (5 ns/m × 长度 + "
+                               "环路延迟)。\n留空为 0 m。";
+    QTest::newRow("loop delay") << zh << "Combo5"
+                                << "一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，\n加上控制器自身的延迟，"
+                                   "典型值 150 ns。\n按最坏情况设计时，请填收发器的最大值加控制器的延迟。";
+    QTest::newRow("sample point") << zh << "Combo6"
+                                  << "总线上其他节点 (网络) 使用的采样点，50 ~ 100 %。\n自动：该波特率的常用采样点。\n"
+                                     "推荐取采样点最接近它的一行；它不是表中的采样点列。";
+    QTest::newRow("length, English")
+        << en << "Combo4"
+        << "The length of the bus to cover (m), 0 ~ 10000 m.\nThe propagation segment must last the round "
+           "trip 2 × (5 ns/m × length + loop delay).\nEmpty means 0 m.";
+    QTest::newRow("loop delay, English")
+        << en << "Combo5"
+        << "One node's loop delay (ns): from TXD through the transceiver to the bus and back to RXD,\nplus the "
+           "controller's own delay; typically 150 ns.\nFor a worst-case design, type the transceiver's maximum "
+           "plus the controller's delays.";
+    QTest::newRow("sample point, English")
+        << en << "Combo6"
+        << "The sample point the other nodes on the bus (the network) use, 50 ~ 100 %.\nAuto: the usual point "
+           "for the rate.\nThe recommendation takes the row nearest it; it is not the table's Sample point column.";
+}
+
+// A bus box's tip names its limits, filled into the translated sentence
+// whole: no placeholder left, none filled twice.
+void WindowTest::busBoxTipsInEachLanguage() {
+    QFETCH(calc::Language, language);
+    QFETCH(QString, box);
+    QFETCH(QString, tip);
+    QVERIFY(translations::Install(language));
+    {
+        FormUnderTest t;
+        QVERIFY(t.ShowActive());
+        auto* combo = t.form.findChild<QComboBox*>(box);
+        QVERIFY(combo != nullptr);
+        QCOMPARE(combo->toolTip(), tip);
+    }
+    QVERIFY(translations::Install(calc::Language::Chinese));
 }
 
 void WindowTest::readingNotes_data() {

@@ -390,7 +390,13 @@ Json TextsAction() {
         Json& in = texts[LanguageCode(language)];
         for (const auto& [name, id] : kSharedTexts) in[name] = calc::Pattern(id, language);
     }
-    return Object({{"ok", true}, {"texts", std::move(texts)}});
+    // The limits the page's own controls and texts name, from the constants
+    // the plan checks them with.
+    Json limits = Object({
+        {"maxNodes", calc::MaxNetworkNodes},
+        {"defaultClockPpm", calc::FormatTrimmed(calc::DefaultClockTolerance * 1e6, 6)},
+    });
+    return Object({{"ok", true}, {"texts", std::move(texts)}, {"limits", std::move(limits)}});
 }
 
 // The table of a "calculate" request, or its refusal.

@@ -1,7 +1,8 @@
 // Finishes the site that CMake has put into BUILD/site (the module, the
 // icons and a copy of web/site) and writes the one-file page:
 // - BUILD/site/texts.js: the texts the window shows too, asked of the
-//   module, whose catalogue holds them (the page's own texts import it);
+//   module, whose catalogue holds them (the page's own texts import it), and
+//   the limits the page's own controls and texts name, from the module's constants;
 // - BUILD/site/index.html: the labels' script inline, so the first paint
 //   shows the finished form in the reader's language;
 // - BUILD/site/sw.js: the service worker with the list of the site's files
@@ -146,7 +147,9 @@ export async function sharedTexts(site) {
   return (
     "// Written by the build from the calculation module's catalogue: the texts\n" +
     "// the window shows too, by language.\n" +
-    `export const SHARED = ${JSON.stringify(answer.texts, null, 2)};\n`
+    `export const SHARED = ${JSON.stringify(answer.texts, null, 2)};\n` +
+    "// The limits the page's own controls and texts name.\n" +
+    `export const LIMITS = ${JSON.stringify(answer.limits, null, 2)};\n`
   );
 }
 

@@ -4,6 +4,7 @@
 #include "form1.h"
 
 #include "buildsettings.h"
+#include "bus.h"
 #include "choices.h"
 #include "controls.h"
 #include "messages.h"
@@ -293,11 +294,16 @@ void Form1::BindControls() {
     const std::pair<QLabel*, FitComboBox*> bus[] = {
         {busLengthLabel, busLengthBox}, {loopDelayLabel, loopDelayBox}, {samplePointLabel, samplePointBox}};
     const QString busTexts[] = {
-        tr("要覆盖的总线长度 (m)，0 ~ 10000 m。\n传播段须不短于往返时间 2 × (5 ns/m × 长度 + 环路延迟)。\n留空为 0 m。"),
-        tr("一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，\n加上控制器自身的延迟，典型值 150 ns。\n"
-           "按最坏情况设计时，请填收发器的最大值加控制器的延迟。"),
-        tr("总线上其他节点 (网络) 使用的采样点，50 ~ 100 %。\n自动：该波特率的常用采样点。\n"
-           "推荐取采样点最接近它的一行；它不是表中的采样点列。"),
+        tr("要覆盖的总线长度 (m)，0 ~ %1 m。\n传播段须不短于往返时间 2 × (%2 ns/m × 长度 + 环路延迟)。\n留空为 %3 m。")
+            .arg(FromUtf8(calc::FormatTrimmed(calc::MaxBusLengthM, 6)), FromUtf8(calc::LineDelayText()),
+                 FromUtf8(std::string(calc::DefaultBusLengthText))),
+        tr("一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，\n加上控制器自身的延迟，典型值 %1 ns。\n"
+           "按最坏情况设计时，请填收发器的最大值加控制器的延迟。")
+            .arg(FromUtf8(std::string(calc::DefaultLoopDelayText))),
+        tr("总线上其他节点 (网络) 使用的采样点，%1 ~ %2 %。\n自动：该波特率的常用采样点。\n"
+           "推荐取采样点最接近它的一行；它不是表中的采样点列。")
+            .arg(FromUtf8(calc::FormatTrimmed(calc::MinNetworkSamplePointPercent, 6)),
+                 FromUtf8(calc::FormatTrimmed(calc::MaxNetworkSamplePointPercent, 6))),
     };
     for (std::size_t i = 0; i < std::size(bus); ++i) {
         bus[i].first->setToolTip(busTexts[i]);

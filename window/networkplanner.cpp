@@ -95,7 +95,8 @@ void NetworkPlanner::CreateNodeList() {
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
     nodesTable->horizontalHeaderItem(kLoopDelay)->setToolTip(tr("这个节点自己的环路延迟；空：主窗口的环路延迟"));
     nodesTable->horizontalHeaderItem(kClock)->setToolTip(
-        tr("这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值"));
+        tr("这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±%1 ppm，普通晶振的典型值")
+            .arg(FromUtf8(calc::FormatTrimmed(calc::DefaultClockTolerance * 1e6, 6))));
     nodesTable->verticalHeader()->setVisible(false);
     nodesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     nodesTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -413,7 +414,7 @@ QString NetworkPlanner::ParametersText() const {
     const auto bus = calc::MakeBusRequest(length, loop, point);
     if (!bus) return FromUtf8(calc::BusRefusalMessage(bus.error(), length, loop, point, language_));
     const auto number = [](double value) { return FromUtf8(calc::FormatTrimmed(value, 6)); };
-    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±1 %") : tr("精确");
+    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±%1 %").arg(FromUtf8(calc::TolerancePercentText())) : tr("精确");
     const QString samplePoint = bus->NetworkSamplePointPercent
                                     ? number(*bus->NetworkSamplePointPercent) + " %"
                                     : FromUtf8(std::string(calc::AutoSamplePointText(language_)));

@@ -1,11 +1,11 @@
 // The network planner's texts by language: its own, and those the window's
 // planner shows too, from the module's catalogue (texts.js).
 
-import { SHARED } from "./texts.js";
+import { LIMITS, SHARED } from "./texts.js";
 
 const OWN = {
   zh: {
-    hint: "每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择)、它自己的环路延迟 (ns；留空则用上面的) 和时钟容差 (ppm 或 %；留空为 ±100 ppm，普通晶振)。按上面的波特率、误差范围与总线规划。",
+    hint: `每个节点一行：名称、晶振频率 (MHz)、必须保留的寄存器值 (如 03 BC 01；留空则由规划选择)、它自己的环路延迟 (ns；留空则用上面的) 和时钟容差 (ppm 或 %；留空为 ±${LIMITS.defaultClockPpm} ppm，普通晶振)。按上面的波特率、误差范围与总线规划。`,
     bytes: "固定寄存器值",
     nodeLabel: (n, what) => `节点 ${n} 的${what}`,
     add: "添加节点",
@@ -13,7 +13,7 @@ const OWN = {
     removeLabel: (n) => `删除节点 ${n}`,
   },
   en: {
-    hint: "One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned), its own loop delay in ns (empty: the one above) and its clock tolerance in ppm or % (empty: ±100 ppm, a plain crystal). Planned at the bit rate, tolerance and bus above.",
+    hint: `One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01; empty: planned), its own loop delay in ns (empty: the one above) and its clock tolerance in ppm or % (empty: ±${LIMITS.defaultClockPpm} ppm, a plain crystal). Planned at the bit rate, tolerance and bus above.`,
     bytes: "Fixed bytes",
     nodeLabel: (n, what) => `Node ${n}: ${what}`,
     add: "Add node",

@@ -43,26 +43,26 @@
         <translation>No row of the table has this timing.</translation>
     </message>
     <message>
-        <source>要覆盖的总线长度 (m)，0 ~ 10000 m。
-传播段须不短于往返时间 2 × (5 ns/m × 长度 + 环路延迟)。
-留空为 0 m。</source>
-        <translation>The length of the bus to cover (m), 0 ~ 10000 m.
-The propagation segment must last the round trip 2 × (5 ns/m × length + loop delay).
-Empty means 0 m.</translation>
+        <source>要覆盖的总线长度 (m)，0 ~ %1 m。
+传播段须不短于往返时间 2 × (%2 ns/m × 长度 + 环路延迟)。
+留空为 %3 m。</source>
+        <translation>The length of the bus to cover (m), 0 ~ %1 m.
+The propagation segment must last the round trip 2 × (%2 ns/m × length + loop delay).
+Empty means %3 m.</translation>
     </message>
     <message>
         <source>一个节点的环路延迟 (ns)：从 TXD 经收发器到总线再回到 RXD，
-加上控制器自身的延迟，典型值 150 ns。
+加上控制器自身的延迟，典型值 %1 ns。
 按最坏情况设计时，请填收发器的最大值加控制器的延迟。</source>
         <translation>One node&apos;s loop delay (ns): from TXD through the transceiver to the bus and back to RXD,
-plus the controller&apos;s own delay; typically 150 ns.
+plus the controller&apos;s own delay; typically %1 ns.
 For a worst-case design, type the transceiver&apos;s maximum plus the controller&apos;s delays.</translation>
     </message>
     <message>
-        <source>总线上其他节点 (网络) 使用的采样点，50 ~ 100 %。
+        <source>总线上其他节点 (网络) 使用的采样点，%1 ~ %2 %。
 自动：该波特率的常用采样点。
 推荐取采样点最接近它的一行；它不是表中的采样点列。</source>
-        <translation>The sample point the other nodes on the bus (the network) use, 50 ~ 100 %.
+        <translation>The sample point the other nodes on the bus (the network) use, %1 ~ %2 %.
 Auto: the usual point for the rate.
 The recommendation takes the row nearest it; it is not the table&apos;s Sample point column.</translation>
     </message>
@@ -126,8 +126,8 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>Close</translation>
     </message>
     <message>
-        <source>±1 %</source>
-        <translation>±1 %</translation>
+        <source>±%1 %</source>
+        <translation>±%1 %</translation>
     </message>
     <message>
         <source>精确</source>
@@ -146,8 +146,8 @@ The recommendation takes the row nearest it; it is not the table&apos;s Sample p
         <translation>One node a row: its name, its oscillator in MHz, the register bytes it must keep (such as 03 BC 01, or empty) and its own loop delay in ns (or empty). Type to edit; Insert adds a node, Delete removes one.</translation>
     </message>
     <message>
-        <source>这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值</source>
-        <translation>This node&apos;s clock tolerance: ppm (a crystal) or % (a ceramic resonator); empty: ±100 ppm, a plain crystal&apos;s typical figure</translation>
+        <source>这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±%1 ppm，普通晶振的典型值</source>
+        <translation>This node&apos;s clock tolerance: ppm (a crystal) or % (a ceramic resonator); empty: ±%1 ppm, a plain crystal&apos;s typical figure</translation>
     </message>
 </context>
 <context>
