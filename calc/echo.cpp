@@ -45,9 +45,9 @@ std::string AsciiBlanks(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         // Runs of ASCII are copied whole.
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
+        if (text::IsAscii(text[i])) {
             std::size_t j = i + 1;
-            while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+            while (j < text.size() && text::IsAscii(text[j])) ++j;
             out.append(text.substr(i, j - i));
             i = j;
             continue;

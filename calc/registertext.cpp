@@ -2443,8 +2443,7 @@ bool LooksLikeCode(std::string_view text) {
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadRegisterSets(std::string_view original) {
     // Chinese input methods' blanks and comma read as ASCII ones, a byte
     // order mark as a blank; character positions stay the same.
-    const bool ascii = std::all_of(original.begin(), original.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(original.begin(), original.end(), text::IsAscii);
     const std::string normal = ascii ? std::string() : AsciiBlanks(original);
     const std::string_view text = ascii ? original : std::string_view(normal);
     if (std::all_of(text.begin(), text.end(), IsBlank)) {

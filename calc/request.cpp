@@ -151,7 +151,7 @@ namespace {
 // U+00A0, U+FF0C) read as ASCII ones; length is then in the text as
 // AsciiBlanks gives it.
 double ScanBlanks(std::string_view text, bool& hasDigits, std::size_t& length) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (std::all_of(text.begin(), text.end(), text::IsAscii)) {
         return Scan(text, hasDigits, length);
     }
     const std::string ascii = AsciiBlanks(text);

@@ -35,6 +35,9 @@ constexpr bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
 
+// A byte below 0x80: a character of its own in UTF-8. Example: IsAscii('~') and !IsAscii('\xE8').
+constexpr bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 // A letter or a digit. Example: IsAlnum('0') and !IsAlnum('_').
 constexpr bool IsAlnum(char c) { return IsLetter(c) || IsDigit(c); }
 

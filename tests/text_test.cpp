@@ -49,6 +49,7 @@ TEST(TextClasses, MatchCInTheCLocaleForEveryByte) {
         EXPECT_EQ(text::IsLetter(c), std::isalpha(b) != 0);
         EXPECT_EQ(text::IsAlnum(c), std::isalnum(b) != 0);
         EXPECT_EQ(text::IsFileBlank(c), std::isspace(b) != 0);
+        EXPECT_EQ(text::IsAscii(c), b < 0x80);
         EXPECT_EQ(static_cast<unsigned char>(text::ToUpper(c)), std::toupper(b));
         EXPECT_EQ(static_cast<unsigned char>(text::ToLower(c)), std::tolower(b));
         const int hex = std::isdigit(b) ? b - '0' : std::isxdigit(b) ? std::tolower(b) - 'a' + 10 : -1;
