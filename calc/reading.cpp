@@ -6,6 +6,7 @@
 #include "text.h"
 #include "timing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -131,7 +132,8 @@ std::optional<NoteParts> PartsOfNote(Box box, std::string_view original, Languag
     bool unitOnly = unreadText.empty();
     for (std::string_view unit : reading.units) unitOnly = unitOnly || text::EqualsNoCase(unreadText, unit);
     if (!unitOnly) {
-        const std::size_t first = rest.find_first_not_of(" \t\n");
+        const auto first =
+            static_cast<std::size_t>(std::find_if_not(rest.begin(), rest.end(), IsSkipped) - rest.begin());
         clauses.push_back(Say(Msg::ReadStopped, language, {FirstCharacter(rest.substr(first))}));
         // "83,333": a decimal comma, where only a point continues the number.
         const std::string_view after = rest.substr(first + 1);
