@@ -829,8 +829,8 @@ std::string CommentText(std::string_view comment) {
         std::size_t cut = out.rfind(' ', 60);
         out.resize(cut == std::string::npos || cut < 20 ? 60 : cut);
         // A cut inside a UTF-8 sequence drops the sequence.
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80) != 0) {
-            const bool lead = (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0;
+        while (!out.empty() && !text::IsAscii(out.back())) {
+            const bool lead = !text::IsContinuationByte(out.back());
             out.pop_back();
             if (lead) break;
         }
