@@ -8,14 +8,8 @@
 namespace calc {
 namespace {
 
-bool NoGlyph(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
-}
-
-bool LooksBlank(char32_t c) {
-    return c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
-}
+// What a text of one character shows when it is one of these: nothing.
+bool LooksBlank(char32_t c) { return text::IsOtherWidthSpace(c) || c == 0x3000; }
 
 }  // namespace
 
@@ -30,7 +24,7 @@ std::string ShownInput(std::string_view text) {
             out.push_back(' ');
         } else if (!c.Valid) {
             out += text::kReplacementUtf8;
-        } else if (NoGlyph(c.Value) || (single && LooksBlank(c.Value))) {
+        } else if (text::IsGlyphless(c.Value) || (single && LooksBlank(c.Value))) {
             out += text::CodeName(c.Value);
         } else {
             out.append(text.substr(0, c.Length));

@@ -28,18 +28,13 @@ std::string WithoutSkipped(std::string_view text) {
     return out;
 }
 
-// Characters that show nothing, or that would reorder the note around them:
-// controls, invisible spaces and joiners, bidirectional controls, the byte
-// order mark.
-bool HasNoGlyph(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0xFEFF;
-}
+// Characters the note names by their code rather than show: those without a
+// glyph and the blanks of other widths, but not U+061C, which the note shows
+// as it stands.
+bool HasNoGlyph(char32_t c) { return (text::IsGlyphless(c) && c != 0x061C) || text::IsOtherWidthSpace(c); }
 
-// The blanks of other widths, which the quote shows as a plain one.
-bool IsSpace(char32_t c) {
-    return c == ' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
-}
+// The blanks the quote shows as a plain one.
+bool IsSpace(char32_t c) { return c == ' ' || text::IsOtherWidthSpace(c); }
 
 // The first character of a text as the note names it.
 std::string FirstCharacter(std::string_view text) {

@@ -95,6 +95,15 @@ std::string CodeName(char32_t c) {
     return "U+" + digits;
 }
 
+bool IsGlyphless(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+bool IsOtherWidthSpace(char32_t c) {
+    return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
+}
+
 namespace {
 
 bool InRanges(char32_t c, std::span<const std::pair<char32_t, char32_t>> ranges) {

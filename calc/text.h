@@ -125,6 +125,22 @@ void AppendUtf8(std::string& out, char32_t c);
 // hex digits. Example: CodeName(0xA0) == "U+00A0", CodeName(0x1F697) == "U+1F697".
 std::string CodeName(char32_t c);
 
+// ---- Characters without a glyph ---------------------------------------------------
+
+// Characters that show nothing, or that would reorder the text around them:
+// the C0 and C1 controls and U+007F, the soft hyphen U+00AD, the Arabic
+// letter mark U+061C, the zero-width spaces, joiners and direction marks
+// U+200B ... U+200F, the line and paragraph separators and the embeddings
+// U+2028 ... U+202E, the invisible operators and isolates U+2060 ... U+206F,
+// the byte order mark U+FEFF.
+// Example: IsGlyphless(0x202E) and IsGlyphless('\t') and !IsGlyphless(0xA0).
+bool IsGlyphless(char32_t c);
+
+// The blanks of other widths than a space's: U+00A0, U+2000 ... U+200A,
+// U+202F, U+205F. (Not U+3000, which is as wide as an ideograph.)
+// Example: IsOtherWidthSpace(0x2009) and !IsOtherWidthSpace(' ') and !IsOtherWidthSpace(0x3000).
+bool IsOtherWidthSpace(char32_t c);
+
 // ---- Width ----------------------------------------------------------------------
 
 // Whether a character shows two columns wide: the East Asian wide and

@@ -251,6 +251,31 @@ TEST(TextDecode, CodeNameHasAtLeastFourUpperCaseDigits) {
     EXPECT_EQ(text::CodeName(0x10FFFF), "U+10FFFF");
 }
 
+// ---- Characters without a glyph ----------------------------------------------------------
+
+TEST(TextGlyphs, GlyphlessAndOtherWidthSpaces) {
+    struct Case {
+        char32_t c;
+        bool glyphless;
+        bool otherWidthSpace;
+    };
+    for (const Case& c : {Case{0x00, true, false}, Case{'\t', true, false}, Case{0x1F, true, false},
+                          Case{' ', false, false}, Case{'~', false, false}, Case{0x7F, true, false},
+                          Case{0x85, true, false}, Case{0x9F, true, false}, Case{0xA0, false, true},
+                          Case{0xAD, true, false}, Case{0x061C, true, false}, Case{0x1FFF, false, false},
+                          Case{0x2000, false, true}, Case{0x200A, false, true}, Case{0x200B, true, false},
+                          Case{0x200E, true, false}, Case{0x200F, true, false}, Case{0x2010, false, false},
+                          Case{0x2027, false, false}, Case{0x2028, true, false}, Case{0x202E, true, false},
+                          Case{0x202F, false, true}, Case{0x205E, false, false}, Case{0x205F, false, true},
+                          Case{0x2060, true, false}, Case{0x2066, true, false}, Case{0x206F, true, false},
+                          Case{0x2070, false, false}, Case{0x3000, false, false}, Case{0xFEFF, true, false},
+                          Case{0xFFFD, false, false}, Case{0x8BEF, false, false}}) {
+        SCOPED_TRACE(text::CodeName(c.c));
+        EXPECT_EQ(text::IsGlyphless(c.c), c.glyphless);
+        EXPECT_EQ(text::IsOtherWidthSpace(c.c), c.otherWidthSpace);
+    }
+}
+
 // ---- Width ------------------------------------------------------------------------------
 
 struct WidthCase {
