@@ -2,6 +2,7 @@
 
 #include "explain.h"
 #include "messages.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +87,10 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
 
 DrawnBand& BandOf(BitDrawing& d, Segment kind) { return d.Bands[static_cast<std::size_t>(kind)]; }
 
-// Code points of a UTF-8 text with their byte ranges.
+// Code points of a UTF-8 text with their byte ranges; a byte that is not
+// UTF-8 counts as one U+FFFD.
 struct CodePoint {
-    std::uint32_t Value;
+    char32_t Value;
     std::size_t Begin;
     std::size_t End;
 };
@@ -96,18 +98,9 @@ struct CodePoint {
 std::vector<CodePoint> CodePoints(const std::string& text) {
     std::vector<CodePoint> out;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::uint32_t value = length == 1 ? lead
-                              : length == 2 ? lead & 0x1Fu
-                              : length == 3 ? lead & 0x0Fu
-                                            : lead & 0x07u;
-        std::size_t j = i + 1;
-        for (; j < i + length && j < text.size(); ++j) {
-            value = (value << 6) | (static_cast<unsigned char>(text[j]) & 0x3Fu);
-        }
-        out.push_back({value, i, j});
-        i = j;
+        const text::Utf8Char c = text::DecodeUtf8(text, i);
+        out.push_back({c.Value, i, i + c.Length});
+        i += c.Length;
     }
     return out;
 }
@@ -125,13 +118,9 @@ DrawRect Box(double x, double y, double w, double h, Ink fill) {
     return r;
 }
 
-bool IsWide(std::uint32_t cp) { return cp >= 0x2E80; }
-
-// Breaks a text into lines no wider than width: at blanks, and between wide
-// (CJK) characters, which need none.
 // The width of a code point, in em.
-double Ems(std::uint32_t c) {
-    if (IsWide(c)) return 1.0;
+double Ems(char32_t c) {
+    if (text::IsWide(c)) return 1.0;
     if (c >= 'A' && c <= 'Z') return 0.72;
     if (c >= '0' && c <= '9') return 0.64;
     return 0.62;
@@ -152,7 +141,7 @@ std::vector<std::string> Wrap(const std::string& text, double size, double width
     // last bit from EstimatedTextWidth's of the finished line.
     const double limit = width - 1e-9;
     for (const CodePoint& cp : CodePoints(text)) {
-        if ((IsWide(cp.Value) && !line.empty()) || cp.Value == ' ') {
+        if ((text::IsWide(cp.Value) && !line.empty()) || cp.Value == ' ') {
             lastBreak = line.size();
             emsAtBreak = ems;
             breakIsBlank = cp.Value == ' ';

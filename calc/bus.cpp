@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "messages.h"
 #include "shown.h"
+#include "text.h"
 
 #include <array>
 #include <cmath>
@@ -15,30 +16,10 @@ namespace {
 
 namespace chip = mcp2515;
 
-bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\n") == std::string_view::npos;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\n");
-    return text.substr(first, last - first + 1);
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // A box's value: its default when blank, else a finite number of 0 or more
 // that the text begins with.
 std::optional<double> ReadNonNegative(std::string_view text, double fallback) {
-    if (IsBlank(text)) return fallback;
+    if (text::IsLineBlankText(text)) return fallback;
     if (!BeginsWithNumber(text)) return std::nullopt;
     const double value = ReadNumber(text);
     if (!std::isfinite(value) || value < 0.0) return std::nullopt;
@@ -116,7 +97,7 @@ std::string BusRefusalMessage(BusError error, std::string_view lengthText,
                         ? Msg::BusWhyLongerThanCan
                         : Msg::BusWhyTooLarge;
     return Say(Msg::BusRefused, language,
-               {Pattern(box, language), ShownInput(TrimBlanks(typed)),
+               {Pattern(box, language), ShownInput(text::TrimLineBlanks(typed)),
                 Say(why, language, {SamplePointMin(), SamplePointMax()}),
                 BusErrorMessage(error, language)});
 }
@@ -126,9 +107,9 @@ std::string_view AutoSamplePointText(Language language) {
 }
 
 bool IsAutoSamplePoint(std::string_view text) {
-    const std::string_view trimmed = TrimBlanks(text);
+    const std::string_view trimmed = text::TrimLineBlanks(text);
     return trimmed.empty() ||
-           EqualsIgnoringAsciiCase(trimmed, AutoSamplePointText(Language::English)) ||
+           text::EqualsNoCase(trimmed, AutoSamplePointText(Language::English)) ||
            trimmed == AutoSamplePointText(Language::Chinese);
 }
 

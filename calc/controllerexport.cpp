@@ -3,6 +3,7 @@
 #include "bitdrawing.h"
 #include "explain.h"
 #include "messages.h"
+#include "text.h"
 #include "timing.h"
 
 #include <nlohmann/json.hpp>
@@ -116,8 +117,7 @@ std::string Summary(const Description& d, const Request& request, const Row& row
 bool NeedsShellQuotes(std::string_view name) {
     if (name.empty()) return true;
     for (const char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '.' || c == '_' || c == '-' || c == '@' || c == ':';
+        const bool plain = text::IsAlnum(c) || c == '.' || c == '_' || c == '-' || c == '@' || c == ':';
         if (!plain) return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "controllers.h"
 
+#include "text.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -471,10 +473,7 @@ std::optional<std::vector<std::uint32_t>> ReadValues(const Description& d, std::
         std::size_t digits = 0;
         while (i < text.size() && !separator(text[i])) {
             const char c = text[i];
-            int digit = -1;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            const int digit = text::HexValue(c);
             if (digit < 0 || digits >= 8) return std::nullopt;
             value = value * 16 + static_cast<std::uint64_t>(digit);
             ++digits;

@@ -1,5 +1,7 @@
 #include "decimal.h"
 
+#include "text.h"
+
 #include <cmath>
 #include <version>
 
@@ -18,7 +20,7 @@
 namespace calc {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using text::IsDigit;
 
 // Whether the literal has the form DecimalValue reads, and whether any of its
 // mantissa digits is not 0.

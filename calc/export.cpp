@@ -3,6 +3,7 @@
 #include "controller.h"
 #include "linuxcan.h"
 #include "messages.h"
+#include "text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -79,8 +80,7 @@ std::string Summary(const TimingRequest& request, const RowTexts& row, std::stri
 bool NeedsShellQuotes(std::string_view name) {
     if (name.empty()) return true;
     for (char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+        const bool plain = text::IsAlnum(c) || c == '-' || c == '_' || c == '.' ||
                            c == '@' || c == ':' || c == '+' || c == '/' || c == '%';
         if (!plain) return true;
     }
@@ -185,9 +185,8 @@ std::string CText(const TimingRequest& request, const TimingResult& result, cons
 std::string CPrefixWord(const CheckedSet& set) {
     std::string word;
     for (char c : set.Name) {
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (alnum) {
-            word.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        if (text::IsAlnum(c)) {
+            word.push_back(text::ToUpper(c));
         } else if (!word.empty() && word.back() != '_') {
             word.push_back('_');
         }

@@ -1,6 +1,7 @@
 #include "linuxcan.h"
 
 #include "messages.h"
+#include "text.h"
 
 namespace calc {
 
@@ -16,10 +17,8 @@ std::optional<std::string> InterfaceNameProblem(std::string_view name, Language 
             return Say(Msg::InterfaceCharacter, language,
                        {Say(Msg::QuoteOpen, language) + c + Say(Msg::QuoteClose, language)});
         }
-        if (c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
-            constexpr char kHex[] = "0123456789ABCDEF";
-            const std::string code = std::string("U+00") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF];
-            return Say(Msg::InterfaceCharacter, language, {code});
+        if (c == '\0' || text::IsFileBlank(c)) {
+            return Say(Msg::InterfaceCharacter, language, {text::CodeName(static_cast<unsigned char>(c))});
         }
     }
     return std::nullopt;

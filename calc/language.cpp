@@ -1,5 +1,7 @@
 #include "language.h"
 
+#include "text.h"
+
 #include <optional>
 
 namespace calc {
@@ -10,9 +12,8 @@ std::optional<Language> Named(std::string_view entry) {
     const std::size_t end = entry.find_first_of("-_.@");
     const std::string_view code = entry.substr(0, end);
     if (code.size() != 2) return std::nullopt;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const char a = lower(code[0]);
-    const char b = lower(code[1]);
+    const char a = text::ToLower(code[0]);
+    const char b = text::ToLower(code[1]);
     if (a == 'z' && b == 'h') return Language::Chinese;
     if (a == 'e' && b == 'n') return Language::English;
     return std::nullopt;

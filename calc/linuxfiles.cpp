@@ -3,6 +3,7 @@
 #include "export.h"
 #include "linuxcan.h"
 #include "messages.h"
+#include "text.h"
 
 #include <cmath>
 #include <string>
@@ -17,8 +18,7 @@ constexpr std::size_t kInterfaceNameMax = LinuxMaxInterfaceNameBytes;
 std::string ShellQuoted(std::string_view name) {
     bool plain = true;
     for (char c : name) {
-        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_' || c == '.' || c == '@' || c == '+' || c == '%');
+        plain = plain && (text::IsAlnum(c) || c == '-' || c == '_' || c == '.' || c == '@' || c == '+' || c == '%');
     }
     if (plain) return std::string(name);
     std::string out = "'";

@@ -5,11 +5,11 @@
 #include "export.h"
 #include "linuxcan.h"
 #include "messages.h"
+#include "text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,28 +42,20 @@ std::vector<Line> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
+        while (i < line.size() && text::IsFileBlank(line[i])) ++i;
         const std::size_t start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
+        while (i < line.size() && !text::IsFileBlank(line[i])) ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
 }
 
 bool AllDigits(std::string_view s) {
-    return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), text::IsDigit);
 }
 
 std::optional<long long> Decimal(std::string_view s) {
@@ -89,12 +81,6 @@ std::optional<long long> Permille(std::string_view s) {
         scale /= 10;
     }
     return v;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool Contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
@@ -283,10 +269,7 @@ std::optional<long long> IpU32(std::string_view s) {
     if (s.empty() || s.size() > 16) return std::nullopt;
     long long v = 0;
     for (char c : s) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        const int d = text::HexValue(c);
         if (d < 0 || d >= base) return std::nullopt;
         v = v * base + d;
     }
@@ -404,7 +387,7 @@ std::optional<long long> NetworkdSize(std::string_view s) {
         else if (unit == 'G') scale = 1000000000;
         if (scale != 1) s.remove_suffix(1);
     }
-    s = Trim(s);
+    s = text::TrimFileBlanks(s);
     const std::size_t point = s.find('.');
     const std::string_view whole = s.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
@@ -458,7 +441,7 @@ std::optional<long long> NetworkdNsec(std::string_view s) {
             break;
         }
     }
-    s = Trim(s);
+    s = text::TrimFileBlanks(s);
     const std::size_t point = s.find('.');
     const std::string_view whole = s.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
@@ -476,20 +459,20 @@ std::optional<long long> NetworkdNsec(std::string_view s) {
 
 std::optional<bool> NetworkdBoolean(std::string_view s) {
     for (std::string_view yes : {"1", "yes", "y", "true", "t", "on"}) {
-        if (EqualsNoCase(s, yes)) return true;
+        if (text::EqualsNoCase(s, yes)) return true;
     }
     for (std::string_view no : {"0", "no", "n", "false", "f", "off"}) {
-        if (EqualsNoCase(s, no)) return false;
+        if (text::EqualsNoCase(s, no)) return false;
     }
     return std::nullopt;
 }
 
 // "[CAN]", "[Match]": a section's name is a word.
 bool IsNetworkdSection(std::string_view line) {
-    line = Trim(line);
+    line = text::TrimFileBlanks(line);
     if (line.size() < 3 || line.front() != '[' || line.back() != ']') return false;
     const std::string_view name = line.substr(1, line.size() - 2);
-    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(name.begin(), name.end(), text::IsAlnum);
 }
 
 // The [CAN] keys networkd knows and this reader passes over.
@@ -538,7 +521,7 @@ std::vector<LinuxTiming> ReadNetworkd(const std::vector<Line>& lines) {
         given = {};
     };
     for (const Line& line : lines) {
-        const std::string_view text = Trim(line.text);
+        const std::string_view text = text::TrimFileBlanks(line.text);
         if (text.empty() || text.front() == '#' || text.front() == ';') continue;
         if (IsNetworkdSection(text)) {
             section = std::string(text.substr(1, text.size() - 2));
@@ -554,8 +537,8 @@ std::vector<LinuxTiming> ReadNetworkd(const std::vector<Line>& lines) {
         }
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(text.substr(0, equals));
-        const std::string_view value = Trim(text.substr(equals + 1));
+        const std::string_view key = text::TrimFileBlanks(text.substr(0, equals));
+        const std::string_view value = text::TrimFileBlanks(text.substr(equals + 1));
         if (section == "Match" && key == "Name") {
             const std::vector<std::string_view> names = Words(value);
             name = names.empty() ? std::string() : std::string(names.front());
@@ -607,11 +590,11 @@ std::vector<LinuxTiming> ReadNetworkd(const std::vector<Line>& lines) {
 }
 
 bool HasCanSection(const std::vector<Line>& lines) {
-    return std::any_of(lines.begin(), lines.end(), [](const Line& l) { return Trim(l.text) == "[CAN]"; });
+    return std::any_of(lines.begin(), lines.end(), [](const Line& l) { return text::TrimFileBlanks(l.text) == "[CAN]"; });
 }
 
 bool BeginsAsJson(std::string_view text) {
-    text = Trim(text);
+    text = text::TrimFileBlanks(text);
     return !text.empty() && (text.front() == '[' || text.front() == '{') && !IsNetworkdSection(SplitLines(text).front().text);
 }
 

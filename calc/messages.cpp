@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "text.h"
+
 #include <array>
 #include <cstddef>
 
@@ -790,7 +792,7 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
     out.reserve(pattern.size() + 16 * args.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
-        if (c == '{' && i + 2 < pattern.size() && pattern[i + 1] >= '0' && pattern[i + 1] <= '9' &&
+        if (c == '{' && i + 2 < pattern.size() && text::IsDigit(pattern[i + 1]) &&
             pattern[i + 2] == '}') {
             const auto n = static_cast<std::size_t>(pattern[i + 1] - '0');
             if (n < args.size()) out += *(args.begin() + n);

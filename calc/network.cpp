@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "reading.h"
 #include "shown.h"
+#include "text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -232,7 +233,7 @@ struct ErrorRank {
         for (const double e : values) {
             long long shown = 0;
             for (const char c : ShownErrorMagnitude(e)) {
-                if (c >= '0' && c <= '9') shown = shown * 10 + (c - '0');
+                if (text::IsDigit(c)) shown = shown * 10 + (c - '0');
             }
             rank.push_back(e == 0.0 ? 0 : 1 + shown);
         }
@@ -704,23 +705,21 @@ std::string MarginPercent(double fraction) { return FormatFixed(std::floor(fract
 
 bool IsNodeName(std::string_view name) {
     if (name.empty() || name.size() > MaxNodeNameLength) return false;
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    const auto letter = [](char c) { return text::IsLetter(c) || c == '_'; };
     if (!letter(name.front())) return false;
     return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
+                       [&](char c) { return letter(c) || text::IsDigit(c) || c == '-'; });
 }
 
 std::string DefaultNodeName(std::size_t index) { return "node" + std::to_string(index + 1); }
 
 namespace {
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\n") == std::string_view::npos; }
-
 // A node's name as its C defines begin: upper case, "-" as "_".
 std::string Upper(std::string_view name) {
     std::string out;
     for (char c : name) {
-        out.push_back(c == '-' ? '_' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+        out.push_back(c == '-' ? '_' : text::ToUpper(c));
     }
     return out;
 }
@@ -744,7 +743,7 @@ std::string_view BytesPart(std::string_view text) {
 }  // namespace
 
 std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::string_view text) {
-    if (IsBlank(text)) return std::optional<double>();
+    if (text::IsLineBlankText(text)) return std::optional<double>();
     const auto bad = std::unexpected(NodeTextError{NodeTextProblem::BadClock});
     if (!BeginsWithNumber(text)) return bad;
     const double value = ReadNumber(text);
@@ -752,7 +751,7 @@ std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::stri
     std::string unit;
     for (const char c : text.substr(ReadNumberLength(text))) {
         if (c == ' ' || c == '\t') continue;
-        unit.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        unit.push_back(text::ToLower(c));
     }
     double fraction = 0.0;
     if (unit.empty() || unit == "ppm") {
@@ -800,7 +799,7 @@ std::string CollidingNodesMessage(std::string_view one, std::string_view other, 
 }
 
 std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::string_view text) {
-    if (IsBlank(text)) return std::optional<double>();
+    if (text::IsLineBlankText(text)) return std::optional<double>();
     // The loop delay box's rules, with the bus's other boxes at their defaults.
     const auto bus = MakeBusRequest("", text, "");
     if (!bus) return std::unexpected(NodeTextError{NodeTextProblem::BadLoopDelay});
@@ -814,7 +813,7 @@ std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view clockText) {
     NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {},
                      .LoopDelayNs = {}};
-    if (!IsBlank(name)) {
+    if (!text::IsLineBlankText(name)) {
         if (!IsNodeName(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
         node.Name = std::string(name);
     }
@@ -823,7 +822,7 @@ std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
         return std::unexpected(NodeTextError{NodeTextProblem::BadOscillator});
     }
     node.OscillatorHz = *oscillator;
-    if (!IsBlank(bytesText)) {
+    if (!text::IsLineBlankText(bytesText)) {
         const auto bytes = ReadRegisterText(bytesText);
         if (!bytes) return std::unexpected(NodeTextError{NodeTextProblem::BadBytes, bytes.error()});
         node.FixedBytes = *bytes;
@@ -844,12 +843,12 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
         return std::unexpected(NodeTextError{NodeTextProblem::BadName});
     }
     const std::string_view name = named.empty() ? named : named.substr(0, named.size() - 1);
-    if (!name.empty() && IsBlank(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
+    if (!name.empty() && text::IsLineBlankText(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
     const std::size_t colon = rest.find(':');
     if (colon == std::string_view::npos) return MakeNode(name, rest, {}, index);
     // "16:" names bytes and gives none: that is refused, not read as free.
     const std::string_view bytes = rest.substr(colon + 1);
-    if (IsBlank(bytes)) {
+    if (text::IsLineBlankText(bytes)) {
         return std::unexpected(NodeTextError{NodeTextProblem::BadBytes,
                                              RegisterTextError{.Problem = RegisterTextProblem::Empty}});
     }

@@ -8,6 +8,7 @@
 #include "echo.h"
 #include "messages.h"
 #include "shown.h"
+#include "text.h"
 
 #include <optional>
 #include <utility>
@@ -40,8 +41,7 @@ std::string Quoted(std::string_view text, Language language) {
     int chars = 0;
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80 && chars++ == kMaxChars) break;  // a character starts
+        if (!text::IsContinuationByte(text[i]) && chars++ == kMaxChars) break;  // a character starts
     }
     // Shown by the one rule for echoed text: a bidirectional control is named.
     out += ShownInput(text.substr(0, i));

@@ -2,6 +2,7 @@
 // refusals are.
 
 #include "messages.h"
+#include "text.h"
 #include "timing.h"
 
 #include <cmath>
@@ -16,10 +17,7 @@ std::optional<std::string> RateRefusalMessage(std::string_view rateText, Languag
                     : rate == 0.0 ? Msg::RateWhyZero
                     : rate < 0.0  ? Msg::BusWhyNegative
                                   : Msg::BusWhyTooLarge;
-    const std::size_t first = rateText.find_first_not_of(" \t\n");
-    const std::size_t last = rateText.find_last_not_of(" \t\n");
-    const std::string_view typed = first == std::string_view::npos ? std::string_view()
-                                                                   : rateText.substr(first, last - first + 1);
+    const std::string_view typed = text::TrimLineBlanks(rateText);
     return Say(Msg::BusRefused, language,
                {Pattern(Msg::RateBox, language), typed, Pattern(why, language),
                 Pattern(Msg::RateOutOfRange, language)});

@@ -3,8 +3,10 @@
 #include "echo.h"
 
 #include "messages.h"
+#include "text.h"
 #include "timing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,9 +15,10 @@
 namespace calc {
 namespace {
 
+using text::IsDigit;
+
 // The characters ReadNumber skips wherever they stand.
-bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr auto IsSkipped = text::IsLineBlank;
 
 std::string WithoutSkipped(std::string_view text) {
     std::string out;
@@ -25,95 +28,20 @@ std::string WithoutSkipped(std::string_view text) {
     return out;
 }
 
-std::string_view TrimSkipped(std::string_view text) {
-    while (!text.empty() && IsSkipped(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSkipped(text.back())) text.remove_suffix(1);
-    return text;
-}
+// Characters the note names by their code rather than show: those without a
+// glyph and the blanks of other widths, but not U+061C, which the note shows
+// as it stands.
+bool HasNoGlyph(char32_t c) { return (text::IsGlyphless(c) && c != 0x061C) || text::IsOtherWidthSpace(c); }
 
-// One UTF-8 sequence at the start of a text: its code point and length in
-// bytes, or no code point for a byte that does not start a valid sequence
-// (length 1).
-struct CodePoint {
-    std::optional<char32_t> value;
-    std::size_t length;
-};
-
-CodePoint NextCodePoint(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, least = 0x10000;
-    } else {
-        return {std::nullopt, 1};
-    }
-    if (text.size() < length) return {std::nullopt, 1};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return {std::nullopt, 1};
-        value = (value << 6) | (byte(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not characters.
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return {std::nullopt, 1};
-    }
-    return {value, length};
-}
-
-// Characters that show nothing, or that would reorder the note around them:
-// controls, invisible spaces and joiners, bidirectional controls, the byte
-// order mark.
-bool HasNoGlyph(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0xFEFF;
-}
-
-// The blanks of other widths, which the quote shows as a plain one.
-bool IsSpace(char32_t c) {
-    return c == ' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// "U+00A0": how a character without a glyph is named.
-std::string CodeName(char32_t c) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    std::string digits;
-    for (char32_t v = c; v != 0 || digits.size() < 4; v >>= 4) digits.insert(digits.begin(), kHex[v & 0xF]);
-    return "U+" + digits;
-}
+// The blanks the quote shows as a plain one.
+bool IsSpace(char32_t c) { return c == ' ' || text::IsOtherWidthSpace(c); }
 
 // The first character of a text as the note names it.
 std::string FirstCharacter(std::string_view text) {
-    const CodePoint c = NextCodePoint(text);
-    if (!c.value) return CodeName(kReplacement);
-    if (HasNoGlyph(*c.value)) return CodeName(*c.value);
-    return std::string(text.substr(0, c.length));
+    const text::Utf8Char c = text::DecodeUtf8(text);
+    if (!c.Valid) return text::CodeName(text::kReplacement);
+    if (HasNoGlyph(c.Value)) return text::CodeName(c.Value);
+    return std::string(text.substr(0, c.Length));
 }
 
 // The text as the note quotes it: at most kQuotedCharacters characters, each
@@ -130,28 +58,20 @@ std::string Quoted(std::string_view text, Language language) {
             out += Pattern(Msg::Ellipsis, language);
             break;
         }
-        const CodePoint c = NextCodePoint(text);
-        if (IsSkipped(text.front()) || (c.value && IsSpace(*c.value))) {
+        const text::Utf8Char c = text::DecodeUtf8(text);
+        if (IsSkipped(text.front()) || (c.Valid && IsSpace(c.Value))) {
             out.push_back(' ');
-        } else if (!c.value || HasNoGlyph(*c.value)) {
-            AppendUtf8(out, kReplacement);
+        } else if (!c.Valid || HasNoGlyph(c.Value)) {
+            out += text::kReplacementUtf8;
         } else {
-            out.append(text.substr(0, c.length));
+            out.append(text.substr(0, c.Length));
         }
-        text.remove_prefix(c.length);
+        text.remove_prefix(c.Length);
         ++characters;
     }
     return out;
 }
 
-bool EqualsLowered(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
 
 struct BoxReading {
     Msg value;                            // how the value read is shown
@@ -205,9 +125,10 @@ std::optional<NoteParts> PartsOfNote(Box box, std::string_view original, Languag
     std::vector<std::string> clauses;
     std::string meant;
     bool unitOnly = unreadText.empty();
-    for (std::string_view unit : reading.units) unitOnly = unitOnly || EqualsLowered(unreadText, unit);
+    for (std::string_view unit : reading.units) unitOnly = unitOnly || text::EqualsNoCase(unreadText, unit);
     if (!unitOnly) {
-        const std::size_t first = rest.find_first_not_of(" \t\n");
+        const auto first =
+            static_cast<std::size_t>(std::find_if_not(rest.begin(), rest.end(), IsSkipped) - rest.begin());
         clauses.push_back(Say(Msg::ReadStopped, language, {FirstCharacter(rest.substr(first))}));
         // "83,333": a decimal comma, where only a point continues the number.
         const std::string_view after = rest.substr(first + 1);
@@ -237,7 +158,7 @@ std::optional<NoteParts> PartsOfNote(Box box, std::string_view original, Languag
         }
     }
     if (clauses.empty()) return std::nullopt;
-    return NoteParts{.quoted = Quoted(TrimSkipped(text), language),
+    return NoteParts{.quoted = Quoted(text::TrimLineBlanks(text), language),
                      .value = Say(reading.value, language, {value}),
                      .why = Join(clauses, Msg::ReadClauseBreak, language),
                      .meant = meant.empty() ? value : meant};

@@ -2,6 +2,7 @@
 
 #include "echo.h"
 #include "messages.h"
+#include "text.h"
 #include "timing.h"
 
 #include <algorithm>
@@ -19,43 +20,25 @@ namespace chip = mcp2515;
 
 constexpr chip::Registers kRegisterAddresses = chip::RegisterAddresses;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+using text::IsDigit;
+using text::IsHexDigit;
+using text::IsLetter;
+using text::IsLower;
+using text::IsUpper;
+using text::StartsWithNoCase;
+using text::ToUpper;
+
+// The blanks between the words of a pasted text.
+constexpr auto IsBlank = text::IsFileBlank;
 bool IsSeparator(char c) { return IsBlank(c) || c == ','; }
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Upper(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
 
 bool SameBytes(const chip::Registers& a, const chip::Registers& b) {
     return a.cnf1 == b.cnf1 && a.cnf2 == b.cnf2 && a.cnf3 == b.cnf3;
 }
 
-// The 1-based character (code point) at a byte offset of a UTF-8 text.
-std::size_t CharacterAt(std::string_view text, std::size_t offset) {
-    std::size_t characters = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
-    }
-    return characters;
-}
-
 RegisterTextError At(RegisterTextProblem problem, std::string_view text, std::size_t offset) {
-    return RegisterTextError{.Problem = problem, .Position = CharacterAt(text, offset)};
+    return RegisterTextError{.Problem = problem, .Position = text::CharacterAt(text, offset)};
 }
 
 using BytesResult = std::expected<chip::Registers, RegisterTextError>;
@@ -116,7 +99,7 @@ BytesResult ReadBytes(std::string_view text) {
         if (!prefixed && count == 6 && bytes.empty()) {
             // Six digits in one word are the three bytes; nothing may follow.
             for (std::size_t k = 0; k < 6; k += 2) {
-                bytes.push_back(HexValue(text[digits + k]) * 16 + HexValue(text[digits + k + 1]));
+                bytes.push_back(text::HexValue(text[digits + k]) * 16 + text::HexValue(text[digits + k + 1]));
             }
             std::size_t rest = j;
             while (rest < end && IsSeparator(text[rest])) ++rest;
@@ -130,7 +113,7 @@ BytesResult ReadBytes(std::string_view text) {
             if (j - first > 2) return std::unexpected(At(RegisterTextProblem::ByteTooLarge, text, start));
         }
         int value = 0;
-        for (std::size_t k = digits; k < j; ++k) value = value * 16 + HexValue(text[k]);
+        for (std::size_t k = digits; k < j; ++k) value = value * 16 + text::HexValue(text[k]);
         if (value > 0xFF) return std::unexpected(At(RegisterTextProblem::ByteTooLarge, text, start));
         bytes.push_back(value);
         commaAllowed = true;
@@ -184,7 +167,7 @@ std::size_t NumberEnd(std::string_view text, std::size_t i) {
         const char d = text[j];
         if (IsNameChar(d) || d == '.') {
             ++j;
-        } else if ((d == '+' || d == '-') && (Upper(text[j - 1]) == 'E' || Upper(text[j - 1]) == 'P')) {
+        } else if ((d == '+' || d == '-') && (ToUpper(text[j - 1]) == 'E' || ToUpper(text[j - 1]) == 'P')) {
             ++j;
         } else if (d == '\'' && j + 1 < n && IsNameChar(text[j + 1])) {
             ++j;
@@ -313,12 +296,12 @@ Value ReadLiteral(std::string_view literal) {
     while (end < t.size() && (base == 16 ? IsHexDigit(t[end]) : IsDigit(t[end]))) ++end;
     const std::string_view body = t.substr(0, end);
     const std::string_view suffix = t.substr(end);
-    if (!suffix.empty() && (suffix[0] == '.' || (base != 16 && Upper(suffix[0]) == 'E') ||
-                            (base == 16 && Upper(suffix[0]) == 'P'))) {
+    if (!suffix.empty() && (suffix[0] == '.' || (base != 16 && ToUpper(suffix[0]) == 'E') ||
+                            (base == 16 && ToUpper(suffix[0]) == 'P'))) {
         return {0, ValueProblem::NotInteger};
     }
     std::string upper;
-    for (char c : suffix) upper.push_back(Upper(c));
+    for (char c : suffix) upper.push_back(ToUpper(c));
     // C's and C#'s suffixes, and Rust's integer types.
     static constexpr std::string_view kSuffixes[] = {"",    "U",   "L",   "UL",   "LU",    "LL",   "ULL",
                                                      "LLU", "U8",  "I8",  "U16",  "I16",   "U32",  "I32",
@@ -329,7 +312,7 @@ Value ReadLiteral(std::string_view literal) {
     long long number = 0;
     bool tooLarge = false;
     for (char c : body) {
-        const int digit = HexValue(c);
+        const int digit = text::HexValue(c);
         if (digit >= base) return {0, ValueProblem::BadDigit};
         number = number * base + digit;
         if (number > 0xFF) {
@@ -727,9 +710,6 @@ struct RegisterWord {
     std::string Key() const { return std::string(prefix) + '\x01' + std::string(suffix); }
 };
 
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-
 // The first register word of name that begins at or after from, if any.
 std::optional<RegisterWord> RegisterWordFrom(std::string_view name, std::size_t from) {
     for (std::size_t i = from; i + 4 <= name.size(); ++i) {
@@ -743,19 +723,19 @@ std::optional<RegisterWord> RegisterWordFrom(std::string_view name, std::size_t 
         // standing at such a start.
         const auto starts = [&](std::size_t at) {
             if (at == 0 || name[at - 1] == '_') return true;
-            return IsUpperLetter(name[at]) && (IsLower(name[at - 1]) || IsDigit(name[at - 1]));
+            return IsUpper(name[at]) && (IsLower(name[at - 1]) || IsDigit(name[at - 1]));
         };
         std::size_t start = i;
         bool begins = starts(i);
-        if (!begins && i > 0 && Upper(name[i - 1]) == 'R' && starts(i - 1) &&
-            (IsUpperLetter(name[i - 1]) == IsUpperLetter(name[i]))) {
+        if (!begins && i > 0 && ToUpper(name[i - 1]) == 'R' && starts(i - 1) &&
+            (IsUpper(name[i - 1]) == IsUpper(name[i]))) {
             start = i - 1;
             begins = true;
         }
         if (!begins) continue;
         // Where it ends: the name's end, a "_", or the next hump.
         const std::size_t end = i + 4;
-        const bool ends = end == name.size() || name[end] == '_' || IsUpperLetter(name[end]);
+        const bool ends = end == name.size() || name[end] == '_' || IsUpper(name[end]);
         if (!ends) continue;
         return RegisterWord{word[3] - '0', name.substr(0, start), name.substr(end), end};
     }
@@ -803,28 +783,15 @@ int RegisterOfComment(std::string_view comment) {
 std::string ValidUtf8(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(i);
-        std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                             : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (byte(i + k) & 0xC0) == 0x80;
-            cp = (cp << 6) | (byte(i + k) & 0x3F);
-        }
-        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && cp >= kMin[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (valid && (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0))) {
+        const text::Utf8Char c = text::DecodeUtf8(text, i);
+        if (!c.Valid) {
+            out += text::kReplacementUtf8;
+        } else if (c.Value < 0x20 || c.Value == 0x7F || (c.Value >= 0x80 && c.Value < 0xA0)) {
             out.push_back(' ');
-            i += length;
-        } else if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
         } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
+            out.append(text.substr(i, c.Length));
         }
+        i += c.Length;
     }
     return out;
 }
@@ -861,8 +828,8 @@ std::string CommentText(std::string_view comment) {
         std::size_t cut = out.rfind(' ', 60);
         out.resize(cut == std::string::npos || cut < 20 ? 60 : cut);
         // A cut inside a UTF-8 sequence drops the sequence.
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80) != 0) {
-            const bool lead = (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0;
+        while (!out.empty() && !text::IsAscii(out.back())) {
+            const bool lead = !text::IsContinuationByte(out.back());
             out.pop_back();
             if (lead) break;
         }
@@ -908,7 +875,7 @@ Claims ClaimsOfCode(std::string_view text) {
         std::size_t k = j;
         while (k < text.size() && IsLetter(text[k])) ++k;
         std::string suffix;
-        for (std::size_t m = j; m < k; ++m) suffix.push_back(Upper(text[m]));
+        for (std::size_t m = j; m < k; ++m) suffix.push_back(ToUpper(text[m]));
         i = j;
         if (!(suffix.empty() || suffix == "UL" || suffix == "L" || suffix == "U" || suffix == "F" || suffix == "ULL")) {
             continue;
@@ -1326,7 +1293,7 @@ int Parser::RegisterOfElement(const Tokens& element, const Group& g) const {
     }
     if (element.size() == 1 && last->kind == TokenKind::Number) {
         std::string lower;
-        for (char c : g.callee) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+        for (char c : g.callee) lower.push_back(text::ToLower(c));
         if (lower.find("write") == std::string::npos && lower.find("reg") == std::string::npos &&
             lower.find("set") == std::string::npos) {
             return 0;
@@ -1350,7 +1317,7 @@ bool IsWriteInstruction(const Tokens& element) {
     }
     if (t->kind != TokenKind::Name) return false;
     std::string upper;
-    for (char c : t->text) upper.push_back(Upper(c));
+    for (char c : t->text) upper.push_back(ToUpper(c));
     return upper.find("WRITE") != std::string::npos && !RegisterWordFrom(t->text, 0);
 }
 
@@ -1855,7 +1822,7 @@ void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
             const Token* last = it->second[e].back();
             if (last->kind == TokenKind::Number) {
                 std::string literal(last->text);
-                while (!literal.empty() && IsLetter(literal.back()) && Upper(literal.back()) != 'E') literal.pop_back();
+                while (!literal.empty() && IsLetter(literal.back()) && ToUpper(literal.back()) != 'E') literal.pop_back();
                 const double value = ReadNumber(literal);
                 if (value >= 2e6 && value <= 1e8 && !siblingOscillator) siblingOscillator = value;
                 else if (value >= 1e3 && value <= 1e6 && !siblingRate) siblingRate = value;
@@ -1997,7 +1964,7 @@ std::expected<RegisterSet, RegisterTextError> SetOfDefines(const Pending& set, c
         const Value v = Evaluate(d->value, DefineLookup{&byName, d->offset});
         if (v.problem != ValueProblem::None) {
             return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::BadValue,
-                                                     .Position = CharacterAt(text, d->offset),
+                                                     .Position = text::CharacterAt(text, d->offset),
                                                      .Line = d->line,
                                                      .Register = reg,
                                                      .Name = std::string(d->name),
@@ -2109,8 +2076,8 @@ std::string LooseKey(const std::string& key) {
     };
     for (std::size_t i = 0; i < key.size(); ++i) {
         const char c = key[i];
-        if (!IsNameChar(c) || c == '_' || (IsUpperLetter(c) && i > 0 && IsLower(key[i - 1]))) flush();
-        if (IsNameChar(c) && c != '_') word.push_back(Upper(c));
+        if (!IsNameChar(c) || c == '_' || (IsUpper(c) && i > 0 && IsLower(key[i - 1]))) flush();
+        if (IsNameChar(c) && c != '_') word.push_back(ToUpper(c));
     }
     flush();
     return out;
@@ -2309,13 +2276,10 @@ std::string Quote(std::string_view text, std::size_t position, Language language
     // The character at the 1-based position, as UTF-8.
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (text::IsContinuationByte(text[i])) continue;
         if (++characters == position) {
             std::size_t length = 1;
-            while (i + length < text.size() &&
-                   (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
-                ++length;
-            }
+            while (i + length < text.size() && text::IsContinuationByte(text[i + length])) ++length;
             std::string shown(text.substr(i, length));
             if (shown == "\n" || shown == "\r" || shown == "\t") shown = " ";
             shown = ShownInput(shown);
@@ -2330,7 +2294,7 @@ std::string Quote(std::string_view text, std::size_t position, Language language
 std::string WordAt(std::string_view text, std::size_t position) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (text::IsContinuationByte(text[i])) continue;
         if (++characters == position) {
             std::size_t j = i;
             while (j < text.size() && !IsSeparator(text[j]) && text[j] != '}' && j - i < 24) ++j;
@@ -2409,7 +2373,7 @@ Claims ClaimsOf(std::string_view name) {
         if (const auto number = NumberAt(name, i)) {
             std::size_t k = number->second;
             // "33K3": a rate in kbps with its decimals after the K.
-            if (k + 1 < name.size() && Upper(name[k]) == 'K' && IsDigit(name[k + 1]) &&
+            if (k + 1 < name.size() && ToUpper(name[k]) == 'K' && IsDigit(name[k + 1]) &&
                 number->first.find('.') == std::string::npos) {
                 std::size_t j = k + 1;
                 while (j < name.size() && IsDigit(name[j])) ++j;
@@ -2478,8 +2442,7 @@ bool LooksLikeCode(std::string_view text) {
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadRegisterSets(std::string_view original) {
     // Chinese input methods' blanks and comma read as ASCII ones, a byte
     // order mark as a blank; character positions stay the same.
-    const bool ascii = std::all_of(original.begin(), original.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(original.begin(), original.end(), text::IsAscii);
     const std::string normal = ascii ? std::string() : AsciiBlanks(original);
     const std::string_view text = ascii ? original : std::string_view(normal);
     if (std::all_of(text.begin(), text.end(), IsBlank)) {

@@ -5,6 +5,7 @@
 #include "echo.h"
 
 #include "decimal.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,16 +20,17 @@ namespace chip = mcp2515;
 // The longest time quantum, 2 x 64 oscillator periods, in ns per Hz.
 constexpr double kLongestTimeQuantumNsHz = chip::NsPerTqPerBrpHz * chip::Brp.max;
 
-bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+using text::IsDigit;
 
 // Walks a text as if every blank, tab and line feed had been removed first.
 class Reader {
 public:
     explicit Reader(std::string_view text) : text_(text) {}
-    int Peek() {
-        while (pos_ < text_.size() && IsSkipped(text_[pos_])) ++pos_;
-        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+    // The next character, or '\0' at the end (which no caller takes for a
+    // part of a number, as it takes no '\0' of the text).
+    char Peek() {
+        while (pos_ < text_.size() && text::IsLineBlank(text_[pos_])) ++pos_;
+        return pos_ < text_.size() ? text_[pos_] : '\0';
     }
     void Take() { end_ = ++pos_; }
     struct Position {
@@ -55,7 +57,7 @@ private:
 double Scan(std::string_view text, bool& hasDigits, std::size_t& length, int shift = 0) {
     Reader in(text);
     bool negative = false;
-    int c = in.Peek();
+    char c = in.Peek();
     if (c == '+' || c == '-') {
         negative = c == '-';
         in.Take();
@@ -64,7 +66,7 @@ double Scan(std::string_view text, bool& hasDigits, std::size_t& length, int shi
 
     std::string digits;  // integer and fraction digits, without the point
     while (IsDigit(c)) {
-        digits.push_back(static_cast<char>(c));
+        digits.push_back(c);
         in.Take();
         c = in.Peek();
     }
@@ -73,7 +75,7 @@ double Scan(std::string_view text, bool& hasDigits, std::size_t& length, int shi
         in.Take();
         c = in.Peek();
         while (IsDigit(c)) {
-            digits.push_back(static_cast<char>(c));
+            digits.push_back(c);
             in.Take();
             c = in.Peek();
         }
@@ -149,7 +151,7 @@ namespace {
 // U+00A0, U+FF0C) read as ASCII ones; length is then in the text as
 // AsciiBlanks gives it.
 double ScanBlanks(std::string_view text, bool& hasDigits, std::size_t& length) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (std::all_of(text.begin(), text.end(), text::IsAscii)) {
         return Scan(text, hasDigits, length);
     }
     const std::string ascii = AsciiBlanks(text);

@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "decimal.h"
+#include "text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,10 +13,8 @@
 namespace calc {
 namespace {
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) {
-    return IsDecimalDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+constexpr auto IsDecimalDigit = text::IsDigit;
+using text::IsHexDigit;
 
 // A whole cell of the form [-]digits[.digits][%].
 bool ReadDecimal(std::string_view cell, double& value) {

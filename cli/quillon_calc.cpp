@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "network.h"
 #include "reading.h"
+#include "text.h"
 #include "timing.h"
 
 #include <CLI/CLI.hpp>
@@ -420,7 +421,7 @@ std::string RefusalText(const CLI::App& app, const CLI::Error& error, const std:
             const std::string name = arg.substr(0, arg.find('='));
             const bool leftOver = taken(arg) || (name != arg && taken(name));
             if (!leftOver) continue;
-            if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9') && arg[1] != '.') {
+            if (arg.size() > 1 && arg[0] == '-' && !calc::text::IsDigit(arg[1]) && arg[1] != '.') {
                 std::string text = calc::Say(Msg::CliUnknownOption, language, {name});
                 if (const auto nearest = NearestOption(app, name)) {
                     text += calc::Say(Msg::CliDidYouMean, language, {*nearest});

@@ -289,7 +289,8 @@ TEST(ExitCode, WriteErrorIsSaid) {
 // A file the user may not read names the system's reason (root reads anything).
 TEST(ExitCode, UnreadableFileNamesTheReason) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const fs::path path = fs::path(testing::TempDir()) / "cli_exitcode_unreadable.h";
+    const fs::path path =
+        fs::path(testing::TempDir()) / ("cli_exitcode_unreadable_" + std::to_string(getpid()) + ".h");
     std::ofstream(path) << "#define CNF1 0x03\n";
     fs::permissions(path, fs::perms::none);
     const Outcome run = RunCalc({"--decode-file", path.string()}, kEnglish);
@@ -305,7 +306,7 @@ TEST(ExitCode, SixteenMebibytesAreReadAndNoMore) {
     const std::size_t limit = 16u << 20;
     for (const std::size_t size : {limit, limit + 1}) {
         SCOPED_TRACE(size);
-        const fs::path path = fs::path(testing::TempDir()) / ("cli_exitcode_" + std::to_string(size) + ".h");
+        const fs::path path = fs::path(testing::TempDir()) / ("cli_exitcode_" + std::to_string(getpid()) + "_" + std::to_string(size) + ".h");
         {
             std::ofstream file(path, std::ios::binary);
             file << set << std::string(size - set.size(), ' ');
@@ -334,7 +335,7 @@ TEST(ExitCode, SixteenMebibytesAreReadAndNoMore) {
 TEST(ExitCode, OneSetFileIsDecodeOfItsText) {
     const std::string text =
         "#define MCP_8MHZ_125KBPS_CNF1 0x01\n#define MCP_8MHZ_125KBPS_CNF2 0xB1\n#define MCP_8MHZ_125KBPS_CNF3 0x05\n";
-    const fs::path path = fs::path(testing::TempDir()) / "cli_exitcode_one_set.h";
+    const fs::path path = fs::path(testing::TempDir()) / ("cli_exitcode_one_set_" + std::to_string(getpid()) + ".h");
     std::ofstream(path) << text;
     for (const char* format : {"table", "csv", "json", "c", "bytes", "iplink", "svg"}) {
         for (const std::vector<std::string>& more :

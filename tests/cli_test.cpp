@@ -990,7 +990,7 @@ TEST(Cli, HelpNamesEveryOption) {
 // row again (its number in the table and its bytes), exit 0; a text that is
 // Linux's but runs nothing, or breaks a rule, exits 1; one it cannot read, 64.
 TEST(Cli, LinuxFilesReadBackToTheirRows) {
-    const std::string path = testing::TempDir() + "quillon_linux_round_trip.txt";
+    const std::string path = testing::TempDir() + "quillon_linux_round_trip_" + std::to_string(getpid()) + ".txt";
     const std::vector<std::vector<std::string>> requests = {
         {"--rate", "125"}, {"--rate", "500", "--osc", "8", "--sjw", "2", "--samples", "3"},
         {"--rate", "10.5", "--osc", "20", "--tolerance"}};
@@ -1104,7 +1104,7 @@ TEST(Cli, SeveralSetsAsCCompileWithoutRedefinitions) {
         const Outcome run =
             English({"--decode-file", std::string(QUILLON_TEST_CODE) + "/" + file, "--format", "c"});
         ASSERT_FALSE(run.out.empty());
-        const std::string header = testing::TempDir() + "/quillon_sets.h";
+        const std::string header = testing::TempDir() + "/quillon_sets_" + std::to_string(getpid()) + ".h";
         std::ofstream(header, std::ios::binary) << run.out;
         // Twice the same define with another value is a warning the compiler gives; -Werror fails on it.
         const std::string command = std::string("'") + QUILLON_CXX_COMPILER + "' -x c++ -fsyntax-only -Werror '" +
