@@ -62,11 +62,13 @@ describe("the language rule", () => {
 
 describe("one file", () => {
   // Every visit downloads the module, and the one file carries it as base64.
-  // (320 KiB since the planner plans for each node's clock, with its texts
-  // in both languages: 303.8 KB before, 317.2 KB after.)
-  test("the module stays within its 320 KiB", () => {
+  // The page reads what the window reads: driver code in seven languages,
+  // Linux's own text and files, and plans for each node's clock, with their
+  // texts in both languages; the module carries all of it. 420 KiB keeps the
+  // first table well within its 200 ms (scripts/web --bench measures both).
+  test("the module stays within its 420 KiB", () => {
     const size = statSync(path.join(siteDir, "quillon.wasm")).size;
-    assert.ok(size <= 320 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
+    assert.ok(size <= 420 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
   });
 
   // The module links a printf core that prints integers only: the JSON
