@@ -142,7 +142,7 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         {"ok", true},
         {"notes", notes},
         {"plan",
-         {{"headers", calc::PlanHeaders(language)},
+         {{"headers", calc::PlanHeaders(language, *network)},
           {"rows", calc::PlanRows(*network, *plan, language)},
           {"summary", calc::PlanSummaryLines(*network, *plan, language)},
           {"exports", std::move(exports)},

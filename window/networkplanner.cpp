@@ -437,7 +437,7 @@ void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
     plan_ = *plan;
     planned_ = request;
 
-    const std::vector<std::string> headers = calc::PlanHeaders(language_);
+    const std::vector<std::string> headers = calc::PlanHeaders(language_, request);
     QStringList headerTexts;
     for (const PlanColumn column : kPlanShown) headerTexts << PlanCell(headers, column, true);
     planTable->setHorizontalHeaderLabels(headerTexts);
