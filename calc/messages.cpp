@@ -772,6 +772,13 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "Node {0}'s {1} values {2} cannot be used: {3}"},
     {CtlMsg::NetworkKnownComment, "节点 {0}，固定为 {1} kbps，采样点 {2}%：无寄存器可写",
      "Node {0}, fixed at {1} kbps, sample point {2}%: no registers to write"},
+    {CtlMsg::PlannerController, "控制器", "Controller"},
+    {CtlMsg::PlannerControllerTip,
+     "这个节点的 CAN 控制器：mcp2515 (空)、sja1000、twai、bxcan、mcp251xfd；或 fixed：只知速率与采样点的"
+     "节点，其晶振一栏填速率 (kbps)，寄存器值一栏填采样点，如 80% 或 80%:20tq:sjw2",
+     "This node's CAN controller: mcp2515 (blank), sja1000, twai, bxcan, mcp251xfd; or fixed, a node "
+     "known by its rate and sample point: its oscillator cell holds the rate in kbps, its register "
+     "cell the sample point, e.g. 80% or 80%:20tq:sjw2"},
 };
 
 constexpr bool ControllerInIdOrder() {

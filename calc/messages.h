@@ -533,6 +533,8 @@ enum class CtlMsg {
     NetworkNoFd,         // {0} the MCP251xFD nodes
     NetworkOtherBreaks,  // {0} node, {1} controller, {2} values, {3} rules
     NetworkKnownComment, // {0} node, {1} rate kbps, {2} sample point %
+    PlannerController,   // the node list's controller column
+    PlannerControllerTip,
 
     Count_
 };

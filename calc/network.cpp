@@ -1087,7 +1087,12 @@ std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
                                                    std::string_view loopDelayText,
-                                                   std::string_view clockText) {
+                                                   std::string_view clockText,
+                                                   std::string_view controllerText) {
+    if (!IsBlank(controllerText)) {
+        const std::string joined = std::string(controllerText) + "@" + std::string(oscillatorText);
+        return MakeNode(name, joined, bytesText, index, loopDelayText, clockText, {});
+    }
     NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {},
                      .LoopDelayNs = {}};
     if (!IsBlank(name)) {

@@ -176,12 +176,17 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
 // Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
 // MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
 // clockText: the clock tolerance as ReadClockTolerance reads it (blank:
-// DefaultClockTolerance).
+// DefaultClockTolerance). controllerText: the node's controller as ReadNode
+// reads it before "@" (blank: an MCP2515, or what oscillatorText names);
+// for "fixed" the oscillator text is the rate in kbps and the bytes' text
+// the sample point and what else is known ("80%:20tq").
+// Example: MakeNode("pc", "16", "001C", 0, "", "", "sja1000") is ReadNode("pc=sja1000@16:001C", 0).
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
                                                    std::string_view loopDelayText = {},
-                                                   std::string_view clockText = {});
+                                                   std::string_view clockText = {},
+                                                   std::string_view controllerText = {});
 
 // Reads a node's clock tolerance: a number of ppm, with or without "ppm",
 // or a percent with "%" (blanks anywhere, units in any case), 0 ... 50000 ppm

@@ -180,7 +180,7 @@ void NetworkPlannerTest::opensFromTheTablesMenu() {
     // One node at the window's oscillator (the module's 16 MHz), planned at
     // the window's 125 kbps.
     QCOMPARE(dialog->nodesTable->rowCount(), 1);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", "", "", ""}));
     const calc::NetworkRequest want = Network("125", false, {"16"});
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, language));
     const auto plan = calc::PlanNetwork(want);
@@ -209,8 +209,8 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     AddNodeByKeys(*dialog, "new20", "20", "");
     AddNodeByKeys(*dialog, "spare", "12", "");
     QCOMPARE(dialog->nodesTable->rowCount(), 4);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", "", ""}));
-    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", "", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", "", "", ""}));
     // Delete removes the current node.
     QCOMPARE(dialog->nodesTable->currentRow(), 3);
     SystemKey(dialog, Qt::Key_Delete);
