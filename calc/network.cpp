@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -120,7 +121,7 @@ struct Candidate {
     long long order;   // search order, then SJW
     Ratio point{1, 1}; // the sample point as a ratio
     // Another controller's timing, or a known node's worst case.
-    std::optional<controllers::Row> other{};
+    std::optional<controllers::Timing> other{};
     bool known = false;
     int worstNbt = 0;
     int worstPhaseSeg1 = 0;
@@ -186,8 +187,13 @@ bool Covers(const Candidate& c, double lengthM) {
 
 // Drops settings another of the same error and sample point beats on
 // tolerance, bus and search order at once: no plan is worse for the swap.
-void KeepUndominated(std::vector<Candidate>& cs) {
-    std::stable_sort(cs.begin(), cs.end(), [](const Candidate& a, const Candidate& b) {
+void KeepUndominated(std::vector<Candidate>& all) {
+    // Sorted as indices: a candidate is large, and most are dropped.
+    std::vector<std::uint32_t> cs(all.size());
+    for (std::size_t i = 0; i < cs.size(); ++i) cs[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(cs.begin(), cs.end(), [&](std::uint32_t x, std::uint32_t y) {
+        const Candidate& a = all[x];
+        const Candidate& b = all[y];
         if (a.result.RateError != b.result.RateError) return a.result.RateError < b.result.RateError;
         if (!RatioEqual(a.point, b.point)) return RatioLess(a.point, b.point);
         return a.order < b.order;
@@ -195,8 +201,8 @@ void KeepUndominated(std::vector<Candidate>& cs) {
     std::vector<Candidate> kept;
     for (std::size_t first = 0; first < cs.size();) {
         std::size_t end = first;
-        while (end < cs.size() && cs[end].result.RateError == cs[first].result.RateError &&
-               RatioEqual(cs[end].point, cs[first].point)) {
+        while (end < cs.size() && all[cs[end]].result.RateError == all[cs[first]].result.RateError &&
+               RatioEqual(all[cs[end]].point, all[cs[first]].point)) {
             ++end;
         }
         // Within the group in search order: a setting is dropped when an
@@ -204,13 +210,14 @@ void KeepUndominated(std::vector<Candidate>& cs) {
         for (std::size_t i = first; i < end; ++i) {
             bool dominated = false;
             for (std::size_t j = first; j < i && !dominated; ++j) {
-                dominated = cs[j].tolerance >= cs[i].tolerance && cs[j].longestBusM >= cs[i].longestBusM;
+                dominated = all[cs[j]].tolerance >= all[cs[i]].tolerance &&
+                            all[cs[j]].longestBusM >= all[cs[i]].longestBusM;
             }
-            if (!dominated) kept.push_back(cs[i]);
+            if (!dominated) kept.push_back(all[cs[i]]);
         }
         first = end;
     }
-    cs = std::move(kept);
+    all = std::move(kept);
 }
 
 struct Settings {
@@ -254,31 +261,95 @@ bool IsFixed(const NetworkNode& node) {
 // within what its register holds.
 chip::Range SjwsOf(const controllers::Description& d) { return {d.sjw.min, std::min(4, d.sjw.max)}; }
 
-// A row of another controller as a candidate: PropSeg takes as much of TSEG1
+// Another controller's timing as a candidate: PropSeg takes as much of TSEG1
 // as leaves PS1 of SJW TQ (its own PropSeg where the chip has one), so the
-// node's longest bus; its tolerance is the row's at the node's round trip.
-Candidate OtherCandidate(const controllers::Description& d, const controllers::Row& row,
+// node's longest bus; its tolerance is the one its row has at the node's
+// round trip. The figures are the very doubles controllers::Search gives.
+struct OtherFigures {
+    double actualRate;
+    double rateError;
+    double tqNs;
+    double tolerance;
+};
+
+// The prop TQ a timing gives the bus: all of TSEG1 but SJW, or its own PropSeg
+// when SJW fits PS1; 0 or less: none.
+int PropOf(const controllers::Description& d, const controllers::Timing& t) {
+    return d.joinedTseg1 ? t.tseg1 - t.sjw : (t.sjw <= t.phaseSeg1 ? t.propSeg : -1);
+}
+
+double LongestOf(int prop, double tqNs, const Loops& loops) {
+    return prop > 0 ? (prop * tqNs - (loops.own + loops.other)) / 2.0 / LineDelayNsPerM : -1.0;
+}
+
+Candidate OtherCandidate(const controllers::Description& d, const controllers::Timing& t, const OtherFigures& f,
                          const TimingRequest& timing, double clockHz, std::optional<std::size_t> number,
                          const Loops& loops, double roundTripNs) {
-    const controllers::Timing& t = row.timing;
-    const int prop = d.joinedTseg1 ? t.tseg1 - t.sjw : (t.sjw <= t.phaseSeg1 ? t.propSeg : -1);
-    const controllers::SegmentSplit split = controllers::SplitOf(t, controllers::PropTq(roundTripNs, row.tqNs));
+    const int prop = PropOf(d, t);
+    const controllers::SegmentSplit split = controllers::SplitOf(t, controllers::PropTq(roundTripNs, f.tqNs));
     TimingRequest r = timing;
     r.OscillatorHz = clockHz;
     r.Sjw = t.sjw;
-    Candidate c{.request = r,
-                .result = TimingResult{.Brp = t.brp, .PropSeg = split.propSeg, .PhaseSeg1 = split.phaseSeg1,
-                                       .PhaseSeg2 = t.phaseSeg2, .Nbt = t.Nbt(), .ActualRate = row.actualRate,
-                                       .SamplePoint = row.samplePoint, .RateError = row.rateError,
-                                       .Cnf1 = 0, .Cnf2 = 0, .Cnf3 = 0},
-                .row = number, .tolerance = row.oscillatorTolerance,
-                .propagationNs = prop > 0 ? prop * row.tqNs : 0.0, .longestBusM = -1.0, .sample = 0,
-                .distance = 0,
-                .order = (((static_cast<long long>(t.brp) * 512 + t.tseg1) * 512 + t.phaseSeg1) * 256 +
-                          t.phaseSeg2) * 256 + t.sjw,
-                .point = {1 + t.tseg1, t.Nbt()}, .other = row};
-    if (prop > 0) c.longestBusM = (prop * row.tqNs - (loops.own + loops.other)) / 2.0 / LineDelayNsPerM;
-    return c;
+    return Candidate{.request = r,
+                     .result = TimingResult{.Brp = t.brp, .PropSeg = split.propSeg, .PhaseSeg1 = split.phaseSeg1,
+                                            .PhaseSeg2 = t.phaseSeg2, .Nbt = t.Nbt(), .ActualRate = f.actualRate,
+                                            .SamplePoint = static_cast<double>(1 + t.tseg1) / t.Nbt(),
+                                            .RateError = f.rateError, .Cnf1 = 0, .Cnf2 = 0, .Cnf3 = 0},
+                     .row = number, .tolerance = f.tolerance,
+                     .propagationNs = prop > 0 ? prop * f.tqNs : 0.0, .longestBusM = LongestOf(prop, f.tqNs, loops),
+                     .sample = 0, .distance = 0,
+                     .order = (((static_cast<long long>(t.brp) * 512 + t.tseg1) * 512 + t.phaseSeg1) * 256 +
+                               t.phaseSeg2) * 256 + t.sjw,
+                     .point = {1 + t.tseg1, t.Nbt()}, .other = t};
+}
+
+// Every setting of a joined controller the planner may use, with SJW 1 ...
+// min(4, its most), as controllers::Search lists them SJW by SJW (its row
+// number kept), without making each row: only those that cover the bus
+// become candidates. longest: the longest bus any covers; rows: whether
+// any setting has the rate.
+void JoinedCandidates(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                      const Loops& loops, NodeSettings& settings, bool& anyRow, double& longest) {
+    const double target = request.Timing.TargetRate;
+    const double low = target * static_cast<double>(request.Timing.LowFactor);
+    const double high = target * static_cast<double>(request.Timing.HighFactor);
+    const bool three = d.threeSamples && request.Timing.ThreeSamples;
+    const chip::Range sjws = SjwsOf(d);
+    std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
+    std::vector<int> passing;
+    std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
+    for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
+        passing.clear();
+        for (int nbt = d.nbt.min; nbt <= d.nbt.max; ++nbt) {
+            const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
+            actual[static_cast<std::size_t>(nbt)] = rate;
+            if (low <= rate && high >= rate) passing.push_back(nbt);
+        }
+        if (passing.empty()) continue;
+        const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
+        const int propTq = controllers::PropTq(settings.roundTripNs, tq);
+        for (int tseg1 = d.tseg1.min; tseg1 <= d.tseg1.max; ++tseg1) {
+            for (const int nbt : passing) {
+                const int ps2 = nbt - 1 - tseg1;
+                if (!d.phaseSeg2.Contains(ps2)) continue;
+                if (d.rules.phase2WithinFirstPart && tseg1 < ps2) continue;
+                for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
+                    if (sjw > ps2 || (d.rules.phase2LongerThanSjw && !(ps2 > sjw))) continue;
+                    const std::size_t number = ++numbers[static_cast<std::size_t>(sjw)];
+                    anyRow = true;
+                    const controllers::Timing t{.brp = brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = tseg1,
+                                                .phaseSeg2 = ps2, .sjw = sjw, .threeSamples = three};
+                    const double bus = LongestOf(PropOf(d, t), tq, loops);
+                    longest = std::max(longest, bus);
+                    if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
+                    const double a = actual[static_cast<std::size_t>(nbt)];
+                    const OtherFigures f{a, (a - target) / target, tq, controllers::OscillatorTolerance(t, propTq)};
+                    settings.candidates.push_back(OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, number,
+                                                                 loops, settings.roundTripNs));
+                }
+            }
+        }
+    }
 }
 
 struct WorstCase {
@@ -367,8 +438,9 @@ Settings SettingsOf(const NetworkRequest& request) {
                 NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
                 if (d) b.OtherRules = d->broken;
             } else {
-                Candidate c = OtherCandidate(desc, d->row, request.Timing, node.OscillatorHz, std::nullopt, loops,
-                                             settings.roundTripNs);
+                const OtherFigures f{d->row.actualRate, d->row.rateError, d->row.tqNs, d->row.oscillatorTolerance};
+                Candidate c = OtherCandidate(desc, d->row.timing, f, request.Timing, node.OscillatorHz, std::nullopt,
+                                             loops, settings.roundTripNs);
                 if (!WithinRateBox(request.Timing, d->row.actualRate)) {
                     fail(NetworkBlock::FixedRateOutside);
                 } else if (!Covers(c, request.Bus.LengthM)) {
@@ -380,20 +452,26 @@ Settings SettingsOf(const NetworkRequest& request) {
         } else if (node.Controller != controllers::Kind::Mcp2515) {
             bool anyRow = false;
             double longest = -1.0;
-            const chip::Range sjws = SjwsOf(desc);
-            for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
-                const controllers::Request cr{
-                    .targetRate = request.Timing.TargetRate, .clockHz = node.OscillatorHz, .sjw = sjw,
-                    .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
-                    .lowFactor = request.Timing.LowFactor, .highFactor = request.Timing.HighFactor,
-                    .roundTripNs = settings.roundTripNs};
-                const std::vector<controllers::Row> rows = controllers::Search(desc, cr);
-                anyRow = anyRow || !rows.empty();
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    Candidate c = OtherCandidate(desc, rows[i], request.Timing, node.OscillatorHz, i + 1, loops,
-                                                 settings.roundTripNs);
-                    longest = std::max(longest, c.longestBusM);
-                    if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
+            if (desc.joinedTseg1) {
+                JoinedCandidates(desc, request, node, loops, settings, anyRow, longest);
+            } else {
+                const chip::Range sjws = SjwsOf(desc);
+                for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
+                    const controllers::Request cr{
+                        .targetRate = request.Timing.TargetRate, .clockHz = node.OscillatorHz, .sjw = sjw,
+                        .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
+                        .lowFactor = request.Timing.LowFactor, .highFactor = request.Timing.HighFactor,
+                        .roundTripNs = settings.roundTripNs};
+                    const std::vector<controllers::Row> rows = controllers::Search(desc, cr);
+                    anyRow = anyRow || !rows.empty();
+                    for (std::size_t i = 0; i < rows.size(); ++i) {
+                        const controllers::Row& row = rows[i];
+                        const OtherFigures f{row.actualRate, row.rateError, row.tqNs, row.oscillatorTolerance};
+                        Candidate c = OtherCandidate(desc, row.timing, f, request.Timing, node.OscillatorHz, i + 1,
+                                                     loops, settings.roundTripNs);
+                        longest = std::max(longest, c.longestBusM);
+                        if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
+                    }
                 }
             }
             if (!anyRow) {
@@ -819,13 +897,23 @@ Limit MarginOf(const std::vector<const Candidate*>& nodes) {
     return least;
 }
 
+// A chosen timing's row, as the controller's own search and decoding make it.
+std::optional<controllers::Row> RowOf(controllers::Kind kind, const controllers::Timing& t, double clockHz,
+                                      double targetRate, double roundTripNs) {
+    const controllers::Description& d = controllers::Of(kind);
+    const auto decoded = controllers::Decode(d, controllers::Encode(d, t), clockHz, targetRate, roundTripNs);
+    if (!decoded) return std::nullopt;
+    return decoded->row;
+}
+
 PlannedNode ToPlanned(const Candidate& c, const NodeSettings& s, controllers::Kind kind) {
     return PlannedNode{
         .Request = c.request,
         .Result = c.result,
         .Fixed = !c.row.has_value(),
         .Controller = kind,
-        .Other = c.other,
+        .Other = c.other ? RowOf(kind, *c.other, c.request.OscillatorHz, c.request.TargetRate, s.roundTripNs)
+                         : std::nullopt,
         .Known = c.known,
         .WorstNbt = c.worstNbt,
         .WorstPhaseSeg1 = c.worstPhaseSeg1,
