@@ -232,13 +232,13 @@ describe("the network planner", () => {
     const { context, page } = await openPage(browser, site, { locale: "zh-CN" });
     await page.focus("#network-nodes tr:nth-child(1) [data-field=name]");
     const order = [];
-    for (let i = 0; i < 9; i++) {
+    for (let i = 0; i < 10; i++) {
       order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.dataset.field || document.activeElement.tagName));
       await page.keyboard.press("Tab");
     }
     // (One node: its remove button is disabled, so Tab passes it. The plan
     // is a stop of its own, for scrolling it sideways on a phone.)
-    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "clock", "network-add", "network-plan", "network-scope", "network-c"]);
+    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "clock", "controller", "network-add", "network-plan", "network-scope", "network-c"]);
     // Enter on the add button adds a node and puts the cursor in its name.
     await page.focus("#network-add");
     await page.keyboard.press("Enter");
