@@ -458,8 +458,11 @@ namespace {
 
 void BM_PlanMixedNetwork(benchmark::State& state) {
     auto request = *calc::MakeNetworkRequest("50", false, true);
+    // Argument 1: two of the eight are MCP2518FDs; 0: MCP2515s at 20 MHz instead.
+    const bool fd = state.range(0) == 1;
     const char* nodes[] = {"mcp=16",      "pc=sja1000@16", "stm=bxcan@36", "esp=twai@80",
-                           "fd=mcp251xfd@40", "slow=8", "fd20=mcp251xfd@20", "car=fixed@50:87.5%"};
+                           fd ? "fd=mcp251xfd@40" : "fd=20", "slow=8", fd ? "fd20=mcp251xfd@20" : "fd20=20",
+                           "car=fixed@50:87.5%"};
     for (std::size_t i = 0; i < std::size(nodes); ++i) request.Nodes.push_back(*calc::ReadNode(nodes[i], i));
     for (auto _ : state) {
         auto plan = calc::PlanNetwork(request);
@@ -471,7 +474,7 @@ void BM_PlanMixedNetwork(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlanMixedNetwork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanMixedNetwork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------------
 // Another controller's search at its usual clock, 20 kbps with the tolerance

@@ -60,41 +60,53 @@ std::pair<long long, long long> Spread(const std::vector<Ratio>& values, int lo,
 // |before x q - p x nbt| / (nbt x q); against a percent P,
 // |100 x before - P x nbt| / (100 x nbt) in long double, whose products of a
 // double and a number below 2^12 are exact.
+struct Distance {
+    long double num;
+    long double den;
+    bool above = false;
+};
+
+bool DistanceLess(const Distance& x, const Distance& y) {
+    if (x.above != y.above) return y.above;
+    return x.num * y.den < y.num * x.den;
+}
+
+// The network's point: a percent, or the usual point of the rate as the
+// smallest ratio p / q that is that double (the usual points are simple
+// fractions such as 7/8).
+struct PointRef {
+    std::optional<double> percent;
+    long long p = 1;
+    long long q = 1;
+
+    PointRef(double targetRate, const std::optional<double>& networkPercent) : percent(networkPercent) {
+        const double usual = RecommendedSamplePoint(targetRate);
+        while (q < 1000 && static_cast<double>(std::llround(usual * q)) / static_cast<double>(q) != usual) ++q;
+        p = std::llround(usual * static_cast<double>(q));
+    }
+
+    Distance Of(Ratio point) const {
+        const auto [before, nbt] = point;
+        if (percent) {
+            return {std::fabs(100.0L * before - static_cast<long double>(*percent) * nbt), 100.0L * nbt};
+        }
+        // A point above the usual one comes after every point at or below
+        // it, as the single-row recommendation has it.
+        const long long diff = before * q - p * nbt;
+        return {static_cast<long double>(diff < 0 ? -diff : diff), static_cast<long double>(nbt * q), diff > 0};
+    }
+};
+
 std::vector<int> DistanceRanks(double targetRate, const std::optional<double>& percent,
                                const std::vector<Ratio>& values) {
-    struct D {
-        long double num;
-        long double den;
-        bool above = false;
-    };
-    std::vector<D> d;
+    const PointRef ref(targetRate, percent);
+    std::vector<Distance> d;
     d.reserve(values.size());
-    // The usual point as the smallest ratio p / q that is that double (the
-    // usual points are simple fractions such as 7/8).
-    const double usual = RecommendedSamplePoint(targetRate);
-    long long q = 1;
-    while (q < 1000 && static_cast<double>(std::llround(usual * q)) / static_cast<double>(q) != usual) ++q;
-    const long long p = std::llround(usual * static_cast<double>(q));
-    for (const auto& [before, nbt] : values) {
-        if (percent) {
-            d.push_back({std::fabs(100.0L * before - static_cast<long double>(*percent) * nbt),
-                         100.0L * nbt});
-        } else {
-            // A point above the usual one comes after every point at or below
-            // it, as the single-row recommendation has it.
-            const long long diff = before * q - p * nbt;
-            d.push_back({static_cast<long double>(diff < 0 ? -diff : diff),
-                         static_cast<long double>(nbt * q), diff > 0});
-        }
-    }
+    for (const Ratio& v : values) d.push_back(ref.Of(v));
     std::vector<int> order(values.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     const auto less = [&](int a, int b) {
-        const D& x = d[static_cast<std::size_t>(a)];
-        const D& y = d[static_cast<std::size_t>(b)];
-        if (x.above != y.above) return y.above;
-        return d[static_cast<std::size_t>(a)].num * d[static_cast<std::size_t>(b)].den <
-               d[static_cast<std::size_t>(b)].num * d[static_cast<std::size_t>(a)].den;
+        return DistanceLess(d[static_cast<std::size_t>(a)], d[static_cast<std::size_t>(b)]);
     };
     std::stable_sort(order.begin(), order.end(), less);
     std::vector<int> rank(values.size());
@@ -282,6 +294,11 @@ double LongestOf(int prop, double tqNs, const Loops& loops) {
     return prop > 0 ? (prop * tqNs - (loops.own + loops.other)) / 2.0 / LineDelayNsPerM : -1.0;
 }
 
+// Search order within a node: prescaler, TSEG1 (PS1), PS2, then SJW.
+long long OrderOf(const controllers::Timing& t) {
+    return (((static_cast<long long>(t.brp) * 512 + t.tseg1) * 512 + t.phaseSeg1) * 256 + t.phaseSeg2) * 256 + t.sjw;
+}
+
 Candidate OtherCandidate(const controllers::Description& d, const controllers::Timing& t, const OtherFigures& f,
                          const TimingRequest& timing, double clockHz, std::optional<std::size_t> number,
                          const Loops& loops, double roundTripNs) {
@@ -298,8 +315,7 @@ Candidate OtherCandidate(const controllers::Description& d, const controllers::T
                      .row = number, .tolerance = f.tolerance,
                      .propagationNs = prop > 0 ? prop * f.tqNs : 0.0, .longestBusM = LongestOf(prop, f.tqNs, loops),
                      .sample = 0, .distance = 0,
-                     .order = (((static_cast<long long>(t.brp) * 512 + t.tseg1) * 512 + t.phaseSeg1) * 256 +
-                               t.phaseSeg2) * 256 + t.sjw,
+                     .order = OrderOf(t),
                      .point = {1 + t.tseg1, t.Nbt()}, .other = t};
 }
 
@@ -320,7 +336,14 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
     std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
         passing.clear();
-        for (int nbt = d.nbt.min; nbt <= d.nbt.max; ++nbt) {
+        // The rate falls as the bit grows: only the bits around clock /
+        // (steps x rate) can pass, each checked as the search checks it.
+        const double steps = static_cast<double>(brp * controllers::ClocksPerStep(d.clock));
+        const double shortest = std::floor(node.OscillatorHz / (steps * high)) - 2.0;
+        const double longestBit = std::ceil(node.OscillatorHz / (steps * low)) + 2.0;
+        const int from = shortest > d.nbt.min ? static_cast<int>(shortest) : d.nbt.min;
+        const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
+        for (int nbt = from; nbt <= to; ++nbt) {
             const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
             actual[static_cast<std::size_t>(nbt)] = rate;
             if (low <= rate && high >= rate) passing.push_back(nbt);

@@ -309,8 +309,20 @@ TEST(MixedNetwork, FiveKindsByHand) {
     EXPECT_EQ(plan->Nodes[0].Result.Cnf1, 0x00);
     EXPECT_EQ(plan->Nodes[0].Result.Cnf2, 0x83);
     EXPECT_EQ(plan->Nodes[0].Result.Cnf3, 0x01);
-    // 16 MHz / 2: TQ 125 ns, TSEG1 11, TSEG2 4.
+    // 16 MHz / 2: TQ 125 ns, TSEG1 11, TSEG2 4, the row the SJA1000's own
+    // search lists at that SJW.
     EXPECT_EQ(plan->Nodes[1].Other->registers, (std::vector<std::uint32_t>{0x00, 0x3A}));
+    for (const std::size_t n : {1u, 2u, 3u}) {
+        const calc::PlannedNode& p = plan->Nodes[n];
+        const ctl::Request own{.targetRate = 500000, .clockHz = p.Request.OscillatorHz, .sjw = p.Request.Sjw,
+                               .threeSamples = false, .lowFactor = 1.0f, .highFactor = 1.0f,
+                               .roundTripNs = p.RoundTripNs};
+        const auto rows = ctl::Search(ctl::Of(p.Controller), own);
+        ASSERT_TRUE(p.Row.has_value());
+        ASSERT_LE(*p.Row, rows.size());
+        EXPECT_EQ(rows[*p.Row - 1].registers, p.Other->registers) << network.Nodes[n].Name;
+        EXPECT_EQ(rows[*p.Row - 1].oscillatorTolerance, p.ToleranceFraction) << network.Nodes[n].Name;
+    }
     // 36 MHz / 4: TQ 111.1 ns, TS1 13, TS2 4.
     EXPECT_EQ(plan->Nodes[2].Other->registers, (std::vector<std::uint32_t>{0x003C0003}));
     // 80 MHz / 8: TQ 100 ns, TSEG1 14, TSEG2 5.
