@@ -1400,7 +1400,9 @@ std::vector<std::string> RegisterCells(const PlannedNode& p) {
     if (!p.Other) return cells;
     const controllers::Description& d = controllers::Of(p.Controller);
     for (std::size_t i = 0; i < d.registers.size() && i < p.Other->registers.size(); ++i) {
-        cells.push_back(std::string(d.registers[i].name) + " " + HexOf(p.Other->registers[i], d.registers[i].bits));
+        // A wide register holding a byte's value shows it as a byte, as the word's text does.
+        const std::uint32_t v = p.Other->registers[i];
+        cells.push_back(std::string(d.registers[i].name) + " " + HexOf(v, v > 0xFF ? d.registers[i].bits : 8));
     }
     return cells;
 }
