@@ -1571,16 +1571,17 @@ std::string AlignedTable(const std::vector<std::string>& headers,
 }
 
 
+// What a known node has instead of registers.
+std::string KnownComment(const NetworkRequest& request, const PlannedNode& p, std::size_t n, Language language) {
+    return Say(CtlMsg::NetworkKnownComment, language,
+               {request.Nodes[n].Name, FormatTrimmed(p.Result.ActualRate / RateScale, 6),
+                FormatTrimmed(p.Result.SamplePoint * 100.0, 4)});
+}
+
 std::string NodeAsC(const NetworkRequest& request, const NetworkPlan& plan, std::size_t n,
                     Language language) {
     const PlannedNode& p = plan.Nodes[n];
-    if (p.Known) {
-        return "/* " +
-               Say(CtlMsg::NetworkKnownComment, language,
-                   {request.Nodes[n].Name, FormatTrimmed(p.Result.ActualRate / RateScale, 6),
-                    FormatTrimmed(p.Result.SamplePoint * 100.0, 4)}) +
-               " */\n";
-    }
+    if (p.Known) return "/* " + KnownComment(request, p, n, language) + " */\n";
     const std::string c =
         p.Other ? controllers::RowAsC(controllers::Of(p.Controller), OtherRequestOf(request, p), *p.Other, language)
                 : SettingAsC(p.Request, p.Result, FormatResultRow(1, p.Result), language);
@@ -1724,7 +1725,7 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
     case Format::Bytes:
         return each([&](std::size_t n) {
             const PlannedNode& p = plan.Nodes[n];
-            if (p.Known) return "# " + NodeAsC(request, plan, n, language).substr(3);
+            if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
             if (p.Other) {
                 return request.Nodes[n].Name + ": " +
                        controllers::WordText(controllers::Of(p.Controller), p.Other->registers) + "\n";
@@ -1734,7 +1735,7 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
     case Format::IpLink:
         return each([&](std::size_t n) {
             const PlannedNode& p = plan.Nodes[n];
-            if (p.Known) return "# " + NodeAsC(request, plan, n, language).substr(3);
+            if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
             const std::string head = "# " +
                                      Say(Msg::NetworkNodeComment, language,
                                          {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)}) +

@@ -344,7 +344,7 @@ TEST(MixedNetwork, EveryFormatInTheControllersTerms) {
     const Language en = Language::English;
     EXPECT_EQ(*calc::PlanAs(calc::Format::Bytes, network, *plan, en),
               "mcp: 0x00, 0x83, 0x01\npc: 0x003A\nstm: 0x003C0003\nesp: 0x03, 0x4D\n"
-              "# Node car, fixed at 500 kbps, sample point 80%: no registers to write */\n");
+              "# Node car, fixed at 500 kbps, sample point 80%: no registers to write\n");
     const auto json = nlohmann::json::parse(*calc::PlanAs(calc::Format::Json, network, *plan, en));
     EXPECT_EQ(json["network_tolerance"].get<double>(), 1.0 / 640.0);
     EXPECT_EQ(json["nodes"][1]["controller"], "sja1000");
@@ -366,6 +366,9 @@ TEST(MixedNetwork, EveryFormatInTheControllersTerms) {
     EXPECT_NE(table.find("Node car is known by its rate and sample point only"), std::string::npos) << table;
     const std::string ip = *calc::PlanAs(calc::Format::IpLink, network, *plan, en);
     EXPECT_NE(ip.find("# Node pc, 16 MHz oscillator"), std::string::npos) << ip;
+    EXPECT_NE(ip.find("# Node car, fixed at 500 kbps, sample point 80%: no registers to write\n"), std::string::npos)
+        << ip;
+    EXPECT_EQ(ip.find("*/"), std::string::npos) << ip;
 }
 
 TEST(MixedNetwork, FdNodeAmongClassicNodesSendsNoFdFrames) {
