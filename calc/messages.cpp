@@ -779,6 +779,8 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "This node's CAN controller: mcp2515 (blank), sja1000, twai, bxcan, mcp251xfd; or fixed, a node "
      "known by its rate and sample point: its oscillator cell holds the rate in kbps, its register "
      "cell the sample point, e.g. 80% or 80%:20tq:sjw2"},
+    {CtlMsg::NetworkNodeApbComment, "节点 {0}，APB 时钟 {1} MHz", "Node {0}, {1} MHz APB clock"},
+    {CtlMsg::NetworkNodeOscillatorComment, "节点 {0}，晶振 {1} MHz", "Node {0}, {1} MHz oscillator"},
 };
 
 constexpr bool ControllerInIdOrder() {

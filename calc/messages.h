@@ -535,6 +535,8 @@ enum class CtlMsg {
     NetworkKnownComment, // {0} node, {1} rate kbps, {2} sample point %
     PlannerController,   // the node list's controller column
     PlannerControllerTip,
+    NetworkNodeApbComment,        // {0} node, {1} APB MHz
+    NetworkNodeOscillatorComment, // {0} node, {1} oscillator MHz
 
     Count_
 };

@@ -1571,6 +1571,13 @@ std::string AlignedTable(const std::vector<std::string>& headers,
 }
 
 
+// The node and its clock: an oscillator, or the APB clock a TWAI or bxCAN counts.
+std::string NodeComment(const NetworkRequest& request, const PlannedNode& p, std::size_t n, Language language) {
+    const bool apb = p.Other && controllers::Of(p.Controller).clock == controllers::PrescalerClock::Apb;
+    return Say(apb ? CtlMsg::NetworkNodeApbComment : CtlMsg::NetworkNodeOscillatorComment, language,
+               {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)});
+}
+
 // What a known node has instead of registers.
 std::string KnownComment(const NetworkRequest& request, const PlannedNode& p, std::size_t n, Language language) {
     return Say(CtlMsg::NetworkKnownComment, language,
@@ -1586,10 +1593,7 @@ std::string NodeAsC(const NetworkRequest& request, const NetworkPlan& plan, std:
         p.Other ? controllers::RowAsC(controllers::Of(p.Controller), OtherRequestOf(request, p), *p.Other, language)
                 : SettingAsC(p.Request, p.Result, FormatResultRow(1, p.Result), language);
     const std::string prefix = "#define " + Upper(request.Nodes[n].Name) + "_";
-    std::string out = "/* " +
-                      Say(Msg::NetworkNodeComment, language,
-                          {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)}) +
-                      " */\n";
+    std::string out = "/* " + NodeComment(request, p, n, language) + " */\n";
     std::size_t at = 0;
     while (at < c.size()) {
         const std::size_t end = c.find('\n', at);
@@ -1736,10 +1740,7 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
         return each([&](std::size_t n) {
             const PlannedNode& p = plan.Nodes[n];
             if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
-            const std::string head = "# " +
-                                     Say(Msg::NetworkNodeComment, language,
-                                         {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)}) +
-                                     "\n";
+            const std::string head = "# " + NodeComment(request, p, n, language) + "\n";
             if (p.Other) {
                 return head + controllers::RowAsIpLink(controllers::Of(p.Controller), OtherRequestOf(request, p),
                                                        *p.Other, NodeBus(request, p), language, interfaceName);
