@@ -140,7 +140,9 @@ export function setupNetwork({ section, answer, parameters, language, oscillator
     body.replaceChildren(
       ...nodes.map((node, index) => {
         const inputs = FIELDS.map((field) => {
-          const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
+          // A narrow intrinsic width: the six cells and the remove button fit
+          // the section without a sideways scroll (each at least 7em wide).
+          const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off", size: 8 });
           input.dataset.field = field;
           input.addEventListener("input", () => {
             node[field] = input.value;
