@@ -781,6 +781,10 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "cell the sample point, e.g. 80% or 80%:20tq:sjw2"},
     {CtlMsg::NetworkNodeApbComment, "节点 {0}，APB 时钟 {1} MHz", "Node {0}, {1} MHz APB clock"},
     {CtlMsg::NetworkNodeOscillatorComment, "节点 {0}，晶振 {1} MHz", "Node {0}, {1} MHz oscillator"},
+    {CtlMsg::NetworkKnownRate, "固定节点 {0} 的速率为 {1} (误差 {2})，{3}。",
+     "The fixed node {0} runs at {1} (error {2}), not {3}."},
+    {CtlMsg::NetworkOtherRate, "节点 {0} 的 {1} 固定寄存器值 {2} 得到 {3} (误差 {4})，{5}。",
+     "The fixed {1} values {2} of node {0} give {3} (error {4}), not {5}."},
 };
 
 constexpr bool ControllerInIdOrder() {

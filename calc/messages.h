@@ -537,6 +537,8 @@ enum class CtlMsg {
     PlannerControllerTip,
     NetworkNodeApbComment,        // {0} node, {1} APB MHz
     NetworkNodeOscillatorComment, // {0} node, {1} oscillator MHz
+    NetworkKnownRate,             // {0} node, {1} rate, {2} signed error, {3} NetworkRateBox*
+    NetworkOtherRate,             // {0} node, {1} controller, {2} values, {3} rate, {4} signed error, {5} NetworkRateBox*
 
     Count_
 };

@@ -1441,7 +1441,10 @@ std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const N
     lines.push_back(Say(Msg::NetworkSpread, language,
                         {FormatFixed(plan.SamplePointSpread * 100.0, 2), FormatFixed(lo * 100.0, 2),
                          FormatFixed(hi * 100.0, 2)}));
-    lines.push_back(Say(Msg::NetworkLongestBus, language, {FormatBusLength(plan.LongestBusM)}));
+    // Only known nodes: no bus length is known to be covered (their notes say so).
+    if (std::isfinite(plan.LongestBusM)) {
+        lines.push_back(Say(Msg::NetworkLongestBus, language, {FormatBusLength(plan.LongestBusM)}));
+    }
     // What a known node's unknown figures leave open.
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
         const PlannedNode& p = plan.Nodes[n];
@@ -1896,9 +1899,15 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
         } else {
             actual = Decode(*node.FixedBytes, node.OscillatorHz, target, request.Bus).Result.ActualRate;
         }
-        return Say(Msg::NetworkFixedRate, language,
-                   {node.Name, BytesText(node), Kbps(actual, language),
-                    FormatSignedPercent((actual - target) / target), Say(box, language, {Kbps(target, language)})});
+        const std::string error = FormatSignedPercent((actual - target) / target);
+        const std::string boxText = Say(box, language, {Kbps(target, language)});
+        if (node.Known) return Say(CtlMsg::NetworkKnownRate, language, {node.Name, Kbps(actual, language), error, boxText});
+        if (node.FixedValues) {
+            return Say(CtlMsg::NetworkOtherRate, language,
+                       {node.Name, controllers::Of(node.Controller).title, BytesText(node), Kbps(actual, language), error,
+                        boxText});
+        }
+        return Say(Msg::NetworkFixedRate, language, {node.Name, BytesText(node), Kbps(actual, language), error, boxText});
     }
     case NetworkBlock::NoBusCover: return NoBusCoverLine(request, blocker, node, language);
     case NetworkBlock::NegativeTolerance: break;

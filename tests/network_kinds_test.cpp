@@ -441,6 +441,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"car=fixed@500:80%:16tq", calc::NodeTextProblem::BadKnown},  // 12.8 TQ before
                       TextCase{"car=fixed@-5:80%", calc::NodeTextProblem::BadKnown}));
 
+TEST(MixedNetwork, FixedRatesOutsideTheBoxAreSaidInTheirOwnTerms) {
+    const Language en = Language::English;
+    const NetworkRequest known = Network("500", false, "0", "", {"car=fixed@490:80%", "m=16"});
+    const auto none = calc::PlanNetwork(known);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(calc::ExplainNoPlanLines(known, none.error(), en)[0],
+              "The fixed node car runs at 490 kbps (error -2.0000 %), not exactly 500 kbps.");
+    // 0x001D: TSEG1 14, 17 TQ at 125 ns, 470.59 kbps.
+    const NetworkRequest values = Network("500", false, "0", "", {"pc=sja1000@16:001D", "m=16"});
+    const auto refused = calc::PlanNetwork(values);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(calc::ExplainNoPlanLines(values, refused.error(), en)[0].rfind("The fixed SJA1000 values 0x001D of node pc give 470.588", 0),
+              0u)
+        << calc::ExplainNoPlanLines(values, refused.error(), en)[0];
+    // Known nodes alone: no longest bus is claimed.
+    const NetworkRequest alone = Network("500", false, "0", "", {"car=fixed@500:80%"});
+    for (const std::string& l : calc::PlanSummaryLines(alone, *calc::PlanNetwork(alone), en)) {
+        EXPECT_EQ(l.find("Longest bus"), std::string::npos) << l;
+    }
+}
+
 TEST(MixedNetwork, KnownNodeWithItsFiguresIsLessPessimistic) {
     // Known as 20 TQ and SJW 2 (before 16, PS2 4): PS1 2 (no shorter than
     // SJW) is its worst, min(2 / (2 x (260 - 4)), 2 / 400) = 1 / 256, against
