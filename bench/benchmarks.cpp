@@ -449,6 +449,34 @@ void BM_PlanNetwork(benchmark::State& state) {
 BENCHMARK(BM_PlanNetwork)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------------
+// An 8-node plan of every controller at 50 kbps (the TWAI at 80 MHz reaches
+// no 20 kbps) with the tolerance ticked,
+// the MCP2518FD's thousands of rows among them, and a fixed node: within 200
+// times one MCP2515 search (BM_Search/1).
+
+namespace {
+
+void BM_PlanMixedNetwork(benchmark::State& state) {
+    auto request = *calc::MakeNetworkRequest("50", false, true);
+    // Argument 1: two of the eight are MCP2518FDs; 0: MCP2515s at 20 MHz instead.
+    const bool fd = state.range(0) == 1;
+    const char* nodes[] = {"mcp=16",      "pc=sja1000@16", "stm=bxcan@36", "esp=twai@80",
+                           fd ? "fd=mcp251xfd@40" : "fd=20", "slow=8", fd ? "fd20=mcp251xfd@20" : "fd20=20",
+                           "car=fixed@50:87.5%"};
+    for (std::size_t i = 0; i < std::size(nodes); ++i) request.Nodes.push_back(*calc::ReadNode(nodes[i], i));
+    for (auto _ : state) {
+        auto plan = calc::PlanNetwork(request);
+        benchmark::DoNotOptimize(plan);
+    }
+    const auto plan = calc::PlanNetwork(request);
+    state.counters["tolerance_percent"] = plan ? plan->ToleranceFraction * 100.0 : -1.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlanMixedNetwork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------------
 // Another controller's search at its usual clock, 20 kbps with the tolerance
 // ticked (every prescaler has bit lengths to try), argument the
 // controllers::Kind. Compared with BM_Search/1; the MCP2515's own search is

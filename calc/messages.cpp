@@ -417,10 +417,14 @@ constexpr Entry kCatalogue[] = {
     {Msg::PlanHeaderTolerance, "容差", "Tolerance"},
     {Msg::PlanHeaderLongestBus, "总线最长 m", "Longest bus m"},
     {Msg::CliNode,
-     "规划网络：一个节点 [名称=]晶振[:寄存器值] (晶振单位 MHz，可附其必须保留的寄存器值，读法同 "
-     "--decode)；每个节点给一次",
-     "plan a network: one node [NAME=]OSC[:BYTES] (oscillator in MHz, optionally the bytes it "
-     "keeps, as --decode reads them); repeat for each node"},
+     "规划网络：一个节点 [名称=][控制器@]晶振[:寄存器值] (晶振单位 MHz，可附其必须保留的寄存器值，读法同 "
+     "--decode；控制器为 mcp2515 (默认)、sja1000、twai、bxcan、mcp251xfd，如 pc=sja1000@16:001C)，"
+     "或只知速率与采样点的固定节点 [名称=]fixed@kbps:采样点%[:NNtq][:sjwN] (如 car=fixed@500:80%)；"
+     "每个节点给一次",
+     "plan a network: one node [NAME=][CONTROLLER@]OSC[:BYTES] (oscillator in MHz, optionally the "
+     "bytes it keeps, as --decode reads them; CONTROLLER is mcp2515 (the default), sja1000, twai, "
+     "bxcan or mcp251xfd, e.g. pc=sja1000@16:001C), or a fixed node known by its rate and sample "
+     "point, [NAME=]fixed@KBPS:POINT%[:NNtq][:sjwN] (e.g. car=fixed@500:80%); repeat for each node"},
     {Msg::CliNodeLoopDelay,
      "某个节点自己的环路延迟 (ns)，名称=数值 (其余节点用 --loop-delay)；每个节点给一次",
      "one node's own loop delay in ns, NAME=NS (the others keep --loop-delay); repeat for each"},
@@ -743,6 +747,46 @@ constexpr CtlEntry kControllerCatalogue[] = {
     {CtlMsg::BrokenReserved, "保留位已置位 ({0})：应保持为 0", "reserved bits are set ({0}): they must stay 0"},
     {CtlMsg::CliNotWith, "--controller {0} 不能与 {1} 同用：{1} 只针对 MCP2515。",
      "--controller {0} cannot go with {1}: {1} is for the MCP2515 only."},
+    {CtlMsg::NodeBadController, "节点 “{0}”：@ 之前须为控制器名称 ({1}) 或 fixed。",
+     "Node {0}: before \"@\" comes a controller ({1}) or fixed."},
+    {CtlMsg::NodeBadValues, "节点 “{0}”：{1} 的寄存器值须为十六进制数，一个字或每个寄存器一个 ({2})。",
+     "Node {0}: the {1}'s register values are hexadecimal numbers, one word or one per register ({2})."},
+    {CtlMsg::NodeBadKnown,
+     "节点 “{0}”：固定节点写作 fixed@速率:采样点%[:NNtq][:sjwN] (速率单位 kbps，采样点 0 ~ 100 %，"
+     "TQ 数 8 ~ 25，SJW 1 ~ 4，且该位须能以整数 TQ 取得此采样点)。",
+     "Node {0}: a fixed node is fixed@RATE:POINT%[:NNtq][:sjwN] (rate in kbps, sample point "
+     "0 ~ 100 %, 8 ~ 25 TQ, SJW 1 ~ 4, and a bit of whole TQ must hold that point)."},
+    {CtlMsg::PlanRegisterHeader, "寄存器{0}", "Register {0}"},
+    {CtlMsg::NetworkKnownNote,
+     "节点 {0} 只知速率与采样点：其{5}未知，容差按最坏情况取 ±{1}% ({2} TQ，PS1 {3}，SJW {4})；"
+     "其传播段是否覆盖总线无从得知",
+     "Node {0} is known by its rate and sample point only: with its {5} unknown its tolerance is taken "
+     "at its worst, ±{1}% ({2} TQ, PS1 {3}, SJW {4}); whether its propagation segment covers the bus "
+     "cannot be known"},
+    {CtlMsg::NetworkKnownNbt, "每位 TQ 数", "TQ per bit"},
+    {CtlMsg::NetworkKnownSjw, "SJW", "SJW"},
+    {CtlMsg::NetworkKnownSplit, "PropSeg 与 PS1 的划分", "split of PropSeg and PS1"},
+    {CtlMsg::NetworkNoFd,
+     "此总线上有经典 CAN 节点：{0} 只能收发经典帧 (仅标称相位)，不得发送 CAN FD 帧",
+     "This bus holds classic CAN nodes: {0} may send and receive classic frames only (nominal phase), "
+     "no CAN FD frames"},
+    {CtlMsg::NetworkOtherBreaks, "节点 {0} 的 {1} 寄存器值 {2} 不可用：{3}",
+     "Node {0}'s {1} values {2} cannot be used: {3}"},
+    {CtlMsg::NetworkKnownComment, "节点 {0}，固定为 {1} kbps，采样点 {2}%：无寄存器可写",
+     "Node {0}, fixed at {1} kbps, sample point {2}%: no registers to write"},
+    {CtlMsg::PlannerController, "控制器", "Controller"},
+    {CtlMsg::PlannerControllerTip,
+     "这个节点的 CAN 控制器：mcp2515 (空)、sja1000、twai、bxcan、mcp251xfd；或 fixed：只知速率与采样点的"
+     "节点，其晶振一栏填速率 (kbps)，寄存器值一栏填采样点，如 80% 或 80%:20tq:sjw2",
+     "This node's CAN controller: mcp2515 (blank), sja1000, twai, bxcan, mcp251xfd; or fixed, a node "
+     "known by its rate and sample point: its oscillator cell holds the rate in kbps, its register "
+     "cell the sample point, e.g. 80% or 80%:20tq:sjw2"},
+    {CtlMsg::NetworkNodeApbComment, "节点 {0}，APB 时钟 {1} MHz", "Node {0}, {1} MHz APB clock"},
+    {CtlMsg::NetworkNodeOscillatorComment, "节点 {0}，晶振 {1} MHz", "Node {0}, {1} MHz oscillator"},
+    {CtlMsg::NetworkKnownRate, "固定节点 {0} 的速率为 {1} (误差 {2})，{3}。",
+     "The fixed node {0} runs at {1} (error {2}), not {3}."},
+    {CtlMsg::NetworkOtherRate, "节点 {0} 的 {1} 固定寄存器值 {2} 得到 {3} (误差 {4})，{5}。",
+     "The fixed {1} values {2} of node {0} give {3} (error {4}), not {5}."},
 };
 
 constexpr bool ControllerInIdOrder() {

@@ -521,6 +521,24 @@ enum class CtlMsg {
     BrokenConstant,                // {0} field, {1} value, {2} written value
     BrokenReserved,                // {0} the bits, hex
     CliNotWith,                    // {0} controller, {1} option
+    // Nodes of other controllers in the network planner.
+    NodeBadController,   // {0} the node's text, {1} the controllers' names
+    NodeBadValues,       // {0} the node's text, {1} the controller, {2} its registers
+    NodeBadKnown,        // {0} the node's text
+    PlanRegisterHeader,  // {0} 1, 2, 3
+    NetworkKnownNote,    // {0} node, {1} tolerance %, {2} NBT, {3} PS1, {4} SJW, {5} what is not known
+    NetworkKnownNbt,     // what is not known: the TQ per bit
+    NetworkKnownSjw,     // ... the SJW
+    NetworkKnownSplit,   // ... the split of TSEG1
+    NetworkNoFd,         // {0} the MCP251xFD nodes
+    NetworkOtherBreaks,  // {0} node, {1} controller, {2} values, {3} rules
+    NetworkKnownComment, // {0} node, {1} rate kbps, {2} sample point %
+    PlannerController,   // the node list's controller column
+    PlannerControllerTip,
+    NetworkNodeApbComment,        // {0} node, {1} APB MHz
+    NetworkNodeOscillatorComment, // {0} node, {1} oscillator MHz
+    NetworkKnownRate,             // {0} node, {1} rate, {2} signed error, {3} NetworkRateBox*
+    NetworkOtherRate,             // {0} node, {1} controller, {2} values, {3} rate, {4} signed error, {5} NetworkRateBox*
 
     Count_
 };

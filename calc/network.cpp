@@ -1,6 +1,7 @@
 #include "network.h"
 
 #include "choices.h"
+#include "controllerexport.h"
 #include "echo.h"
 #include "explain.h"
 #include "export.h"
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numeric>
 
 namespace calc {
 namespace {
@@ -22,42 +25,34 @@ namespace {
 namespace chip = mcp2515;
 
 // ---------------------------------------------------------------------------
-// Sample points as exact ranks: every (SyncSeg + PropSeg + PS1) / Nbt the
-// registers can hold, sorted, equal ratios sharing a rank.
+// Sample points as exact ranks: every (SyncSeg + TSEG1) / Nbt the nodes'
+// settings hold (or a fixed node's stated point), sorted, equal ratios
+// sharing a rank.
 
-struct SampleRanks {
-    // rank[before][nbt]
-    std::array<std::array<int, chip::Nbt.max + 1>, chip::Nbt.max + 1> rank{};
-    std::vector<std::pair<int, int>> value;  // (before, nbt) of each rank
-};
+using Ratio = std::pair<long long, long long>;  // (before, nbt), or a stated point's num / den
 
-bool RatioLess(std::pair<int, int> a, std::pair<int, int> b) {
-    return static_cast<long long>(a.first) * b.second < static_cast<long long>(b.first) * a.second;
+bool RatioLess(Ratio a, Ratio b) { return a.first * b.second < b.first * a.second; }
+bool RatioEqual(Ratio a, Ratio b) { return a.first * b.second == b.first * a.second; }
+
+// The distinct ratios, ascending.
+std::vector<Ratio> DistinctRatios(std::vector<Ratio> all) {
+    std::sort(all.begin(), all.end(), RatioLess);
+    std::vector<Ratio> out;
+    for (const Ratio& v : all) {
+        if (out.empty() || RatioLess(out.back(), v)) out.push_back(v);
+    }
+    return out;
 }
 
-const SampleRanks& Ranks() {
-    static const SampleRanks ranks = [] {
-        SampleRanks r;
-        std::vector<std::pair<int, int>> all;
-        for (int nbt = chip::Nbt.min; nbt <= chip::Nbt.max; ++nbt) {
-            for (int before = 1; before <= nbt; ++before) all.emplace_back(before, nbt);
-        }
-        std::stable_sort(all.begin(), all.end(), RatioLess);
-        for (const auto& v : all) {
-            if (r.value.empty() || RatioLess(r.value.back(), v)) r.value.push_back(v);
-            r.rank[v.first][v.second] = static_cast<int>(r.value.size()) - 1;
-        }
-        return r;
-    }();
-    return ranks;
+int RankOf(const std::vector<Ratio>& values, Ratio v) {
+    return static_cast<int>(std::lower_bound(values.begin(), values.end(), v, RatioLess) - values.begin());
 }
 
 // sample point hi - lo as an exact ratio, for comparing spreads.
-std::pair<long long, long long> Spread(int lo, int hi) {
-    const auto [a, b] = Ranks().value[static_cast<std::size_t>(hi)];
-    const auto [c, d] = Ranks().value[static_cast<std::size_t>(lo)];
-    return {static_cast<long long>(a) * d - static_cast<long long>(c) * b,
-            static_cast<long long>(b) * d};
+std::pair<long long, long long> Spread(const std::vector<Ratio>& values, int lo, int hi) {
+    const auto [a, b] = values[static_cast<std::size_t>(hi)];
+    const auto [c, d] = values[static_cast<std::size_t>(lo)];
+    return {a * d - c * b, b * d};
 }
 
 // Each sample point rank's distance from the network's point, as a rank too
@@ -66,41 +61,53 @@ std::pair<long long, long long> Spread(int lo, int hi) {
 // |before x q - p x nbt| / (nbt x q); against a percent P,
 // |100 x before - P x nbt| / (100 x nbt) in long double, whose products of a
 // double and a number below 2^12 are exact.
-std::vector<int> DistanceRanks(double targetRate, const std::optional<double>& percent) {
-    const auto& values = Ranks().value;
-    struct D {
-        long double num;
-        long double den;
-        bool above = false;
-    };
-    std::vector<D> d;
-    d.reserve(values.size());
-    // The usual point as the smallest ratio p / q that is that double (the
-    // usual points are simple fractions such as 7/8).
-    const double usual = RecommendedSamplePoint(targetRate);
+struct Distance {
+    long double num;
+    long double den;
+    bool above = false;
+};
+
+bool DistanceLess(const Distance& x, const Distance& y) {
+    if (x.above != y.above) return y.above;
+    return x.num * y.den < y.num * x.den;
+}
+
+// The network's point: a percent, or the usual point of the rate as the
+// smallest ratio p / q that is that double (the usual points are simple
+// fractions such as 7/8).
+struct PointRef {
+    std::optional<double> percent;
+    long long p = 1;
     long long q = 1;
-    while (q < 1000 && static_cast<double>(std::llround(usual * q)) / static_cast<double>(q) != usual) ++q;
-    const long long p = std::llround(usual * static_cast<double>(q));
-    for (const auto& [before, nbt] : values) {
-        if (percent) {
-            d.push_back({std::fabs(100.0L * before - static_cast<long double>(*percent) * nbt),
-                         100.0L * nbt});
-        } else {
-            // A point above the usual one comes after every point at or below
-            // it, as the single-row recommendation has it.
-            const long long diff = before * q - p * nbt;
-            d.push_back({static_cast<long double>(diff < 0 ? -diff : diff),
-                         static_cast<long double>(nbt * q), diff > 0});
-        }
+
+    PointRef(double targetRate, const std::optional<double>& networkPercent) : percent(networkPercent) {
+        const double usual = RecommendedSamplePoint(targetRate);
+        while (q < 1000 && static_cast<double>(std::llround(usual * q)) / static_cast<double>(q) != usual) ++q;
+        p = std::llround(usual * static_cast<double>(q));
     }
+
+    Distance Of(Ratio point) const {
+        const auto [before, nbt] = point;
+        if (percent) {
+            return {std::fabs(100.0L * before - static_cast<long double>(*percent) * nbt), 100.0L * nbt};
+        }
+        // A point above the usual one comes after every point at or below
+        // it, as the single-row recommendation has it.
+        const long long diff = before * q - p * nbt;
+        return {static_cast<long double>(diff < 0 ? -diff : diff), static_cast<long double>(nbt * q), diff > 0};
+    }
+};
+
+std::vector<int> DistanceRanks(double targetRate, const std::optional<double>& percent,
+                               const std::vector<Ratio>& values) {
+    const PointRef ref(targetRate, percent);
+    std::vector<Distance> d;
+    d.reserve(values.size());
+    for (const Ratio& v : values) d.push_back(ref.Of(v));
     std::vector<int> order(values.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     const auto less = [&](int a, int b) {
-        const D& x = d[static_cast<std::size_t>(a)];
-        const D& y = d[static_cast<std::size_t>(b)];
-        if (x.above != y.above) return y.above;
-        return d[static_cast<std::size_t>(a)].num * d[static_cast<std::size_t>(b)].den <
-               d[static_cast<std::size_t>(b)].num * d[static_cast<std::size_t>(a)].den;
+        return DistanceLess(d[static_cast<std::size_t>(a)], d[static_cast<std::size_t>(b)]);
     };
     std::stable_sort(order.begin(), order.end(), less);
     std::vector<int> rank(values.size());
@@ -122,9 +129,16 @@ struct Candidate {
     double tolerance;
     double propagationNs;
     double longestBusM;
-    int sample;        // SampleRanks rank
+    int sample;        // rank among the plan's sample points
     int distance;      // DistanceRanks rank
     long long order;   // search order, then SJW
+    Ratio point{1, 1}; // the sample point as a ratio
+    // Another controller's timing, or a known node's worst case.
+    std::optional<controllers::Timing> other{};
+    bool known = false;
+    int worstNbt = 0;
+    int worstPhaseSeg1 = 0;
+    int worstSjw = 0;
     // The rank of the error the column shows (exact first); 0 for a fixed
     // node, whose rate is not chosen.
     int error = 0;
@@ -186,17 +200,22 @@ bool Covers(const Candidate& c, double lengthM) {
 
 // Drops settings another of the same error and sample point beats on
 // tolerance, bus and search order at once: no plan is worse for the swap.
-void KeepUndominated(std::vector<Candidate>& cs) {
-    std::stable_sort(cs.begin(), cs.end(), [](const Candidate& a, const Candidate& b) {
+void KeepUndominated(std::vector<Candidate>& all) {
+    // Sorted as indices: a candidate is large, and most are dropped.
+    std::vector<std::uint32_t> cs(all.size());
+    for (std::size_t i = 0; i < cs.size(); ++i) cs[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(cs.begin(), cs.end(), [&](std::uint32_t x, std::uint32_t y) {
+        const Candidate& a = all[x];
+        const Candidate& b = all[y];
         if (a.result.RateError != b.result.RateError) return a.result.RateError < b.result.RateError;
-        if (a.sample != b.sample) return a.sample < b.sample;
+        if (!RatioEqual(a.point, b.point)) return RatioLess(a.point, b.point);
         return a.order < b.order;
     });
     std::vector<Candidate> kept;
     for (std::size_t first = 0; first < cs.size();) {
         std::size_t end = first;
-        while (end < cs.size() && cs[end].result.RateError == cs[first].result.RateError &&
-               cs[end].sample == cs[first].sample) {
+        while (end < cs.size() && all[cs[end]].result.RateError == all[cs[first]].result.RateError &&
+               RatioEqual(all[cs[end]].point, all[cs[first]].point)) {
             ++end;
         }
         // Within the group in search order: a setting is dropped when an
@@ -204,19 +223,21 @@ void KeepUndominated(std::vector<Candidate>& cs) {
         for (std::size_t i = first; i < end; ++i) {
             bool dominated = false;
             for (std::size_t j = first; j < i && !dominated; ++j) {
-                dominated = cs[j].tolerance >= cs[i].tolerance && cs[j].longestBusM >= cs[i].longestBusM;
+                dominated = all[cs[j]].tolerance >= all[cs[i]].tolerance &&
+                            all[cs[j]].longestBusM >= all[cs[i]].longestBusM;
             }
-            if (!dominated) kept.push_back(cs[i]);
+            if (!dominated) kept.push_back(all[cs[i]]);
         }
         first = end;
     }
-    cs = std::move(kept);
+    all = std::move(kept);
 }
 
 struct Settings {
     std::vector<NodeSettings> nodes;
     // Every node that blocks a plan on its own, in node order.
     std::vector<NodeBlocker> blockers;
+    std::vector<Ratio> ratios;  // the distinct sample points, ascending
 };
 
 // The error column's text as a rank, exact first: equal texts are equal, as
@@ -245,21 +266,153 @@ struct ErrorRank {
     }
 };
 
+bool IsFixed(const NetworkNode& node) {
+    return node.FixedBytes.has_value() || node.FixedValues.has_value() || node.Known.has_value();
+}
+
+// The SJWs a free node of another controller tries: CAN's 1 ... min(4, PS1),
+// within what its register holds.
+chip::Range SjwsOf(const controllers::Description& d) { return {d.sjw.min, std::min(4, d.sjw.max)}; }
+
+// Another controller's timing as a candidate: PropSeg takes as much of TSEG1
+// as leaves PS1 of SJW TQ (its own PropSeg where the chip has one), so the
+// node's longest bus; its tolerance is the one its row has at the node's
+// round trip. The figures are the very doubles controllers::Search gives.
+struct OtherFigures {
+    double actualRate;
+    double rateError;
+    double tqNs;
+    double tolerance;
+};
+
+// The prop TQ a timing gives the bus: all of TSEG1 but SJW, or its own PropSeg
+// when SJW fits PS1; 0 or less: none.
+int PropOf(const controllers::Description& d, const controllers::Timing& t) {
+    return d.joinedTseg1 ? t.tseg1 - t.sjw : (t.sjw <= t.phaseSeg1 ? t.propSeg : -1);
+}
+
+double LongestOf(int prop, double tqNs, const Loops& loops) {
+    return prop > 0 ? (prop * tqNs - (loops.own + loops.other)) / 2.0 / LineDelayNsPerM : -1.0;
+}
+
+// Search order within a node: prescaler, TSEG1 (PS1), PS2, then SJW.
+long long OrderOf(const controllers::Timing& t) {
+    return (((static_cast<long long>(t.brp) * 512 + t.tseg1) * 512 + t.phaseSeg1) * 256 + t.phaseSeg2) * 256 + t.sjw;
+}
+
+Candidate OtherCandidate(const controllers::Description& d, const controllers::Timing& t, const OtherFigures& f,
+                         const TimingRequest& timing, double clockHz, std::optional<std::size_t> number,
+                         const Loops& loops, double roundTripNs) {
+    const int prop = PropOf(d, t);
+    const controllers::SegmentSplit split = controllers::SplitOf(t, controllers::PropTq(roundTripNs, f.tqNs));
+    TimingRequest r = timing;
+    r.OscillatorHz = clockHz;
+    r.Sjw = t.sjw;
+    return Candidate{.request = r,
+                     .result = TimingResult{.Brp = t.brp, .PropSeg = split.propSeg, .PhaseSeg1 = split.phaseSeg1,
+                                            .PhaseSeg2 = t.phaseSeg2, .Nbt = t.Nbt(), .ActualRate = f.actualRate,
+                                            .SamplePoint = static_cast<double>(1 + t.tseg1) / t.Nbt(),
+                                            .RateError = f.rateError, .Cnf1 = 0, .Cnf2 = 0, .Cnf3 = 0},
+                     .row = number, .tolerance = f.tolerance,
+                     .propagationNs = prop > 0 ? prop * f.tqNs : 0.0, .longestBusM = LongestOf(prop, f.tqNs, loops),
+                     .sample = 0, .distance = 0,
+                     .order = OrderOf(t),
+                     .point = {1 + t.tseg1, t.Nbt()}, .other = t};
+}
+
+// Every setting of a joined controller the planner may use, with SJW 1 ...
+// min(4, its most), as controllers::Search lists them SJW by SJW (its row
+// number kept), without making each row: only those that cover the bus
+// become candidates. longest: the longest bus any covers; rows: whether
+// any setting has the rate.
+void JoinedCandidates(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                      const Loops& loops, NodeSettings& settings, bool& anyRow, double& longest) {
+    const double target = request.Timing.TargetRate;
+    const double low = target * static_cast<double>(request.Timing.LowFactor);
+    const double high = target * static_cast<double>(request.Timing.HighFactor);
+    const bool three = d.threeSamples && request.Timing.ThreeSamples;
+    const chip::Range sjws = SjwsOf(d);
+    std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
+    std::vector<int> passing;
+    std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
+    for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
+        passing.clear();
+        // The rate falls as the bit grows: only the bits around clock /
+        // (steps x rate) can pass, each checked as the search checks it.
+        const double steps = static_cast<double>(brp * controllers::ClocksPerStep(d.clock));
+        const double shortest = std::floor(node.OscillatorHz / (steps * high)) - 2.0;
+        const double longestBit = std::ceil(node.OscillatorHz / (steps * low)) + 2.0;
+        const int from = shortest > d.nbt.min ? static_cast<int>(shortest) : d.nbt.min;
+        const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
+        for (int nbt = from; nbt <= to; ++nbt) {
+            const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
+            actual[static_cast<std::size_t>(nbt)] = rate;
+            if (low <= rate && high >= rate) passing.push_back(nbt);
+        }
+        if (passing.empty()) continue;
+        const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
+        const int propTq = controllers::PropTq(settings.roundTripNs, tq);
+        for (int tseg1 = d.tseg1.min; tseg1 <= d.tseg1.max; ++tseg1) {
+            for (const int nbt : passing) {
+                const int ps2 = nbt - 1 - tseg1;
+                if (!d.phaseSeg2.Contains(ps2)) continue;
+                if (d.rules.phase2WithinFirstPart && tseg1 < ps2) continue;
+                for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
+                    if (sjw > ps2 || (d.rules.phase2LongerThanSjw && !(ps2 > sjw))) continue;
+                    const std::size_t number = ++numbers[static_cast<std::size_t>(sjw)];
+                    anyRow = true;
+                    const controllers::Timing t{.brp = brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = tseg1,
+                                                .phaseSeg2 = ps2, .sjw = sjw, .threeSamples = three};
+                    const double bus = LongestOf(PropOf(d, t), tq, loops);
+                    longest = std::max(longest, bus);
+                    if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
+                    const double a = actual[static_cast<std::size_t>(nbt)];
+                    const OtherFigures f{a, (a - target) / target, tq, controllers::OscillatorTolerance(t, propTq)};
+                    settings.candidates.push_back(OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, number,
+                                                                 loops, settings.roundTripNs));
+                }
+            }
+        }
+    }
+}
+
+struct WorstCase {
+    double tolerance;
+    int nbt;
+    int phaseSeg1;
+    int sjw;
+};
+
+// A known node's least tolerance over what is not known of its bit.
+std::optional<WorstCase> WorstOf(const KnownBit& k) {
+    std::optional<WorstCase> worst;
+    const int nbtLo = k.Nbt.value_or(MinKnownNbt);
+    const int nbtHi = k.Nbt.value_or(MaxKnownNbt);
+    for (int nbt = nbtLo; nbt <= nbtHi; ++nbt) {
+        if ((nbt * k.PointNum) % k.PointDen != 0) continue;
+        const int before = static_cast<int>(nbt * k.PointNum / k.PointDen);
+        const int tseg1 = before - 1;
+        const int ps2 = nbt - before;
+        if (ps2 < 1 || tseg1 < 2) continue;  // PropSeg and PS1 of 1 TQ at least
+        for (int ps1 = 1; ps1 < tseg1; ++ps1) {
+            for (int sjw = k.Sjw.value_or(1); sjw <= k.Sjw.value_or(4); ++sjw) {
+                if (sjw > ps1 || sjw > ps2) continue;
+                const controllers::Timing t{.brp = 1, .propSeg = tseg1 - ps1, .phaseSeg1 = ps1, .tseg1 = tseg1,
+                                            .phaseSeg2 = ps2, .sjw = sjw, .threeSamples = false};
+                const double tol = controllers::OscillatorTolerance(t, 0);
+                if (!worst || tol < worst->tolerance) worst = WorstCase{tol, nbt, ps1, sjw};
+            }
+        }
+    }
+    return worst;
+}
+
 Settings SettingsOf(const NetworkRequest& request) {
     Settings out;
-    const std::vector<int> distance =
-        DistanceRanks(request.Timing.TargetRate, request.Bus.NetworkSamplePointPercent);
-    const auto& ranks = Ranks();
-    const auto finish = [&](Candidate& c, const Loops& loops, double clock) {
+    const auto finish = [&](Candidate& c, const Loops& loops) {
         Cover(c, loops);
-        c.sample = ranks.rank[static_cast<std::size_t>(chip::SyncSeg + c.result.PropSeg +
-                                                       c.result.PhaseSeg1)]
-                             [static_cast<std::size_t>(c.result.Nbt)];
-        c.distance = distance[static_cast<std::size_t>(c.sample)];
+        c.point = {chip::SyncSeg + c.result.PropSeg + c.result.PhaseSeg1, c.result.Nbt};
         c.tolerance = ToleranceOf(c.request, c.result);
-        c.lo = c.result.RateError - clock;
-        c.hi = c.result.RateError + clock;
-        c.cap = 2.0 * c.tolerance - clock;
     };
 
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
@@ -277,13 +430,87 @@ Settings SettingsOf(const NetworkRequest& request) {
             out.blockers.push_back(NodeBlocker{.Block = block, .Node = n});
             return out.blockers.back();
         };
-        if (node.FixedBytes) {
+        const controllers::Description& desc = controllers::Of(node.Controller);
+        if (node.Known) {
+            const KnownBit& k = *node.Known;
+            const auto worst = WorstOf(k);
+            TimingRequest r = request.Timing;
+            r.OscillatorHz = 0.0;
+            r.Sjw = worst ? worst->sjw : 1;
+            Candidate c{.request = r,
+                        .result = TimingResult{.Brp = 0, .PropSeg = 0, .PhaseSeg1 = 0, .PhaseSeg2 = 0,
+                                               .Nbt = k.Nbt.value_or(0), .ActualRate = k.RateBps,
+                                               .SamplePoint = static_cast<double>(k.PointNum) /
+                                                              static_cast<double>(k.PointDen),
+                                               .RateError = (k.RateBps - request.Timing.TargetRate) /
+                                                            request.Timing.TargetRate,
+                                               .Cnf1 = 0, .Cnf2 = 0, .Cnf3 = 0},
+                        .row = std::nullopt, .tolerance = worst ? worst->tolerance : 0.0,
+                        .propagationNs = 0.0, .longestBusM = std::numeric_limits<double>::infinity(),
+                        .sample = 0, .distance = 0, .order = 0, .point = {k.PointNum, k.PointDen},
+                        .other = std::nullopt, .known = true, .worstNbt = worst ? worst->nbt : 0,
+                        .worstPhaseSeg1 = worst ? worst->phaseSeg1 : 0, .worstSjw = worst ? worst->sjw : 0};
+            if (!WithinRateBox(request.Timing, k.RateBps)) {
+                fail(NetworkBlock::FixedRateOutside);
+            } else {
+                settings.candidates.push_back(c);
+            }
+        } else if (node.Controller != controllers::Kind::Mcp2515 && node.FixedValues) {
+            const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz,
+                                               request.Timing.TargetRate, settings.roundTripNs);
+            if (!d || !d->broken.empty()) {
+                NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
+                if (d) b.OtherRules = d->broken;
+            } else {
+                const OtherFigures f{d->row.actualRate, d->row.rateError, d->row.tqNs, d->row.oscillatorTolerance};
+                Candidate c = OtherCandidate(desc, d->row.timing, f, request.Timing, node.OscillatorHz, std::nullopt,
+                                             loops, settings.roundTripNs);
+                if (!WithinRateBox(request.Timing, d->row.actualRate)) {
+                    fail(NetworkBlock::FixedRateOutside);
+                } else if (!Covers(c, request.Bus.LengthM)) {
+                    fail(NetworkBlock::NoBusCover).Best = c.longestBusM >= 0.0 ? c.longestBusM : -1.0;
+                } else {
+                    settings.candidates.push_back(c);
+                }
+            }
+        } else if (node.Controller != controllers::Kind::Mcp2515) {
+            bool anyRow = false;
+            double longest = -1.0;
+            if (desc.joinedTseg1) {
+                JoinedCandidates(desc, request, node, loops, settings, anyRow, longest);
+            } else {
+                const chip::Range sjws = SjwsOf(desc);
+                for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
+                    const controllers::Request cr{
+                        .targetRate = request.Timing.TargetRate, .clockHz = node.OscillatorHz, .sjw = sjw,
+                        .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
+                        .lowFactor = request.Timing.LowFactor, .highFactor = request.Timing.HighFactor,
+                        .roundTripNs = settings.roundTripNs};
+                    const std::vector<controllers::Row> rows = controllers::Search(desc, cr);
+                    anyRow = anyRow || !rows.empty();
+                    for (std::size_t i = 0; i < rows.size(); ++i) {
+                        const controllers::Row& row = rows[i];
+                        const OtherFigures f{row.actualRate, row.rateError, row.tqNs, row.oscillatorTolerance};
+                        Candidate c = OtherCandidate(desc, row.timing, f, request.Timing, node.OscillatorHz, i + 1,
+                                                     loops, settings.roundTripNs);
+                        longest = std::max(longest, c.longestBusM);
+                        if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
+                    }
+                }
+            }
+            if (!anyRow) {
+                fail(NetworkBlock::NoRate);
+            } else if (settings.candidates.empty()) {
+                fail(NetworkBlock::NoBusCover).Best = longest;
+            }
+            KeepUndominated(settings.candidates);
+        } else if (node.FixedBytes) {
             const DecodedSetting d =
                 Decode(*node.FixedBytes, node.OscillatorHz, request.Timing.TargetRate, request.Bus);
             Candidate c{.request = d.Request, .result = d.Result, .row = std::nullopt,
                         .tolerance = 0, .propagationNs = 0, .longestBusM = 0, .sample = 0,
                         .distance = 0, .order = 0};
-            finish(c, loops, clock);
+            finish(c, loops);
             if (!d.Broken.empty()) {
                 NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
                 b.Rule = d.Broken.front();
@@ -312,7 +539,7 @@ Settings SettingsOf(const NetworkRequest& request) {
                     Candidate c{.request = r, .result = row, .row = i + 1, .tolerance = 0,
                                 .propagationNs = 0, .longestBusM = 0, .sample = 0, .distance = 0,
                                 .order = SearchOrder(row, sjw)};
-                    finish(c, loops, clock);
+                    finish(c, loops);
                     longest = std::max(longest, c.longestBusM);
                     if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
                 }
@@ -324,6 +551,11 @@ Settings SettingsOf(const NetworkRequest& request) {
             }
             KeepUndominated(settings.candidates);
         }
+        for (Candidate& c : settings.candidates) {
+            c.lo = c.result.RateError - clock;
+            c.hi = c.result.RateError + clock;
+            c.cap = 2.0 * c.tolerance - clock;
+        }
         out.nodes.push_back(std::move(settings));
     }
     // Blockers no bus length can help come first, each group in node order.
@@ -334,14 +566,28 @@ Settings SettingsOf(const NetworkRequest& request) {
         }
     }
     out.blockers = std::move(ordered);
+    // The sample points as ranks, and their distances from the network's.
+    std::vector<Ratio> points;
+    for (const NodeSettings& n : out.nodes) {
+        for (const Candidate& c : n.candidates) points.push_back(c.point);
+    }
+    out.ratios = DistinctRatios(std::move(points));
+    const std::vector<int> distance =
+        DistanceRanks(request.Timing.TargetRate, request.Bus.NetworkSamplePointPercent, out.ratios);
+    for (NodeSettings& n : out.nodes) {
+        for (Candidate& c : n.candidates) {
+            c.sample = RankOf(out.ratios, c.point);
+            c.distance = distance[static_cast<std::size_t>(c.sample)];
+        }
+    }
     ErrorRank errors;
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
-        if (request.Nodes[n].FixedBytes) continue;
+        if (IsFixed(request.Nodes[n])) continue;
         for (const Candidate& c : out.nodes[n].candidates) errors.values.push_back(c.result.RateError);
     }
     errors.Sort();
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
-        if (request.Nodes[n].FixedBytes) continue;
+        if (IsFixed(request.Nodes[n])) continue;
         for (Candidate& c : out.nodes[n].candidates) c.error = errors.Of(c.result.RateError);
     }
     return out;
@@ -675,11 +921,27 @@ Limit MarginOf(const std::vector<const Candidate*>& nodes) {
     return least;
 }
 
-PlannedNode ToPlanned(const Candidate& c, const NodeSettings& s) {
+// A chosen timing's row, as the controller's own search and decoding make it.
+std::optional<controllers::Row> RowOf(controllers::Kind kind, const controllers::Timing& t, double clockHz,
+                                      double targetRate, double roundTripNs) {
+    const controllers::Description& d = controllers::Of(kind);
+    const auto decoded = controllers::Decode(d, controllers::Encode(d, t), clockHz, targetRate, roundTripNs);
+    if (!decoded) return std::nullopt;
+    return decoded->row;
+}
+
+PlannedNode ToPlanned(const Candidate& c, const NodeSettings& s, controllers::Kind kind) {
     return PlannedNode{
         .Request = c.request,
         .Result = c.result,
         .Fixed = !c.row.has_value(),
+        .Controller = kind,
+        .Other = c.other ? RowOf(kind, *c.other, c.request.OscillatorHz, c.request.TargetRate, s.roundTripNs)
+                         : std::nullopt,
+        .Known = c.known,
+        .WorstNbt = c.worstNbt,
+        .WorstPhaseSeg1 = c.worstPhaseSeg1,
+        .WorstSjw = c.worstSjw,
         .Row = c.row,
         .ToleranceFraction = c.tolerance,
         .PropagationNs = c.propagationNs,
@@ -714,6 +976,18 @@ bool IsNodeName(std::string_view name) {
 std::string DefaultNodeName(std::size_t index) { return "node" + std::to_string(index + 1); }
 
 namespace {
+
+bool IsBlank(std::string_view text) { return text::IsLineBlankText(text); }
+
+// Lower case without blanks, as controller names and units are compared.
+std::string Lower(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return out;
+}
 
 // A node's name as its C defines begin: upper case, "-" as "_".
 std::string Upper(std::string_view name) {
@@ -768,6 +1042,12 @@ std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::stri
 std::vector<std::string> NodeReadingNotes(std::string_view name, std::string_view oscillatorText,
                                           std::string_view loopDelayText, Language language) {
     std::vector<std::string> notes;
+    const std::size_t at = oscillatorText.find('@');
+    if (at != std::string_view::npos) {
+        // a fixed node's rate is no oscillator; another controller's clock is
+        const bool known = Lower(oscillatorText.substr(0, at)) == "fixed";
+        oscillatorText = known ? std::string_view{} : oscillatorText.substr(at + 1);
+    }
     const std::pair<Box, std::string_view> texts[] = {{Box::Oscillator, oscillatorText},
                                                       {Box::LoopDelay, loopDelayText}};
     for (const auto& [box, text] : texts) {
@@ -806,23 +1086,155 @@ std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::strin
     return std::optional<double>(bus->LoopDelayNs);
 }
 
+namespace {
+
+// The controller named before "@" in an oscillator text, and the clock after
+// it; an MCP2515 and the whole text without "@". "fixed" is Known.
+struct ControllerPart {
+    std::optional<controllers::Kind> kind;
+    bool known = false;
+    std::string_view clock;
+};
+
+std::optional<ControllerPart> ReadControllerPart(std::string_view text) {
+    const std::size_t at = text.find('@');
+    if (at == std::string_view::npos) return ControllerPart{controllers::Kind::Mcp2515, false, text};
+    const std::string name = Lower(text.substr(0, at));
+    if (name == "fixed") return ControllerPart{std::nullopt, true, text.substr(at + 1)};
+    const controllers::Description* d = controllers::Named(name);
+    if (!d) return std::nullopt;
+    return ControllerPart{d->kind, false, text.substr(at + 1)};
+}
+
+// A percent with up to 4 decimals as a ratio in lowest terms, 0 < p < 100.
+std::optional<std::pair<long long, long long>> ReadPointRatio(std::string_view text) {
+    std::string t = Lower(text);
+    if (!t.empty() && t.back() == '%') t.pop_back();
+    long long num = 0;
+    long long den = 100;
+    bool digits = false;
+    bool point = false;
+    int decimals = 0;
+    for (const char c : t) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (point && ++decimals > 4) return std::nullopt;
+            if (num > 1000000) return std::nullopt;
+            num = num * 10 + (c - '0');
+            if (point) den *= 10;
+            digits = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || num <= 0 || num >= den) return std::nullopt;
+    const long long g = std::gcd(num, den);
+    return std::pair{num / g, den / g};
+}
+
+// "RATE" (kbps) and "POINT%[:NNtq][:sjwN]" of a fixed node.
+std::optional<KnownBit> ReadKnown(std::string_view rateText, std::string_view rest) {
+    if (!BeginsWithNumber(rateText) || !IsBlank(rateText.substr(ReadNumberLength(rateText)))) return std::nullopt;
+    const double kbps = ReadNumber(rateText);
+    if (!std::isfinite(kbps) || !(kbps > 0.0)) return std::nullopt;
+    KnownBit k{.RateBps = kbps * RateScale, .PointNum = 0, .PointDen = 1, .Nbt = {}, .Sjw = {}};
+    std::size_t at = 0;
+    bool first = true;
+    while (at <= rest.size()) {
+        const std::size_t colon = rest.find(':', at);
+        const std::string_view part = rest.substr(at, colon == std::string_view::npos ? rest.npos : colon - at);
+        at = colon == std::string_view::npos ? rest.size() + 1 : colon + 1;
+        if (first) {
+            const auto point = ReadPointRatio(part);
+            if (!point) return std::nullopt;
+            k.PointNum = point->first;
+            k.PointDen = point->second;
+            first = false;
+            continue;
+        }
+        const std::string p = Lower(part);
+        const auto whole = [](std::string_view digits) -> std::optional<int> {
+            if (digits.empty() || digits.size() > 3) return std::nullopt;
+            int v = 0;
+            for (const char c : digits) {
+                if (c < '0' || c > '9') return std::nullopt;
+                v = v * 10 + (c - '0');
+            }
+            return v;
+        };
+        if (p.size() > 2 && p.ends_with("tq") && !k.Nbt) {
+            const auto v = whole(std::string_view(p).substr(0, p.size() - 2));
+            if (!v || *v < MinKnownNbt || *v > MaxKnownNbt) return std::nullopt;
+            k.Nbt = *v;
+        } else if (p.size() > 3 && p.starts_with("sjw") && !k.Sjw) {
+            const auto v = whole(std::string_view(p).substr(3));
+            if (!v || *v < 1 || *v > 4) return std::nullopt;
+            k.Sjw = *v;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!WorstOf(k)) return std::nullopt;  // no bit of whole TQ holds the point
+    return k;
+}
+
+std::string ControllerNames() {
+    std::string out;
+    for (const controllers::Description& d : controllers::All()) {
+        if (!out.empty()) out += ", ";
+        out += d.name;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string_view ControllerNameOf(const NetworkNode& node) {
+    if (node.Known) return "fixed";
+    return controllers::Of(node.Controller).name;
+}
+
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
                                                    std::string_view loopDelayText,
-                                                   std::string_view clockText) {
+                                                   std::string_view clockText,
+                                                   std::string_view controllerText) {
+    if (!IsBlank(controllerText)) {
+        const std::string joined = std::string(controllerText) + "@" + std::string(oscillatorText);
+        return MakeNode(name, joined, bytesText, index, loopDelayText, clockText, {});
+    }
     NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {},
                      .LoopDelayNs = {}};
     if (!text::IsLineBlankText(name)) {
         if (!IsNodeName(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
         node.Name = std::string(name);
     }
-    const auto oscillator = ReadOscillatorHz(oscillatorText);
-    if (!oscillator || !(*oscillator > 0.0) || !BeginsWithNumber(oscillatorText)) {
-        return std::unexpected(NodeTextError{NodeTextProblem::BadOscillator});
+    const auto part = ReadControllerPart(oscillatorText);
+    if (!part) return std::unexpected(NodeTextError{NodeTextProblem::BadController});
+    if (part->known) {
+        const auto known = ReadKnown(part->clock, bytesText);
+        if (!known) return std::unexpected(NodeTextError{NodeTextProblem::BadKnown});
+        node.Known = *known;
+    } else {
+        node.Controller = *part->kind;
+        oscillatorText = part->clock;
+        const auto oscillator = ReadOscillatorHz(oscillatorText);
+        if (!oscillator || !(*oscillator > 0.0) || !BeginsWithNumber(oscillatorText)) {
+            return std::unexpected(NodeTextError{NodeTextProblem::BadOscillator});
+        }
+        node.OscillatorHz = *oscillator;
     }
-    node.OscillatorHz = *oscillator;
-    if (!text::IsLineBlankText(bytesText)) {
+    if (node.Known) {
+        // its rate and sample point are all it has
+    } else if (node.Controller != controllers::Kind::Mcp2515) {
+        if (!IsBlank(bytesText)) {
+            const auto values = controllers::ReadValues(controllers::Of(node.Controller), bytesText);
+            if (!values) return std::unexpected(NodeTextError{NodeTextProblem::BadValues});
+            node.FixedValues = *values;
+        }
+    } else if (!IsBlank(bytesText)) {
         const auto bytes = ReadRegisterText(bytesText);
         if (!bytes) return std::unexpected(NodeTextError{NodeTextProblem::BadBytes, bytes.error()});
         node.FixedBytes = *bytes;
@@ -867,6 +1279,20 @@ std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view te
     case NodeTextProblem::BadClock:
         return Say(Msg::NodeBadClock, language,
                    {shown, FormatTrimmed(MaxClockTolerance * 1e6, 6), FormatTrimmed(MaxClockTolerance * 100.0, 6)});
+    case NodeTextProblem::BadController:
+        return Say(CtlMsg::NodeBadController, language, {shown, ControllerNames()});
+    case NodeTextProblem::BadKnown: return Say(CtlMsg::NodeBadKnown, language, {shown});
+    case NodeTextProblem::BadValues: {
+        const auto part = ReadControllerPart(NamePart(text).second.substr(0, NamePart(text).second.find(':')));
+        const controllers::Description& d =
+            controllers::Of(part && part->kind ? *part->kind : controllers::Kind::Mcp2515);
+        std::string regs;
+        for (const controllers::Register& r : d.registers) {
+            if (!regs.empty()) regs += ", ";
+            regs += r.name;
+        }
+        return Say(CtlMsg::NodeBadValues, language, {shown, d.title, regs});
+    }
     case NodeTextProblem::BadBytes:
         return Say(Msg::NodeBadBytes, language,
                    {shown, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});
@@ -927,18 +1353,68 @@ std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& req
     int lo = std::numeric_limits<int>::max();
     int hi = -1;
     for (std::size_t n = 0; n < chosen.size(); ++n) {
-        plan.Nodes.push_back(ToPlanned(*chosen[n], settings.nodes[n]));
+        plan.Nodes.push_back(ToPlanned(*chosen[n], settings.nodes[n], request.Nodes[n].Controller));
         plan.LongestBusM = std::min(plan.LongestBusM, chosen[n]->longestBusM);
         lo = std::min(lo, chosen[n]->sample);
         hi = std::max(hi, chosen[n]->sample);
     }
-    const auto spread = Spread(lo, hi);
+    const auto spread = Spread(settings.ratios, lo, hi);
     plan.SamplePointSpread = static_cast<double>(spread.first) / static_cast<double>(spread.second);
     return plan;
 }
 
 // ---------------------------------------------------------------------------
 // Texts.
+
+namespace {
+
+// The request and bus another controller's node was planned at.
+controllers::Request OtherRequestOf(const NetworkRequest& request, const PlannedNode& p) {
+    return controllers::Request{.targetRate = request.Timing.TargetRate,
+                                .clockHz = p.Request.OscillatorHz,
+                                .sjw = p.Request.Sjw,
+                                .threeSamples = p.Other ? p.Other->timing.threeSamples : false,
+                                .lowFactor = request.Timing.LowFactor,
+                                .highFactor = request.Timing.HighFactor,
+                                .roundTripNs = p.RoundTripNs};
+}
+
+BusRequest NodeBus(const NetworkRequest& request, const PlannedNode& p) {
+    BusRequest bus = request.Bus;
+    bus.LoopDelayNs = (p.RoundTripNs - 2.0 * LineDelayNsPerM * bus.LengthM) / 2.0;
+    return bus;
+}
+
+bool AllMcp2515(const NetworkRequest& request) {
+    return std::all_of(request.Nodes.begin(), request.Nodes.end(), [](const NetworkNode& n) {
+        return !n.Known && n.Controller == controllers::Kind::Mcp2515;
+    });
+}
+
+std::string HexOf(std::uint32_t value, int bits) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out = "0x";
+    for (int shift = bits - 4; shift >= 0; shift -= 4) out.push_back(digits[(value >> shift) & 0xF]);
+    return out;
+}
+
+// "BTR0 0x00": each register of another controller with its value.
+std::vector<std::string> RegisterCells(const PlannedNode& p) {
+    std::vector<std::string> cells;
+    if (!p.Other) return cells;
+    const controllers::Description& d = controllers::Of(p.Controller);
+    for (std::size_t i = 0; i < d.registers.size() && i < p.Other->registers.size(); ++i) {
+        // A wide register holding a byte's value shows it as a byte, as the word's text does.
+        const std::uint32_t v = p.Other->registers[i];
+        cells.push_back(std::string(d.registers[i].name) + " " + HexOf(v, v > 0xFF ? d.registers[i].bits : 8));
+    }
+    return cells;
+}
+
+std::string NodeList(const NetworkRequest& request, const std::vector<std::size_t>& nodes,
+                     Language language);
+
+}  // namespace
 
 std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const NetworkPlan& plan,
                                           Language language) {
@@ -969,7 +1445,32 @@ std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const N
     lines.push_back(Say(Msg::NetworkSpread, language,
                         {FormatFixed(plan.SamplePointSpread * 100.0, 2), FormatFixed(lo * 100.0, 2),
                          FormatFixed(hi * 100.0, 2)}));
-    lines.push_back(Say(Msg::NetworkLongestBus, language, {FormatBusLength(plan.LongestBusM)}));
+    // Only known nodes: no bus length is known to be covered (their notes say so).
+    if (std::isfinite(plan.LongestBusM)) {
+        lines.push_back(Say(Msg::NetworkLongestBus, language, {FormatBusLength(plan.LongestBusM)}));
+    }
+    // What a known node's unknown figures leave open.
+    for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
+        const PlannedNode& p = plan.Nodes[n];
+        if (!p.Known) continue;
+        const KnownBit& k = *request.Nodes[n].Known;
+        std::vector<std::string> unknown;
+        if (!k.Nbt) unknown.emplace_back(Pattern(CtlMsg::NetworkKnownNbt, language));
+        unknown.emplace_back(Pattern(CtlMsg::NetworkKnownSplit, language));
+        if (!k.Sjw) unknown.emplace_back(Pattern(CtlMsg::NetworkKnownSjw, language));
+        lines.push_back(Say(CtlMsg::NetworkKnownNote, language,
+                            {name(n), TolerancePercent(p.ToleranceFraction), FormatInt(p.WorstNbt),
+                             FormatInt(p.WorstPhaseSeg1), FormatInt(p.WorstSjw),
+                             Join(unknown, Msg::NetworkListSeparator, language)}));
+    }
+    // An MCP251xFD among classic nodes sends classic frames only.
+    std::vector<std::size_t> fd;
+    for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+        if (!request.Nodes[n].Known && request.Nodes[n].Controller == controllers::Kind::Mcp251xfd) fd.push_back(n);
+    }
+    if (!fd.empty() && fd.size() < request.Nodes.size()) {
+        lines.push_back(Say(CtlMsg::NetworkNoFd, language, {NodeList(request, fd, language)}));
+    }
     return lines;
 }
 
@@ -988,11 +1489,51 @@ std::vector<std::string> PlanHeaders(Language language) {
             std::string(Pattern(Msg::PlanHeaderLongestBus, language))};
 }
 
+std::vector<std::string> PlanHeaders(Language language, const NetworkRequest& request) {
+    std::vector<std::string> headers = PlanHeaders(language);
+    if (AllMcp2515(request)) return headers;
+    for (int i = 0; i < 3; ++i) {
+        headers[PlanIndex(PlanColumn::Cnf1) + static_cast<std::size_t>(i)] =
+            Say(CtlMsg::PlanRegisterHeader, language, {FormatInt(i + 1)});
+    }
+    return headers;
+}
+
 std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
                                                const NetworkPlan& plan, Language language) {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
         const PlannedNode& p = plan.Nodes[n];
+        if (p.Known || p.Other) {
+            std::string name = request.Nodes[n].Name;
+            if (p.Fixed) name += Pattern(Msg::NodeFixedMark, language);
+            const RowTexts cells = FormatResultRow(1, p.Result);
+            std::vector<std::string> regs = RegisterCells(p);
+            if (p.Known) regs.push_back("—");
+            regs.resize(3);
+            std::string segments = "?";
+            std::string sjw = request.Nodes[n].Known && request.Nodes[n].Known->Sjw
+                                  ? FormatInt(*request.Nodes[n].Known->Sjw)
+                                  : std::string("?");
+            std::string point = CellText(cells, Column::SamplePoint);
+            std::string error = CellText(cells, Column::Error);
+            if (p.Other) {
+                const controllers::Description& d = controllers::Of(p.Controller);
+                const std::vector<std::string> c = controllers::TableCells(d, *p.Other, 1);
+                segments = c[4];
+                sjw = c[5];
+            } else if (request.Nodes[n].Known->Nbt) {
+                segments = FormatInt(*request.Nodes[n].Known->Nbt) + ":?:?:" +
+                           FormatInt(*request.Nodes[n].Known->Nbt -
+                                     static_cast<int>(*request.Nodes[n].Known->Nbt * request.Nodes[n].Known->PointNum /
+                                                      request.Nodes[n].Known->PointDen));
+            }
+            rows.push_back({name, p.Known ? std::string("—") : Mhz(p.Request.OscillatorHz),
+                            ClockText(request.Nodes[n].ClockTolerance), regs[0], regs[1], regs[2], segments, sjw,
+                            point, error, "±" + TolerancePercent(p.ToleranceFraction) + "%",
+                            p.Known ? std::string("—") : FormatBusLength(p.LongestBusM)});
+            continue;
+        }
         const RowTexts cells = FormatResultRow(1, p.Result);
         std::string name = request.Nodes[n].Name;
         if (p.Fixed) name += Pattern(Msg::NodeFixedMark, language);
@@ -1037,15 +1578,29 @@ std::string AlignedTable(const std::vector<std::string>& headers,
 }
 
 
+// The node and its clock: an oscillator, or the APB clock a TWAI or bxCAN counts.
+std::string NodeComment(const NetworkRequest& request, const PlannedNode& p, std::size_t n, Language language) {
+    const bool apb = p.Other && controllers::Of(p.Controller).clock == controllers::PrescalerClock::Apb;
+    return Say(apb ? CtlMsg::NetworkNodeApbComment : CtlMsg::NetworkNodeOscillatorComment, language,
+               {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)});
+}
+
+// What a known node has instead of registers.
+std::string KnownComment(const NetworkRequest& request, const PlannedNode& p, std::size_t n, Language language) {
+    return Say(CtlMsg::NetworkKnownComment, language,
+               {request.Nodes[n].Name, FormatTrimmed(p.Result.ActualRate / RateScale, 6),
+                FormatTrimmed(p.Result.SamplePoint * 100.0, 4)});
+}
+
 std::string NodeAsC(const NetworkRequest& request, const NetworkPlan& plan, std::size_t n,
                     Language language) {
     const PlannedNode& p = plan.Nodes[n];
-    const std::string c = SettingAsC(p.Request, p.Result, FormatResultRow(1, p.Result), language);
+    if (p.Known) return "/* " + KnownComment(request, p, n, language) + " */\n";
+    const std::string c =
+        p.Other ? controllers::RowAsC(controllers::Of(p.Controller), OtherRequestOf(request, p), *p.Other, language)
+                : SettingAsC(p.Request, p.Result, FormatResultRow(1, p.Result), language);
     const std::string prefix = "#define " + Upper(request.Nodes[n].Name) + "_";
-    std::string out = "/* " +
-                      Say(Msg::NetworkNodeComment, language,
-                          {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)}) +
-                      " */\n";
+    std::string out = "/* " + NodeComment(request, p, n, language) + " */\n";
     std::size_t at = 0;
     while (at < c.size()) {
         const std::size_t end = c.find('\n', at);
@@ -1061,6 +1616,49 @@ std::string NodeAsC(const NetworkRequest& request, const NetworkPlan& plan, std:
     return out;
 }
 
+// Another controller's node, or a known one: its generic timing and its
+// registers by name (null for a known node, with what is not known).
+nlohmann::ordered_json OtherNodeJson(const NetworkRequest& request, const PlannedNode& p, std::size_t n) {
+    const NetworkNode& node = request.Nodes[n];
+    nlohmann::ordered_json o;
+    o["name"] = node.Name;
+    o["controller"] = ControllerNameOf(node);
+    o["oscillator_mhz"] = p.Known ? nullptr : nlohmann::ordered_json(p.Request.OscillatorHz / OscillatorScale);
+    o["clock_tolerance"] = node.ClockTolerance;
+    o["fixed"] = p.Fixed;
+    if (p.Other) {
+        const controllers::Description& d = controllers::Of(p.Controller);
+        const auto row = nlohmann::ordered_json::parse(
+            controllers::RowsAsJson(d, OtherRequestOf(request, p), NodeBus(request, p), {*p.Other}, 0, std::nullopt))[0];
+        for (const auto& [key, value] : row.items()) {
+            if (key == "row" || key == "controller") continue;
+            o[key] = value;
+        }
+        o["row"] = p.Row ? nlohmann::ordered_json(*p.Row) : nullptr;
+        o["round_trip_ns"] = p.RoundTripNs;
+        o["longest_bus_m"] = p.LongestBusM;
+    } else {
+        const KnownBit& k = *node.Known;
+        o["nbt"] = k.Nbt ? nlohmann::ordered_json(*k.Nbt) : nullptr;
+        o["sjw"] = k.Sjw ? nlohmann::ordered_json(*k.Sjw) : nullptr;
+        o["sample_point"] = p.Result.SamplePoint;
+        o["actual_rate_bps"] = p.Result.ActualRate;
+        o["rate_error"] = p.Result.RateError;
+        o["oscillator_tolerance"] = p.ToleranceFraction;
+        o["worst_case"] = {{"nbt", p.WorstNbt}, {"phase_seg1", p.WorstPhaseSeg1}, {"sjw", p.WorstSjw}};
+        nlohmann::ordered_json unknown = nlohmann::ordered_json::array();
+        if (!k.Nbt) unknown.push_back("nbt");
+        unknown.push_back("phase_seg1");
+        if (!k.Sjw) unknown.push_back("sjw");
+        unknown.push_back("longest_bus_m");
+        o["unknown"] = std::move(unknown);
+        o["registers"] = nullptr;
+        o["row"] = nullptr;
+        o["longest_bus_m"] = nullptr;
+    }
+    return o;
+}
+
 std::string PlanAsJson(const NetworkRequest& request, const NetworkPlan& plan) {
     nlohmann::ordered_json top;
     top["network_tolerance"] = plan.ToleranceFraction;
@@ -1070,10 +1668,14 @@ std::string PlanAsJson(const NetworkRequest& request, const NetworkPlan& plan) {
     top["margin_left_by"] = {{"receiver", request.Nodes[plan.MarginReceiver].Name},
                              {"transmitter", request.Nodes[plan.MarginTransmitter].Name}};
     top["sample_point_spread"] = plan.SamplePointSpread;
-    top["longest_bus_m"] = plan.LongestBusM;
+    top["longest_bus_m"] = std::isfinite(plan.LongestBusM) ? nlohmann::ordered_json(plan.LongestBusM) : nullptr;
     nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
         const PlannedNode& p = plan.Nodes[n];
+        if (p.Known || p.Other) {
+            nodes.push_back(OtherNodeJson(request, p, n));
+            continue;
+        }
         BusRequest bus = request.Bus;
         bus.LoopDelayNs = (p.RoundTripNs - 2.0 * LineDelayNsPerM * bus.LengthM) / 2.0;
         const auto row = nlohmann::ordered_json::parse(ResultsAsJson(p.Request, bus, {p.Result}))[0];
@@ -1124,7 +1726,7 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
     };
     switch (format) {
     case Format::Table: {
-        std::string out = AlignedTable(PlanHeaders(language), PlanRows(request, plan, language));
+        std::string out = AlignedTable(PlanHeaders(language, request), PlanRows(request, plan, language));
         for (const std::string& l : PlanSummaryLines(request, plan, language)) out += l + "\n";
         return out;
     }
@@ -1133,15 +1735,24 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
         return each([&](std::size_t n) { return NodeAsC(request, plan, n, language); });
     case Format::Bytes:
         return each([&](std::size_t n) {
-            return request.Nodes[n].Name + ": " + SettingAsBytes(plan.Nodes[n].Result) + "\n";
+            const PlannedNode& p = plan.Nodes[n];
+            if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
+            if (p.Other) {
+                return request.Nodes[n].Name + ": " +
+                       controllers::WordText(controllers::Of(p.Controller), p.Other->registers) + "\n";
+            }
+            return request.Nodes[n].Name + ": " + SettingAsBytes(p.Result) + "\n";
         });
     case Format::IpLink:
         return each([&](std::size_t n) {
             const PlannedNode& p = plan.Nodes[n];
-            return "# " +
-                   Say(Msg::NetworkNodeComment, language,
-                       {request.Nodes[n].Name, Mhz(p.Request.OscillatorHz)}) +
-                   "\n" + SettingAsIpLink(p.Request, p.Result, language, interfaceName);
+            if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
+            const std::string head = "# " + NodeComment(request, p, n, language) + "\n";
+            if (p.Other) {
+                return head + controllers::RowAsIpLink(controllers::Of(p.Controller), OtherRequestOf(request, p),
+                                                       *p.Other, NodeBus(request, p), language, interfaceName);
+            }
+            return head + SettingAsIpLink(p.Request, p.Result, language, interfaceName);
         });
     case Format::Tsv:
     case Format::Csv:
@@ -1189,6 +1800,12 @@ std::optional<double> LongestPlannableBus(const NetworkRequest& request) {
 }
 
 std::string BytesText(const NetworkNode& n) {
+    if (n.FixedValues) return controllers::WordText(controllers::Of(n.Controller), *n.FixedValues);
+    if (n.Known) {
+        return FormatTrimmed(n.Known->RateBps / RateScale, 6) + " kbps, " +
+               FormatTrimmed(static_cast<double>(n.Known->PointNum) * 100.0 / static_cast<double>(n.Known->PointDen), 4) +
+               " %";
+    }
     return n.FixedBytes ? FormatHexByte(n.FixedBytes->cnf1) + " " + FormatHexByte(n.FixedBytes->cnf2) +
                               " " + FormatHexByte(n.FixedBytes->cnf3)
                         : std::string();
@@ -1201,6 +1818,16 @@ std::string NoBusCoverLine(const NetworkRequest& request, const NodeBlocker& blo
     const std::string longest =
         blocker.Best >= 0.0 ? Say(Msg::NetworkLongestOfNode, language, {FormatBusLength(blocker.Best)})
                             : std::string(Pattern(Msg::NetworkNoBusAtAll, language));
+    if (node.FixedValues) {
+        const controllers::Description& desc = controllers::Of(node.Controller);
+        const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz, request.Timing.TargetRate,
+                                           roundTrip);
+        const double prop = d ? std::max(0, d->row.timing.tseg1 - d->row.timing.sjw) * d->row.tqNs : 0.0;
+        return Say(Msg::NetworkFixedNoBusCover, language,
+                   {node.Name, BytesText(node), FormatTrimmed(prop, 2), FormatTrimmed(roundTrip, 2),
+                    FormatTrimmed(request.Bus.LengthM, 6), FormatTrimmed(loops.own, 6), FormatTrimmed(loops.other, 6),
+                    longest});
+    }
     if (node.FixedBytes) {
         // A fixed node has one setting, not a choice of them.
         const DecodedSetting d =
@@ -1231,6 +1858,9 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
     const double target = request.Timing.TargetRate;
     switch (blocker.Block) {
     case NetworkBlock::NoRate: {
+        if (node.Controller != controllers::Kind::Mcp2515) {
+            return Say(Msg::NetworkNoRate, language, {node.Name, Mhz(node.OscillatorHz), ""});
+        }
         TimingRequest r = request.Timing;
         r.OscillatorHz = node.OscillatorHz;
         return Say(Msg::NetworkNoRate, language,
@@ -1239,6 +1869,18 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
                                      language)});
     }
     case NetworkBlock::FixedBreaksRule: {
+        if (node.FixedValues) {
+            const controllers::Description& desc = controllers::Of(node.Controller);
+            const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz, target,
+                                               RoundTripNs(request.Bus.LengthM, LoopsOf(request, blocker.Node).own,
+                                                           LoopsOf(request, blocker.Node).other));
+            std::vector<std::string> rules;
+            if (d) {
+                for (const controllers::Broken b : blocker.OtherRules) rules.push_back(controllers::BrokenText(desc, *d, b, language));
+            }
+            return Say(CtlMsg::NetworkOtherBreaks, language,
+                       {node.Name, desc.title, BytesText(node), Join(rules, Msg::NetworkListSeparator, language)});
+        }
         const DecodedSetting d = Decode(*node.FixedBytes, node.OscillatorHz, target, request.Bus);
         std::string rules;
         const std::vector<BrokenRule>& broken = blocker.Rules.empty() ? std::vector<BrokenRule>{blocker.Rule}
@@ -1251,12 +1893,27 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
                    {node.Name, BytesText(node), rules});
     }
     case NetworkBlock::FixedRateOutside: {
-        const DecodedSetting d = Decode(*node.FixedBytes, node.OscillatorHz, target, request.Bus);
         const Msg box = request.Timing.Tolerance > 0.0f ? Msg::NetworkRateBoxTolerance
                                                         : Msg::NetworkRateBoxExact;
-        return Say(Msg::NetworkFixedRate, language,
-                   {node.Name, BytesText(node), Kbps(d.Result.ActualRate, language),
-                    FormatSignedPercent(d.Result.RateError), Say(box, language, {Kbps(target, language), TolerancePercentText()})});
+        double actual = 0.0;
+        if (node.Known) {
+            actual = node.Known->RateBps;
+        } else if (node.FixedValues) {
+            const auto d = controllers::Decode(controllers::Of(node.Controller), *node.FixedValues, node.OscillatorHz,
+                                               target, 0.0);
+            actual = d ? d->row.actualRate : 0.0;
+        } else {
+            actual = Decode(*node.FixedBytes, node.OscillatorHz, target, request.Bus).Result.ActualRate;
+        }
+        const std::string error = FormatSignedPercent((actual - target) / target);
+        const std::string boxText = Say(box, language, {Kbps(target, language), TolerancePercentText()});
+        if (node.Known) return Say(CtlMsg::NetworkKnownRate, language, {node.Name, Kbps(actual, language), error, boxText});
+        if (node.FixedValues) {
+            return Say(CtlMsg::NetworkOtherRate, language,
+                       {node.Name, controllers::Of(node.Controller).title, BytesText(node), Kbps(actual, language), error,
+                        boxText});
+        }
+        return Say(Msg::NetworkFixedRate, language, {node.Name, BytesText(node), Kbps(actual, language), error, boxText});
     }
     case NetworkBlock::NoBusCover: return NoBusCoverLine(request, blocker, node, language);
     case NetworkBlock::NegativeTolerance: break;
@@ -1311,10 +1968,11 @@ void AddHelpNewBytes(std::vector<std::string>& lines, const NetworkRequest& requ
     bool helped = false;
     std::vector<std::size_t> fixed;
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
-        if (!request.Nodes[n].FixedBytes) continue;
+        if (!request.Nodes[n].FixedBytes && !request.Nodes[n].FixedValues) continue;
         fixed.push_back(n);
         NetworkRequest freed = request;
         freed.Nodes[n].FixedBytes.reset();
+        freed.Nodes[n].FixedValues.reset();
         if (const auto plan = PlanNetwork(freed)) {
             helped = true;
             lines.push_back(Say(Msg::NetworkHelpNewBytes, language,
@@ -1324,12 +1982,15 @@ void AddHelpNewBytes(std::vector<std::string>& lines, const NetworkRequest& requ
     if (helped || fixed.size() < 2) return;
     std::vector<std::size_t> blocking;
     for (const NodeBlocker& b : failure.Blockers) {
-        if (request.Nodes[b.Node].FixedBytes) blocking.push_back(b.Node);
+        if (request.Nodes[b.Node].FixedBytes || request.Nodes[b.Node].FixedValues) blocking.push_back(b.Node);
     }
     for (const std::vector<std::size_t>* group : {&blocking, &fixed}) {
         if (group->size() < 2) continue;
         NetworkRequest freed = request;
-        for (const std::size_t n : *group) freed.Nodes[n].FixedBytes.reset();
+        for (const std::size_t n : *group) {
+            freed.Nodes[n].FixedBytes.reset();
+            freed.Nodes[n].FixedValues.reset();
+        }
         if (const auto plan = PlanNetwork(freed)) {
             lines.push_back(Say(Msg::NetworkHelpNewBytesMany, language,
                                 {NodeList(request, *group, language), MarginPercent(plan->MarginFraction)}));

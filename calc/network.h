@@ -44,12 +44,14 @@
 
 #include "bus.h"
 #include "controller.h"
+#include "controllers.h"
 #include "decode.h"
 #include "export.h"
 #include "language.h"
 #include "timing.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -71,6 +73,21 @@ inline constexpr double MaxClockTolerance = 0.05;
 // The longest node name, in characters.
 inline constexpr std::size_t MaxNodeNameLength = 32;
 
+// A node nobody can change, known only by its rate and sample point (a
+// vehicle's bus "500 kbps, 80 %"), and where known its bit's TQ and SJW.
+// What is not known is taken at its worst for the node's tolerance: every
+// bit of MinKnownNbt ... MaxKnownNbt TQ that holds the sample point, PS1
+// from SJW (or 1) up, SJW 1 ... min(4, PS1, PS2).
+struct KnownBit {
+    double RateBps;            // bit/s, > 0
+    long long PointNum;        // the sample point as a ratio: 80 % is 4 / 5
+    long long PointDen;
+    std::optional<int> Nbt;    // TQ per bit, MinKnownNbt ... MaxKnownNbt
+    std::optional<int> Sjw;    // 1 ... 4
+};
+inline constexpr int MinKnownNbt = 8;
+inline constexpr int MaxKnownNbt = 25;
+
 // One node of the network.
 struct NetworkNode {
     // 1 ... MaxNodeNameLength characters: ASCII letters, digits, "_" and "-",
@@ -87,7 +104,19 @@ struct NetworkNode {
     // (0 ... MaxClockTolerance; 1e-4 is +/-100 ppm, 0.005 a +/-0.5 %
     // resonator).
     double ClockTolerance = DefaultClockTolerance;
+    // The node's controller (an MCP2515 unless named); OscillatorHz is the
+    // clock its description names (the APB for the TWAI and the bxCAN).
+    controllers::Kind Controller = controllers::Kind::Mcp2515;
+    // Another controller's register values it keeps, one per register.
+    std::optional<std::vector<std::uint32_t>> FixedValues{};
+    // A node known by its rate and sample point only (no controller, no clock).
+    std::optional<KnownBit> Known{};
 };
+
+// The node's controller as its text names it: "mcp2515", "sja1000", ...,
+// or "fixed" for a node known by its rate and sample point.
+// Example: ControllerNameOf(ReadNode("pc=sja1000@16", 0).value()) == "sja1000".
+std::string_view ControllerNameOf(const NetworkNode& node);
 
 // The network to plan.
 struct NetworkRequest {
@@ -114,6 +143,9 @@ enum class NodeTextProblem {
     BadBytes,       // the text after ":" is not three register bytes (Bytes says why)
     BadLoopDelay,   // the node's own loop delay is not a number of ns, 0 or more
     BadClock,       // the clock tolerance is not 0 ... 50000 ppm or 0 ... 5 %
+    BadController,  // the text before "@" names no controller
+    BadValues,      // another controller's register values that cannot be read
+    BadKnown,       // a fixed node's rate, sample point, TQ or SJW that cannot be read
 };
 
 struct NodeTextError {
@@ -121,7 +153,14 @@ struct NodeTextError {
     RegisterTextError Bytes{};  // for BadBytes
 };
 
-// Reads one node from "[NAME=]OSC[:BYTES]": an optional name and "=", the
+// Reads one node from "[NAME=][CONTROLLER@]OSC[:REGISTERS]" or
+// "[NAME=]fixed@RATE:POINT%[:NNtq][:sjwN]". CONTROLLER is one of
+// controllers::All()'s names (mcp2515 unless given) and OSC the clock it
+// names in MHz; another controller's REGISTERS are read as
+// controllers::ReadValues reads them ("pc=sja1000@16:001C"). A fixed node
+// gives its rate in kbps, its sample point in percent and optionally its
+// TQ per bit and its SJW ("car=fixed@500:80%", "car=fixed@500:80%:20tq:sjw2").
+// Otherwise, an MCP2515 node from "[NAME=]OSC[:BYTES]": an optional name and "=", the
 // oscillator in MHz as the oscillator box reads it (ReadOscillatorHz, and
 // positive), and optionally ":" and the bytes it keeps in any form
 // ReadRegisterText reads (the rest of the text, so a define's comment may hold
@@ -137,12 +176,17 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
 // Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
 // MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
 // clockText: the clock tolerance as ReadClockTolerance reads it (blank:
-// DefaultClockTolerance).
+// DefaultClockTolerance). controllerText: the node's controller as ReadNode
+// reads it before "@" (blank: an MCP2515, or what oscillatorText names);
+// for "fixed" the oscillator text is the rate in kbps and the bytes' text
+// the sample point and what else is known ("80%:20tq").
+// Example: MakeNode("pc", "16", "001C", 0, "", "", "sja1000") is ReadNode("pc=sja1000@16:001C", 0).
 std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
                                                    std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
                                                    std::string_view loopDelayText = {},
-                                                   std::string_view clockText = {});
+                                                   std::string_view clockText = {},
+                                                   std::string_view controllerText = {});
 
 // Reads a node's clock tolerance: a number of ppm, with or without "ppm",
 // or a percent with "%" (blanks anywhere, units in any case), 0 ... 50000 ppm
@@ -206,6 +250,18 @@ struct PlannedNode {
     TimingRequest Request;
     TimingResult Result;
     bool Fixed;
+    // The node's controller and, for another than the MCP2515, its timing
+    // and register values (Request and Result then hold its clock, SJW,
+    // rate, error and sample point only).
+    controllers::Kind Controller = controllers::Kind::Mcp2515;
+    std::optional<controllers::Row> Other;
+    // A node known by rate and sample point: its setting's worst case (the
+    // bit of WorstNbt TQ, PS1 WorstPhaseSeg1, SJW WorstSjw gives
+    // ToleranceFraction); its bus cover is not known (LongestBusM infinite).
+    bool Known = false;
+    int WorstNbt = 0;
+    int WorstPhaseSeg1 = 0;
+    int WorstSjw = 0;
     // The row's number in FindTimings(Request), 1-based; none for a fixed node.
     std::optional<std::size_t> Row;
     double ToleranceFraction;  // tol_n
@@ -251,6 +307,8 @@ struct NodeBlocker {
     BrokenRule Rule = BrokenRule::Phase2TooShort;  // FixedBreaksRule: the first
     std::vector<BrokenRule> Rules{};               // and every rule broken
     double Best = 0.0;  // NoBusCover: the node's longest bus, m (or -1: none)
+    // FixedBreaksRule of another controller's values: every rule they break.
+    std::vector<controllers::Broken> OtherRules{};
 };
 
 struct NetworkFailure {
@@ -326,6 +384,10 @@ constexpr std::size_t PlanIndex(PlanColumn column) { return static_cast<std::siz
 // PlanColumn's order.
 // Example: PlanHeaders(Language::English)[PlanIndex(PlanColumn::Segments)] == "NBT:PS:PS1:PS2".
 std::vector<std::string> PlanHeaders(Language language);
+// The same for a request: where a node has another controller than the
+// MCP2515, the three register columns are "Register 1" ... and each such
+// node's cells hold "NAME 0xVALUE" (a word's register at its width).
+std::vector<std::string> PlanHeaders(Language language, const NetworkRequest& request);
 std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
                                                const NetworkPlan& plan, Language language);
 

@@ -106,6 +106,7 @@ private slots:
     void opensBesideTheWindowAndFitsItsPlan();
     void nodeCellsAsTyped_data();
     void nodeCellsAsTyped();
+    void nodesOfEveryControllerPlannedAsInCalc();
 
 private:
     Form1& Form() { return t_->form; }
@@ -186,7 +187,7 @@ void NetworkPlannerTest::opensFromTheTablesMenu() {
     // One node at the window's oscillator (the module's 16 MHz), planned at
     // the window's 125 kbps.
     QCOMPARE(dialog->nodesTable->rowCount(), 1);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"node1", "16", "", "", "", ""}));
     const calc::NetworkRequest want = Network("125", false, {"16"});
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, language));
     const auto plan = calc::PlanNetwork(want);
@@ -215,8 +216,8 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     AddNodeByKeys(*dialog, "new20", "20", "");
     AddNodeByKeys(*dialog, "spare", "12", "");
     QCOMPARE(dialog->nodesTable->rowCount(), 4);
-    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", "", ""}));
-    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 0), (QStringList{"old", "16", "01 B5 01", "", "", ""}));
+    QCOMPARE(NodeRow(*dialog, 2), (QStringList{"new20", "20", "", "", "", ""}));
     // Delete removes the current node.
     QCOMPARE(dialog->nodesTable->currentRow(), 3);
     SystemKey(dialog, Qt::Key_Delete);
@@ -564,6 +565,52 @@ void NetworkPlannerTest::nodeCellsAsTyped() {
         want.Nodes[1].ClockTolerance = 0.005;
         QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::English));
     }
+}
+
+
+// An MCP2515 at 8 MHz, an SJA1000 adapter, a bxCAN, a TWAI and a node known
+// as 500 kbps / 80 %, typed into the node list: the plan and its summary are
+// calc's, each node's registers in its controller's terms.
+void NetworkPlannerTest::nodesOfEveryControllerPlannedAsInCalc() {
+    Form().rateBox->setEditText("500");
+    NetworkPlanner* dialog = OpenByMenu("网络规划…");
+    QVERIFY(dialog != nullptr);
+    SystemKey(dialog, Qt::Key_F2);
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    TypeText(dialog, "mcp");
+    SystemKey(dialog, Qt::Key_Return);
+    SystemKey(dialog, Qt::Key_Right);
+    SystemKey(dialog, Qt::Key_F2);
+    SystemKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    TypeText(dialog, "8");
+    SystemKey(dialog, Qt::Key_Return);
+    AddNodeByKeys(*dialog, "pc", "16", "");
+    AddNodeByKeys(*dialog, "stm", "36", "");
+    AddNodeByKeys(*dialog, "esp", "80", "");
+    AddNodeByKeys(*dialog, "car", "500", "80%");
+    const char* controllers[] = {"", "sja1000", "bxcan", "twai", "fixed"};
+    for (int row = 1; row < 5; ++row) {
+        dialog->nodesTable->setCurrentCell(row, 5);
+        TypeText(dialog, controllers[row]);
+        SystemKey(dialog, Qt::Key_Return);
+    }
+    QCOMPARE(NodeRow(*dialog, 4), (QStringList{"car", "500", "80%", "", "", "fixed"}));
+    calc::NetworkRequest want = Network(
+        "500", false, {"mcp=8", "pc=sja1000@16", "stm=bxcan@36", "esp=twai@80", "car=fixed@500:80%"},
+        Form().busLengthBox->currentText().toUtf8().constData());
+    want.Bus = *calc::MakeBusRequest(Form().busLengthBox->currentText().toStdString(),
+                                     Form().loopDelayBox->currentText().toStdString(),
+                                     Form().samplePointBox->currentText().toStdString());
+    const auto plan = calc::PlanNetwork(want);
+    QVERIFY(plan.has_value());
+    QVERIFY(dialog->Plan().has_value());
+    const auto rows = calc::PlanRows(want, *plan, calc::Language::Chinese);
+    QCOMPARE(PlanColumn(*dialog, 2),
+             (QStringList{"00 83 01", Utf8(rows[1][3] + " " + rows[1][4]), Utf8(rows[2][3]),
+                          Utf8(rows[3][3] + " " + rows[3][4]), "—"}));
+    QVERIFY(PlanColumn(*dialog, 2)[1].startsWith("BTR0 0x"));
+    QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
+    QCOMPARE(dialog->Plan()->ToleranceFraction, plan->ToleranceFraction);
 }
 
 QTEST_MAIN(NetworkPlannerTest)

@@ -92,19 +92,22 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         const auto bytes = Text(n, "bytes", true);
         const auto loop = Text(n, "loop_delay", true);
         const auto clock = Text(n, "clock", true);
-        if (!name || !oscillator || !bytes || !loop || !clock) {
+        const auto controller = Text(n, "controller", true);
+        if (!name || !oscillator || !bytes || !loop || !clock || !controller) {
             return std::unexpected("a node's fields must be strings");
         }
-        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop, *clock);
+        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop, *clock, *controller);
         if (!node) {
-            std::string text = *name + "=" + *oscillator;
+            std::string text = *name + "=" + (controller->empty() ? std::string() : *controller + "@") + *oscillator;
             if (!bytes->empty()) text += ":" + *bytes;
             Json answer = Refused("node", calc::NodeTextErrorMessage(node.error(), text, language));
             answer["node"] = i;
             return answer;
         }
         network->Nodes.push_back(*node);
-        for (std::string& note : calc::NodeReadingNotes(node->Name, *oscillator, *loop, language)) {
+        // a fixed node's rate is no oscillator to note
+        const std::string_view read = node->Known ? std::string_view{} : std::string_view(*oscillator);
+        for (std::string& note : calc::NodeReadingNotes(node->Name, read, *loop, language)) {
             notes.push_back(std::move(note));
         }
     }
@@ -143,7 +146,7 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         {"ok", true},
         {"notes", notes},
         {"plan",
-         Object({{"headers", calc::PlanHeaders(language)},
+        Object({{"headers", calc::PlanHeaders(language, *network)},
           {"rows", calc::PlanRows(*network, *plan, language)},
           {"summary", calc::PlanSummaryLines(*network, *plan, language)},
           {"exports", std::move(exports)},

@@ -32,7 +32,7 @@ namespace {
 const QColor kWarningColour(0xB0, 0x10, 0x10);
 
 // The node list's columns.
-enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kClock, kNodeColumns };
+enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kClock, kController, kNodeColumns };
 
 // The plan table shows calc::PlanRows without the clock (the node list has
 // it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog; each
@@ -48,6 +48,16 @@ constexpr int kPlanColumns = static_cast<int>(std::size(kPlanShown));
 QString PlanCell(const std::vector<std::string>& texts, PlanColumn column, bool header) {
     const auto at = [&](PlanColumn c) { return FromUtf8(texts[calc::PlanIndex(c)]); };
     if (column != PlanColumn::Cnf1) return at(column);
+    // Another controller's cells name their registers ("BTR0 0x00"): they
+    // stand side by side as they are, under one header.
+    if (!at(PlanColumn::Cnf1).startsWith("0x") && !(header && at(PlanColumn::Cnf1) == "CNF1")) {
+        if (header) return at(PlanColumn::Cnf1).chopped(1).trimmed();  // "Register 1" -> "Register"
+        QStringList parts;
+        for (const PlanColumn c : {PlanColumn::Cnf1, PlanColumn::Cnf2, PlanColumn::Cnf3}) {
+            if (!at(c).isEmpty()) parts << at(c);
+        }
+        return parts.join(' ');
+    }
     const auto byte = [&](PlanColumn c) { return header ? at(c) : at(c).mid(2); };  // "0x01" -> "01"
     return byte(PlanColumn::Cnf1) + " " + byte(PlanColumn::Cnf2) + " " + byte(PlanColumn::Cnf3);
 }
@@ -89,7 +99,10 @@ void NetworkPlanner::CreateNodeList() {
     nodesTable->setHorizontalHeaderLabels(
         {Shown(calc::Msg::PlannerName, language_), Shown(calc::Msg::PlannerOscillator, language_),
          tr("固定寄存器值 (空：由规划选择)"), Shown(calc::Msg::PlannerLoopDelay, language_),
-         Shown(calc::Msg::PlanHeaderClock, language_)});
+         Shown(calc::Msg::PlanHeaderClock, language_),
+         FromUtf8(std::string(calc::Pattern(calc::CtlMsg::PlannerController, language_)))});
+    nodesTable->horizontalHeaderItem(kController)
+        ->setToolTip(FromUtf8(std::string(calc::Pattern(calc::CtlMsg::PlannerControllerTip, language_))));
     // Each column as wide as its header and cells; the bytes take what is left.
     nodesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
@@ -290,6 +303,7 @@ void NetworkPlanner::AddNode() {
     nodesTable->setItem(row, kBytes, new QTableWidgetItem(QString()));
     nodesTable->setItem(row, kLoopDelay, new QTableWidgetItem(QString()));
     nodesTable->setItem(row, kClock, new QTableWidgetItem(QString()));
+    nodesTable->setItem(row, kController, new QTableWidgetItem(QString()));
     refreshing_ = false;
     addButton->setEnabled(static_cast<std::size_t>(row + 1) < calc::MaxNetworkNodes);
     removeButton->setEnabled(nodesTable->rowCount() > 1);
@@ -327,9 +341,11 @@ std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
         const std::string bytes = CellText(nodesTable, row, kBytes);
         const std::string loop = CellText(nodesTable, row, kLoopDelay);
         const std::string clock = CellText(nodesTable, row, kClock);
-        const auto node = calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop, clock);
+        const std::string controller = CellText(nodesTable, row, kController);
+        const auto node =
+            calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop, clock, controller);
         if (!node) {
-            std::string text = name + "=" + oscillator;
+            std::string text = name + "=" + (controller.empty() ? std::string() : controller + "@") + oscillator;
             if (!bytes.empty()) text += ":" + bytes;
             return std::unexpected(FromUtf8(calc::NodeTextErrorMessage(node.error(), text, language_)));
         }
@@ -354,7 +370,8 @@ void NetworkPlanner::Refresh() {
         const auto node = calc::MakeNode(CellText(nodesTable, row, kName),
                                          CellText(nodesTable, row, kOscillator),
                                          CellText(nodesTable, row, kBytes), static_cast<std::size_t>(row),
-                                         CellText(nodesTable, row, kLoopDelay), CellText(nodesTable, row, kClock));
+                                         CellText(nodesTable, row, kLoopDelay), CellText(nodesTable, row, kClock),
+                                         CellText(nodesTable, row, kController));
         const std::string name = node ? node->Name : CellText(nodesTable, row, kName);
         for (const int column : {static_cast<int>(kOscillator), static_cast<int>(kLoopDelay)}) {
             QTableWidgetItem* item = nodesTable->item(row, column);
@@ -372,7 +389,10 @@ void NetworkPlanner::Refresh() {
                                        (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
                                        (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
                                        (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay) ||
-                                       (column == kClock && node.error().Problem == calc::NodeTextProblem::BadClock));
+                                       (column == kClock && node.error().Problem == calc::NodeTextProblem::BadClock) ||
+                                       (column == kController && node.error().Problem == calc::NodeTextProblem::BadController) ||
+                                       (column == kBytes && (node.error().Problem == calc::NodeTextProblem::BadValues ||
+                                                             node.error().Problem == calc::NodeTextProblem::BadKnown)));
             // Only a change: a changed item resets its open editor's text.
             const QBrush brush = bad ? QBrush(kWarningColour) : QBrush();
             if (item->foreground() != brush) item->setForeground(brush);
@@ -438,7 +458,7 @@ void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
     plan_ = *plan;
     planned_ = request;
 
-    const std::vector<std::string> headers = calc::PlanHeaders(language_);
+    const std::vector<std::string> headers = calc::PlanHeaders(language_, request);
     QStringList headerTexts;
     for (const PlanColumn column : kPlanShown) headerTexts << PlanCell(headers, column, true);
     planTable->setHorizontalHeaderLabels(headerTexts);

@@ -275,6 +275,67 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
     }
 }
 
+// A plan with nodes of other controllers or known ones: each node in the
+// rate box, another controller's registers decoding back to its figures, its
+// fixed values kept, the network tolerance and margin those of the nodes'
+// figures, and every text valid.
+void CheckMixedPlan(Report& report, const calc::NetworkRequest& request, const calc::NetworkPlan& plan,
+                    calc::Language language) {
+    const double target = request.Timing.TargetRate;
+    if (plan.Nodes.size() != request.Nodes.size()) {
+        report.Add("the plan has ", plan.Nodes.size(), " nodes for ", request.Nodes.size());
+        return;
+    }
+    const double low = target * static_cast<double>(request.Timing.LowFactor);
+    const double high = target * static_cast<double>(request.Timing.HighFactor);
+    for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
+        const calc::PlannedNode& p = plan.Nodes[n];
+        const calc::NetworkNode& node = request.Nodes[n];
+        if (!(low <= p.Result.ActualRate && high >= p.Result.ActualRate)) report.Add("node ", n, " outside the rate box");
+        if (!(p.ToleranceFraction > 0.0)) report.Add("node ", n, " tolerance ", p.ToleranceFraction);
+        if (p.Other) {
+            const auto& d = calc::controllers::Of(p.Controller);
+            const auto back = calc::controllers::Decode(d, p.Other->registers, node.OscillatorHz, target, p.RoundTripNs);
+            if (!back || !back->broken.empty() || back->row.rateError != p.Result.RateError ||
+                back->row.oscillatorTolerance != p.ToleranceFraction) {
+                report.Add("node ", n, " registers do not decode to its figures");
+            }
+            if (node.FixedValues && *node.FixedValues != p.Other->registers) report.Add("fixed node ", n, " does not keep its values");
+            if (p.LongestBusM < request.Bus.LengthM) report.Add("node ", n, " does not cover the bus");
+        }
+    }
+    double t = plan.Nodes.size() == 1 ? plan.Nodes[0].ToleranceFraction : INFINITY;
+    double margin = INFINITY;
+    for (std::size_t b = 0; b < plan.Nodes.size(); ++b) {
+        for (std::size_t a = 0; a < plan.Nodes.size(); ++a) {
+            if (a == b && plan.Nodes.size() > 1) continue;
+            const double eb = plan.Nodes[b].Result.RateError;
+            const double ea = plan.Nodes[a].Result.RateError;
+            if (a != b) t = std::min(t, plan.Nodes[b].ToleranceFraction - std::fabs(ea - eb) / 2.0);
+            margin = std::min(margin, 2.0 * plan.Nodes[b].ToleranceFraction -
+                                          (std::fabs(ea - eb) + request.Nodes[a].ClockTolerance +
+                                           request.Nodes[b].ClockTolerance));
+        }
+    }
+    if (t != plan.ToleranceFraction) report.Add("network tolerance ", plan.ToleranceFraction, " is not ", t);
+    if (!(margin >= -1e-15)) report.Add("an unsound plan: margin ", margin);
+    if (std::fabs(margin - plan.MarginFraction) > 1e-12) report.Add("margin ", plan.MarginFraction, " is not ", margin);
+    const std::vector<std::string> names = NodeNames(request);
+    for (const calc::Format format : {calc::Format::Table, calc::Format::C, calc::Format::Bytes,
+                                      calc::Format::IpLink, calc::Format::Json}) {
+        const auto text = calc::PlanAs(format, request, plan, language);
+        if (!text) {
+            report.Add("no ", calc::FormatName(format), " text");
+            continue;
+        }
+        report.CheckText(calc::FormatName(format), *text, names);
+    }
+    const auto json = nlohmann::json::parse(*calc::PlanAs(calc::Format::Json, request, plan, language), nullptr, false);
+    if (json.is_discarded() || !json["nodes"].is_array() || json["nodes"].size() != plan.Nodes.size()) {
+        report.Add("the plan's JSON does not parse to its nodes");
+    }
+}
+
 }  // namespace
 
 Problems CheckNetwork(Bytes data) {
@@ -296,7 +357,13 @@ Problems CheckNetwork(Bytes data) {
             continue;
         }
         if (!NameRule(node->Name)) report.Add("node name \"", node->Name, "\" breaks the name rule");
-        if (!(node->OscillatorHz > 0.0) || !std::isfinite(node->OscillatorHz)) report.Add("node oscillator ", node->OscillatorHz);
+        // A node known by its rate and sample point has no clock.
+        if (!node->Known && (!(node->OscillatorHz > 0.0) || !std::isfinite(node->OscillatorHz))) {
+            report.Add("node oscillator ", node->OscillatorHz);
+        }
+        if (node->Known && !(node->Known->RateBps > 0.0 && std::isfinite(node->Known->RateBps))) {
+            report.Add("known node rate ", node->Known->RateBps);
+        }
         // Choice bit 3: the nodes' clocks differ (perfect, crystals of 30 and
         // 100 ppm, resonators of 0.3 % and 0.5 %), from bits 4 ~ 7 on.
         calc::NetworkNode planned = *node;
@@ -314,7 +381,12 @@ Problems CheckNetwork(Bytes data) {
     request->Bus = *bus;
     request->Nodes = nodes;
     const auto plan = calc::PlanNetwork(*request);
-    if (plan) {
+    const bool mixed = std::any_of(nodes.begin(), nodes.end(), [](const calc::NetworkNode& n) {
+        return n.Known || n.Controller != calc::controllers::Kind::Mcp2515;
+    });
+    if (plan && mixed) {
+        CheckMixedPlan(report, *request, *plan, language);
+    } else if (plan) {
         CheckPlan(report, *request, *plan, language);
     } else {
         const auto lines = calc::ExplainNoPlanLines(*request, plan.error(), language);

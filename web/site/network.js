@@ -1,5 +1,6 @@
 // The network planner below the register check: a list of nodes (name,
-// oscillator, the bytes a node must keep, its own loop delay), planned at the boxes' rate,
+// oscillator, the bytes a node must keep, its own loop delay, its clock and
+// its controller), planned at the boxes' rate,
 // samples, tolerance and bus as they are now, with the plan, the network's
 // figures or why there is none, and copies of one node or all. Every number
 // and sentence comes from the module's "plan" action; typed texts reach the

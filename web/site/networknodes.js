@@ -4,10 +4,10 @@
 
 import { element } from "./dom.js";
 
-export const NODE_FIELDS = ["name", "oscillator", "bytes", "loop_delay", "clock"];
+export const NODE_FIELDS = ["name", "oscillator", "bytes", "loop_delay", "clock", "controller"];
 
 function newNode(number, oscillator) {
-  return { name: `node${number}`, oscillator, bytes: "", loop_delay: "", clock: "" };
+  return { name: `node${number}`, oscillator, bytes: "", loop_delay: "", clock: "", controller: "" };
 }
 
 // The list's labels in the language, changed in place: the inputs stay
@@ -30,7 +30,9 @@ function labelNodes({ head, body }, tx) {
 
 // One cell of a node's row: what is typed goes into the node, then `typed()`.
 function cell(node, field, typed) {
-  const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off" });
+  // A narrow intrinsic width: the six cells and the remove button fit the
+  // section without a sideways scroll (each at least 7em wide).
+  const input = element("input", { value: node[field], spellcheck: false, autocomplete: "off", size: 8 });
   input.dataset.field = field;
   input.addEventListener("input", () => {
     node[field] = input.value;

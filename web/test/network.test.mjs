@@ -18,7 +18,7 @@ const LANGUAGES = [
 
 // Types one node's cells, row `index` (0-based), adding the row first when
 // it is not there yet.
-async function typeNode(page, index, { name, oscillator, bytes = "", loop = "", clock = "" }) {
+async function typeNode(page, index, { name, oscillator, bytes = "", loop = "", clock = "", controller = "" }) {
   if ((await page.locator("#network-nodes tr").count()) <= index) await page.click("#network-add");
   const row = `#network-nodes tr:nth-child(${index + 1})`;
   await retype(page, `${row} [data-field=name]`, name);
@@ -26,6 +26,7 @@ async function typeNode(page, index, { name, oscillator, bytes = "", loop = "", 
   await retype(page, `${row} [data-field=bytes]`, bytes);
   await retype(page, `${row} [data-field=loop_delay]`, loop);
   await retype(page, `${row} [data-field=clock]`, clock);
+  await retype(page, `${row} [data-field=controller]`, controller);
 }
 
 function nodeArgs(nodes) {
@@ -82,6 +83,46 @@ describe("the network planner", () => {
       await context.close();
     });
   }
+
+  test("nodes of every controller and a fixed node, as quillon-calc plans them", async () => {
+    const { context, page, errors } = await openPage(browser, site, { locale: "en-US" });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    await retype(page, "#rate", "500");
+    const nodes = [
+      { name: "mcp", oscillator: "8" },
+      { name: "pc", oscillator: "16", controller: "sja1000" },
+      { name: "stm", oscillator: "36", controller: "bxcan" },
+      { name: "esp", oscillator: "80", controller: "twai" },
+      { name: "car", oscillator: "500", bytes: "80%", controller: "fixed" },
+    ];
+    for (const [i, node] of nodes.entries()) await typeNode(page, i, node);
+    await settled(page);
+    const args = [
+      "--rate", "500",
+      ...nodes.flatMap(({ name, oscillator, bytes = "", controller = "" }) => [
+        "--node",
+        `${name}=${controller ? `${controller}@` : ""}${oscillator}${bytes ? `:${bytes}` : ""}`,
+      ]),
+    ];
+    const table = quillonCalc(args, "en");
+    assert.equal(table.status, 0, table.err);
+    const lines = table.out.toString("utf8").trimEnd().split("\n");
+    const rows = await page.$$eval("#network-plan-rows tr", (trs) =>
+      trs.map((tr) => Array.from(tr.cells, (td) => td.textContent)),
+    );
+    assert.equal(rows.length, 5);
+    // A register cell a controller does not fill is empty on the page and blank in the table.
+    rows.forEach((cells, i) => assert.deepEqual(cells.filter((c) => c !== ""), lines[i + 1].split(/ {2,}/)));
+    assert.ok(rows[1].includes("BTR0 0x00"), rows[1].join("|"));
+    assert.deepEqual(await figures(page), lines.slice(6));
+    assert.ok((await figures(page)).some((f) => f.startsWith("Network tolerance ±0.1563 % (receiver car")));
+    await page.click("#network-bytes");
+    const bytes = quillonCalc([...args, "--format", "bytes"], "en").out.toString("utf8");
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), bytes);
+    assert.ok(bytes.includes("pc: 0x003A\n"), bytes);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 
   test("each node's clock, as --node-clock gives it; colliding names refused; a cell read in part noted", async () => {
     const { context, page, errors } = await openPage(browser, site, { locale: "en-US" });
@@ -180,13 +221,13 @@ describe("the network planner", () => {
     const { context, page } = await openPage(browser, site, { locale: "zh-CN" });
     await page.focus("#network-nodes tr:nth-child(1) [data-field=name]");
     const order = [];
-    for (let i = 0; i < 9; i++) {
+    for (let i = 0; i < 10; i++) {
       order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.dataset.field || document.activeElement.tagName));
       await page.keyboard.press("Tab");
     }
     // (One node: its remove button is disabled, so Tab passes it. The plan
     // is a stop of its own, for scrolling it sideways on a phone.)
-    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "clock", "network-add", "network-plan", "network-scope", "network-c"]);
+    assert.deepEqual(order, ["name", "oscillator", "bytes", "loop_delay", "clock", "controller", "network-add", "network-plan", "network-scope", "network-c"]);
     // Enter on the add button adds a node and puts the cursor in its name.
     await page.focus("#network-add");
     await page.keyboard.press("Enter");
