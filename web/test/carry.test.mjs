@@ -63,12 +63,13 @@ describe("the language rule", () => {
 describe("one file", () => {
   // Every visit downloads the module, and the one file carries it as base64.
   // The page reads what the window reads: driver code in seven languages,
-  // Linux's own text and files, and plans for each node's clock, with their
-  // texts in both languages; the module carries all of it. 420 KiB keeps the
-  // first table well within its 200 ms (scripts/web --bench measures both).
-  test("the module stays within its 420 KiB", () => {
+  // Linux's own text and files, plans for each node's clock and for nodes of
+  // the other controllers, with their texts in both languages; the module
+  // carries all of it. 448 KiB keeps the first table well within its 200 ms
+  // (scripts/web --bench measures both).
+  test("the module stays within its 448 KiB", () => {
     const size = statSync(path.join(siteDir, "quillon.wasm")).size;
-    assert.ok(size <= 420 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
+    assert.ok(size <= 448 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
   });
 
   // The module links a printf core that prints integers only: the JSON
