@@ -377,16 +377,10 @@ std::optional<LinuxTiming> ReadIpCommand(const Line& line) {
 
 // --- systemd-networkd's .network file ----------------------------------------
 
-// parse_size with base 1000: "125000", "125K", "1M", "12.5K".
-std::optional<long long> NetworkdSize(std::string_view s) {
-    long long scale = 1;
-    if (!s.empty()) {
-        const char unit = s.back();
-        if (unit == 'K') scale = 1000;
-        else if (unit == 'M') scale = 1000000;
-        else if (unit == 'G') scale = 1000000000;
-        if (scale != 1) s.remove_suffix(1);
-    }
+// A decimal with an optional fraction times the scale of its unit, as
+// networkd reads a rate or a time: the whole part at most 2^32 - 1, the
+// fraction's digits below the scale dropped.
+std::optional<long long> ScaledDecimal(std::string_view s, long long scale) {
     s = text::TrimFileBlanks(s);
     const std::size_t point = s.find('.');
     const std::string_view whole = s.substr(0, point);
@@ -401,6 +395,19 @@ std::optional<long long> NetworkdSize(std::string_view s) {
         v += (c - '0') * place;
     }
     return v;
+}
+
+// parse_size with base 1000: "125000", "125K", "1M", "12.5K".
+std::optional<long long> NetworkdSize(std::string_view s) {
+    long long scale = 1;
+    if (!s.empty()) {
+        const char unit = s.back();
+        if (unit == 'K') scale = 1000;
+        else if (unit == 'M') scale = 1000000;
+        else if (unit == 'G') scale = 1000000000;
+        if (scale != 1) s.remove_suffix(1);
+    }
+    return ScaledDecimal(s, scale);
 }
 
 // parse_permille: "87.5%" or "875‰".
@@ -441,20 +448,7 @@ std::optional<long long> NetworkdNsec(std::string_view s) {
             break;
         }
     }
-    s = text::TrimFileBlanks(s);
-    const std::size_t point = s.find('.');
-    const std::string_view whole = s.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
-    if (!AllDigits(whole) || (point != std::string_view::npos && !AllDigits(fraction))) return std::nullopt;
-    long long v = *Decimal(whole);
-    if (v > kU32Max) return std::nullopt;
-    v *= scale;
-    long long place = scale;
-    for (char c : fraction) {
-        place /= 10;
-        v += (c - '0') * place;
-    }
-    return v;
+    return ScaledDecimal(s, scale);
 }
 
 std::optional<bool> NetworkdBoolean(std::string_view s) {
