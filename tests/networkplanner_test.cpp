@@ -611,6 +611,16 @@ void NetworkPlannerTest::nodesOfEveryControllerPlannedAsInCalc() {
     QVERIFY(PlanColumn(*dialog, 2)[1].startsWith("BTR0 0x"));
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
     QCOMPARE(dialog->Plan()->ToleranceFraction, plan->ToleranceFraction);
+    // The registers by name widen the plan: the dialog follows, within the
+    // screen, so that nothing scrolls sideways where the screen has room.
+    QTest::qWait(50);
+    const QRect area = dialog->screen()->availableGeometry();
+    QVERIFY(area.contains(dialog->frameGeometry()));
+    QHeaderView* header = dialog->planTable->horizontalHeader();
+    if (header->length() + 2 * dialog->planTable->frameWidth() + 40 < area.width()) {
+        QVERIFY2(!dialog->planTable->horizontalScrollBar()->isVisible(),
+                 qPrintable(QString("plan %1 px in a dialog of %2 px").arg(header->length()).arg(dialog->width())));
+    }
 }
 
 QTEST_MAIN(NetworkPlannerTest)

@@ -476,6 +476,21 @@ void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
     QStringList lines;
     for (const std::string& line : calc::PlanSummaryLines(request, *plan, language_)) lines << FromUtf8(line);
     ShowMessage(lines.join('\n'), false);
+    WidenToPlan();
+}
+
+// A plan wider than the dialog (other controllers' registers by name) widens
+// it as far as the screen allows, so that every column shows whole; it stays
+// on the screen, and it never narrows what the user made wider.
+void NetworkPlanner::WidenToPlan() {
+    if (!placed_ || screen() == nullptr) return;
+    planTable->resizeColumnsToContents();
+    const int wanted = std::min(PlanWidth(), maximumWidth());
+    if (wanted <= width()) return;
+    resize(wanted, height());
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.right() > area.right()) move(pos() - QPoint(std::min(frame.right() - area.right(), frame.left() - area.left()), 0));
 }
 
 void NetworkPlanner::ShowMessage(const QString& text, bool warning) {

@@ -80,6 +80,7 @@ private:
     QString OscillatorText() const;
     QString ParametersText() const;
     int PlanWidth() const;
+    void WidenToPlan();
     void PlaceFirstTime();
 
     Form1& form_;
