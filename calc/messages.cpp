@@ -787,6 +787,8 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "The fixed node {0} runs at {1} (error {2}), not {3}."},
     {CtlMsg::NetworkOtherRate, "节点 {0} 的 {1} 固定寄存器值 {2} 得到 {3} (误差 {4})，{5}。",
      "The fixed {1} values {2} of node {0} give {3} (error {4}), not {5}."},
+    {CtlMsg::NetworkOtherNoRate, "它的 {0} 最接近的波特率为 {1} (误差 {2})，能达到的波特率为 {3} ~ {4}。",
+     "its {0} comes nearest at {1} (error {2}), and reaches {3} ~ {4}."},
 };
 
 constexpr bool ControllerInIdOrder() {

@@ -1859,7 +1859,26 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
     switch (blocker.Block) {
     case NetworkBlock::NoRate: {
         if (node.Controller != controllers::Kind::Mcp2515) {
-            return Say(Msg::NetworkNoRate, language, {node.Name, Mhz(node.OscillatorHz), ""});
+            // The rate nearest the target over every prescaler and bit length
+            // the controller has, and the span they reach, at the node's clock.
+            const controllers::Description& desc = controllers::Of(node.Controller);
+            const double clock = node.OscillatorHz / controllers::ClocksPerStep(desc.clock);
+            double nearest = 0.0;
+            for (int brp = desc.brp.min; brp <= desc.brp.max; brp += desc.brpStep) {
+                for (int nbt = desc.nbt.min; nbt <= desc.nbt.max; ++nbt) {
+                    const double rate = clock / (static_cast<double>(brp) * nbt);
+                    if (std::abs(rate - target) < std::abs(nearest - target)) nearest = rate;
+                }
+            }
+            const int lastBrp = desc.brp.min + (desc.brp.max - desc.brp.min) / desc.brpStep * desc.brpStep;
+            const double lowest = clock / (static_cast<double>(lastBrp) * desc.nbt.max);
+            const double highest = clock / (static_cast<double>(desc.brp.min) * desc.nbt.min);
+            return Say(Msg::NetworkNoRate, language,
+                       {node.Name, Mhz(node.OscillatorHz),
+                        Say(CtlMsg::NetworkOtherNoRate, language,
+                            {std::string(desc.title), Kbps(nearest, language),
+                             FormatSignedPercent((nearest - target) / target), Kbps(lowest, language),
+                             Kbps(highest, language)})});
         }
         TimingRequest r = request.Timing;
         r.OscillatorHz = node.OscillatorHz;

@@ -455,6 +455,25 @@ TEST(MixedNetwork, FixedRatesOutsideTheBoxAreSaidInTheirOwnTerms) {
     EXPECT_EQ(calc::ExplainNoPlanLines(values, refused.error(), en)[0].rfind("The fixed SJA1000 values 0x001D of node pc give 470.588", 0),
               0u)
         << calc::ExplainNoPlanLines(values, refused.error(), en)[0];
+    // A controller whose clock cannot reach the rate says what it comes
+    // nearest to and what it reaches: 80 MHz / (128 x 25) is 25 kbps at the
+    // slowest, 80 MHz / (2 x 8) 5000 kbps at the fastest; at 36 MHz the
+    // nearest to 1100 kbps is 36 MHz / (3 x 11 TQ) = 1090.91 kbps (32 TQ in
+    // all give 1125), and 36 MHz / (1024 x 25) = 1.40625 kbps the slowest.
+    const std::pair<NetworkRequest, const char*> noRate[] = {
+        {Network("20", false, "0", "", {"esp=twai@80", "m=16"}),
+         "Node esp (80 MHz) reaches no rate the rate box allows: its ESP32 TWAI comes nearest at 25 kbps "
+         "(error +25.0000 %), and reaches 25 kbps ~ 5000 kbps."},
+        {Network("1100", false, "0", "", {"stm=bxcan@36"}),
+         "Node stm (36 MHz) reaches no rate the rate box allows: its STM32 bxCAN comes nearest at 1090.909091 kbps "
+         "(error -0.8264 %), and reaches 1.40625 kbps ~ 4500 kbps."},
+    };
+    for (const auto& [network, said] : noRate) {
+        SCOPED_TRACE(said);
+        const auto plan = calc::PlanNetwork(network);
+        ASSERT_FALSE(plan.has_value());
+        EXPECT_EQ(calc::ExplainNoPlanLines(network, plan.error(), en)[0], said);
+    }
     // Known nodes alone: no longest bus is claimed.
     const NetworkRequest alone = Network("500", false, "0", "", {"car=fixed@500:80%"});
     for (const std::string& l : calc::PlanSummaryLines(alone, *calc::PlanNetwork(alone), en)) {
