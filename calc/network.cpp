@@ -373,6 +373,9 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
         const double steps = static_cast<double>(brp * controllers::ClocksPerStep(d.clock));
         const double shortest = std::floor(node.OscillatorHz / (steps * high)) - 2.0;
         const double longestBit = std::ceil(node.OscillatorHz / (steps * low)) + 2.0;
+        // A clock so fast that no bit is short enough leaves nothing to try
+        // (and a bit count beyond what an int holds).
+        if (shortest > d.nbt.max) continue;
         const int from = shortest > d.nbt.min ? static_cast<int>(shortest) : d.nbt.min;
         const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
         for (int nbt = from; nbt <= to; ++nbt) {
