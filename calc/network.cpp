@@ -198,23 +198,32 @@ bool Covers(const Candidate& c, double lengthM) {
     return c.longestBusM >= 0.0 && c.longestBusM >= lengthM;
 }
 
+// The figures dominance looks at: a setting is kept or dropped on these alone.
+struct DominanceFigures {
+    double rateError;
+    Ratio point;
+    long long order;
+    double tolerance;
+    double longestBusM;
+};
+
 // Drops settings another of the same error and sample point beats on
 // tolerance, bus and search order at once: no plan is worse for the swap.
-void KeepUndominated(std::vector<Candidate>& all) {
-    // Sorted as indices: a candidate is large, and most are dropped.
+// Gives the indices of the settings kept, in the order they are to stand.
+std::vector<std::uint32_t> UndominatedOrder(const std::vector<DominanceFigures>& all) {
     std::vector<std::uint32_t> cs(all.size());
     for (std::size_t i = 0; i < cs.size(); ++i) cs[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(cs.begin(), cs.end(), [&](std::uint32_t x, std::uint32_t y) {
-        const Candidate& a = all[x];
-        const Candidate& b = all[y];
-        if (a.result.RateError != b.result.RateError) return a.result.RateError < b.result.RateError;
+        const DominanceFigures& a = all[x];
+        const DominanceFigures& b = all[y];
+        if (a.rateError != b.rateError) return a.rateError < b.rateError;
         if (!RatioEqual(a.point, b.point)) return RatioLess(a.point, b.point);
         return a.order < b.order;
     });
-    std::vector<Candidate> kept;
+    std::vector<std::uint32_t> kept;
     for (std::size_t first = 0; first < cs.size();) {
         std::size_t end = first;
-        while (end < cs.size() && all[cs[end]].result.RateError == all[cs[first]].result.RateError &&
+        while (end < cs.size() && all[cs[end]].rateError == all[cs[first]].rateError &&
                RatioEqual(all[cs[end]].point, all[cs[first]].point)) {
             ++end;
         }
@@ -226,10 +235,23 @@ void KeepUndominated(std::vector<Candidate>& all) {
                 dominated = all[cs[j]].tolerance >= all[cs[i]].tolerance &&
                             all[cs[j]].longestBusM >= all[cs[i]].longestBusM;
             }
-            if (!dominated) kept.push_back(all[cs[i]]);
+            if (!dominated) kept.push_back(cs[i]);
         }
         first = end;
     }
+    return kept;
+}
+
+void KeepUndominated(std::vector<Candidate>& all) {
+    std::vector<DominanceFigures> figures;
+    figures.reserve(all.size());
+    for (const Candidate& c : all) {
+        figures.push_back({c.result.RateError, c.point, c.order, c.tolerance, c.longestBusM});
+    }
+    std::vector<Candidate> kept;
+    const std::vector<std::uint32_t> order = UndominatedOrder(figures);
+    kept.reserve(order.size());
+    for (const std::uint32_t i : order) kept.push_back(std::move(all[i]));
     all = std::move(kept);
 }
 
@@ -335,6 +357,15 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
     std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
     std::vector<int> passing;
     std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
+    // Each setting that covers the bus: its dominance figures, and what
+    // makes its candidate.
+    struct Found {
+        controllers::Timing timing;
+        OtherFigures figures;
+        std::size_t number;
+    };
+    std::vector<DominanceFigures> figures;
+    std::vector<Found> found;
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
         passing.clear();
         // The rate falls as the bit grows: only the bits around clock /
@@ -342,6 +373,9 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
         const double steps = static_cast<double>(brp * controllers::ClocksPerStep(d.clock));
         const double shortest = std::floor(node.OscillatorHz / (steps * high)) - 2.0;
         const double longestBit = std::ceil(node.OscillatorHz / (steps * low)) + 2.0;
+        // A clock so fast that no bit is short enough leaves nothing to try
+        // (and a bit count beyond what an int holds).
+        if (shortest > d.nbt.max) continue;
         const int from = shortest > d.nbt.min ? static_cast<int>(shortest) : d.nbt.min;
         const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
         for (int nbt = from; nbt <= to; ++nbt) {
@@ -368,11 +402,20 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
                     if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
                     const double a = actual[static_cast<std::size_t>(nbt)];
                     const OtherFigures f{a, (a - target) / target, tq, controllers::OscillatorTolerance(t, propTq)};
-                    settings.candidates.push_back(OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, number,
-                                                                 loops, settings.roundTripNs));
+                    figures.push_back({f.rateError, {1 + t.tseg1, t.Nbt()}, OrderOf(t), f.tolerance, bus});
+                    found.push_back({t, f, number});
                 }
             }
         }
+    }
+    // Thousands of settings at low rates, most of them dominated: only the
+    // ones kept become candidates.
+    const std::vector<std::uint32_t> kept = UndominatedOrder(figures);
+    settings.candidates.reserve(settings.candidates.size() + kept.size());
+    for (const std::uint32_t i : kept) {
+        const Found& s = found[i];
+        settings.candidates.push_back(OtherCandidate(d, s.timing, s.figures, request.Timing, node.OscillatorHz,
+                                                     s.number, loops, settings.roundTripNs));
     }
 }
 
@@ -503,7 +546,8 @@ Settings SettingsOf(const NetworkRequest& request) {
             } else if (settings.candidates.empty()) {
                 fail(NetworkBlock::NoBusCover).Best = longest;
             }
-            KeepUndominated(settings.candidates);
+            // A joined controller's settings are sifted as they are found.
+            if (!desc.joinedTseg1) KeepUndominated(settings.candidates);
         } else if (node.FixedBytes) {
             const DecodedSetting d =
                 Decode(*node.FixedBytes, node.OscillatorHz, request.Timing.TargetRate, request.Bus);
