@@ -789,6 +789,8 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "The fixed {1} values {2} of node {0} give {3} (error {4}), not {5}."},
     {CtlMsg::NetworkOtherNoRate, "它的 {0} 最接近的波特率为 {1} (误差 {2})，能达到的波特率为 {3} ~ {4}。",
      "its {0} comes nearest at {1} (error {2}), and reaches {3} ~ {4}."},
+    {CtlMsg::NodeClockTooHigh, "节点 “{0}”：{1} 的时钟至多为 {2} MHz。",
+     "Node \"{0}\": the {1}'s clock is at most {2} MHz."},
 };
 
 constexpr bool ControllerInIdOrder() {

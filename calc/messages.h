@@ -540,6 +540,7 @@ enum class CtlMsg {
     NetworkKnownRate,             // {0} node, {1} rate, {2} signed error, {3} NetworkRateBox*
     NetworkOtherRate,             // {0} node, {1} controller, {2} values, {3} rate, {4} signed error, {5} NetworkRateBox*
     NetworkOtherNoRate,           // {0} controller, {1} nearest rate, {2} signed error, {3} ~ {4} the rates it reaches
+    NodeClockTooHigh,             // {0} node text, {1} controller, {2} MaxControllerClockHz in MHz
 
     Count_
 };

@@ -1268,6 +1268,12 @@ std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
         if (!oscillator || !(*oscillator > 0.0) || !BeginsWithNumber(oscillatorText)) {
             return std::unexpected(NodeTextError{NodeTextProblem::BadOscillator});
         }
+        // No part of these kinds counts a prescaler clock anywhere near
+        // MaxControllerClockHz; above it the wide controllers' searches only
+        // grow (seconds for a plan at a few GHz) and find nothing a board runs.
+        if (node.Controller != controllers::Kind::Mcp2515 && *oscillator > MaxControllerClockHz) {
+            return std::unexpected(NodeTextError{NodeTextProblem::BadOscillator});
+        }
         node.OscillatorHz = *oscillator;
     }
     if (node.Known) {
@@ -1318,7 +1324,19 @@ std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view te
     switch (error.Problem) {
     case NodeTextProblem::BadName:
         return Say(Msg::NodeBadName, language, {shown, FormatInt(static_cast<long long>(MaxNodeNameLength))});
-    case NodeTextProblem::BadOscillator: return Say(Msg::NodeBadOscillator, language, {shown});
+    case NodeTextProblem::BadOscillator: {
+        // Another controller's clock may be a number but too high for any board.
+        const auto rest = NamePart(text).second;
+        const auto part = ReadControllerPart(rest.substr(0, rest.find(':')));
+        if (part && part->kind && *part->kind != controllers::Kind::Mcp2515) {
+            const auto clock = ReadOscillatorHz(part->clock);
+            if (clock && *clock > MaxControllerClockHz) {
+                return Say(CtlMsg::NodeClockTooHigh, language,
+                           {shown, std::string(controllers::Of(*part->kind).title), Mhz(MaxControllerClockHz)});
+            }
+        }
+        return Say(Msg::NodeBadOscillator, language, {shown});
+    }
     case NodeTextProblem::BadLoopDelay: return Say(Msg::NodeBadLoopDelay, language, {shown});
     case NodeTextProblem::BadClock:
         return Say(Msg::NodeBadClock, language,

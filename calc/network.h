@@ -63,6 +63,11 @@ namespace calc {
 
 // The most nodes one plan takes.
 inline constexpr std::size_t MaxNetworkNodes = 16;
+// The highest clock, Hz, a node of another controller than the MCP2515 is
+// planned at (its prescaler's clock: the SJA1000's oscillator, the TWAI's or
+// bxCAN's APB, the MCP2518FD's SYSCLK all stay well below it).
+// Example: "fd=mcp251xfd@4000" is refused; "fd=mcp251xfd@40" is planned.
+inline constexpr double MaxControllerClockHz = 200e6;
 // A node's clock tolerance when none is given: +/-100 ppm, a plain quartz
 // crystal's whole budget (about +/-30 ppm at 25 degrees C, +/-50 ppm over
 // -40 ... 85 degrees C and a few ppm a year of ageing, rounded up).

@@ -434,12 +434,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"x=can9@16", calc::NodeTextProblem::BadController},
                       TextCase{"pc=sja1000@16:zz", calc::NodeTextProblem::BadValues},
                       TextCase{"pc=sja1000@0", calc::NodeTextProblem::BadOscillator},
+                      // A clock of GHz is no board's; MCP2515 nodes keep any oscillator.
+                      TextCase{"fd=mcp251xfd@4058", calc::NodeTextProblem::BadOscillator},
+                      TextCase{"stm=bxcan@200", {}, "bxcan"}, TextCase{"stm=bxcan@200.5", calc::NodeTextProblem::BadOscillator},
+                      TextCase{"m=mcp2515@4058", {}, "mcp2515"},
                       TextCase{"car=fixed@500", calc::NodeTextProblem::BadKnown},
                       TextCase{"car=fixed@500:83%", calc::NodeTextProblem::BadKnown},  // no bit of 8 ~ 25 TQ holds it
                       TextCase{"car=fixed@500:80%:7tq", calc::NodeTextProblem::BadKnown},
                       TextCase{"car=fixed@500:80%:sjw5", calc::NodeTextProblem::BadKnown},
                       TextCase{"car=fixed@500:80%:16tq", calc::NodeTextProblem::BadKnown},  // 12.8 TQ before
                       TextCase{"car=fixed@-5:80%", calc::NodeTextProblem::BadKnown}));
+
+TEST(MixedNetwork, ClockAboveAnyBoardsIsRefusedWithItsLimit) {
+    const auto node = calc::ReadNode("fd=mcp251xfd@4058", 0);
+    ASSERT_FALSE(node.has_value());
+    EXPECT_EQ(calc::NodeTextErrorMessage(node.error(), "fd=mcp251xfd@4058", Language::English),
+              "Node \"fd=mcp251xfd@4058\": the MCP2518FD's clock is at most 200 MHz.");
+    const auto zero = calc::ReadNode("pc=sja1000@0", 0);
+    ASSERT_FALSE(zero.has_value());
+    EXPECT_EQ(calc::NodeTextErrorMessage(zero.error(), "pc=sja1000@0", Language::English),
+              "Node \"pc=sja1000@0\": the oscillator must be a positive number of MHz, for example 16.");
+}
 
 TEST(MixedNetwork, FixedRatesOutsideTheBoxAreSaidInTheirOwnTerms) {
     const Language en = Language::English;
