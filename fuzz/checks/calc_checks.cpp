@@ -474,8 +474,8 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
         report.Add(results.size(), " results, yet an explanation: \"", why, "\"");
     }
     // The explanation shows the box texts, which may be anything.
-    if (IsValidUtf8(rateText) && IsValidUtf8(oscillatorText) && !ShowsNonFinite(rateText) &&
-        !ShowsNonFinite(oscillatorText)) {
+    if (IsValidUtf8(rateText) && IsValidUtf8(oscillatorText) && !HoldsNonFiniteLetters(rateText) &&
+        !HoldsNonFiniteLetters(oscillatorText)) {
         report.CheckText("explanation", why);
     }
 

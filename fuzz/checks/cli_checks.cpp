@@ -44,7 +44,7 @@ Problems CheckCommandLine(Bytes data) {
     // they are held to UTF-8 and finite numbers only where the arguments are.
     bool plainArguments = true;
     for (const std::string& arg : args) {
-        plainArguments = plainArguments && IsValidUtf8(arg) && !ShowsNonFinite(arg);
+        plainArguments = plainArguments && IsValidUtf8(arg) && !HoldsNonFiniteLetters(arg);
     }
     if (plainArguments) {
         report.CheckText("standard output", out.str());

@@ -235,7 +235,7 @@ Problems CheckDecode(Bytes data) {
     if (!bytes) {
         const std::string message = calc::RegisterTextErrorMessage(bytes.error(), text, language);
         if (message.empty()) report.Add("a refused text has no message");
-        if (IsValidUtf8(text) && !ShowsNonFinite(text)) report.CheckText("refusal", message);
+        if (IsValidUtf8(text) && !HoldsNonFiniteLetters(text)) report.CheckText("refusal", message);
         return report.Take();
     }
     for (int value : {bytes->cnf1, bytes->cnf2, bytes->cnf3}) {

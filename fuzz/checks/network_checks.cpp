@@ -352,7 +352,7 @@ Problems CheckNetwork(Bytes data) {
         if (!node) {
             const std::string message = calc::NodeTextErrorMessage(node.error(), text, language);
             if (message.empty()) report.Add("a refused node has no message");
-            if (IsValidUtf8(text) && !ShowsNonFinite(text)) report.CheckText("node refusal", message);
+            if (IsValidUtf8(text) && !HoldsNonFiniteLetters(text)) report.CheckText("node refusal", message);
             unreadable = true;
             continue;
         }

@@ -75,6 +75,17 @@ bool ShowsNonFinite(std::string_view text) {
     return false;
 }
 
+bool HoldsNonFiniteLetters(std::string_view text) {
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        for (std::string_view w : {std::string_view("nan"), std::string_view("inf")}) {
+            if (Lower(text[i]) == w[0] && Lower(text[i + 1]) == w[1] && Lower(text[i + 2]) == w[2]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // Marks every occurrence of `word` in `text`, in any case. Where the word

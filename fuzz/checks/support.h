@@ -55,6 +55,11 @@ bool IsValidUtf8(std::string_view text);
 // but not the same letters inside a word such as "financial".
 bool ShowsNonFinite(std::string_view text);
 
+// "nan" or "inf" anywhere in the text, in any case, even inside a word: a
+// refusal may quote a piece cut out of such a word (the set "inf" of a
+// "#define infCNF1"), so its own text cannot be checked for them.
+bool HoldsNonFiniteLetters(std::string_view text);
+
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Upper-case hexadecimal without leading zeros, at most 8 digits; the value,
