@@ -477,40 +477,90 @@ constexpr std::string_view kOtherCanKeys[] = {
     "ClassicDataLengthCode", "FDMode", "FDNonISO",
 };
 
+// The [CAN] values of one interface as its file sets them.
+struct NetworkdGiven {
+    std::optional<long long> bitrate, samplePoint, tq, prop, ps1, ps2, sjw;
+    std::optional<bool> three;
+};
+
+// What networkd hands the kernel: the bitrate (with its sample point and
+// SJW) when it is set, else the segments with a tq.
+void SetWhatNetworkdHands(LinuxTiming& t, const NetworkdGiven& given) {
+    const bool segments = given.tq || given.prop || given.ps1 || given.ps2;
+    if (given.bitrate && *given.bitrate > 0) {
+        t.Bitrate = given.bitrate;
+        t.SamplePointPermille = given.samplePoint;
+        t.Sjw = given.sjw;
+        if (segments) t.Notes.push_back({LinuxNoteKind::NetworkdBitRateWins, {}});
+    } else if (given.tq && *given.tq > 0) {
+        t.TqNs = given.tq;
+        t.PropSeg = given.prop.value_or(0);
+        t.PhaseSeg1 = given.ps1.value_or(0);
+        t.PhaseSeg2 = given.ps2.value_or(0);
+        t.Sjw = given.sjw;
+    } else if (segments) {
+        t.Notes.push_back({LinuxNoteKind::NetworkdSegmentsWithoutTq, {}});
+    } else {
+        t.Notes.push_back({LinuxNoteKind::NoTiming, {}});
+    }
+    t.ThreeSamples = given.three;
+}
+
+// One key of a [CAN] section: its value into `given`, or a note on `t` for
+// a value networkd would not take or a key it does not know.
+void ReadNetworkdCanKey(std::string_view key, std::string_view value, NetworkdGiven& given, LinuxTiming& t) {
+    const auto ignored = [&] {
+        t.Notes.push_back({LinuxNoteKind::NetworkdIgnoredValue, {std::string(key), std::string(value)}});
+    };
+    const auto u32 = [&](std::optional<long long>& field) {
+        const std::optional<long long> v = Decimal(value);
+        if (!v || *v > kU32Max) ignored();
+        else field = v;
+    };
+    if (key == "BitRate") {
+        const std::optional<long long> v = NetworkdSize(value);
+        if (!v || *v < 1 || *v > kU32Max) ignored();
+        else given.bitrate = v;
+    } else if (key == "SamplePoint") {
+        const std::optional<long long> v = NetworkdPermille(value);
+        if (!v) ignored();
+        else given.samplePoint = v;
+    } else if (key == "TimeQuantaNSec") {
+        const std::optional<long long> v = NetworkdNsec(value);
+        if (!v || *v < 1 || *v > kU32Max) ignored();
+        else given.tq = v;
+    } else if (key == "PropagationSegment") {
+        u32(given.prop);
+    } else if (key == "PhaseBufferSegment1") {
+        u32(given.ps1);
+    } else if (key == "PhaseBufferSegment2") {
+        u32(given.ps2);
+    } else if (key == "SyncJumpWidth") {
+        u32(given.sjw);
+    } else if (key == "TripleSampling") {
+        if (value.empty()) {
+            given.three.reset();
+        } else if (const auto b = NetworkdBoolean(value)) {
+            given.three = b;
+        } else {
+            ignored();
+        }
+    } else if (std::find(std::begin(kOtherCanKeys), std::end(kOtherCanKeys), key) == std::end(kOtherCanKeys)) {
+        t.Notes.push_back({LinuxNoteKind::NetworkdUnknownKey, {std::string(key)}});
+    }
+}
+
 std::vector<LinuxTiming> ReadNetworkd(const std::vector<Line>& lines) {
     std::vector<LinuxTiming> found;
     std::string section;
     std::string name;
     std::optional<LinuxTiming> current;
-    struct Given {
-        std::optional<long long> bitrate, samplePoint, tq, prop, ps1, ps2, sjw;
-        std::optional<bool> three;
-    } given;
+    NetworkdGiven given;
     const auto finish = [&] {
         if (!current) return;
-        LinuxTiming& t = *current;
-        t.Interface = name;
-        // What networkd hands the kernel: the bitrate (with its sample
-        // point and SJW) when it is set, else the segments with a tq.
-        const bool segments = given.tq || given.prop || given.ps1 || given.ps2;
-        if (given.bitrate && *given.bitrate > 0) {
-            t.Bitrate = given.bitrate;
-            t.SamplePointPermille = given.samplePoint;
-            t.Sjw = given.sjw;
-            if (segments) t.Notes.push_back({LinuxNoteKind::NetworkdBitRateWins, {}});
-        } else if (given.tq && *given.tq > 0) {
-            t.TqNs = given.tq;
-            t.PropSeg = given.prop.value_or(0);
-            t.PhaseSeg1 = given.ps1.value_or(0);
-            t.PhaseSeg2 = given.ps2.value_or(0);
-            t.Sjw = given.sjw;
-        } else if (segments) {
-            t.Notes.push_back({LinuxNoteKind::NetworkdSegmentsWithoutTq, {}});
-        } else {
-            t.Notes.push_back({LinuxNoteKind::NoTiming, {}});
-        }
-        t.ThreeSamples = given.three;
-        found.push_back(std::move(t));
+        current->Interface = name;
+        SetWhatNetworkdHands(*current, given);
+        found.push_back(std::move(*current));
         current.reset();
         given = {};
     };
@@ -538,46 +588,7 @@ std::vector<LinuxTiming> ReadNetworkd(const std::vector<Line>& lines) {
             name = names.empty() ? std::string() : std::string(names.front());
             continue;
         }
-        if (section != "CAN" || !current) continue;
-        const auto ignored = [&] {
-            current->Notes.push_back({LinuxNoteKind::NetworkdIgnoredValue, {std::string(key), std::string(value)}});
-        };
-        const auto u32 = [&](std::optional<long long>& field) {
-            const std::optional<long long> v = Decimal(value);
-            if (!v || *v > kU32Max) ignored();
-            else field = v;
-        };
-        if (key == "BitRate") {
-            const std::optional<long long> v = NetworkdSize(value);
-            if (!v || *v < 1 || *v > kU32Max) ignored();
-            else given.bitrate = v;
-        } else if (key == "SamplePoint") {
-            const std::optional<long long> v = NetworkdPermille(value);
-            if (!v) ignored();
-            else given.samplePoint = v;
-        } else if (key == "TimeQuantaNSec") {
-            const std::optional<long long> v = NetworkdNsec(value);
-            if (!v || *v < 1 || *v > kU32Max) ignored();
-            else given.tq = v;
-        } else if (key == "PropagationSegment") {
-            u32(given.prop);
-        } else if (key == "PhaseBufferSegment1") {
-            u32(given.ps1);
-        } else if (key == "PhaseBufferSegment2") {
-            u32(given.ps2);
-        } else if (key == "SyncJumpWidth") {
-            u32(given.sjw);
-        } else if (key == "TripleSampling") {
-            if (value.empty()) {
-                given.three.reset();
-            } else if (const auto b = NetworkdBoolean(value)) {
-                given.three = b;
-            } else {
-                ignored();
-            }
-        } else if (std::find(std::begin(kOtherCanKeys), std::end(kOtherCanKeys), key) == std::end(kOtherCanKeys)) {
-            current->Notes.push_back({LinuxNoteKind::NetworkdUnknownKey, {std::string(key)}});
-        }
+        if (section == "CAN" && current) ReadNetworkdCanKey(key, value, given, *current);
     }
     finish();
     return found;
@@ -624,108 +635,90 @@ std::string ChipFieldReason(std::string_view name, long long value, const chip::
     return Say(Msg::LinuxChipField, language, {name, FormatInt(value), FormatInt(range.min), FormatInt(range.max)});
 }
 
-void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusRequest& bus, Language language) {
+// The prescaler of a reported split: as reported (0 too: the chip has none
+// such, and it is judged), else the kernel's reading of tq at its clock.
+long long PrescalerOf(const LinuxTiming& t, bool runs, std::optional<long long> clock) {
+    if (t.Brp) return *t.Brp;
+    if (!clock) return 0;
+    // Both 32-bit figures: the product needs 64 bits unsigned, as the kernel's.
+    const auto product = static_cast<unsigned long long>(*t.TqNs) * static_cast<unsigned long long>(*clock);
+    const unsigned long long half = runs ? kNsPerSecond / 2 : kNsPerSecond / 2 - 1;
+    return static_cast<long long>(std::min<unsigned long long>((product + half) / kNsPerSecond, kU32Max));
+}
+
+// Whether the kernel takes the split it is told (what it reports running it
+// took); where not, the interface is marked refused with the reason.
+bool KernelTakesSplit(CheckedInterface& c, long long brp, int sjw, bool runs, Language language) {
     const LinuxTiming& t = c.Timing;
-    const bool runs = ReportsWhatRuns(t.Source);
-    for (const LinuxNote& note : t.Notes) {
-        if (note.Kind == LinuxNoteKind::IpUnknownOption || note.Kind == LinuxNoteKind::IpBadValue) {
+    const struct {
+        std::string_view name;
+        long long value;
+        chip::Range range;
+    } fields[] = {{"brp", brp, chip::Brp},
+                  {"prop-seg", *t.PropSeg, chip::PropSeg},
+                  {"phase-seg1", *t.PhaseSeg1, chip::PhaseSeg1},
+                  {"phase-seg2", *t.PhaseSeg2, {1, 8}},
+                  {"sjw", sjw, chip::Sjw}};
+    if (!runs) {
+        const KernelTiming timing{.OscillatorHz = c.OscillatorHz,
+                                  .Brp = static_cast<int>(std::clamp<long long>(brp, 0, 1000)),
+                                  .PropSeg = static_cast<int>(std::min<long long>(*t.PropSeg, 1000)),
+                                  .PhaseSeg1 = static_cast<int>(std::min<long long>(*t.PhaseSeg1, 1000)),
+                                  .PhaseSeg2 = static_cast<int>(std::min<long long>(*t.PhaseSeg2, 1000)),
+                                  .Sjw = sjw};
+        KernelVerdict verdict = CheckForKernel(timing);
+        // The kernel reads tq as given: only the rules on the prescaler it
+        // makes of it, the oscillator and the segments apply.
+        if (verdict.Refusal == KernelRefusal::OtherBrp) verdict.Refusal = KernelRefusal::None;
+        if (verdict.Refusal != KernelRefusal::None) {
             c.KernelRefuses = true;
-            return;
+            c.KernelReason = KernelRefusalReason(verdict, timing, c.OscillatorText, language);
+            return false;
         }
     }
-    const bool hasSplit = HasSplit(t);
-    if (!runs && t.Bitrate && *t.Bitrate > 0 && t.TqNs && *t.TqNs > 0) {
-        c.Timing.Notes.push_back({LinuxNoteKind::KernelBitrateAndTq, {}});
-        c.KernelRefuses = true;
-        return;
+    for (const auto& f : fields) {
+        if (!f.range.Contains(static_cast<int>(std::clamp<long long>(f.value, -1, 1000)))) {
+            c.KernelRefuses = true;
+            c.KernelReason = ChipFieldReason(f.name, f.value, f.range, language);
+            return false;
+        }
     }
-    if (!runs && !t.Bitrate && !t.TqNs && (t.PropSeg || t.PhaseSeg1 || t.PhaseSeg2)) {
-        c.Timing.Notes.push_back({LinuxNoteKind::KernelSegmentsWithoutTq, {}});
-        return;
-    }
-    const int sjw = t.Sjw && *t.Sjw > 0 ? static_cast<int>(std::min<long long>(*t.Sjw, 1000)) : 1;
-    if (!(t.Sjw && *t.Sjw > 0) && (hasSplit || t.Bitrate)) c.Timing.Notes.push_back({LinuxNoteKind::SjwDefault, {}});
-    const bool three = t.ThreeSamples.value_or(false);
+    return true;
+}
 
-    if (hasSplit) {
-        // The prescaler: as reported, else the kernel's reading of tq at its clock.
-        const std::optional<long long> clock = t.ClockHz && *t.ClockHz > 0 ? t.ClockHz : LinuxClockHz(c.OscillatorHz);
-        long long brp = 0;
-        // A prescaler reported is the one judged, 0 too (the chip has none such).
-        if (t.Brp) {
-            brp = *t.Brp;
-        } else if (clock) {
-            // Both 32-bit figures: the product needs 64 bits unsigned, as the kernel's.
-            const auto product = static_cast<unsigned long long>(*t.TqNs) * static_cast<unsigned long long>(*clock);
-            const unsigned long long half = runs ? kNsPerSecond / 2 : kNsPerSecond / 2 - 1;
-            brp = static_cast<long long>(std::min<unsigned long long>((product + half) / kNsPerSecond, kU32Max));
-        }
-        const struct {
-            std::string_view name;
-            long long value;
-            chip::Range range;
-        } fields[] = {{"brp", brp, chip::Brp},
-                      {"prop-seg", *t.PropSeg, chip::PropSeg},
-                      {"phase-seg1", *t.PhaseSeg1, chip::PhaseSeg1},
-                      {"phase-seg2", *t.PhaseSeg2, {1, 8}},
-                      {"sjw", sjw, chip::Sjw}};
-        if (!runs) {
-            const KernelTiming timing{.OscillatorHz = c.OscillatorHz,
-                                      .Brp = static_cast<int>(std::clamp<long long>(brp, 0, 1000)),
-                                      .PropSeg = static_cast<int>(std::min<long long>(*t.PropSeg, 1000)),
-                                      .PhaseSeg1 = static_cast<int>(std::min<long long>(*t.PhaseSeg1, 1000)),
-                                      .PhaseSeg2 = static_cast<int>(std::min<long long>(*t.PhaseSeg2, 1000)),
-                                      .Sjw = sjw};
-            KernelVerdict verdict = CheckForKernel(timing);
-            // The kernel reads tq as given: only the rules on the prescaler it
-            // makes of it, the oscillator and the segments apply.
-            if (verdict.Refusal == KernelRefusal::OtherBrp) verdict.Refusal = KernelRefusal::None;
-            if (verdict.Refusal != KernelRefusal::None) {
-                c.KernelRefuses = true;
-                c.KernelReason = KernelRefusalReason(verdict, timing, c.OscillatorText, language);
-                return;
-            }
-        }
-        for (const auto& f : fields) {
-            if (!f.range.Contains(static_cast<int>(std::clamp<long long>(f.value, -1, 1000)))) {
-                c.KernelRefuses = true;
-                c.KernelReason = ChipFieldReason(f.name, f.value, f.range, language);
-                return;
-            }
-        }
-        const chip::Registers bytes = chip::EncodeSetting(
-            static_cast<int>(brp),
-            {static_cast<int>(*t.PropSeg), static_cast<int>(*t.PhaseSeg1), static_cast<int>(*t.PhaseSeg2)}, sjw, three);
-        const std::optional<double> target =
-            t.Bitrate && *t.Bitrate > 0 ? std::optional<double>(static_cast<double>(*t.Bitrate)) : std::nullopt;
-        c.Decoded = Decode(bytes, c.OscillatorHz, target, bus);
-        // What the kernel reports beside the split must be the split's.
-        if (runs && clock) {
-            const long long nbt = 1 + *t.PropSeg + *t.PhaseSeg1 + *t.PhaseSeg2;
-            if (t.Bitrate) {
-                const long long bitrate = *clock / (brp * nbt);
-                if (std::llabs(bitrate - *t.Bitrate) > 1) {
-                    c.Timing.Notes.push_back({LinuxNoteKind::ReportMismatch, {"bitrate", FormatInt(*t.Bitrate), FormatInt(bitrate)}});
-                }
-            }
-            if (t.SamplePointPermille) {
-                const long long sp = 1000 * (1 + *t.PropSeg + *t.PhaseSeg1) / nbt;
-                if (std::llabs(sp - *t.SamplePointPermille) > 1) {
-                    c.Timing.Notes.push_back({LinuxNoteKind::ReportMismatch,
-                                              {"sample-point", FormatTrimmed(*t.SamplePointPermille / 1000.0, 3),
-                                               FormatTrimmed(sp / 1000.0, 3)}});
-                }
-            }
-            if (t.Brp && t.TqNs) {
-                const long long tq = (*t.Brp * kNsPerSecond + *clock / 2) / *clock;
-                if (std::llabs(tq - *t.TqNs) > 1) {
-                    c.Timing.Notes.push_back({LinuxNoteKind::ReportMismatch, {"tq", FormatInt(*t.TqNs), FormatInt(tq)}});
-                }
-            }
+// What the kernel reports beside the split must be the split's: a note for
+// each figure that is not.
+void NoteReportMismatches(CheckedInterface& c, long long brp, long long clock) {
+    const LinuxTiming& t = c.Timing;
+    std::vector<LinuxNote> notes;
+    const long long nbt = 1 + *t.PropSeg + *t.PhaseSeg1 + *t.PhaseSeg2;
+    if (t.Bitrate) {
+        const long long bitrate = clock / (brp * nbt);
+        if (std::llabs(bitrate - *t.Bitrate) > 1) {
+            notes.push_back({LinuxNoteKind::ReportMismatch, {"bitrate", FormatInt(*t.Bitrate), FormatInt(bitrate)}});
         }
     }
+    if (t.SamplePointPermille) {
+        const long long sp = 1000 * (1 + *t.PropSeg + *t.PhaseSeg1) / nbt;
+        if (std::llabs(sp - *t.SamplePointPermille) > 1) {
+            notes.push_back({LinuxNoteKind::ReportMismatch,
+                             {"sample-point", FormatTrimmed(*t.SamplePointPermille / 1000.0, 3),
+                              FormatTrimmed(sp / 1000.0, 3)}});
+        }
+    }
+    if (t.Brp && t.TqNs) {
+        const long long tq = (*t.Brp * kNsPerSecond + clock / 2) / clock;
+        if (std::llabs(tq - *t.TqNs) > 1) {
+            notes.push_back({LinuxNoteKind::ReportMismatch, {"tq", FormatInt(*t.TqNs), FormatInt(tq)}});
+        }
+    }
+    for (LinuxNote& note : notes) c.Timing.Notes.push_back(std::move(note));
+}
 
-    // The table: the rate asked for, else the interface's own.
+// The interface's place in the table: the rate asked for, else the
+// interface's own; its row there and the row recommended for the bus.
+void PlaceInTable(CheckedInterface& c, const LinuxCheckOptions& options, const BusRequest& bus, int sjw, bool three) {
+    const LinuxTiming& t = c.Timing;
     const std::string sjwText = FormatInt(sjw);
     if (c.Decoded && !options.RateText) {
         const auto entry = TableEntryFor(*c.Decoded, c.OscillatorText, options.Tolerance);
@@ -757,6 +750,44 @@ void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusReque
     }
     c.Recommended = RecommendedIndex(*c.TableRequest, bus, results);
     if (c.Recommended) c.RecommendedResult = results[*c.Recommended];
+}
+
+void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusRequest& bus, Language language) {
+    const LinuxTiming& t = c.Timing;
+    const bool runs = ReportsWhatRuns(t.Source);
+    for (const LinuxNote& note : t.Notes) {
+        if (note.Kind == LinuxNoteKind::IpUnknownOption || note.Kind == LinuxNoteKind::IpBadValue) {
+            c.KernelRefuses = true;
+            return;
+        }
+    }
+    const bool hasSplit = HasSplit(t);
+    if (!runs && t.Bitrate && *t.Bitrate > 0 && t.TqNs && *t.TqNs > 0) {
+        c.Timing.Notes.push_back({LinuxNoteKind::KernelBitrateAndTq, {}});
+        c.KernelRefuses = true;
+        return;
+    }
+    if (!runs && !t.Bitrate && !t.TqNs && (t.PropSeg || t.PhaseSeg1 || t.PhaseSeg2)) {
+        c.Timing.Notes.push_back({LinuxNoteKind::KernelSegmentsWithoutTq, {}});
+        return;
+    }
+    const int sjw = t.Sjw && *t.Sjw > 0 ? static_cast<int>(std::min<long long>(*t.Sjw, 1000)) : 1;
+    if (!(t.Sjw && *t.Sjw > 0) && (hasSplit || t.Bitrate)) c.Timing.Notes.push_back({LinuxNoteKind::SjwDefault, {}});
+    const bool three = t.ThreeSamples.value_or(false);
+
+    if (hasSplit) {
+        const std::optional<long long> clock = t.ClockHz && *t.ClockHz > 0 ? t.ClockHz : LinuxClockHz(c.OscillatorHz);
+        const long long brp = PrescalerOf(t, runs, clock);
+        if (!KernelTakesSplit(c, brp, sjw, runs, language)) return;
+        const chip::Registers bytes = chip::EncodeSetting(
+            static_cast<int>(brp),
+            {static_cast<int>(*t.PropSeg), static_cast<int>(*t.PhaseSeg1), static_cast<int>(*t.PhaseSeg2)}, sjw, three);
+        const std::optional<double> target =
+            t.Bitrate && *t.Bitrate > 0 ? std::optional<double>(static_cast<double>(*t.Bitrate)) : std::nullopt;
+        c.Decoded = Decode(bytes, c.OscillatorHz, target, bus);
+        if (runs && clock) NoteReportMismatches(c, brp, *clock);
+    }
+    PlaceInTable(c, options, bus, sjw, three);
 }
 
 std::string NoteText(const LinuxNote& note, Language language) {
