@@ -1,11 +1,15 @@
 #pragma once
 // Bit-timing calculation for the MCP2515 CAN controller: the request read from
 // the parameter texts, the exhaustive search over prescaler and segment
-// lengths, and the texts of one result row. Standard library only.
+// lengths, and the texts of one result row. Standard library only. The
+// numbers of the boxes are read as numbers.h says and the figures written as
+// format.h says.
 
 #include "columns.h"
 #include "controller.h"
+#include "format.h"
 #include "language.h"
+#include "numbers.h"
 
 #include <array>
 #include <cstdint>
@@ -16,44 +20,6 @@
 #include <vector>
 
 namespace calc {
-
-// Reads the number a text begins with, leniently.
-// Blanks, tabs and line feeds are skipped wherever they stand. Then: an
-// optional sign, decimal digits, an optional "." with fraction digits and an
-// optional exponent ("e" or "E", optional sign, digits). The point is always
-// ".", whatever the locale. Reading stops at the first character that cannot
-// continue the number; a text that does not begin with one reads as 0. The
-// value is the double nearest the decimal; beyond the double range it is
-// +/-infinity, below it 0.
-// Example: ReadNumber(" 1 25k") == 125.0, ReadNumber("1,000") == 1.0.
-double ReadNumber(std::string_view text);
-
-// The number ReadNumber reads times 10^powerOfTen (-1000 ... 1000), rounded
-// once from its decimal digits to the nearest double, so that a decimal
-// scaled to whole units is exact when it can be.
-// Example: ReadNumberScaled("16.1", 6) == 16100000.0, where
-// ReadNumber("16.1") * 1e6 == 16100000.000000002.
-double ReadNumberScaled(std::string_view text, int powerOfTen);
-
-// Whether a text begins with a number as ReadNumber reads it: after the
-// skipped characters and an optional sign, at least one digit before or after
-// the point. A text for which this is false reads as 0.
-// Example: BeginsWithNumber(" -0.5x") == true, BeginsWithNumber("k125") == false,
-// BeginsWithNumber(".e5") == false.
-bool BeginsWithNumber(std::string_view text);
-
-// How much of a text, in bytes from its start, the number ReadNumber reads
-// takes: up to its last digit (blanks within it counted, blanks after it
-// not); 0 for a text that does not begin with a number. An "e" not followed
-// by exponent digits is not part of it.
-// Example: ReadNumberLength(" 8 3,333") == 4, ReadNumberLength("125e k") == 3,
-// ReadNumberLength("k125") == 0.
-std::size_t ReadNumberLength(std::string_view text);
-
-// Rounds to the nearest integer, an exact half to the even neighbour, as the
-// SJW box is read; infinities stay as they are.
-// Example: RoundHalfEven(2.5) == 2.0, RoundHalfEven(3.5) == 4.0, RoundHalfEven(1.4) == 1.0.
-double RoundHalfEven(double v);
 
 // The units of the parameter boxes: kbps and MHz.
 inline constexpr double RateScale = 1000.0;           // bit/s per kbps
@@ -213,31 +179,5 @@ inline constexpr char DescendingMark[] = "▼";
 // Example: the first default result gives
 // {"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}.
 RowTexts FormatResultRow(int n, const TimingResult& result);
-
-// Fixed-point text of value with decimals 0 ... 19 (clamped), rounded as
-// above.
-// Example: FormatFixed(15.625, 2) == "15.63", FormatFixed(-0.00001, 4) == "0.0000".
-std::string FormatFixed(double value, int decimals);
-
-// Upper-case hexadecimal of value, "-" and the magnitude when negative.
-// Example: FormatHex(-61) == "-3D", FormatHex(259) == "103".
-std::string FormatHex(long long value);
-
-// A register byte as "0x" and at least two upper-case hexadecimal digits.
-// Example: FormatHexByte(3) == "0x03", FormatHexByte(0xBC) == "0xBC".
-std::string FormatHexByte(long long value);
-
-// Decimal text of an integer. Example: FormatInt(-61) == "-61".
-std::string FormatInt(long long value);
-
-// FormatFixed without trailing fraction zeros (nor a trailing point).
-// Example: FormatTrimmed(83.3330, 6) == "83.333", FormatTrimmed(666.0, 6) == "666".
-std::string FormatTrimmed(double value, int decimals);
-
-// A signed fraction in percent with four decimals, "+" before a positive
-// value that does not round to zero, then " %".
-// Example: FormatSignedPercent(0.001001) == "+0.1001 %",
-// FormatSignedPercent(-0.0) == "0.0000 %".
-std::string FormatSignedPercent(double fraction);
 
 }  // namespace calc
