@@ -107,6 +107,7 @@ private slots:
     void nodeCellsAsTyped_data();
     void nodeCellsAsTyped();
     void nodesOfEveryControllerPlannedAsInCalc();
+    void controllerPickedFromItsList();
 
 private:
     Form1& Form() { return t_->form; }
@@ -621,6 +622,37 @@ void NetworkPlannerTest::nodesOfEveryControllerPlannedAsInCalc() {
         QVERIFY2(!dialog->planTable->horizontalScrollBar()->isVisible(),
                  qPrintable(QString("plan %1 px in a dialog of %2 px").arg(header->length()).arg(dialog->width())));
     }
+}
+
+// The controller cell offers every controller and "fixed"; one picked from
+// the list with the mouse is the node's at once, and planned as typed.
+void NetworkPlannerTest::controllerPickedFromItsList() {
+    Form().rateBox->setEditText("500");
+    NetworkPlanner* dialog = OpenByMenu("网络规划…");
+    QVERIFY(dialog != nullptr);
+    dialog->nodesTable->setCurrentCell(0, 5);
+    SystemKey(dialog, Qt::Key_F2);
+    auto* box = dialog->findChild<QComboBox*>("ControllerEditor");
+    QVERIFY(box != nullptr);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    QCOMPARE(items, (QStringList{"mcp2515", "sja1000", "twai", "bxcan", "mcp251xfd", "fixed"}));
+    SystemKey(dialog, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    const QRect twai = list->visualRect(list->model()->index(2, 0));
+    SystemClick(list->viewport(), twai.center());
+    QTRY_VERIFY(dialog->findChild<QComboBox*>("ControllerEditor") == nullptr);
+    QCOMPARE(dialog->nodesTable->item(0, 5)->text(), QString("twai"));
+    QVERIFY(dialog->Plan().has_value());
+    const calc::NetworkRequest want = [&] {
+        calc::NetworkRequest r = Network("500", false, {"node1=twai@16"});
+        r.Bus = *calc::MakeBusRequest(Form().busLengthBox->currentText().toStdString(),
+                                      Form().loopDelayBox->currentText().toStdString(),
+                                      Form().samplePointBox->currentText().toStdString());
+        return r;
+    }();
+    QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
 }
 
 QTEST_MAIN(NetworkPlannerTest)

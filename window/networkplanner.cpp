@@ -2,6 +2,7 @@
 
 #include "bus.h"
 #include "choices.h"
+#include "controllercell.h"
 #include "controls.h"
 #include "form1.h"
 #include "messages.h"
@@ -103,6 +104,7 @@ void NetworkPlanner::CreateNodeList() {
          FromUtf8(std::string(calc::Pattern(calc::CtlMsg::PlannerController, language_)))});
     nodesTable->horizontalHeaderItem(kController)
         ->setToolTip(FromUtf8(std::string(calc::Pattern(calc::CtlMsg::PlannerControllerTip, language_))));
+    nodesTable->setItemDelegateForColumn(kController, new ControllerCellDelegate(nodesTable));
     // Each column as wide as its header and cells; the bytes take what is left.
     nodesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     nodesTable->horizontalHeader()->setSectionResizeMode(kBytes, QHeaderView::Stretch);
