@@ -122,7 +122,9 @@ std::vector<LinuxTiming> ReadIpDetails(const std::vector<Line>& lines) {
         bool can = false;
         for (std::size_t i = b.first; i < b.end; ++i) {
             const std::vector<std::string_view> w = Words(lines[i].text);
-            if (w.empty()) continue;
+            // ip prints no comments: a "#" line is a script's or a note's,
+            // whose figures ("tq 2 ns", "clock ... Hz") are not a link's.
+            if (w.empty() || w[0].front() == '#') continue;
             if (std::find(w.begin(), w.end(), "link/can") != w.end()) can = true;
             if (w[0] == "can") {
                 can = true;

@@ -250,6 +250,13 @@ TEST(ReadsLinux, TellsLinuxTextFromRegisterText) {
         EXPECT_EQ(calc::LooksLikeLinuxText(c.text), c.linux);
     }
     EXPECT_EQ(calc::ReadLinuxText("0x03, 0xBC, 0x01").error().Problem, calc::LinuxTextProblem::NoCanInterface);
+    // The note written where no exact command exists names a tq and the
+    // kernel's clock: it is not a link's report.
+    EXPECT_EQ(calc::ReadLinuxText("# MCP2515: 55625.00 kbps, 7120 MHz oscillator; kernel clock 3560000000 Hz\n"
+                                  "# No exact ip link command for this row: tq 2 ns would set prescaler 7.\n")
+                  .error()
+                  .Problem,
+              calc::LinuxTextProblem::NoCanInterface);
     EXPECT_EQ(calc::ReadLinuxText("[{\"ifname\": \"can0\",\n \"linkinfo\": ").error().Problem,
               calc::LinuxTextProblem::NotJson);
 }
