@@ -13,6 +13,7 @@
 #include "registertext.h"
 #include "setcheck.h"
 #include "network.h"
+#include "nodetext.h"
 #include "timing.h"
 
 #include <benchmark/benchmark.h>

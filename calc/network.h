@@ -1,6 +1,8 @@
 #pragma once
 // Several nodes on one bus: one setting per node, chosen together so that
-// every node's real clock is held. Standard library only; texts are UTF-8.
+// every node's real clock is held. Standard library only. Reading the nodes
+// from their texts is nodetext.h's, the plan's figures and why there is none
+// networktexts.h's, its table and formats networkexport.h's.
 //
 // The clock rule. Node n's clock may be off by df_n (NetworkNode::
 // ClockTolerance, +/-100 ppm unless given). A plan is sound when for every
@@ -46,8 +48,6 @@
 #include "controller.h"
 #include "controllers.h"
 #include "decode.h"
-#include "export.h"
-#include "language.h"
 #include "timing.h"
 
 #include <cstddef>
@@ -55,8 +55,6 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 namespace calc {
@@ -118,11 +116,6 @@ struct NetworkNode {
     std::optional<KnownBit> Known{};
 };
 
-// The node's controller as its text names it: "mcp2515", "sja1000", ...,
-// or "fixed" for a node known by its rate and sample point.
-// Example: ControllerNameOf(ReadNode("pc=sja1000@16", 0).value()) == "sja1000".
-std::string_view ControllerNameOf(const NetworkNode& node);
-
 // The network to plan.
 struct NetworkRequest {
     // The target rate, samples and tolerance factors, as MakeTimingRequest
@@ -132,120 +125,6 @@ struct NetworkRequest {
     BusRequest Bus;
     std::vector<NetworkNode> Nodes;  // 1 ... MaxNetworkNodes
 };
-
-// Whether a name is a node name as NetworkNode::Name describes.
-// Example: IsNodeName("gateway") == true, IsNodeName("2nd") == false.
-bool IsNodeName(std::string_view name);
-
-// The name of the n-th node (0-based) when none is given: "node1", "node2" ...
-// Example: DefaultNodeName(0) == "node1".
-std::string DefaultNodeName(std::size_t index);
-
-// Why a node's text could not be read.
-enum class NodeTextProblem {
-    BadName,        // the text before "=" is no node name
-    BadOscillator,  // the oscillator is not a positive number of MHz
-    BadBytes,       // the text after ":" is not three register bytes (Bytes says why)
-    BadLoopDelay,   // the node's own loop delay is not a number of ns, 0 or more
-    BadClock,       // the clock tolerance is not 0 ... 50000 ppm or 0 ... 5 %
-    BadController,  // the text before "@" names no controller
-    BadValues,      // another controller's register values that cannot be read
-    BadKnown,       // a fixed node's rate, sample point, TQ or SJW that cannot be read
-};
-
-struct NodeTextError {
-    NodeTextProblem Problem;
-    RegisterTextError Bytes{};  // for BadBytes
-};
-
-// Reads one node from "[NAME=][CONTROLLER@]OSC[:REGISTERS]" or
-// "[NAME=]fixed@RATE:POINT%[:NNtq][:sjwN]". CONTROLLER is one of
-// controllers::All()'s names (mcp2515 unless given) and OSC the clock it
-// names in MHz; another controller's REGISTERS are read as
-// controllers::ReadValues reads them ("pc=sja1000@16:001C"). A fixed node
-// gives its rate in kbps, its sample point in percent and optionally its
-// TQ per bit and its SJW ("car=fixed@500:80%", "car=fixed@500:80%:20tq:sjw2").
-// Otherwise, an MCP2515 node from "[NAME=]OSC[:BYTES]": an optional name and "=", the
-// oscillator in MHz as the oscillator box reads it (ReadOscillatorHz, and
-// positive), and optionally ":" and the bytes it keeps in any form
-// ReadRegisterText reads (the rest of the text, so a define's comment may hold
-// ":"). A node without a name is named DefaultNodeName(index).
-// Example: ReadNode("old=16:03 BC 01", 2) gives Name "old", OscillatorHz 16e6,
-// FixedBytes {0x03, 0xBC, 0x01}; ReadNode("8", 1) gives "node2" at 8 MHz.
-std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::size_t index);
-
-// The same from its parts, as the window's node list holds them: the name
-// (blank: DefaultNodeName(index)), the oscillator box text, the bytes' text
-// (blank: none, the planner chooses them) and the node's own loop delay in
-// ns, read as the loop delay box reads it (blank: the bus's).
-// Example: MakeNode("old", "16", "03 BC 01", 0) is ReadNode("old=16:03 BC 01", 0);
-// MakeNode("slow", "8", "", 1, "250")->LoopDelayNs == 250.
-// clockText: the clock tolerance as ReadClockTolerance reads it (blank:
-// DefaultClockTolerance). controllerText: the node's controller as ReadNode
-// reads it before "@" (blank: an MCP2515, or what oscillatorText names);
-// for "fixed" the oscillator text is the rate in kbps and the bytes' text
-// the sample point and what else is known ("80%:20tq").
-// Example: MakeNode("pc", "16", "001C", 0, "", "", "sja1000") is ReadNode("pc=sja1000@16:001C", 0).
-std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
-                                                   std::string_view oscillatorText,
-                                                   std::string_view bytesText, std::size_t index,
-                                                   std::string_view loopDelayText = {},
-                                                   std::string_view clockText = {},
-                                                   std::string_view controllerText = {});
-
-// Reads a node's clock tolerance: a number of ppm, with or without "ppm",
-// or a percent with "%" (blanks anywhere, units in any case), 0 ... 50000 ppm
-// (5 %); none for a blank text; BadClock otherwise, and for any other text
-// after the number.
-// Example: ReadClockTolerance("100") == 100e-6, ReadClockTolerance("30 ppm")
-// == 30e-6, ReadClockTolerance("0.5%") == 0.005, ReadClockTolerance("")
-// has no value, ReadClockTolerance("5x").error().Problem == BadClock.
-std::expected<std::optional<double>, NodeTextError> ReadClockTolerance(std::string_view text);
-
-// The reading notes of a node's texts (the oscillator and the loop delay
-// read as their boxes read them, ReadingNote), each prefixed by the node's
-// name; none for clean texts.
-// Example: NodeReadingNotes("b", "11,0592", "", Language::English) holds
-// one note, "Node b: 11,0592 was read as 11 MHz: ...".
-std::vector<std::string> NodeReadingNotes(std::string_view name, std::string_view oscillatorText,
-                                          std::string_view loopDelayText, Language language);
-
-// The same for a node's text as ReadNode reads it (its oscillator).
-// Example: NodeTextNotes("b=11,0592", 1, Language::English) holds one note;
-// NodeTextNotes("b=11.0592", 1, ...) none.
-std::vector<std::string> NodeTextNotes(std::string_view text, std::size_t index, Language language);
-
-// The first two nodes whose names collide: equal once upper-cased with "-"
-// as "_", as the C defines name them (NodeAsC), so that "a" and "A", "x-1"
-// and "x_1" would define the same macros; none when every name stands apart.
-// Example: for nodes named "node1", "x-1" and "X_1" gives {1, 2}.
-std::optional<std::pair<std::size_t, std::size_t>> CollidingNodes(const std::vector<NetworkNode>& nodes);
-
-// The message for two colliding node names.
-// Example (English): for "x-1" and "X_1": "The node names x-1 and X_1 define
-// the same macros (X_1_MCP2515_CNF1): give each node a name of its own."
-std::string CollidingNodesMessage(std::string_view one, std::string_view other, Language language);
-
-// Reads a node's own loop delay as the loop delay box reads it: ns, 0 or
-// more and finite; none for a blank text; BadLoopDelay otherwise.
-// Example: ReadNodeLoopDelay("210 ns") == 210.0, ReadNodeLoopDelay("")
-// has no value, ReadNodeLoopDelay("-1").error().Problem == BadLoopDelay.
-std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::string_view text);
-
-// The message for a node text that could not be read, naming the text.
-// Example: for "gate way=16" in English, says that a node name is made of
-// letters, digits, "_" and "-".
-std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text,
-                                 Language language);
-
-// The request for a network at the rate box's text (kbps, at least 0.001, as
-// the register check's target is read), the samples and the tolerance. Nodes
-// and bus are filled in by the caller.
-// Example: MakeNetworkRequest("250", false, false)->Timing.TargetRate == 250000;
-// MakeNetworkRequest("0", false, false).error() == RequestError::RateOutOfRange.
-std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText,
-                                                               bool threeSamples,
-                                                               bool toleranceChecked);
 
 // One node's part of a plan.
 struct PlannedNode {
@@ -346,73 +225,5 @@ struct NetworkFailure {
 // Example: the worked example above gives old 01 B5 01, new8 00 B5 01 and
 // new20 41 BF 02, margin 0.6050 % (receiver old, transmitter new8).
 std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request);
-
-// Why no plan exists and what would help, one sentence a line: the node and
-// the rule that block it, then, where they give a plan, new bytes for a fixed
-// node, ticking the -1%~1% tolerance, the highest rate of the rate box's list
-// below the target, a bus as long as the longest that allows a plan.
-// Example: a fixed node at 125 kbps on a 250 kbps bus: its rate is outside
-// the rate box, and it would need new bytes.
-std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
-                                            const NetworkFailure& failure, Language language);
-
-// The figures of a plan, one line each: the clock margin with the pair that
-// leaves it, the network tolerance with the pair that limits it, the spread
-// of sample points, the longest bus.
-// Example (English): "Clock margin 0.6050 % (receiver old, transmitter new8)",
-// then "Network tolerance ±0.3125 % (receiver old, transmitter new8)".
-std::vector<std::string> PlanSummaryLines(const NetworkRequest& request, const NetworkPlan& plan,
-                                          Language language);
-
-// The plan table's columns, in order.
-enum class PlanColumn {
-    Node,         // the name, with the fixed mark
-    Oscillator,   // MHz
-    Clock,        // the clock tolerance, "±100 ppm" or "±0.5 %"
-    Cnf1,         // "0x03"
-    Cnf2,
-    Cnf3,
-    Segments,     // NBT:PS:PS1:PS2, as the results table's column
-    Sjw,
-    SamplePoint,  // as the results table's column
-    Error,        // as the results table's column
-    Tolerance,    // "±0.3125%"
-    LongestBus,   // m
-};
-inline constexpr std::size_t PlanColumns = static_cast<std::size_t>(PlanColumn::LongestBus) + 1;
-
-// A plan column's position in PlanHeaders and in each of PlanRows.
-// Example: PlanIndex(PlanColumn::Segments) == 6.
-constexpr std::size_t PlanIndex(PlanColumn column) { return static_cast<std::size_t>(column); }
-
-// The headers and cell texts of the plan's table, one row per node, in
-// PlanColumn's order.
-// Example: PlanHeaders(Language::English)[PlanIndex(PlanColumn::Segments)] == "NBT:PS:PS1:PS2".
-std::vector<std::string> PlanHeaders(Language language);
-// The same for a request: where a node has another controller than the
-// MCP2515, the three register columns are "Register 1" ... and each such
-// node's cells hold "NAME 0xVALUE" (a word's register at its width).
-std::vector<std::string> PlanHeaders(Language language, const NetworkRequest& request);
-std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
-                                               const NetworkPlan& plan, Language language);
-
-// The plan in quillon-calc's formats: Table (aligned rows, then the summary
-// lines), Json, C (one block of defines per node, each name prefixed by the
-// node's name in upper case, "-" as "_": "#define OLD_MCP2515_CNF1 0x01"),
-// Bytes (one "name: 0x01, 0xB5, 0x01" line per node), IpLink (per node a "#"
-// line with its name, then SettingAsIpLink). nullopt for Tsv, Csv and Svg.
-// onlyNode: that node alone (for C, Bytes and IpLink; an index beyond the
-// nodes gives "").
-// Example: PlanAs(Format::Bytes, ...) for the example above begins
-// "old: 0x01, 0xB5, 0x01\n".
-std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
-                                  const NetworkPlan& plan, Language language,
-                                  std::string_view interfaceName = DefaultInterfaceName,
-                                  std::optional<std::size_t> onlyNode = std::nullopt);
-
-// What Json gives when there is no plan, so that a script still reads a
-// document: every figure null and no nodes, ending in "\n".
-// Example: NoPlanAsJson() begins "{\n  \"network_tolerance\": null".
-std::string NoPlanAsJson();
 
 }  // namespace calc

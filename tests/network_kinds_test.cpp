@@ -3,6 +3,9 @@
 // settings on small mixed networks, a mixed plan worked out by hand in every
 // format, and the node texts that name a controller.
 #include "network.h"
+#include "networkexport.h"
+#include "networktexts.h"
+#include "nodetext.h"
 
 #include "bus.h"
 #include "controllers.h"

@@ -2,6 +2,9 @@
 // settings on small networks, the figures of plans worked out by hand, the
 // reasons when no plan exists, and the node reader.
 #include "network.h"
+#include "networkexport.h"
+#include "networktexts.h"
+#include "nodetext.h"
 
 #include "bus.h"
 #include "decode.h"

@@ -5,6 +5,9 @@
 #include "jsonobject.h"
 #include "language.h"
 #include "network.h"
+#include "networkexport.h"
+#include "networktexts.h"
+#include "nodetext.h"
 #include "timing.h"
 
 #include <optional>

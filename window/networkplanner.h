@@ -12,6 +12,7 @@
 // screen has no room there), larger than it where the screen allows, and can
 // be resized within the screen.
 
+#include "export.h"
 #include "language.h"
 #include "network.h"
 

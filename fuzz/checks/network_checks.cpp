@@ -3,6 +3,9 @@
 #include "bus.h"
 #include "decode.h"
 #include "network.h"
+#include "networkexport.h"
+#include "networktexts.h"
+#include "nodetext.h"
 
 #include <nlohmann/json.hpp>
 
