@@ -121,6 +121,12 @@ public:
     Parsed Run();
 
 private:
+    // One code token of Run's walk, by what it does: a case label, a group
+    // opened, a token at the top level, a token inside the innermost group.
+    void CaseLabel(std::size_t k);
+    void OpenGroup(std::size_t k);
+    void AtTopLevel(const Token& t);
+    void InGroup(std::size_t k);
     std::size_t Snapshot(std::size_t line);
     void PopScopes();
     std::size_t ReadDirective(std::size_t k);
@@ -618,6 +624,111 @@ bool Closes(char open, const Token& t) {
     return (open == '{' && IsPunct(&t, '}')) || (open == '(' && IsPunct(&t, ')')) || (open == '[' && IsPunct(&t, ']'));
 }
 
+void Parser::CaseLabel(std::size_t k) {
+    // case CAN_500KBPS: the label holds until the next one of its switch.
+    const Token& t = tokens_[k];
+    std::size_t end = k + 1;
+    while (end < tokens_.size() && tokens_[end].kind != TokenKind::LineEnd &&
+           !(IsPunct(&tokens_[end], ':') && !(end + 1 < tokens_.size() && IsPunct(&tokens_[end + 1], ':'))) &&
+           end - k < 32) {
+        if (IsPunct(&tokens_[end], ':')) ++end;
+        ++end;
+    }
+    const std::size_t from = k + 1 < tokens_.size() ? tokens_[k + 1].offset : t.offset;
+    const std::size_t to = end < tokens_.size() ? tokens_[end].offset : text_.size();
+    const std::string_view label = from < to ? text_.substr(from, to - from) : std::string_view();
+    while (!scopes_.empty() && scopes_.back().source == ClaimSource::CaseLabel && !scopes_.back().byIndent &&
+           scopes_.back().depth == stack_.size()) {
+        scopes_.pop_back();
+    }
+    scopes_.push_back(Scope{.source = ClaimSource::CaseLabel, .claims = ClaimsOfCode(label),
+                            .name = ShownKey(label), .line = t.line, .depth = stack_.size()});
+}
+
+void Parser::OpenGroup(std::size_t k) {
+    const Token& t = tokens_[k];
+    const char open = t.text[0];
+    if (open == '{') OpenBrace(k);
+    if (open != '{') Add(&t);
+    Group g{.id = nextId_++, .openLine = t.line,
+            .declared = stack_.empty() && open == '{' ? declared_ : std::string_view()};
+    g.open = open;
+    g.openIndex = k;
+    if (!stack_.empty()) g.brace = stack_.back().open == '{' ? stack_.size() - 1 : stack_.back().brace;
+    g.starts = {k + 1};
+    const Token* before = k > 0 ? &tokens_[k - 1] : nullptr;
+    if (open != '{' && before &&
+        ((before->kind == TokenKind::Name && !IsKeyword(before->text)) || IsPunct(before, ')') ||
+         IsPunct(before, ']'))) {
+        g.call = open == '(';
+        g.callee = before->kind == TokenKind::Name ? before->text : std::string_view();
+        if (open == '[') g.call = true;  // an index, not a list
+    }
+    // A table's key: the text before the group on its line, ending
+    // in ":", "=>" or "=" (Python and JSON dicts, Rust's match arms,
+    // C's designated indexes).
+    std::size_t keyBegin = stack_.empty() ? t.offset : stack_.back().elementOffset;
+    keyBegin = std::max(keyBegin, std::min(t.offset, LineBegin(t.line)));
+    keyBegin = std::max(keyBegin, t.offset > 120 ? t.offset - 120 : std::size_t{0});  // a key is short
+    const std::string_view key = text_.substr(keyBegin, t.offset - keyBegin);
+    std::string_view trimmed = key;
+    while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
+    stack_.push_back(std::move(g));
+    if (!stack_.empty() && stack_.size() > 1 && (trimmed.ends_with(":") || trimmed.ends_with("=>") ||
+                                                 (trimmed.ends_with("=") && trimmed.starts_with("[")))) {
+        if (!trimmed.ends_with("::")) {
+            scopes_.push_back(Scope{.source = ClaimSource::Key, .claims = ClaimsOfCode(trimmed),
+                                    .name = ShownKey(trimmed), .line = t.line, .depth = stack_.size()});
+        }
+    }
+    stack_.back().elementOffset = t.offset + 1;
+    if (open == '{') headerEmpty_ = true;
+}
+
+void Parser::AtTopLevel(const Token& t) {
+    if (t.kind == TokenKind::Name) lastName_ = t.text;
+    if ((IsPunct(&t, '=') || IsPunct(&t, '[')) && declared_.empty()) declared_ = lastName_;
+    if (IsPunct(&t, ';') || IsPunct(&t, '}') || IsPunct(&t, ')') || IsPunct(&t, ']')) declared_ = {};
+}
+
+void Parser::InGroup(std::size_t k) {
+    const Token& t = tokens_[k];
+    Group& g = stack_.back();
+    if (IsPunct(&t, ',')) {
+        // The comma splits the innermost group only; a brace group around
+        // parentheses holds it as part of its element.
+        if (g.open != '{') {
+            Add(&t);
+            g.elements.back().pop_back();
+        }
+        g.elements.emplace_back();
+        g.nested.push_back(false);
+        g.starts.push_back(k + 1);
+        g.elementOffset = t.offset + 1;
+        return;
+    }
+    if (IsPunct(&t, ';')) {
+        // Code, not an initialiser: nothing in it is a triple.
+        g.nested.back() = true;
+        g.elementOffset = t.offset + 1;
+        return;
+    }
+    if (IsPunct(&t, '}') || IsPunct(&t, ')') || IsPunct(&t, ']')) {
+        // A closer ends its own group and any left open inside it; one
+        // that closes nothing open is passed over.
+        const auto match = std::find_if(stack_.rbegin(), stack_.rend(),
+                                        [&](const Group& open) { return Closes(open.open, t); });
+        if (match == stack_.rend()) {
+            g.nested.back() = true;
+            return;
+        }
+        const std::size_t depth = static_cast<std::size_t>(stack_.rend() - match);
+        while (stack_.size() >= depth) CloseGroup(t);
+        return;
+    }
+    Add(&t);
+}
+
 Parsed Parser::Run() {
     lineStarts_ = {0, 0};
     for (std::size_t i = 0; i < text_.size(); ++i) {
@@ -661,107 +772,18 @@ Parsed Parser::Run() {
             headerBegin_ = k;
             headerEmpty_ = false;
         }
-        if (t.kind == TokenKind::Name && t.text == "case") {
-            // case CAN_500KBPS: the label holds until the next one of its switch.
-            std::size_t end = k + 1;
-            while (end < tokens_.size() && tokens_[end].kind != TokenKind::LineEnd &&
-                   !(IsPunct(&tokens_[end], ':') && !(end + 1 < tokens_.size() && IsPunct(&tokens_[end + 1], ':'))) &&
-                   end - k < 32) {
-                if (IsPunct(&tokens_[end], ':')) ++end;
-                ++end;
-            }
-            const std::size_t from = k + 1 < tokens_.size() ? tokens_[k + 1].offset : t.offset;
-            const std::size_t to = end < tokens_.size() ? tokens_[end].offset : text_.size();
-            const std::string_view label = from < to ? text_.substr(from, to - from) : std::string_view();
-            while (!scopes_.empty() && scopes_.back().source == ClaimSource::CaseLabel && !scopes_.back().byIndent &&
-                   scopes_.back().depth == stack_.size()) {
-                scopes_.pop_back();
-            }
-            scopes_.push_back(Scope{.source = ClaimSource::CaseLabel, .claims = ClaimsOfCode(label),
-                                    .name = ShownKey(label), .line = t.line, .depth = stack_.size()});
-        }
+        if (t.kind == TokenKind::Name && t.text == "case") CaseLabel(k);
         if (t.kind == TokenKind::Name && RegisterWordFrom(t.text, 0)) Assignment(k);
-        const bool opens = IsPunct(&t, '{') || IsPunct(&t, '(') || IsPunct(&t, '[');
-        if (opens) {
-            const char open = t.text[0];
-            if (open == '{') OpenBrace(k);
-            if (open != '{') Add(&t);
-            Group g{.id = nextId_++, .openLine = t.line,
-                    .declared = stack_.empty() && open == '{' ? declared_ : std::string_view()};
-            g.open = open;
-            g.openIndex = k;
-            if (!stack_.empty()) g.brace = stack_.back().open == '{' ? stack_.size() - 1 : stack_.back().brace;
-            g.starts = {k + 1};
-            const Token* before = k > 0 ? &tokens_[k - 1] : nullptr;
-            if (open != '{' && before &&
-                ((before->kind == TokenKind::Name && !IsKeyword(before->text)) || IsPunct(before, ')') ||
-                 IsPunct(before, ']'))) {
-                g.call = open == '(';
-                g.callee = before->kind == TokenKind::Name ? before->text : std::string_view();
-                if (open == '[') g.call = true;  // an index, not a list
-            }
-            // A table's key: the text before the group on its line, ending
-            // in ":", "=>" or "=" (Python and JSON dicts, Rust's match arms,
-            // C's designated indexes).
-            std::size_t keyBegin = stack_.empty() ? t.offset : stack_.back().elementOffset;
-            keyBegin = std::max(keyBegin, std::min(t.offset, LineBegin(t.line)));
-            keyBegin = std::max(keyBegin, t.offset > 120 ? t.offset - 120 : std::size_t{0});  // a key is short
-            const std::string_view key = text_.substr(keyBegin, t.offset - keyBegin);
-            std::string_view trimmed = key;
-            while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
-            stack_.push_back(std::move(g));
-            if (!stack_.empty() && stack_.size() > 1 && (trimmed.ends_with(":") || trimmed.ends_with("=>") ||
-                                                         (trimmed.ends_with("=") && trimmed.starts_with("[")))) {
-                if (!trimmed.ends_with("::")) {
-                    scopes_.push_back(Scope{.source = ClaimSource::Key, .claims = ClaimsOfCode(trimmed),
-                                            .name = ShownKey(trimmed), .line = t.line, .depth = stack_.size()});
-                }
-            }
-            stack_.back().elementOffset = t.offset + 1;
-            if (open == '{') headerEmpty_ = true;
+        if (IsPunct(&t, '{') || IsPunct(&t, '(') || IsPunct(&t, '[')) {
+            OpenGroup(k);
             continue;
         }
         if (IsPunct(&t, ';') || IsPunct(&t, '}')) headerEmpty_ = true;
         if (stack_.empty()) {
-            if (t.kind == TokenKind::Name) lastName_ = t.text;
-            if ((IsPunct(&t, '=') || IsPunct(&t, '[')) && declared_.empty()) declared_ = lastName_;
-            if (IsPunct(&t, ';') || IsPunct(&t, '}') || IsPunct(&t, ')') || IsPunct(&t, ']')) declared_ = {};
-            continue;
+            AtTopLevel(t);
+        } else {
+            InGroup(k);
         }
-        Group& g = stack_.back();
-        if (IsPunct(&t, ',')) {
-            // The comma splits the innermost group only; a brace group around
-            // parentheses holds it as part of its element.
-            if (g.open != '{') {
-                Add(&t);
-                g.elements.back().pop_back();
-            }
-            g.elements.emplace_back();
-            g.nested.push_back(false);
-            g.starts.push_back(k + 1);
-            g.elementOffset = t.offset + 1;
-            continue;
-        }
-        if (IsPunct(&t, ';')) {
-            // Code, not an initialiser: nothing in it is a triple.
-            g.nested.back() = true;
-            g.elementOffset = t.offset + 1;
-            continue;
-        }
-        if (IsPunct(&t, '}') || IsPunct(&t, ')') || IsPunct(&t, ']')) {
-            // A closer ends its own group and any left open inside it; one
-            // that closes nothing open is passed over.
-            const auto match = std::find_if(stack_.rbegin(), stack_.rend(),
-                                            [&](const Group& open) { return Closes(open.open, t); });
-            if (match == stack_.rend()) {
-                g.nested.back() = true;
-                continue;
-            }
-            const std::size_t depth = static_cast<std::size_t>(stack_.rend() - match);
-            while (stack_.size() >= depth) CloseGroup(t);
-            continue;
-        }
-        Add(&t);
     }
     return std::move(p_);
 }

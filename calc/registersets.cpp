@@ -475,6 +475,112 @@ std::optional<std::array<Tokens, 3>> ValueList(const Define& d) {
 
 }  // namespace
 
+namespace {
+
+// The sets of defines: each read, or kept as unread with its reason, which
+// is the first such the text gives.
+void AddSetsOfDefines(const std::vector<Pending>& pending, const DefinesByName& byName, std::string_view text,
+                      const Parsed& p, std::vector<RegisterSet>& sets, std::optional<RegisterTextError>& firstUnread,
+                      IncompleteSets& incomplete) {
+    for (const Pending& set : pending) {
+        if (set.merged) continue;
+        if (const int count = set.Count(); count < 3) {
+            incomplete.Note(set, count, pending);
+            continue;
+        }
+        auto found = SetOfDefines(set, byName, text, p);
+        if (!found) {
+            // Kept as unread, named, while every other set is read.
+            RegisterSet unread{.Name = set.name};
+            unread.Line = found.error().Line;
+            for (int reg = 1; reg <= 3; ++reg) unread.Line = std::min(unread.Line, set.defines[static_cast<std::size_t>(reg)]->line);
+            unread.Unread = true;
+            unread.UnreadWhy = found.error();
+            if (!firstUnread) firstUnread = found.error();
+            sets.push_back(std::move(unread));
+            continue;
+        }
+        sets.push_back(std::move(*found));
+    }
+}
+
+// A set of values read from code, with the addresses it holds and what the
+// code around it claims.
+void AddCodeSet(std::vector<RegisterSet>& sets, RegisterSet set, const Parsed& p, std::size_t context) {
+    set.Addresses = SameBytes(set.Bytes, kRegisterAddresses);
+    ApplyContext(set, p, context, set.Line);
+    sets.push_back(std::move(set));
+}
+
+// Register writes, in the order they stand; a register written again
+// starts the next set.
+void AddSetsOfWrites(const Parsed& p, const DefineLookup& lookup, std::vector<RegisterSet>& sets) {
+    std::array<const Write*, 4> written{};
+    const auto flushWrites = [&] {
+        std::array<const Tokens*, 4> values{};
+        std::size_t line = written[1]->line;
+        std::size_t context = written[1]->context;
+        for (int reg = 1; reg <= 3; ++reg) {
+            values[static_cast<std::size_t>(reg)] = &written[static_cast<std::size_t>(reg)]->value;
+            if (written[static_cast<std::size_t>(reg)]->line < line) {
+                line = written[static_cast<std::size_t>(reg)]->line;
+                context = written[static_cast<std::size_t>(reg)]->context;
+            }
+        }
+        written = {};
+        // A write of a variable (write(CNF1, c1)) is code, not a setting.
+        const auto bytes = BytesOf(values, lookup);
+        if (!bytes) return;
+        AddCodeSet(sets, RegisterSet{.Name = {}, .Bytes = *bytes, .Line = line}, p, context);
+    };
+    for (const Write& w : p.writes) {
+        if (written[static_cast<std::size_t>(w.reg)]) written = {};
+        written[static_cast<std::size_t>(w.reg)] = &w;
+        if (written[1] && written[2] && written[3]) flushWrites();
+    }
+}
+
+// Bursts, written from CNF3 up: CNF3, CNF2, CNF1, unless comments on the
+// bytes' own lines name them otherwise.
+void AddSetsOfBursts(const Parsed& p, const DefineLookup& lookup, std::vector<RegisterSet>& sets) {
+    for (const Burst& b : p.bursts) {
+        std::array<int, 3> order{3, 2, 1};
+        std::array<int, 3> named{};
+        for (std::size_t m = 0; m < 3; ++m) {
+            for (const Token* c : p.comments) {
+                if (c->line == b.lines[m] && b.lines[0] != b.lines[1]) named[m] = RegisterOfComment(c->text);
+            }
+        }
+        std::array<int, 3> sorted = named;
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted == std::array<int, 3>{1, 2, 3}) order = named;
+        std::array<const Tokens*, 4> values{};
+        for (std::size_t m = 0; m < 3; ++m) values[static_cast<std::size_t>(order[m])] = &b.values[m];
+        const auto bytes = BytesOf(values, lookup);
+        if (!bytes) continue;
+        AddCodeSet(sets, RegisterSet{.Name = {}, .Bytes = *bytes, .Line = b.line}, p, b.context);
+    }
+}
+
+// Defines of three values under a name of no register word of its own.
+void AddSetsOfValueLists(const Parsed& p, const DefineLookup& lookup, std::vector<RegisterSet>& sets) {
+    for (const Define& d : p.defines) {
+        if (d.value.size() < 5 || RegisterWordFrom(d.name, 0)) continue;
+        const auto list = ValueList(d);
+        if (!list) continue;
+        std::array<const Tokens*, 4> values{nullptr, &(*list)[0], &(*list)[1], &(*list)[2]};
+        const auto bytes = BytesOf(values, lookup);
+        if (!bytes) continue;
+        RegisterSet set{.Name = std::string(d.name), .Bytes = *bytes, .Line = d.line};
+        set.Addresses = SameBytes(set.Bytes, kRegisterAddresses);
+        AddClaims(set, set.Name);
+        ApplyContext(set, p, d.context, d.line);
+        sets.push_back(std::move(set));
+    }
+}
+
+}  // namespace
+
 std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
                                                                   bool& anyDefine) {
     std::vector<Token> tokens;
@@ -499,92 +605,12 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
     std::vector<RegisterSet> sets;
     std::optional<RegisterTextError> firstUnread;
     IncompleteSets incomplete;
-    for (const Pending& set : pending) {
-        if (set.merged) continue;
-        if (const int count = set.Count(); count < 3) {
-            incomplete.Note(set, count, pending);
-            continue;
-        }
-        auto found = SetOfDefines(set, byName, text, p);
-        if (!found) {
-            // Kept as unread, named, while every other set is read.
-            RegisterSet unread{.Name = set.name};
-            unread.Line = found.error().Line;
-            for (int reg = 1; reg <= 3; ++reg) unread.Line = std::min(unread.Line, set.defines[static_cast<std::size_t>(reg)]->line);
-            unread.Unread = true;
-            unread.UnreadWhy = found.error();
-            if (!firstUnread) firstUnread = found.error();
-            sets.push_back(std::move(unread));
-            continue;
-        }
-        sets.push_back(std::move(*found));
-    }
+    AddSetsOfDefines(pending, byName, text, p, sets, firstUnread, incomplete);
     for (const Triple& triple : p.triples) sets.push_back(SetOfTriple(triple, p));
-
     const DefineLookup lookup{&byName};
-    // Register writes, in the order they stand; a register written again
-    // starts the next set.
-    std::array<const Write*, 4> written{};
-    const auto flushWrites = [&] {
-        std::array<const Tokens*, 4> values{};
-        std::size_t line = written[1]->line;
-        std::size_t context = written[1]->context;
-        for (int reg = 1; reg <= 3; ++reg) {
-            values[static_cast<std::size_t>(reg)] = &written[static_cast<std::size_t>(reg)]->value;
-            if (written[static_cast<std::size_t>(reg)]->line < line) {
-                line = written[static_cast<std::size_t>(reg)]->line;
-                context = written[static_cast<std::size_t>(reg)]->context;
-            }
-        }
-        written = {};
-        // A write of a variable (write(CNF1, c1)) is code, not a setting.
-        const auto bytes = BytesOf(values, lookup);
-        if (!bytes) return;
-        RegisterSet set{.Name = {}, .Bytes = *bytes, .Line = line};
-        set.Addresses = SameBytes(set.Bytes, kRegisterAddresses);
-        ApplyContext(set, p, context, line);
-        sets.push_back(std::move(set));
-    };
-    for (const Write& w : p.writes) {
-        if (written[static_cast<std::size_t>(w.reg)]) written = {};
-        written[static_cast<std::size_t>(w.reg)] = &w;
-        if (written[1] && written[2] && written[3]) flushWrites();
-    }
-    for (const Burst& b : p.bursts) {
-        // Written from CNF3 up: CNF3, CNF2, CNF1, unless comments on the
-        // bytes' own lines name them otherwise.
-        std::array<int, 3> order{3, 2, 1};
-        std::array<int, 3> named{};
-        for (std::size_t m = 0; m < 3; ++m) {
-            for (const Token* c : p.comments) {
-                if (c->line == b.lines[m] && b.lines[0] != b.lines[1]) named[m] = RegisterOfComment(c->text);
-            }
-        }
-        std::array<int, 3> sorted = named;
-        std::sort(sorted.begin(), sorted.end());
-        if (sorted == std::array<int, 3>{1, 2, 3}) order = named;
-        std::array<const Tokens*, 4> values{};
-        for (std::size_t m = 0; m < 3; ++m) values[static_cast<std::size_t>(order[m])] = &b.values[m];
-        const auto bytes = BytesOf(values, lookup);
-        if (!bytes) continue;
-        RegisterSet set{.Name = {}, .Bytes = *bytes, .Line = b.line};
-        set.Addresses = SameBytes(set.Bytes, kRegisterAddresses);
-        ApplyContext(set, p, b.context, b.line);
-        sets.push_back(std::move(set));
-    }
-    for (const Define& d : p.defines) {
-        if (d.value.size() < 5 || RegisterWordFrom(d.name, 0)) continue;
-        const auto list = ValueList(d);
-        if (!list) continue;
-        std::array<const Tokens*, 4> values{nullptr, &(*list)[0], &(*list)[1], &(*list)[2]};
-        const auto bytes = BytesOf(values, lookup);
-        if (!bytes) continue;
-        RegisterSet set{.Name = std::string(d.name), .Bytes = *bytes, .Line = d.line};
-        set.Addresses = SameBytes(set.Bytes, kRegisterAddresses);
-        AddClaims(set, set.Name);
-        ApplyContext(set, p, d.context, d.line);
-        sets.push_back(std::move(set));
-    }
+    AddSetsOfWrites(p, lookup, sets);
+    AddSetsOfBursts(p, lookup, sets);
+    AddSetsOfValueLists(p, lookup, sets);
 
     const auto byLine = [](const RegisterSet& a, const RegisterSet& b) { return a.Line < b.Line; };
     if (!std::is_sorted(sets.begin(), sets.end(), byLine)) std::stable_sort(sets.begin(), sets.end(), byLine);
