@@ -753,9 +753,9 @@ constexpr CtlEntry kControllerCatalogue[] = {
      "Node {0}: the {1}'s register values are hexadecimal numbers, one word or one per register ({2})."},
     {CtlMsg::NodeBadKnown,
      "节点 “{0}”：固定节点写作 fixed@速率:采样点%[:NNtq][:sjwN] (速率单位 kbps，采样点 0 ~ 100 %，"
-     "TQ 数 8 ~ 25，SJW 1 ~ 4，且该位须能以整数 TQ 取得此采样点)。",
+     "TQ 数 {1} ~ {2}，SJW {3} ~ {4}，且该位须能以整数 TQ 取得此采样点)。",
      "Node {0}: a fixed node is fixed@RATE:POINT%[:NNtq][:sjwN] (rate in kbps, sample point "
-     "0 ~ 100 %, 8 ~ 25 TQ, SJW 1 ~ 4, and a bit of whole TQ must hold that point)."},
+     "0 ~ 100 %, {1} ~ {2} TQ, SJW {3} ~ {4}, and a bit of whole TQ must hold that point)."},
     {CtlMsg::PlanRegisterHeader, "寄存器{0}", "Register {0}"},
     {CtlMsg::NetworkKnownNote,
      "节点 {0} 只知速率与采样点：其{5}未知，容差按最坏情况取 ±{1}% ({2} TQ，PS1 {3}，SJW {4})；"

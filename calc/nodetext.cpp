@@ -1,6 +1,7 @@
 #include "nodetext.h"
 
 #include "bus.h"
+#include "controller.h"
 #include "controllers.h"
 #include "decode.h"
 #include "echo.h"
@@ -229,7 +230,7 @@ std::optional<KnownBit> ReadKnown(std::string_view rateText, std::string_view re
             k.Nbt = *v;
         } else if (p.size() > 3 && p.starts_with("sjw") && !k.Sjw) {
             const auto v = whole(std::string_view(p).substr(3));
-            if (!v || *v < 1 || *v > 4) return std::nullopt;
+            if (!v || !mcp2515::Sjw.Contains(*v)) return std::nullopt;
             k.Sjw = *v;
         } else {
             return std::nullopt;
@@ -359,7 +360,9 @@ std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view te
                    {shown, FormatTrimmed(MaxClockTolerance * 1e6, 6), FormatTrimmed(MaxClockTolerance * 100.0, 6)});
     case NodeTextProblem::BadController:
         return Say(CtlMsg::NodeBadController, language, {shown, ControllerNames()});
-    case NodeTextProblem::BadKnown: return Say(CtlMsg::NodeBadKnown, language, {shown});
+    case NodeTextProblem::BadKnown:
+        return Say(CtlMsg::NodeBadKnown, language,
+                   {shown, FormatInt(MinKnownNbt), FormatInt(MaxKnownNbt), FormatInt(mcp2515::Sjw.min), FormatInt(mcp2515::Sjw.max)});
     case NodeTextProblem::BadValues: {
         const auto part = ReadControllerPart(NamePart(text).second.substr(0, NamePart(text).second.find(':')));
         const controllers::Description& d =

@@ -178,6 +178,7 @@ TEST(Messages, NoMessageTypesALimitItself) {
         range(chip::Sjw.min, chip::Sjw.max),
         range(chip::PhaseSeg2.min, chip::PhaseSeg2.max),
         range(chip::Nbt.min, chip::Nbt.max),
+        range(calc::MinKnownNbt, calc::MaxKnownNbt),
         number(calc::KernelLimits.MinOscillatorHz / 1e6) + " ~ " + number(calc::KernelLimits.MaxOscillatorHz / 1e6),
         calc::FormatInt(calc::KernelMaxClockHz),
         calc::FormatHexByte(chip::Cnf1Address),
@@ -192,12 +193,18 @@ TEST(Messages, NoMessageTypesALimitItself) {
         "留空为 " + std::string(calc::DefaultLoopDelayText),
         "empty means " + std::string(calc::DefaultLoopDelayText),
     };
-    for (int id = 0; id < static_cast<int>(calc::Msg::Count_); ++id) {
-        for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
-            const std::string_view pattern = calc::Pattern(static_cast<calc::Msg>(id), language);
-            for (const std::string& limit : limits) {
+    for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
+        for (const std::string& limit : limits) {
+            for (int id = 0; id < static_cast<int>(calc::Msg::Count_); ++id) {
+                const std::string_view pattern = calc::Pattern(static_cast<calc::Msg>(id), language);
                 EXPECT_EQ(pattern.find(limit), std::string_view::npos)
                     << "message " << id << " types " << limit << ": " << pattern;
+            }
+            // The other controllers' and the planner's catalogue too.
+            for (int id = 0; id < static_cast<int>(calc::CtlMsg::Count_); ++id) {
+                const std::string_view pattern = calc::Pattern(static_cast<calc::CtlMsg>(id), language);
+                EXPECT_EQ(pattern.find(limit), std::string_view::npos)
+                    << "controller message " << id << " types " << limit << ": " << pattern;
             }
         }
     }
