@@ -8,6 +8,7 @@
 #include "export.h"
 #include "messages.h"
 #include "network.h"
+#include "networktexts.h"
 #include "reading.h"
 #include "text.h"
 #include "timing.h"
@@ -15,12 +16,14 @@
 #include <CLI/CLI.hpp>
 
 #include "linuxcan.h"
+#include "registerpaste.h"
 #include "setcheck.h"
 #include "systemerror.h"
 #include "linuxfiles.h"
 #include "linuxtext.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -91,24 +94,17 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         err << calc::RequestErrorMessage(at.error(), language) << '\n';
         return kExitRefused;
     }
-    const auto sets = calc::ReadRegisterSets(text);
-    if (!sets) {
-        err << calc::RegisterTextErrorMessage(sets.error(), text, language) << '\n';
+    const calc::RegisterTextOptions options{.Check = {.OscillatorHz = at->OscillatorHz,
+                                                      .OscillatorGiven = oscGiven,
+                                                      .TargetRate = at->TargetRate,
+                                                      .Tolerance = tolerance}};
+    const auto read = calc::CheckRegisterText(text, options, bus, language);
+    if (!read) {
+        err << calc::RegisterTextErrorMessage(read.error(), text, language) << '\n';
         return kExitUsage;
     }
-    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
-                                        .OscillatorGiven = oscGiven,
-                                        .TargetRate = at->TargetRate,
-                                        .Tolerance = tolerance};
-    const std::vector<calc::CheckedSet> checked = calc::CheckRegisterSets(*sets, options, bus, language);
-    const std::size_t settings = calc::SettingCount(checked);
-    if (settings == 0) {
-        err << calc::RegisterTextErrorMessage(
-                   calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, text,
-                   language)
-            << '\n';
-        return kExitUsage;
-    }
+    const std::vector<calc::CheckedSet>& checked = read->Checked;
+    const std::size_t settings = read->Settings;
 
     // One drawing is one file: a text of several sets is drawn one set at a time.
     if (format == calc::Format::Svg && settings > 1) {
@@ -219,7 +215,7 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::istream& i
 // --node: the plan in the chosen format; why there is none on err.
 int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
               const std::vector<std::string>& clocks, const std::string& rate, int samples, bool tolerance, calc::Format format,
-              const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+              const std::string& interfaceName, const std::array<std::string, 3>& busTexts, std::ostream& out,
               std::ostream& err, Language language) {
     if (format == calc::Format::Csv || calc::LinuxFileOf(format)) {
         err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
@@ -229,31 +225,26 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
         err << calc::Say(Msg::CliTooManyNodes, language, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
         return kExitUsage;
     }
-    auto request = calc::MakeNetworkRequest(rate, samples == 3, tolerance);
-    if (!request) {
-        err << calc::RequestErrorMessage(request.error(), language) << '\n';
-        return kExitRefused;
+    calc::NetworkTexts texts{.Rate = rate,
+                             .ThreeSamples = samples == 3,
+                             .Tolerance = tolerance,
+                             .BusLength = busTexts[0],
+                             .LoopDelay = busTexts[1],
+                             .SamplePoint = busTexts[2],
+                             .Nodes = {},
+                             .RefusePartReadings = true};
+    for (const std::string& node : nodes) texts.Nodes.push_back(calc::NodeTexts{.Whole = node});
+    auto read = calc::ReadNetworkTexts(texts, language);
+    if (!read.Request) {
+        const calc::NetworkTextRefusal& refusal = read.Request.error();
+        for (const std::string& line : refusal.Lines) err << line << '\n';
+        // A rate that cannot be used, or a value read only in part, is refused as the other options are.
+        const bool refused = refusal.Problem == calc::NetworkTextProblem::Rate ||
+                             refusal.Problem == calc::NetworkTextProblem::Bus ||
+                             refusal.Problem == calc::NetworkTextProblem::NodeReading;
+        return refused ? kExitRefused : kExitUsage;
     }
-    request->Bus = bus;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const auto node = calc::ReadNode(nodes[i], i);
-        if (!node) {
-            err << calc::NodeTextErrorMessage(node.error(), nodes[i], language) << '\n';
-            return kExitUsage;
-        }
-        // A value read only in part is refused here, as the other options are.
-        if (const auto notes = calc::NodeTextNotes(nodes[i], i, language); !notes.empty()) {
-            for (const std::string& note : notes) err << note << '\n';
-            return kExitRefused;
-        }
-        request->Nodes.push_back(*node);
-    }
-    if (const auto collision = calc::CollidingNodes(request->Nodes)) {
-        err << calc::CollidingNodesMessage(request->Nodes[collision->first].Name,
-                                           request->Nodes[collision->second].Name, language)
-            << '\n';
-        return kExitUsage;
-    }
+    auto request = std::move(read.Request);
     // --node-loop-delay and --node-clock: NAME=VALUE, one of each per node.
     const auto perNode = [&](const char* option, const std::vector<std::string>& entries, auto&& apply) {
         std::vector<std::string> seen;
@@ -308,11 +299,10 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
         return 0;
     });
     if (clockCode != 0) return clockCode;
-    const auto plan = calc::PlanNetwork(*request);
+    const calc::NetworkTextPlan planned = calc::PlanReadNetwork(*request, language);
+    const auto& plan = planned.Plan;
     if (!plan) {
-        for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
-            err << line << '\n';
-        }
+        for (const std::string& line : planned.Why) err << line << '\n';
         // A script reading JSON still gets a document.
         if (format == calc::Format::Json) out << calc::NoPlanAsJson();
         return kExitNoResults;
@@ -814,7 +804,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     if (o.controller != "mcp2515") return RunOtherController(o, *bus, out, err, language);
     if (o.nodesGiven) {
         return PlanNodes(o.nodes, o.nodeLoops, o.nodeClocks, o.rate, o.samples, o.tolerance, format, o.interfaceName,
-                         *bus, out, err, language);
+                         {o.busLength, o.loopDelay, o.samplePoint}, out, err, language);
     }
     if (o.decodeGiven) {
         return DecodeRegisters(o.decode, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName,

@@ -15,6 +15,7 @@
 #include "network.h"
 #include "networkapi.h"
 #include "reading.h"
+#include "registerpaste.h"
 #include "sortorder.h"
 #include "timing.h"
 
@@ -557,21 +558,16 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     if (!at) return std::unexpected(at.error());
     const auto bus = calc::MakeBusRequest(p.busLength, p.loopDelay, p.samplePoint);
     if (!bus) return std::unexpected(bus.error());
-    const auto sets = calc::ReadRegisterSets(registers);
-    if (!sets) return std::unexpected(RegisterRefusal{sets.error(), registers});
     // A text of several sets is judged as the window's list and quillon-calc
     // --decode-file judge it: each set against the rate it claims, not the box's.
-    const auto settings = std::count_if(sets->begin(), sets->end(),
-                                        [](const calc::RegisterSet& set) { return set.HoldsSetting(); });
-    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
-                                        .OscillatorGiven = true,
-                                        .TargetRate = settings > 1 ? std::nullopt : at->TargetRate,
-                                        .Tolerance = p.tolerance};
-    Decoded decoded{calc::CheckRegisterSets(*sets, options, *bus, language), *bus};
-    if (calc::SettingCount(decoded.sets) == 0) {
-        return std::unexpected(RegisterRefusal{
-            calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, registers});
-    }
+    const calc::RegisterTextOptions options{.Check = {.OscillatorHz = at->OscillatorHz,
+                                                      .OscillatorGiven = true,
+                                                      .TargetRate = at->TargetRate,
+                                                      .Tolerance = p.tolerance},
+                                            .RateForOneSettingOnly = true};
+    auto read = calc::CheckRegisterText(registers, options, *bus, language);
+    if (!read) return std::unexpected(RegisterRefusal{read.error(), registers});
+    Decoded decoded{std::move(read->Checked), *bus};
     return decoded;
 }
 

@@ -5,6 +5,7 @@
 #include "jsonobject.h"
 #include "language.h"
 #include "network.h"
+#include "networktexts.h"
 #include "timing.h"
 
 #include <optional>
@@ -72,57 +73,66 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     const auto nodes = request.find("nodes");
     if (nodes == request.end() || !nodes->is_array()) return std::unexpected("\"nodes\" must be an array");
 
-    auto network = calc::MakeNetworkRequest(*rate, *threeSamples, *tolerance);
-    if (!network) {
-        return Refused("rate", std::string(calc::RequestErrorMessage(network.error(), language)));
-    }
-    const auto bus = calc::MakeBusRequest(*length, *loop, *samplePoint);
-    if (!bus) return Refused(BusCode(bus.error()), std::string(calc::BusErrorMessage(bus.error(), language)));
-    network->Bus = *bus;
-    if (nodes->empty() || nodes->size() > calc::MaxNetworkNodes) {
-        return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
-    }
-    // How the cells read only in part were read, a note each.
-    std::vector<std::string> notes;
-    for (std::size_t i = 0; i < nodes->size(); ++i) {
-        const Json& n = (*nodes)[i];
-        if (!n.is_object()) return std::unexpected("a node must be an object");
-        const auto name = Text(n, "name", true);
-        const auto oscillator = Text(n, "oscillator");
-        const auto bytes = Text(n, "bytes", true);
-        const auto loop = Text(n, "loop_delay", true);
-        const auto clock = Text(n, "clock", true);
-        const auto controller = Text(n, "controller", true);
-        if (!name || !oscillator || !bytes || !loop || !clock || !controller) {
-            return std::unexpected("a node's fields must be strings");
-        }
-        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop, *clock, *controller);
-        if (!node) {
-            std::string text = *name + "=" + (controller->empty() ? std::string() : *controller + "@") + *oscillator;
-            if (!bytes->empty()) text += ":" + *bytes;
-            Json answer = Refused("node", calc::NodeTextErrorMessage(node.error(), text, language));
-            answer["node"] = i;
+    calc::NetworkTexts texts{.Rate = *rate,
+                             .ThreeSamples = *threeSamples,
+                             .Tolerance = *tolerance,
+                             .BusLength = *length,
+                             .LoopDelay = *loop,
+                             .SamplePoint = *samplePoint,
+                             .Nodes = {},
+                             .RefusePartReadings = false};
+    // A refusal as the page shows it.
+    const auto refused = [&](const calc::NetworkTextRefusal& refusal) -> std::expected<Json, std::string> {
+        const std::string message = refusal.Lines.empty() ? std::string() : refusal.Lines.front();
+        switch (refusal.Problem) {
+        case calc::NetworkTextProblem::Rate: return Refused("rate", message);
+        case calc::NetworkTextProblem::Bus: return Refused(BusCode(refusal.Bus), message);
+        case calc::NetworkTextProblem::NodeCount: break;
+        case calc::NetworkTextProblem::Node:
+        case calc::NetworkTextProblem::NodeReading:
+        case calc::NetworkTextProblem::NodeNames: {
+            Json answer = Refused(refusal.Problem == calc::NetworkTextProblem::NodeNames ? "node_names" : "node",
+                                  message);
+            answer["node"] = refusal.Node;
             return answer;
         }
-        network->Nodes.push_back(*node);
-        // a fixed node's rate is no oscillator to note
-        const std::string_view read = node->Known ? std::string_view{} : std::string_view(*oscillator);
-        for (std::string& note : calc::NodeReadingNotes(node->Name, read, *loop, language)) {
-            notes.push_back(std::move(note));
         }
+        return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
+    };
+    for (const Json& n : *nodes) {
+        const auto name = n.is_object() ? Text(n, "name", true) : std::nullopt;
+        const auto oscillator = n.is_object() ? Text(n, "oscillator") : std::nullopt;
+        const auto bytes = n.is_object() ? Text(n, "bytes", true) : std::nullopt;
+        const auto loop = n.is_object() ? Text(n, "loop_delay", true) : std::nullopt;
+        const auto clock = n.is_object() ? Text(n, "clock", true) : std::nullopt;
+        const auto controller = n.is_object() ? Text(n, "controller", true) : std::nullopt;
+        if (!name || !oscillator || !bytes || !loop || !clock || !controller) {
+            // What comes before the malformed node is refused first, as the page reads in that order.
+            const auto before = calc::ReadNetworkTexts(texts, language).Request;
+            const auto problem = before ? calc::NetworkTextProblem::NodeCount : before.error().Problem;
+            if (problem == calc::NetworkTextProblem::Rate || problem == calc::NetworkTextProblem::Bus) {
+                return refused(before.error());
+            }
+            if (nodes->size() > calc::MaxNetworkNodes) return refused({.Problem = calc::NetworkTextProblem::NodeCount});
+            if (problem == calc::NetworkTextProblem::Node) return refused(before.error());
+            return std::unexpected(n.is_object() ? "a node's fields must be strings" : "a node must be an object");
+        }
+        texts.Nodes.push_back(calc::NodeTexts{.Whole = std::nullopt,
+                                              .Name = *name,
+                                              .Oscillator = *oscillator,
+                                              .Bytes = *bytes,
+                                              .LoopDelay = *loop,
+                                              .Clock = *clock,
+                                              .Controller = *controller});
     }
-    if (const auto collision = calc::CollidingNodes(network->Nodes)) {
-        Json answer = Refused("node_names", calc::CollidingNodesMessage(network->Nodes[collision->first].Name,
-                                                                        network->Nodes[collision->second].Name,
-                                                                        language));
-        answer["node"] = collision->second;
-        return answer;
-    }
-
-    const auto plan = calc::PlanNetwork(*network);
+    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, language);
+    if (!answer.Reading.Request) return refused(answer.Reading.Request.error());
+    const calc::NetworkRequest& network = *answer.Reading.Request;
+    // How the cells read only in part were read, a note each.
+    const std::vector<std::string>& notes = answer.Reading.Notes;
+    const auto& plan = answer.Planned->Plan;
     if (!plan) {
-        return Object({{"ok", true}, {"plan", nullptr}, {"notes", notes},
-                       {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}});
+        return Object({{"ok", true}, {"plan", nullptr}, {"notes", notes}, {"why", answer.Planned->Why}});
     }
     // Each export under its format's name: the one-row formats for each node,
     // and those for the whole plan.
@@ -134,21 +144,21 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         Json node = Json::object();
         for (const calc::Format format : kNodeFormats) {
             node[std::string(calc::FormatName(format))] =
-                *calc::PlanAs(format, *network, *plan, language, calc::DefaultInterfaceName, i);
+                *calc::PlanAs(format, network, *plan, language, calc::DefaultInterfaceName, i);
         }
         perNode.push_back(std::move(node));
     }
     Json exports = Json::object();
     for (const calc::Format format : kPlanFormats) {
-        exports[std::string(calc::FormatName(format))] = *calc::PlanAs(format, *network, *plan, language);
+        exports[std::string(calc::FormatName(format))] = *calc::PlanAs(format, network, *plan, language);
     }
     return Object({
         {"ok", true},
         {"notes", notes},
         {"plan",
-        Object({{"headers", calc::PlanHeaders(language, *network)},
-          {"rows", calc::PlanRows(*network, *plan, language)},
-          {"summary", calc::PlanSummaryLines(*network, *plan, language)},
+        Object({{"headers", calc::PlanHeaders(language, network)},
+          {"rows", calc::PlanRows(network, *plan, language)},
+          {"summary", calc::PlanSummaryLines(network, *plan, language)},
           {"exports", std::move(exports)},
           {"node_exports", std::move(perNode)}})},
     });
