@@ -548,7 +548,7 @@ Result<std::size_t> ChosenRow(const Json& request, const Table& table) {
 // box). The boxes always hold an oscillator, so for a single set it wins over
 // what the set's name claims, as --osc does.
 struct Decoded {
-    std::vector<calc::CheckedSet> sets;
+    calc::CheckedRegisterText text;
     calc::BusRequest bus;
 };
 
@@ -567,8 +567,7 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
                                             .RateForOneSettingOnly = true};
     auto read = calc::CheckRegisterText(registers, options, *bus, language);
     if (!read) return std::unexpected(RegisterRefusal{read.error(), registers});
-    Decoded decoded{std::move(read->Checked), *bus};
-    return decoded;
+    return Decoded{std::move(*read), *bus};
 }
 
 // Show in table: the boxes that make the table list the bytes' timing, as
@@ -703,10 +702,10 @@ Result<Json> DecodeAction(const Json& request) {
         answer["headers"] = Headers(std::nullopt, *language);
         return answer;
     }
-    const auto& [sets, bus] = *decoded;
+    const auto& [text, bus] = *decoded;
+    const std::vector<calc::CheckedSet>& sets = text.Checked;
     // The set shown: the one asked for, else the first that is not addresses.
-    std::size_t chosen = 0;
-    while (chosen < sets.size() && !sets[chosen].Set.HoldsSetting()) ++chosen;
+    std::size_t chosen = text.FirstSetting();
     const auto asked = OptionalIntField(request, "set");
     if (!asked) return Fail(asked.error());
     if (*asked) {
@@ -733,8 +732,7 @@ Result<Json> DecodeAction(const Json& request) {
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();
     // A set beside one that could not be read is listed too, as the window lists it.
-    const bool unread = std::any_of(sets.begin(), sets.end(), [](const calc::CheckedSet& set) { return set.Set.Unread; });
-    if (calc::SettingCount(sets) > 1 || unread) {
+    if (text.Settings > 1 || text.AnyUnread) {
         for (const calc::CheckedSet& set : sets) {
             list.push_back(Object({{"name", set.Name},
                             {"verdict", calc::VerdictText(set, *language)},
