@@ -38,15 +38,15 @@ struct NodeTexts {
 
 // Everything a plan is made from, as typed.
 struct NetworkTexts {
-    std::string Rate;  // kbps, as the rate box reads it (MakeNetworkRequest)
+    std::string Rate = {};  // kbps, as the rate box reads it (MakeNetworkRequest)
     bool ThreeSamples = false;
     bool Tolerance = false;  // the +/-1 % box
     // The bus boxes: length (m), loop delay (ns), the other nodes' sample
     // point (%); blank for their defaults (MakeBusRequest).
-    std::string BusLength;
-    std::string LoopDelay;
-    std::string SamplePoint;
-    std::vector<NodeTexts> Nodes;  // in the order listed; 1 ... MaxNetworkNodes for a plan
+    std::string BusLength = {};
+    std::string LoopDelay = {};
+    std::string SamplePoint = {};
+    std::vector<NodeTexts> Nodes = {};  // in the order listed; 1 ... MaxNetworkNodes for a plan
     // A node's text read only in part (an oscillator of "11,0592") is
     // refused, not only noted: a script cannot see a note (quillon-calc).
     bool RefusePartReadings = false;
