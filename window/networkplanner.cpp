@@ -62,6 +62,13 @@ QString PlanCell(const std::vector<std::string>& texts, PlanColumn column, bool 
     return byte(PlanColumn::Cnf1) + " " + byte(PlanColumn::Cnf2) + " " + byte(PlanColumn::Cnf3);
 }
 
+// What a refusal says, one line under another.
+QString RefusalText(const calc::NetworkTextRefusal& refusal) {
+    QStringList lines;
+    for (const std::string& line : refusal.Lines) lines << FromUtf8(line);
+    return lines.join('\n');
+}
+
 std::string CellText(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item == nullptr ? std::string() : item->text().toStdString();
@@ -348,7 +355,7 @@ void NetworkPlanner::RemoveNode() {
 
 std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
     auto request = calc::ReadNetworkTexts(Texts(), language_).Request;
-    if (!request) return std::unexpected(FromUtf8(request.error().Lines.front()));
+    if (!request) return std::unexpected(RefusalText(request.error()));
     return *request;
 }
 
@@ -392,7 +399,7 @@ void NetworkPlanner::Refresh() {
     planned_.reset();
     if (!answer.Reading.Request) {
         planTable->setRowCount(0);
-        ShowMessage(FromUtf8(answer.Reading.Request.error().Lines.front()), true);
+        ShowMessage(RefusalText(answer.Reading.Request.error()), true);
     } else {
         ShowPlan(*answer.Reading.Request, *answer.Planned);
     }
