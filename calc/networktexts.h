@@ -47,6 +47,12 @@ struct NetworkTexts {
     std::string LoopDelay = {};
     std::string SamplePoint = {};
     std::vector<NodeTexts> Nodes = {};  // in the order listed; 1 ... MaxNetworkNodes for a plan
+    // Values for the nodes they name, "NAME=VALUE", each node at most once
+    // per list, as quillon-calc's --node-loop-delay (ns, as the loop delay
+    // box reads it) and --node-clock (ppm or %, ReadClockTolerance) give
+    // them; they override the nodes' own. The refusals name those options.
+    std::vector<std::string> NamedLoopDelays = {};
+    std::vector<std::string> NamedClocks = {};
     // A node's text read only in part (an oscillator of "11,0592") is
     // refused, not only noted: a script cannot see a note (quillon-calc).
     bool RefusePartReadings = false;
@@ -60,6 +66,8 @@ enum class NetworkTextProblem {
     Node,         // node Node cannot be read (NodeError)
     NodeReading,  // node Node was read only in part, where that is refused
     NodeNames,    // nodes Other and Node have names that define the same macros
+    NamedValue,   // a named value names no node, names one twice, or cannot be read
+    NamedValueReading,  // a named loop delay was read only in part (always refused)
 };
 
 struct NetworkTextRefusal {
@@ -92,7 +100,8 @@ struct NetworkReading {
     // known by its rate), then the loop delay's.
     std::vector<std::string> Notes;
     // The request, or the first refusal in the order rate, bus, count,
-    // nodes (each node's reading before its notes), names.
+    // nodes (each node's reading before its notes), names, named loop
+    // delays, named clocks.
     std::expected<NetworkRequest, NetworkTextRefusal> Request;
 };
 

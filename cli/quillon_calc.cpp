@@ -232,77 +232,25 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
                              .LoopDelay = busTexts[1],
                              .SamplePoint = busTexts[2],
                              .Nodes = {},
+                             .NamedLoopDelays = loops,
+                             .NamedClocks = clocks,
                              .RefusePartReadings = true};
     for (const std::string& node : nodes) texts.Nodes.push_back(calc::NodeTexts{.Whole = node});
-    auto read = calc::ReadNetworkTexts(texts, language);
-    if (!read.Request) {
-        const calc::NetworkTextRefusal& refusal = read.Request.error();
+    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, language);
+    const auto& request = answer.Reading.Request;
+    if (!request) {
+        const calc::NetworkTextRefusal& refusal = request.error();
         for (const std::string& line : refusal.Lines) err << line << '\n';
-        // A rate that cannot be used, or a value read only in part, is refused as the other options are.
+        // A value that cannot be used, or one read only in part, is refused as the other options' are.
         const bool refused = refusal.Problem == calc::NetworkTextProblem::Rate ||
                              refusal.Problem == calc::NetworkTextProblem::Bus ||
-                             refusal.Problem == calc::NetworkTextProblem::NodeReading;
+                             refusal.Problem == calc::NetworkTextProblem::NodeReading ||
+                             refusal.Problem == calc::NetworkTextProblem::NamedValueReading;
         return refused ? kExitRefused : kExitUsage;
     }
-    auto request = std::move(read.Request);
-    // --node-loop-delay and --node-clock: NAME=VALUE, one of each per node.
-    const auto perNode = [&](const char* option, const std::vector<std::string>& entries, auto&& apply) {
-        std::vector<std::string> seen;
-        for (const std::string& entry : entries) {
-            const std::size_t equals = entry.find('=');
-            const std::string name = entry.substr(0, equals);
-            const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
-                                           [&](const calc::NetworkNode& n) { return n.Name == name; });
-            if (node == request->Nodes.end()) {
-                err << (std::string_view(option) == "--node-loop-delay"
-                            ? calc::Say(Msg::CliUnknownNode, language, {entry, name})
-                            : calc::Say(Msg::CliUnknownNodeIn, language, {option, entry, name}))
-                    << '\n';
-                return kExitUsage;
-            }
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-                err << calc::Say(Msg::CliRepeatedNode, language, {option, entry, name}) << '\n';
-                return kExitUsage;
-            }
-            seen.push_back(name);
-            const std::string_view value =
-                equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1);
-            if (const int code = apply(*node, entry, value)) return code;
-        }
-        return 0;
-    };
-    const int loopCode = perNode("--node-loop-delay", loops,
-                                 [&](calc::NetworkNode& node, const std::string& entry, std::string_view value) {
-        const auto loop = calc::ReadNodeLoopDelay(value);
-        if (!loop || !*loop) {
-            const calc::NodeTextError error{calc::NodeTextProblem::BadLoopDelay};
-            err << calc::NodeTextErrorMessage(error, entry, language) << '\n';
-            return kExitUsage;
-        }
-        if (const auto notes = calc::NodeReadingNotes(node.Name, {}, value, language); !notes.empty()) {
-            for (const std::string& note : notes) err << note << '\n';
-            return kExitRefused;
-        }
-        node.LoopDelayNs = *loop;
-        return 0;
-    });
-    if (loopCode != 0) return loopCode;
-    const int clockCode = perNode("--node-clock", clocks,
-                                  [&](calc::NetworkNode& node, const std::string& entry, std::string_view value) {
-        const auto clock = calc::ReadClockTolerance(value);
-        if (!clock || !*clock) {
-            err << calc::NodeTextErrorMessage(calc::NodeTextError{calc::NodeTextProblem::BadClock}, entry, language)
-                << '\n';
-            return kExitUsage;
-        }
-        node.ClockTolerance = **clock;
-        return 0;
-    });
-    if (clockCode != 0) return clockCode;
-    const calc::NetworkTextPlan planned = calc::PlanReadNetwork(*request, language);
-    const auto& plan = planned.Plan;
+    const auto& plan = answer.Planned->Plan;
     if (!plan) {
-        for (const std::string& line : planned.Why) err << line << '\n';
+        for (const std::string& line : answer.Planned->Why) err << line << '\n';
         // A script reading JSON still gets a document.
         if (format == calc::Format::Json) out << calc::NoPlanAsJson();
         return kExitNoResults;

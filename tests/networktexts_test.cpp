@@ -98,6 +98,45 @@ TEST(ReadNetworkTexts, NotesTheNodesReadInPart) {
     EXPECT_EQ(read.Notes, notes);
 }
 
+// Values named NAME=VALUE override the named node's, loop delays before clocks.
+TEST(ReadNetworkTexts, AppliesNamedValues) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> loops;
+        std::vector<std::string> clocks;
+        std::optional<NetworkTextProblem> refused;
+        std::string says = {};  // a word of the refusal
+    };
+    const std::vector<Case> cases = {
+        {"applied", {"b=210"}, {"a=1.6%"}, std::nullopt},
+        {"no such node", {"c=210"}, {}, NetworkTextProblem::NamedValue, "--node-loop-delay c=210"},
+        {"a node twice", {}, {"a=30", "a=40"}, NetworkTextProblem::NamedValue, "--node-clock a=40"},
+        {"not a loop delay", {"a=-1"}, {}, NetworkTextProblem::NamedValue, "a=-1"},
+        {"read in part", {"a=150x"}, {}, NetworkTextProblem::NamedValueReading, "150x"},
+        {"loop delays first", {"a=150x"}, {"zz=1"}, NetworkTextProblem::NamedValueReading, "150x"},
+        {"then clocks", {"a=150"}, {"a=fast"}, NetworkTextProblem::NamedValue, "a=fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const calc::NetworkTexts texts{.Rate = "500",
+                                       .Tolerance = true,
+                                       .Nodes = {Whole("a=16"), Whole("b=20")},
+                                       .NamedLoopDelays = c.loops,
+                                       .NamedClocks = c.clocks};
+        const auto read = calc::ReadNetworkTexts(texts, Language::English);
+        if (!c.refused) {
+            ASSERT_TRUE(read.Request.has_value()) << read.Request.error().Lines.front();
+            EXPECT_EQ(read.Request->Nodes[1].LoopDelayNs, 210.0);
+            EXPECT_EQ(read.Request->Nodes[0].ClockTolerance, 0.016);
+            continue;
+        }
+        ASSERT_FALSE(read.Request.has_value());
+        EXPECT_EQ(read.Request.error().Problem, *c.refused);
+        ASSERT_FALSE(read.Request.error().Lines.empty());
+        EXPECT_NE(read.Request.error().Lines.front().find(c.says), std::string::npos) << read.Request.error().Lines.front();
+    }
+}
+
 TEST(PlanNetworkTexts, PlansOnlyARequest) {
     const auto refused = calc::PlanNetworkTexts({.Rate = "0", .Nodes = {Node("", "16")}}, Language::English);
     EXPECT_FALSE(refused.Planned.has_value());
