@@ -45,6 +45,60 @@ std::string_view BusCode(calc::BusError error) {
     return "bus";
 }
 
+// A node's texts; none where a field is not a string.
+std::optional<calc::NodeTexts> NodeTextsOf(const Json& n) {
+    if (!n.is_object()) return std::nullopt;
+    const auto name = Text(n, "name", true);
+    const auto oscillator = Text(n, "oscillator");
+    const auto bytes = Text(n, "bytes", true);
+    const auto loop = Text(n, "loop_delay", true);
+    const auto clock = Text(n, "clock", true);
+    const auto controller = Text(n, "controller", true);
+    if (!name || !oscillator || !bytes || !loop || !clock || !controller) return std::nullopt;
+    return calc::NodeTexts{.Whole = std::nullopt,
+                           .Name = *name,
+                           .Oscillator = *oscillator,
+                           .Bytes = *bytes,
+                           .LoopDelay = *loop,
+                           .Clock = *clock,
+                           .Controller = *controller};
+}
+
+// A refusal as the page shows it; a count of nodes the page never sends is an error.
+std::expected<Json, std::string> RefusalAnswer(const calc::NetworkTextRefusal& refusal) {
+    const std::string message = refusal.Lines.empty() ? std::string() : refusal.Lines.front();
+    switch (refusal.Problem) {
+    case calc::NetworkTextProblem::Rate: return Refused("rate", message);
+    case calc::NetworkTextProblem::Bus: return Refused(BusCode(refusal.Bus), message);
+    case calc::NetworkTextProblem::NodeCount: break;
+    case calc::NetworkTextProblem::Node:
+    case calc::NetworkTextProblem::NodeReading:
+    case calc::NetworkTextProblem::NodeNames:
+    case calc::NetworkTextProblem::NamedValue:
+    case calc::NetworkTextProblem::NamedValueReading: {
+        Json answer = Refused(refusal.Problem == calc::NetworkTextProblem::NodeNames ? "node_names" : "node", message);
+        answer["node"] = refusal.Node;
+        return answer;
+    }
+    }
+    return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
+}
+
+// A node that is no object of strings: what the page reads before it is
+// refused first (the rate, the bus, the count, an earlier node), as it is read
+// in that order.
+std::expected<Json, std::string> MalformedNode(const Json& node, const calc::NetworkTexts& before,
+                                               std::size_t count, calc::Language language) {
+    const auto read = calc::ReadNetworkTexts(before, language).Request;
+    const auto problem = read ? calc::NetworkTextProblem::NodeCount : read.error().Problem;
+    if (problem == calc::NetworkTextProblem::Rate || problem == calc::NetworkTextProblem::Bus) {
+        return RefusalAnswer(read.error());
+    }
+    if (count > calc::MaxNetworkNodes) return RefusalAnswer({.Problem = calc::NetworkTextProblem::NodeCount});
+    if (problem == calc::NetworkTextProblem::Node) return RefusalAnswer(read.error());
+    return std::unexpected(node.is_object() ? "a node's fields must be strings" : "a node must be an object");
+}
+
 }  // namespace
 
 std::expected<Json, std::string> PlanAction(const Json& request) {
@@ -81,52 +135,13 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
                              .SamplePoint = *samplePoint,
                              .Nodes = {},
                              .RefusePartReadings = false};
-    // A refusal as the page shows it.
-    const auto refused = [&](const calc::NetworkTextRefusal& refusal) -> std::expected<Json, std::string> {
-        const std::string message = refusal.Lines.empty() ? std::string() : refusal.Lines.front();
-        switch (refusal.Problem) {
-        case calc::NetworkTextProblem::Rate: return Refused("rate", message);
-        case calc::NetworkTextProblem::Bus: return Refused(BusCode(refusal.Bus), message);
-        case calc::NetworkTextProblem::NodeCount: break;
-        case calc::NetworkTextProblem::Node:
-        case calc::NetworkTextProblem::NodeReading:
-        case calc::NetworkTextProblem::NodeNames: {
-            Json answer = Refused(refusal.Problem == calc::NetworkTextProblem::NodeNames ? "node_names" : "node",
-                                  message);
-            answer["node"] = refusal.Node;
-            return answer;
-        }
-        }
-        return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
-    };
     for (const Json& n : *nodes) {
-        const auto name = n.is_object() ? Text(n, "name", true) : std::nullopt;
-        const auto oscillator = n.is_object() ? Text(n, "oscillator") : std::nullopt;
-        const auto bytes = n.is_object() ? Text(n, "bytes", true) : std::nullopt;
-        const auto loop = n.is_object() ? Text(n, "loop_delay", true) : std::nullopt;
-        const auto clock = n.is_object() ? Text(n, "clock", true) : std::nullopt;
-        const auto controller = n.is_object() ? Text(n, "controller", true) : std::nullopt;
-        if (!name || !oscillator || !bytes || !loop || !clock || !controller) {
-            // What comes before the malformed node is refused first, as the page reads in that order.
-            const auto before = calc::ReadNetworkTexts(texts, language).Request;
-            const auto problem = before ? calc::NetworkTextProblem::NodeCount : before.error().Problem;
-            if (problem == calc::NetworkTextProblem::Rate || problem == calc::NetworkTextProblem::Bus) {
-                return refused(before.error());
-            }
-            if (nodes->size() > calc::MaxNetworkNodes) return refused({.Problem = calc::NetworkTextProblem::NodeCount});
-            if (problem == calc::NetworkTextProblem::Node) return refused(before.error());
-            return std::unexpected(n.is_object() ? "a node's fields must be strings" : "a node must be an object");
-        }
-        texts.Nodes.push_back(calc::NodeTexts{.Whole = std::nullopt,
-                                              .Name = *name,
-                                              .Oscillator = *oscillator,
-                                              .Bytes = *bytes,
-                                              .LoopDelay = *loop,
-                                              .Clock = *clock,
-                                              .Controller = *controller});
+        auto node = NodeTextsOf(n);
+        if (!node) return MalformedNode(n, texts, nodes->size(), language);
+        texts.Nodes.push_back(std::move(*node));
     }
     const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, language);
-    if (!answer.Reading.Request) return refused(answer.Reading.Request.error());
+    if (!answer.Reading.Request) return RefusalAnswer(answer.Reading.Request.error());
     const calc::NetworkRequest& network = *answer.Reading.Request;
     // How the cells read only in part were read, a note each.
     const std::vector<std::string>& notes = answer.Reading.Notes;
