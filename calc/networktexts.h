@@ -47,12 +47,6 @@ struct NetworkTexts {
     std::string LoopDelay = {};
     std::string SamplePoint = {};
     std::vector<NodeTexts> Nodes = {};  // in the order listed; 1 ... MaxNetworkNodes for a plan
-    // Values for the nodes they name, "NAME=VALUE", each node at most once
-    // per list, as quillon-calc's --node-loop-delay (ns, as the loop delay
-    // box reads it) and --node-clock (ppm or %, ReadClockTolerance) give
-    // them; they override the nodes' own. The refusals name those options.
-    std::vector<std::string> NamedLoopDelays = {};
-    std::vector<std::string> NamedClocks = {};
     // A node's text read only in part (an oscillator of "11,0592") is
     // refused, not only noted: a script cannot see a note (quillon-calc).
     bool RefusePartReadings = false;
@@ -100,8 +94,8 @@ struct NetworkReading {
     // known by its rate), then the loop delay's.
     std::vector<std::string> Notes;
     // The request, or the first refusal in the order rate, bus, count,
-    // nodes (each node's reading before its notes), names, named loop
-    // delays, named clocks.
+    // nodes (each node's reading before its notes), names (and, with
+    // NamedNodeValues, the loop delays, then the clocks).
     std::expected<NetworkRequest, NetworkTextRefusal> Request;
 };
 
@@ -132,5 +126,19 @@ struct NetworkTextAnswer {
 // {.Oscillator = "8"}}}, Language::English).Planned->Plan has a setting for
 // node1 at 16 MHz and node2 at 8 MHz.
 NetworkTextAnswer PlanNetworkTexts(const NetworkTexts& texts, Language language);
+
+// Values for the nodes they name, "NAME=VALUE", each node at most once per
+// list, as quillon-calc's --node-loop-delay (ns, as the loop delay box reads
+// it) and --node-clock (ppm or %, ReadClockTolerance) give them; they
+// override the nodes' own. Their refusals name those options.
+struct NamedNodeValues {
+    std::vector<std::string> LoopDelays = {};
+    std::vector<std::string> Clocks = {};
+};
+
+// The same, with the named values applied to the nodes read before planning.
+// Example: PlanNetworkTexts({.Rate = "250", .Nodes = {{.Whole = "a=16"}}},
+// {.LoopDelays = {"a=210"}}, Language::English).Reading.Request->Nodes[0].LoopDelayNs == 210.
+NetworkTextAnswer PlanNetworkTexts(const NetworkTexts& texts, const NamedNodeValues& named, Language language);
 
 }  // namespace calc

@@ -232,11 +232,9 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
                              .LoopDelay = busTexts[1],
                              .SamplePoint = busTexts[2],
                              .Nodes = {},
-                             .NamedLoopDelays = loops,
-                             .NamedClocks = clocks,
                              .RefusePartReadings = true};
     for (const std::string& node : nodes) texts.Nodes.push_back(calc::NodeTexts{.Whole = node});
-    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, language);
+    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, {.LoopDelays = loops, .Clocks = clocks}, language);
     const auto& request = answer.Reading.Request;
     if (!request) {
         const calc::NetworkTextRefusal& refusal = request.error();

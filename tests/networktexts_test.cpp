@@ -99,7 +99,7 @@ TEST(ReadNetworkTexts, NotesTheNodesReadInPart) {
 }
 
 // Values named NAME=VALUE override the named node's, loop delays before clocks.
-TEST(ReadNetworkTexts, AppliesNamedValues) {
+TEST(PlanNetworkTexts, AppliesNamedValues) {
     struct Case {
         const char* what;
         std::vector<std::string> loops;
@@ -118,12 +118,8 @@ TEST(ReadNetworkTexts, AppliesNamedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const calc::NetworkTexts texts{.Rate = "500",
-                                       .Tolerance = true,
-                                       .Nodes = {Whole("a=16"), Whole("b=20")},
-                                       .NamedLoopDelays = c.loops,
-                                       .NamedClocks = c.clocks};
-        const auto read = calc::ReadNetworkTexts(texts, Language::English);
+        const calc::NetworkTexts texts{.Rate = "500", .Tolerance = true, .Nodes = {Whole("a=16"), Whole("b=20")}};
+        const auto read = calc::PlanNetworkTexts(texts, {.LoopDelays = c.loops, .Clocks = c.clocks}, Language::English).Reading;
         if (!c.refused) {
             ASSERT_TRUE(read.Request.has_value()) << read.Request.error().Lines.front();
             EXPECT_EQ(read.Request->Nodes[1].LoopDelayNs, 210.0);
