@@ -14,6 +14,8 @@
 #include "setcheck.h"
 #include "network.h"
 #include "nodetext.h"
+#include "planfromtexts.h"
+#include "registerpaste.h"
 #include "timing.h"
 
 #include <benchmark/benchmark.h>
@@ -380,10 +382,9 @@ std::string Header(int sets) {
 // library has).
 void BM_CheckHeader(benchmark::State& state) {
     const std::string text = Header(static_cast<int>(state.range(0)));
-    const calc::SetCheckOptions options{};
+    const calc::RegisterTextOptions options{};
     for (auto _ : state) {
-        const auto sets = calc::ReadRegisterSets(text);
-        auto checked = calc::CheckRegisterSets(*sets, options, calc::BusRequest{}, calc::Language::English);
+        auto checked = calc::CheckRegisterText(text, options, calc::BusRequest{}, calc::Language::English);
         benchmark::DoNotOptimize(checked);
     }
     state.counters["bytes"] = static_cast<double>(text.size());
@@ -448,6 +449,25 @@ void BM_PlanNetwork(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlanNetwork)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The same network from its texts, as the window's planner, quillon-calc
+// --node and the page plan it: read, then planned.
+void BM_PlanNodeTexts(benchmark::State& state) {
+    calc::NetworkTexts texts{.Rate = "20", .Tolerance = true};
+    for (const char* oscillator : {"16", "8", "20", "11.0592", "12", "24", "10", "18.432"}) {
+        texts.Nodes.push_back(calc::NodeTexts{.Oscillator = oscillator});
+    }
+    for (auto _ : state) {
+        auto answer = calc::PlanNetworkTexts(texts, calc::Language::English);
+        benchmark::DoNotOptimize(answer);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlanNodeTexts)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------------
 // An 8-node plan of every controller at 50 kbps (the TWAI at 80 MHz reaches

@@ -11,6 +11,7 @@
 #include "networkexport.h"
 #include "networktexts.h"
 #include "nodetext.h"
+#include "planfromtexts.h"
 #include "reading.h"
 #include "text.h"
 #include "timing.h"
@@ -18,12 +19,14 @@
 #include <CLI/CLI.hpp>
 
 #include "linuxcan.h"
+#include "registerpaste.h"
 #include "setcheck.h"
 #include "systemerror.h"
 #include "linuxfiles.h"
 #include "linuxtext.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -94,24 +97,17 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
         err << calc::RequestErrorMessage(at.error(), language) << '\n';
         return kExitRefused;
     }
-    const auto sets = calc::ReadRegisterSets(text);
-    if (!sets) {
-        err << calc::RegisterTextErrorMessage(sets.error(), text, language) << '\n';
+    const calc::RegisterTextOptions options{.Check = {.OscillatorHz = at->OscillatorHz,
+                                                      .OscillatorGiven = oscGiven,
+                                                      .TargetRate = at->TargetRate,
+                                                      .Tolerance = tolerance}};
+    const auto read = calc::CheckRegisterText(text, options, bus, language);
+    if (!read) {
+        err << calc::RegisterTextErrorMessage(read.error(), text, language) << '\n';
         return kExitUsage;
     }
-    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
-                                        .OscillatorGiven = oscGiven,
-                                        .TargetRate = at->TargetRate,
-                                        .Tolerance = tolerance};
-    const std::vector<calc::CheckedSet> checked = calc::CheckRegisterSets(*sets, options, bus, language);
-    const std::size_t settings = calc::SettingCount(checked);
-    if (settings == 0) {
-        err << calc::RegisterTextErrorMessage(
-                   calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, text,
-                   language)
-            << '\n';
-        return kExitUsage;
-    }
+    const std::vector<calc::CheckedSet>& checked = read->Checked;
+    const std::size_t settings = read->Settings;
 
     // One drawing is one file: a text of several sets is drawn one set at a time.
     if (format == calc::Format::Svg && settings > 1) {
@@ -222,7 +218,7 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::istream& i
 // --node: the plan in the chosen format; why there is none on err.
 int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
               const std::vector<std::string>& clocks, const std::string& rate, int samples, bool tolerance, calc::Format format,
-              const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
+              const std::string& interfaceName, const std::array<std::string, 3>& busTexts, std::ostream& out,
               std::ostream& err, Language language) {
     if (format == calc::Format::Csv || calc::LinuxFileOf(format)) {
         err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
@@ -232,90 +228,30 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
         err << calc::Say(Msg::CliTooManyNodes, language, {std::to_string(calc::MaxNetworkNodes)}) << '\n';
         return kExitUsage;
     }
-    auto request = calc::MakeNetworkRequest(rate, samples == 3, tolerance);
+    calc::NetworkTexts texts{.Rate = rate,
+                             .ThreeSamples = samples == 3,
+                             .Tolerance = tolerance,
+                             .BusLength = busTexts[0],
+                             .LoopDelay = busTexts[1],
+                             .SamplePoint = busTexts[2],
+                             .Nodes = {},
+                             .RefusePartReadings = true};
+    for (const std::string& node : nodes) texts.Nodes.push_back(calc::NodeTexts{.Whole = node});
+    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, {.LoopDelays = loops, .Clocks = clocks}, language);
+    const auto& request = answer.Reading.Request;
     if (!request) {
-        err << calc::RequestErrorMessage(request.error(), language) << '\n';
-        return kExitRefused;
+        const calc::NetworkTextRefusal& refusal = request.error();
+        for (const std::string& line : refusal.Lines) err << line << '\n';
+        // A value that cannot be used, or one read only in part, is refused as the other options' are.
+        const bool refused = refusal.Problem == calc::NetworkTextProblem::Rate ||
+                             refusal.Problem == calc::NetworkTextProblem::Bus ||
+                             refusal.Problem == calc::NetworkTextProblem::NodeReading ||
+                             refusal.Problem == calc::NetworkTextProblem::NamedValueReading;
+        return refused ? kExitRefused : kExitUsage;
     }
-    request->Bus = bus;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const auto node = calc::ReadNode(nodes[i], i);
-        if (!node) {
-            err << calc::NodeTextErrorMessage(node.error(), nodes[i], language) << '\n';
-            return kExitUsage;
-        }
-        // A value read only in part is refused here, as the other options are.
-        if (const auto notes = calc::NodeTextNotes(nodes[i], i, language); !notes.empty()) {
-            for (const std::string& note : notes) err << note << '\n';
-            return kExitRefused;
-        }
-        request->Nodes.push_back(*node);
-    }
-    if (const auto collision = calc::CollidingNodes(request->Nodes)) {
-        err << calc::CollidingNodesMessage(request->Nodes[collision->first].Name,
-                                           request->Nodes[collision->second].Name, language)
-            << '\n';
-        return kExitUsage;
-    }
-    // --node-loop-delay and --node-clock: NAME=VALUE, one of each per node.
-    const auto perNode = [&](const char* option, const std::vector<std::string>& entries, auto&& apply) {
-        std::vector<std::string> seen;
-        for (const std::string& entry : entries) {
-            const std::size_t equals = entry.find('=');
-            const std::string name = entry.substr(0, equals);
-            const auto node = std::find_if(request->Nodes.begin(), request->Nodes.end(),
-                                           [&](const calc::NetworkNode& n) { return n.Name == name; });
-            if (node == request->Nodes.end()) {
-                err << (std::string_view(option) == "--node-loop-delay"
-                            ? calc::Say(Msg::CliUnknownNode, language, {entry, name})
-                            : calc::Say(Msg::CliUnknownNodeIn, language, {option, entry, name}))
-                    << '\n';
-                return kExitUsage;
-            }
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-                err << calc::Say(Msg::CliRepeatedNode, language, {option, entry, name}) << '\n';
-                return kExitUsage;
-            }
-            seen.push_back(name);
-            const std::string_view value =
-                equals == std::string::npos ? std::string_view() : std::string_view(entry).substr(equals + 1);
-            if (const int code = apply(*node, entry, value)) return code;
-        }
-        return 0;
-    };
-    const int loopCode = perNode("--node-loop-delay", loops,
-                                 [&](calc::NetworkNode& node, const std::string& entry, std::string_view value) {
-        const auto loop = calc::ReadNodeLoopDelay(value);
-        if (!loop || !*loop) {
-            const calc::NodeTextError error{calc::NodeTextProblem::BadLoopDelay};
-            err << calc::NodeTextErrorMessage(error, entry, language) << '\n';
-            return kExitUsage;
-        }
-        if (const auto notes = calc::NodeReadingNotes(node.Name, {}, value, language); !notes.empty()) {
-            for (const std::string& note : notes) err << note << '\n';
-            return kExitRefused;
-        }
-        node.LoopDelayNs = *loop;
-        return 0;
-    });
-    if (loopCode != 0) return loopCode;
-    const int clockCode = perNode("--node-clock", clocks,
-                                  [&](calc::NetworkNode& node, const std::string& entry, std::string_view value) {
-        const auto clock = calc::ReadClockTolerance(value);
-        if (!clock || !*clock) {
-            err << calc::NodeTextErrorMessage(calc::NodeTextError{calc::NodeTextProblem::BadClock}, entry, language)
-                << '\n';
-            return kExitUsage;
-        }
-        node.ClockTolerance = **clock;
-        return 0;
-    });
-    if (clockCode != 0) return clockCode;
-    const auto plan = calc::PlanNetwork(*request);
+    const auto& plan = answer.Planned->Plan;
     if (!plan) {
-        for (const std::string& line : calc::ExplainNoPlanLines(*request, plan.error(), language)) {
-            err << line << '\n';
-        }
+        for (const std::string& line : answer.Planned->Why) err << line << '\n';
         // A script reading JSON still gets a document.
         if (format == calc::Format::Json) out << calc::NoPlanAsJson();
         return kExitNoResults;
@@ -817,7 +753,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     if (o.controller != "mcp2515") return RunOtherController(o, *bus, out, err, language);
     if (o.nodesGiven) {
         return PlanNodes(o.nodes, o.nodeLoops, o.nodeClocks, o.rate, o.samples, o.tolerance, format, o.interfaceName,
-                         *bus, out, err, language);
+                         {o.busLength, o.loopDelay, o.samplePoint}, out, err, language);
     }
     if (o.decodeGiven) {
         return DecodeRegisters(o.decode, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName,

@@ -99,6 +99,7 @@ private slots:
     void opensFromTheTablesMenu();
     void keyboardBuildsThePlan();
     void followsTheMainWindow();
+    void followsTheSamplesAndTheProduct();
     void refusedNodeSaysWhy();
     void copiesOneNodeOrAll();
     void tabVisitsEveryControl();
@@ -280,6 +281,35 @@ void NetworkPlannerTest::followsTheMainWindow() {
     QCOMPARE(dialog->summaryLabel->text(),
              Summary(Network("125", true, {"16", "uart=11.0592"}, "300"), calc::Language::Chinese));
     QVERIFY(dialog->parametersLabel->text().contains("300 m"));
+}
+
+// Three samples chosen in the main window plan again at once; a node added
+// after the chip is chosen takes the chip's oscillator, the module's before.
+void NetworkPlannerTest::followsTheSamplesAndTheProduct() {
+    NetworkPlanner* dialog = OpenByMenu("网络规划…");
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->Plan().has_value());
+    QVERIFY(!dialog->Plan()->Nodes.front().Request.ThreeSamples);
+    SystemClick(Form().threeSamplesOption, Form().threeSamplesOption->rect().center());
+    QVERIFY(Form().threeSamplesOption->isChecked());
+    QVERIFY(dialog->Plan().has_value());
+    QVERIFY(dialog->Plan()->Nodes.front().Request.ThreeSamples);
+    calc::NetworkRequest want = *calc::MakeNetworkRequest("125", true, false);
+    want.Bus = *calc::MakeBusRequest("0", "", "");
+    want.Nodes.push_back(*calc::ReadNode("16", 0));
+    QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
+
+    SystemClick(Form().chipOption, Form().chipOption->rect().center());
+    QVERIFY(Form().chipOption->isChecked());
+    QLineEdit* oscillator = Form().oscillatorBox->lineEdit();
+    SystemClick(oscillator, oscillator->rect().center());
+    SystemKey(&Form(), Qt::Key_A, Qt::ControlModifier);
+    TypeText(&Form(), " 8 ");
+    dialog->AddNode();
+    QCOMPARE(dialog->nodesTable->item(1, 1)->text(), QString("8"));
+    SystemClick(Form().moduleOption, Form().moduleOption->rect().center());
+    dialog->AddNode();
+    QCOMPARE(dialog->nodesTable->item(2, 1)->text(), QString::fromUtf8(calc::ModuleOscillatorText));
 }
 
 void NetworkPlannerTest::refusedNodeSaysWhy() {

@@ -144,6 +144,8 @@ private slots:
     void nothingOverlaps();
     void driverCodeListsItsSetsAsQuillonCalc_data();
     void driverCodeListsItsSetsAsQuillonCalc();
+    void addressesBesideAnUnreadSetAreRefused();
+    void aHeaderAfterLinuxInterfacesListsItsOwnSets();
 
 private:
     Form1& Form() { return t_->form; }
@@ -1149,6 +1151,52 @@ void RegisterCheckTest::driverCodeListsItsSetsAsQuillonCalc() {
         const bool setting = set["verdict"] != "register_addresses" && set["verdict"] != "unread";
         QCOMPARE(dialog->setChooser->itemData(i, Qt::UserRole - 1).isValid(), !setting);
     }
+}
+
+// No set of values to show: refused as quillon-calc and the page refuse it,
+// never opened with the unread set's zeros.
+void RegisterCheckTest::addressesBesideAnUnreadSetAreRefused() {
+    const QString text = "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"
+                         "#define X_CNF1 (1+)\n#define X_CNF2 0x90\n#define X_CNF3 0x02\n";
+    Calculate();
+    const Table before = AllRows(Grid());
+    QGuiApplication::clipboard()->setText(text);
+    SystemClick(Grid().viewport(), CellPoint(Grid(), 1, 1));
+    SystemKey(&Form(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(int(t_->warnings.size()), 1);
+    QCOMPARE(t_->warnings[0].text,
+             Utf8(calc::RegisterTextErrorMessage({.Problem = calc::RegisterTextProblem::OnlyAddresses},
+                                                 text.toStdString(), calc::Language::Chinese)));
+    QVERIFY(Dialog(Form()) == nullptr || !Dialog(Form())->isVisible());
+    QVERIFY(AllRows(Grid()) == before);
+}
+
+// The interfaces of a Linux text pasted before are forgotten: the chooser
+// and the fields are the header's.
+void RegisterCheckTest::aHeaderAfterLinuxInterfacesListsItsOwnSets() {
+    const QString linux =
+        "[{\"ifname\":\"can0\",\"linkinfo\":{\"info_kind\":\"can\",\"info_data\":{\"bittiming\":"
+        "{\"bitrate\":125000,\"sample_point\":\"0.875\",\"tq\":500,\"prop_seg\":5,\"phase_seg1\":8,"
+        "\"phase_seg2\":2,\"sjw\":1,\"brp\":4},\"clock\":8000000}}},"
+        "{\"ifname\":\"can1\",\"linkinfo\":{\"info_kind\":\"can\",\"info_data\":{\"bittiming\":"
+        "{\"bitrate\":500000,\"sample_point\":\"0.875\",\"tq\":125,\"prop_seg\":6,\"phase_seg1\":7,"
+        "\"phase_seg2\":2,\"sjw\":1,\"brp\":1},\"clock\":8000000}}}]";
+    RegisterCheck* dialog = PasteIntoTable(linux);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->setChooser->count(), 2);
+    // Closed, it keeps what it holds; the table takes the next paste.
+    SystemClick(dialog->closeButton, dialog->closeButton->rect().center());
+    QVERIFY(!dialog->isVisible());
+    dialog = PasteIntoTable(kHeader);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->setChooser->count(), 3);
+    QCOMPARE(dialog->setChooser->currentIndex(), 1);
+    QCOMPARE(FieldTexts(*dialog), Hex({0x00, 0xF0, 0x86}));
+    dialog->setChooser->setFocus(Qt::TabFocusReason);
+    SystemKey(dialog, Qt::Key_Down);
+    QCOMPARE(dialog->setChooser->currentIndex(), 2);
+    QCOMPARE(FieldTexts(*dialog), Hex({0x18, 0xB6, 0x04}));
+    QVERIFY(dialog->setChooser->itemText(2).startsWith("MCP_20MHz_50kBPS"));
 }
 
 QTEST_MAIN(RegisterCheckTest)

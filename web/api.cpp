@@ -15,6 +15,7 @@
 #include "network.h"
 #include "networkapi.h"
 #include "reading.h"
+#include "registerpaste.h"
 #include "sortorder.h"
 #include "timing.h"
 
@@ -547,7 +548,7 @@ Result<std::size_t> ChosenRow(const Json& request, const Table& table) {
 // box). The boxes always hold an oscillator, so for a single set it wins over
 // what the set's name claims, as --osc does.
 struct Decoded {
-    std::vector<calc::CheckedSet> sets;
+    calc::CheckedRegisterText text;
     calc::BusRequest bus;
 };
 
@@ -557,22 +558,16 @@ std::expected<Decoded, Refusal> DecodeRegisters(const std::string& registers, co
     if (!at) return std::unexpected(at.error());
     const auto bus = calc::MakeBusRequest(p.busLength, p.loopDelay, p.samplePoint);
     if (!bus) return std::unexpected(bus.error());
-    const auto sets = calc::ReadRegisterSets(registers);
-    if (!sets) return std::unexpected(RegisterRefusal{sets.error(), registers});
     // A text of several sets is judged as the window's list and quillon-calc
     // --decode-file judge it: each set against the rate it claims, not the box's.
-    const auto settings = std::count_if(sets->begin(), sets->end(),
-                                        [](const calc::RegisterSet& set) { return set.HoldsSetting(); });
-    const calc::SetCheckOptions options{.OscillatorHz = at->OscillatorHz,
-                                        .OscillatorGiven = true,
-                                        .TargetRate = settings > 1 ? std::nullopt : at->TargetRate,
-                                        .Tolerance = p.tolerance};
-    Decoded decoded{calc::CheckRegisterSets(*sets, options, *bus, language), *bus};
-    if (calc::SettingCount(decoded.sets) == 0) {
-        return std::unexpected(RegisterRefusal{
-            calc::RegisterTextError{.Problem = calc::RegisterTextProblem::OnlyAddresses}, registers});
-    }
-    return decoded;
+    const calc::RegisterTextOptions options{.Check = {.OscillatorHz = at->OscillatorHz,
+                                                      .OscillatorGiven = true,
+                                                      .TargetRate = at->TargetRate,
+                                                      .Tolerance = p.tolerance},
+                                            .RateForOneSettingOnly = true};
+    auto read = calc::CheckRegisterText(registers, options, *bus, language);
+    if (!read) return std::unexpected(RegisterRefusal{read.error(), registers});
+    return Decoded{std::move(*read), *bus};
 }
 
 // Show in table: the boxes that make the table list the bytes' timing, as
@@ -707,10 +702,10 @@ Result<Json> DecodeAction(const Json& request) {
         answer["headers"] = Headers(std::nullopt, *language);
         return answer;
     }
-    const auto& [sets, bus] = *decoded;
+    const auto& [text, bus] = *decoded;
+    const std::vector<calc::CheckedSet>& sets = text.Checked;
     // The set shown: the one asked for, else the first that is not addresses.
-    std::size_t chosen = 0;
-    while (chosen < sets.size() && !sets[chosen].Set.HoldsSetting()) ++chosen;
+    std::size_t chosen = text.FirstSetting();
     const auto asked = OptionalIntField(request, "set");
     if (!asked) return Fail(asked.error());
     if (*asked) {
@@ -737,8 +732,7 @@ Result<Json> DecodeAction(const Json& request) {
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();
     // A set beside one that could not be read is listed too, as the window lists it.
-    const bool unread = std::any_of(sets.begin(), sets.end(), [](const calc::CheckedSet& set) { return set.Set.Unread; });
-    if (calc::SettingCount(sets) > 1 || unread) {
+    if (text.Settings > 1 || text.AnyUnread) {
         for (const calc::CheckedSet& set : sets) {
             list.push_back(Object({{"name", set.Name},
                             {"verdict", calc::VerdictText(set, *language)},

@@ -8,6 +8,7 @@
 #include "networkexport.h"
 #include "networktexts.h"
 #include "nodetext.h"
+#include "planfromtexts.h"
 #include "timing.h"
 
 #include <optional>
@@ -47,6 +48,60 @@ std::string_view BusCode(calc::BusError error) {
     return "bus";
 }
 
+// A node's texts; none where a field is not a string.
+std::optional<calc::NodeTexts> NodeTextsOf(const Json& n) {
+    if (!n.is_object()) return std::nullopt;
+    const auto name = Text(n, "name", true);
+    const auto oscillator = Text(n, "oscillator");
+    const auto bytes = Text(n, "bytes", true);
+    const auto loop = Text(n, "loop_delay", true);
+    const auto clock = Text(n, "clock", true);
+    const auto controller = Text(n, "controller", true);
+    if (!name || !oscillator || !bytes || !loop || !clock || !controller) return std::nullopt;
+    return calc::NodeTexts{.Whole = std::nullopt,
+                           .Name = *name,
+                           .Oscillator = *oscillator,
+                           .Bytes = *bytes,
+                           .LoopDelay = *loop,
+                           .Clock = *clock,
+                           .Controller = *controller};
+}
+
+// A refusal as the page shows it; a count of nodes the page never sends is an error.
+std::expected<Json, std::string> RefusalAnswer(const calc::NetworkTextRefusal& refusal) {
+    const std::string message = refusal.Lines.empty() ? std::string() : refusal.Lines.front();
+    switch (refusal.Problem) {
+    case calc::NetworkTextProblem::Rate: return Refused("rate", message);
+    case calc::NetworkTextProblem::Bus: return Refused(BusCode(refusal.Bus), message);
+    case calc::NetworkTextProblem::NodeCount: break;
+    case calc::NetworkTextProblem::Node:
+    case calc::NetworkTextProblem::NodeReading:
+    case calc::NetworkTextProblem::NodeNames:
+    case calc::NetworkTextProblem::NamedValue:
+    case calc::NetworkTextProblem::NamedValueReading: {
+        Json answer = Refused(refusal.Problem == calc::NetworkTextProblem::NodeNames ? "node_names" : "node", message);
+        answer["node"] = refusal.Node;
+        return answer;
+    }
+    }
+    return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
+}
+
+// A node that is no object of strings: what the page reads before it is
+// refused first (the rate, the bus, the count, an earlier node), as it is read
+// in that order.
+std::expected<Json, std::string> MalformedNode(const Json& node, const calc::NetworkTexts& before,
+                                               std::size_t count, calc::Language language) {
+    const auto read = calc::ReadNetworkTexts(before, language).Request;
+    const auto problem = read ? calc::NetworkTextProblem::NodeCount : read.error().Problem;
+    if (problem == calc::NetworkTextProblem::Rate || problem == calc::NetworkTextProblem::Bus) {
+        return RefusalAnswer(read.error());
+    }
+    if (count > calc::MaxNetworkNodes) return RefusalAnswer({.Problem = calc::NetworkTextProblem::NodeCount});
+    if (problem == calc::NetworkTextProblem::Node) return RefusalAnswer(read.error());
+    return std::unexpected(node.is_object() ? "a node's fields must be strings" : "a node must be an object");
+}
+
 }  // namespace
 
 std::expected<Json, std::string> PlanAction(const Json& request) {
@@ -75,57 +130,27 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     const auto nodes = request.find("nodes");
     if (nodes == request.end() || !nodes->is_array()) return std::unexpected("\"nodes\" must be an array");
 
-    auto network = calc::MakeNetworkRequest(*rate, *threeSamples, *tolerance);
-    if (!network) {
-        return Refused("rate", std::string(calc::RequestErrorMessage(network.error(), language)));
+    calc::NetworkTexts texts{.Rate = *rate,
+                             .ThreeSamples = *threeSamples,
+                             .Tolerance = *tolerance,
+                             .BusLength = *length,
+                             .LoopDelay = *loop,
+                             .SamplePoint = *samplePoint,
+                             .Nodes = {},
+                             .RefusePartReadings = false};
+    for (const Json& n : *nodes) {
+        auto node = NodeTextsOf(n);
+        if (!node) return MalformedNode(n, texts, nodes->size(), language);
+        texts.Nodes.push_back(std::move(*node));
     }
-    const auto bus = calc::MakeBusRequest(*length, *loop, *samplePoint);
-    if (!bus) return Refused(BusCode(bus.error()), std::string(calc::BusErrorMessage(bus.error(), language)));
-    network->Bus = *bus;
-    if (nodes->empty() || nodes->size() > calc::MaxNetworkNodes) {
-        return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
-    }
+    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, language);
+    if (!answer.Reading.Request) return RefusalAnswer(answer.Reading.Request.error());
+    const calc::NetworkRequest& network = *answer.Reading.Request;
     // How the cells read only in part were read, a note each.
-    std::vector<std::string> notes;
-    for (std::size_t i = 0; i < nodes->size(); ++i) {
-        const Json& n = (*nodes)[i];
-        if (!n.is_object()) return std::unexpected("a node must be an object");
-        const auto name = Text(n, "name", true);
-        const auto oscillator = Text(n, "oscillator");
-        const auto bytes = Text(n, "bytes", true);
-        const auto loop = Text(n, "loop_delay", true);
-        const auto clock = Text(n, "clock", true);
-        const auto controller = Text(n, "controller", true);
-        if (!name || !oscillator || !bytes || !loop || !clock || !controller) {
-            return std::unexpected("a node's fields must be strings");
-        }
-        const auto node = calc::MakeNode(*name, *oscillator, *bytes, i, *loop, *clock, *controller);
-        if (!node) {
-            std::string text = *name + "=" + (controller->empty() ? std::string() : *controller + "@") + *oscillator;
-            if (!bytes->empty()) text += ":" + *bytes;
-            Json answer = Refused("node", calc::NodeTextErrorMessage(node.error(), text, language));
-            answer["node"] = i;
-            return answer;
-        }
-        network->Nodes.push_back(*node);
-        // a fixed node's rate is no oscillator to note
-        const std::string_view read = node->Known ? std::string_view{} : std::string_view(*oscillator);
-        for (std::string& note : calc::NodeReadingNotes(node->Name, read, *loop, language)) {
-            notes.push_back(std::move(note));
-        }
-    }
-    if (const auto collision = calc::CollidingNodes(network->Nodes)) {
-        Json answer = Refused("node_names", calc::CollidingNodesMessage(network->Nodes[collision->first].Name,
-                                                                        network->Nodes[collision->second].Name,
-                                                                        language));
-        answer["node"] = collision->second;
-        return answer;
-    }
-
-    const auto plan = calc::PlanNetwork(*network);
+    const std::vector<std::string>& notes = answer.Reading.Notes;
+    const auto& plan = answer.Planned->Plan;
     if (!plan) {
-        return Object({{"ok", true}, {"plan", nullptr}, {"notes", notes},
-                       {"why", calc::ExplainNoPlanLines(*network, plan.error(), language)}});
+        return Object({{"ok", true}, {"plan", nullptr}, {"notes", notes}, {"why", answer.Planned->Why}});
     }
     // Each export under its format's name: the one-row formats for each node,
     // and those for the whole plan.
@@ -137,21 +162,21 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
         Json node = Json::object();
         for (const calc::Format format : kNodeFormats) {
             node[std::string(calc::FormatName(format))] =
-                *calc::PlanAs(format, *network, *plan, language, calc::DefaultInterfaceName, i);
+                *calc::PlanAs(format, network, *plan, language, calc::DefaultInterfaceName, i);
         }
         perNode.push_back(std::move(node));
     }
     Json exports = Json::object();
     for (const calc::Format format : kPlanFormats) {
-        exports[std::string(calc::FormatName(format))] = *calc::PlanAs(format, *network, *plan, language);
+        exports[std::string(calc::FormatName(format))] = *calc::PlanAs(format, network, *plan, language);
     }
     return Object({
         {"ok", true},
         {"notes", notes},
         {"plan",
-        Object({{"headers", calc::PlanHeaders(language, *network)},
-          {"rows", calc::PlanRows(*network, *plan, language)},
-          {"summary", calc::PlanSummaryLines(*network, *plan, language)},
+        Object({{"headers", calc::PlanHeaders(language, network)},
+          {"rows", calc::PlanRows(network, *plan, language)},
+          {"summary", calc::PlanSummaryLines(network, *plan, language)},
           {"exports", std::move(exports)},
           {"node_exports", std::move(perNode)}})},
     });

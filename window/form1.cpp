@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "networkplanner.h"
 #include "registercheck.h"
+#include "registerpaste.h"
 #include "resultsgrid.h"
 #include "timing.h"
 #include "translations.h"
@@ -66,6 +67,7 @@ Form1::Form1(QWidget* parent)
     BindControls();
     ConnectHandlers();
     ConnectRegisterCheck();
+    ConnectSnapshot();
     SetTabOrder();
     Load();
 
@@ -252,36 +254,45 @@ void Form1::ScrollIntoView(int row, QRect keepClear) {
 
 void Form1::OpenNetworkPlanner() {
     auto* dialog = findChild<NetworkPlanner*>(QString(), Qt::FindDirectChildrenOnly);
-    if (dialog == nullptr) dialog = new NetworkPlanner(*this, language_);
+    if (dialog == nullptr) {
+        dialog = new NetworkPlanner(*this, Snapshot(), language_);
+        connect(this, &Form1::BoxesChanged, dialog, &NetworkPlanner::Follow);
+    }
     dialog->Open();
 }
 
 void Form1::OpenRegisterCheck(std::optional<calc::mcp2515::Registers> bytes) {
     auto* dialog = findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly);
-    if (dialog == nullptr) dialog = new RegisterCheck(*this, language_);
+    if (dialog == nullptr) {
+        dialog = new RegisterCheck(*this, Snapshot(), language_);
+        connect(this, &Form1::BoxesChanged, dialog, &RegisterCheck::Follow);
+    }
     dialog->Open(bytes);
 }
 
 // Ctrl+V on the table: register text opens the check with its bytes; any
 // other text is refused with where reading stopped, and nothing changes.
+// The text is read and judged once, here, and the check takes what was read.
 void Form1::OnTablePaste() {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
     // Linux's own output or configuration opens the check with it.
     if (calc::LooksLikeLinuxText(text)) {
         OpenRegisterCheck(std::nullopt);
-        findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeRegisterText(QString::fromStdString(text));
+        findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeLinuxText(QString::fromStdString(text));
         return;
     }
-    const auto bytes = calc::ReadRegisterText(text);
-    // A whole header: the check lists its sets.
-    const bool sets = !bytes && bytes.error().Problem == calc::RegisterTextProblem::ManySets;
-    if (!bytes && !sets) {
+    const FormBoxes boxes = Snapshot();
+    auto read = calc::CheckRegisterText(text, RegisterCheck::CheckOptions(boxes), boxes.Bus, language_);
+    if (!read) {
         ShowWarning(windowTitle(),
-                    QString::fromStdString(calc::RegisterTextErrorMessage(bytes.error(), text, language_)));
+                    QString::fromStdString(calc::RegisterTextErrorMessage(read.error(), text, language_)));
         return;
     }
-    OpenRegisterCheck(bytes ? std::optional(*bytes) : std::nullopt);
-    if (sets) {
-        findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeRegisterText(QString::fromStdString(text));
+    // One set of values goes into the fields; a whole header: the check lists its sets.
+    if (read->OneSetting()) {
+        OpenRegisterCheck(read->Sets[read->FirstSetting()].Bytes);
+        return;
     }
+    OpenRegisterCheck(std::nullopt);
+    findChild<RegisterCheck*>(QString(), Qt::FindDirectChildrenOnly)->TakeSets(std::move(*read));
 }

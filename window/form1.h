@@ -18,6 +18,7 @@
 #include "bus.h"
 #include "decode.h"
 #include "controller.h"
+#include "formboxes.h"
 #include "language.h"
 
 #include <QHash>
@@ -94,6 +95,15 @@ public:
     QString Explanation(const QWidget* box) const { return explanations_.value(box); }
     // Opens the network planner (网络规划) with the nodes it held last.
     void OpenNetworkPlanner();
+    // The boxes as they stand now; BoxesChanged offers it after every change
+    // of a box's text or of a choice.
+    FormBoxes Snapshot() const;
+    // The selected row, when the keyboard's current row is selected, kept in
+    // view clear of keepClear (a screen rectangle) where the table allows.
+    void KeepSelectedRowClearOf(QRect keepClear);
+    // The cells of grid row row that the table shows, in screen coordinates;
+    // empty when none is in view.
+    QRect RowOnScreen(int row) const;
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
@@ -127,6 +137,10 @@ public:
     QPushButton* calculateButton = nullptr; // Command2
     ResultsGrid* resultsGrid = nullptr;     // MSFlexGrid1
 
+signals:
+    // A box's text or a choice changed: the boxes as they stand now.
+    void BoxesChanged(const FormBoxes& boxes);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,6 +156,8 @@ private:
     std::vector<std::string> ReadingNotes() const;
     void ShowReadingNote(FitComboBox* box);
     void ConnectRegisterCheck();
+    // Offers a snapshot (BoxesChanged) on every change of a box or a choice.
+    void ConnectSnapshot();
     std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
     // The message for a refused bus box: its text and the range.
     QString BusRefusal(calc::BusError error) const;

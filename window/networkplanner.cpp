@@ -66,6 +66,13 @@ QString PlanCell(const std::vector<std::string>& texts, PlanColumn column, bool 
     return byte(PlanColumn::Cnf1) + " " + byte(PlanColumn::Cnf2) + " " + byte(PlanColumn::Cnf3);
 }
 
+// What a refusal says, one line under another.
+QString RefusalText(const calc::NetworkTextRefusal& refusal) {
+    QStringList lines;
+    for (const std::string& line : refusal.Lines) lines << FromUtf8(line);
+    return lines.join('\n');
+}
+
 std::string CellText(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item == nullptr ? std::string() : item->text().toStdString();
@@ -73,8 +80,8 @@ std::string CellText(const QTableWidget* table, int row, int column) {
 
 }  // namespace
 
-NetworkPlanner::NetworkPlanner(Form1& form, calc::Language language)
-    : QDialog(&form), form_(form), language_(language) {
+NetworkPlanner::NetworkPlanner(Form1& form, const FormBoxes& boxes, calc::Language language)
+    : QDialog(&form), form_(form), boxes_(boxes), language_(language) {
     setObjectName("NetworkPlanner");
     setWindowTitle(Shown(calc::Msg::ActionPlanNetwork, language_));
     setFont(units::SongTi(9));
@@ -269,21 +276,42 @@ void NetworkPlanner::FollowEdits() {
         const auto rows = planTable->selectionModel()->selectedRows();
         if (!rows.isEmpty() && !refreshing_) copyScope->setCurrentIndex(rows.front().row() + 1);
     });
+}
+
+void NetworkPlanner::Follow(const FormBoxes& boxes) {
     // The plan is at the main window's rate, samples, tolerance and bus as
     // they are now.
-    for (QComboBox* box : {static_cast<QComboBox*>(form_.rateBox),
-                           static_cast<QComboBox*>(form_.busLengthBox),
-                           static_cast<QComboBox*>(form_.loopDelayBox),
-                           static_cast<QComboBox*>(form_.samplePointBox)}) {
-        connect(box, &QComboBox::editTextChanged, this, &NetworkPlanner::Refresh);
-    }
-    connect(form_.toleranceBox, &QCheckBox::toggled, this, &NetworkPlanner::Refresh);
-    connect(form_.threeSamplesOption, &QRadioButton::toggled, this, &NetworkPlanner::Refresh);
+    const bool changed = boxes.RateText != boxes_.RateText || boxes.BusLengthText != boxes_.BusLengthText ||
+                         boxes.LoopDelayText != boxes_.LoopDelayText ||
+                         boxes.SamplePointText != boxes_.SamplePointText || boxes.Tolerance != boxes_.Tolerance ||
+                         boxes.ThreeSamples != boxes_.ThreeSamples;
+    boxes_ = boxes;
+    if (changed) Refresh();
 }
 
 QString NetworkPlanner::OscillatorText() const {
-    return form_.moduleOption->isChecked() ? QString::fromUtf8(calc::ModuleOscillatorText)
-                                           : form_.oscillatorBox->currentText().trimmed();
+    return boxes_.ModuleChosen ? QString::fromUtf8(calc::ModuleOscillatorText) : boxes_.OscillatorBoxText.trimmed();
+}
+
+calc::NetworkTexts NetworkPlanner::Texts() const {
+    calc::NetworkTexts texts{.Rate = boxes_.RateText.toStdString(),
+                             .ThreeSamples = boxes_.ThreeSamples,
+                             .Tolerance = boxes_.Tolerance,
+                             .BusLength = boxes_.BusLengthText.toStdString(),
+                             .LoopDelay = boxes_.LoopDelayText.toStdString(),
+                             .SamplePoint = boxes_.SamplePointText.toStdString(),
+                             .Nodes = {},
+                             .RefusePartReadings = false};
+    for (int row = 0; row < nodesTable->rowCount(); ++row) {
+        texts.Nodes.push_back(calc::NodeTexts{.Whole = std::nullopt,
+                                              .Name = CellText(nodesTable, row, kName),
+                                              .Oscillator = CellText(nodesTable, row, kOscillator),
+                                              .Bytes = CellText(nodesTable, row, kBytes),
+                                              .LoopDelay = CellText(nodesTable, row, kLoopDelay),
+                                              .Clock = CellText(nodesTable, row, kClock),
+                                              .Controller = CellText(nodesTable, row, kController)});
+    }
+    return texts;
 }
 
 void NetworkPlanner::Open() {
@@ -331,35 +359,8 @@ void NetworkPlanner::RemoveNode() {
 }
 
 std::expected<calc::NetworkRequest, QString> NetworkPlanner::Request() const {
-    auto request = calc::MakeNetworkRequest(form_.rateBox->currentText().toStdString(),
-                                            form_.threeSamplesOption->isChecked(),
-                                            form_.toleranceBox->checkState() == Qt::Checked);
-    if (!request) return std::unexpected(FromUtf8(std::string(calc::RequestErrorMessage(request.error(), language_))));
-    const auto bus = calc::MakeBusRequest(form_.busLengthBox->currentText().toStdString(),
-                                          form_.loopDelayBox->currentText().toStdString(),
-                                          form_.samplePointBox->currentText().toStdString());
-    if (!bus) return std::unexpected(FromUtf8(std::string(calc::BusErrorMessage(bus.error(), language_))));
-    request->Bus = *bus;
-    for (int row = 0; row < nodesTable->rowCount(); ++row) {
-        const std::string name = CellText(nodesTable, row, kName);
-        const std::string oscillator = CellText(nodesTable, row, kOscillator);
-        const std::string bytes = CellText(nodesTable, row, kBytes);
-        const std::string loop = CellText(nodesTable, row, kLoopDelay);
-        const std::string clock = CellText(nodesTable, row, kClock);
-        const std::string controller = CellText(nodesTable, row, kController);
-        const auto node =
-            calc::MakeNode(name, oscillator, bytes, static_cast<std::size_t>(row), loop, clock, controller);
-        if (!node) {
-            std::string text = name + "=" + (controller.empty() ? std::string() : controller + "@") + oscillator;
-            if (!bytes.empty()) text += ":" + bytes;
-            return std::unexpected(FromUtf8(calc::NodeTextErrorMessage(node.error(), text, language_)));
-        }
-        request->Nodes.push_back(*node);
-    }
-    if (const auto collision = calc::CollidingNodes(request->Nodes)) {
-        return std::unexpected(FromUtf8(calc::CollidingNodesMessage(
-            request->Nodes[collision->first].Name, request->Nodes[collision->second].Name, language_)));
-    }
+    auto request = calc::ReadNetworkTexts(Texts(), language_).Request;
+    if (!request) return std::unexpected(RefusalText(request.error()));
     return *request;
 }
 
@@ -370,20 +371,15 @@ void NetworkPlanner::Refresh() {
 
     // A node that cannot be read is drawn in the warning colour; a cell read
     // only in part says how in its tooltip and above the plan.
+    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(Texts(), language_);
     notes_.clear();
     for (int row = 0; row < nodesTable->rowCount(); ++row) {
-        const auto node = calc::MakeNode(CellText(nodesTable, row, kName),
-                                         CellText(nodesTable, row, kOscillator),
-                                         CellText(nodesTable, row, kBytes), static_cast<std::size_t>(row),
-                                         CellText(nodesTable, row, kLoopDelay), CellText(nodesTable, row, kClock),
-                                         CellText(nodesTable, row, kController));
-        const std::string name = node ? node->Name : CellText(nodesTable, row, kName);
+        const calc::NodeReading& reading = answer.Reading.Nodes[static_cast<std::size_t>(row)];
+        const auto& node = reading.Node;
         for (const int column : {static_cast<int>(kOscillator), static_cast<int>(kLoopDelay)}) {
             QTableWidgetItem* item = nodesTable->item(row, column);
             if (item == nullptr) continue;
-            const std::string text = CellText(nodesTable, row, column);
-            const auto notes = column == kOscillator ? calc::NodeReadingNotes(name, text, {}, language_)
-                                                     : calc::NodeReadingNotes(name, {}, text, language_);
+            const auto& notes = column == kOscillator ? reading.OscillatorNotes : reading.LoopDelayNotes;
             item->setToolTip(notes.empty() ? QString() : FromUtf8(notes.front()));
             for (const std::string& note : notes) notes_ << FromUtf8(note);
         }
@@ -404,14 +400,13 @@ void NetworkPlanner::Refresh() {
         }
     }
 
-    const auto request = Request();
     plan_.reset();
     planned_.reset();
-    if (!request) {
+    if (!answer.Reading.Request) {
         planTable->setRowCount(0);
-        ShowMessage(request.error(), true);
+        ShowMessage(RefusalText(answer.Reading.Request.error()), true);
     } else {
-        ShowPlan(*request);
+        ShowPlan(*answer.Reading.Request, *answer.Planned);
     }
 
     // The copy choices: every node, or one.
@@ -431,15 +426,15 @@ void NetworkPlanner::Refresh() {
 // The main window's rate and bus as they were read ("0 m" for an empty
 // length, "自动" for an empty sample point, "75 %"), or why they cannot be.
 QString NetworkPlanner::ParametersText() const {
-    const std::string rate = form_.rateBox->currentText().toStdString();
-    const std::string length = form_.busLengthBox->currentText().toStdString();
-    const std::string loop = form_.loopDelayBox->currentText().toStdString();
-    const std::string point = form_.samplePointBox->currentText().toStdString();
+    const std::string rate = boxes_.RateText.toStdString();
+    const std::string length = boxes_.BusLengthText.toStdString();
+    const std::string loop = boxes_.LoopDelayText.toStdString();
+    const std::string point = boxes_.SamplePointText.toStdString();
     if (const auto refusal = calc::RateRefusalMessage(rate, language_)) return FromUtf8(*refusal);
     const auto bus = calc::MakeBusRequest(length, loop, point);
     if (!bus) return FromUtf8(calc::BusRefusalMessage(bus.error(), length, loop, point, language_));
     const auto number = [](double value) { return FromUtf8(calc::FormatTrimmed(value, 6)); };
-    const QString tolerance = form_.toleranceBox->checkState() == Qt::Checked ? tr("±%1 %").arg(FromUtf8(calc::TolerancePercentText())) : tr("精确");
+    const QString tolerance = boxes_.Tolerance ? tr("±%1 %").arg(FromUtf8(calc::TolerancePercentText())) : tr("精确");
     const QString samplePoint = bus->NetworkSamplePointPercent
                                     ? number(*bus->NetworkSamplePointPercent) + " %"
                                     : FromUtf8(std::string(calc::AutoSamplePointText(language_)));
@@ -448,14 +443,12 @@ QString NetworkPlanner::ParametersText() const {
              samplePoint);
 }
 
-void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request) {
-    const auto plan = calc::PlanNetwork(request);
+void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request, const calc::NetworkTextPlan& planned) {
+    const auto& plan = planned.Plan;
     if (!plan) {
         planTable->setRowCount(0);
         QStringList lines;
-        for (const std::string& line : calc::ExplainNoPlanLines(request, plan.error(), language_)) {
-            lines << FromUtf8(line);
-        }
+        for (const std::string& line : planned.Why) lines << FromUtf8(line);
         ShowMessage(lines.join('\n'), true);
         planned_ = request;
         return;

@@ -13,8 +13,10 @@
 // be resized within the screen.
 
 #include "export.h"
+#include "formboxes.h"
 #include "language.h"
 #include "network.h"
+#include "planfromtexts.h"
 
 #include <QDialog>
 
@@ -31,7 +33,12 @@ class NetworkPlanner final : public QDialog {
     Q_OBJECT
 
 public:
-    NetworkPlanner(Form1& form, calc::Language language);
+    // boxes: the main window's boxes as they stand; Follow takes each change.
+    NetworkPlanner(Form1& form, const FormBoxes& boxes, calc::Language language);
+
+    // The main window's boxes changed: planned again where the rate, the
+    // samples, the tolerance or the bus changed.
+    void Follow(const FormBoxes& boxes);
 
     // Shows the dialog with the nodes it held last (at first one node at the
     // main window's oscillator) and focuses the node list.
@@ -76,7 +83,9 @@ private:
     void LayOut();
     // Plans again on every edit of the nodes or of the main window's boxes.
     void FollowEdits();
-    void ShowPlan(const calc::NetworkRequest& request);
+    void ShowPlan(const calc::NetworkRequest& request, const calc::NetworkTextPlan& planned);
+    // The node list's texts and the main window's boxes, for calc.
+    calc::NetworkTexts Texts() const;
     void ShowMessage(const QString& text, bool warning);
     QString OscillatorText() const;
     QString ParametersText() const;
@@ -85,6 +94,7 @@ private:
     void PlaceFirstTime();
 
     Form1& form_;
+    FormBoxes boxes_;
     calc::Language language_;
     QLabel* nodesLabel_ = nullptr;
     QLabel* copyLabel_ = nullptr;

@@ -89,8 +89,8 @@ int LinesHeight(const QFont& font, int lines, int frame, qreal margin) {
 
 }  // namespace
 
-RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
-    : QDialog(&form), form_(form), language_(language) {
+RegisterCheck::RegisterCheck(Form1& form, const FormBoxes& boxes, calc::Language language)
+    : QDialog(&form), form_(form), boxes_(boxes), language_(language) {
     setObjectName("RegisterCheck");
     setWindowTitle(Shown(calc::Msg::ActionCheckRegisters, language_));
     setFont(units::SongTi(9));
@@ -100,7 +100,6 @@ RegisterCheck::RegisterCheck(Form1& form, calc::Language language)
     CreateTexts();
     CreateButtons();
     LayOut();
-    FollowForm();
     Refresh();
 }
 
@@ -241,14 +240,26 @@ void RegisterCheck::LayOut() {
     setFixedSize(QSize(units::ToPixels(kWidthTwips), units::ToPixels(kHeightTwips)).boundedTo(form_.size()));
 }
 
-void RegisterCheck::FollowForm() {
+void RegisterCheck::Follow(const FormBoxes& boxes) {
     // The bytes are read at the main window's oscillator, whichever it is now,
     // and judged for the bus of its bus boxes.
-    for (QComboBox* box : form_.DecodeBoxes()) {
-        connect(box, &QComboBox::editTextChanged, this, &RegisterCheck::Refresh);
-    }
-    connect(form_.moduleOption, &QRadioButton::toggled, this, &RegisterCheck::Refresh);
-    connect(form_.chipOption, &QRadioButton::toggled, this, &RegisterCheck::Refresh);
+    const bool changed = boxes.OscillatorBoxText != boxes_.OscillatorBoxText ||
+                         boxes.BusLengthText != boxes_.BusLengthText ||
+                         boxes.LoopDelayText != boxes_.LoopDelayText ||
+                         boxes.SamplePointText != boxes_.SamplePointText ||
+                         boxes.ModuleChosen != boxes_.ModuleChosen || boxes.ChipChosen != boxes_.ChipChosen;
+    boxes_ = boxes;
+    if (changed) Refresh();
+}
+
+calc::RegisterTextOptions RegisterCheck::CheckOptions(const FormBoxes& boxes) {
+    // A set that claims no oscillator is read at the main window's; no rate
+    // is the user's here, so each set is judged against the rate it claims.
+    const auto at = calc::ReadDecodeAt(boxes.OscillatorText, {});
+    return calc::RegisterTextOptions{.Check = {.OscillatorHz = at ? at->OscillatorHz : 16e6,
+                                               .OscillatorGiven = true,
+                                               .TargetRate = std::nullopt,
+                                               .Tolerance = false}};
 }
 
 void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
@@ -258,10 +269,7 @@ void RegisterCheck::Open(std::optional<calc::mcp2515::Registers> bytes) {
     if (!isVisible() && !placed_) PlaceBesideForm();
     show();
     // The row it was opened from stays in sight where the table allows.
-    const QModelIndex current = form_.resultsGrid->currentIndex();
-    if (current.isValid() && form_.resultsGrid->selectionModel()->isRowSelected(current.row(), {})) {
-        form_.ScrollIntoView(GridRow(current.row()), frameGeometry());
-    }
+    form_.KeepSelectedRowClearOf(frameGeometry());
     raise();
     activateWindow();
     fields[0]->setFocus(Qt::OtherFocusReason);
@@ -292,7 +300,7 @@ std::optional<calc::mcp2515::Registers> RegisterCheck::Bytes() const {
 }
 
 std::optional<double> RegisterCheck::OscillatorHz() const {
-    const auto at = calc::ReadDecodeAt(form_.OscillatorText(), {});
+    const auto at = calc::ReadDecodeAt(boxes_.OscillatorText, {});
     if (!at) return std::nullopt;
     return at->OscillatorHz;
 }
@@ -302,7 +310,7 @@ std::optional<calc::DecodedSetting> RegisterCheck::Decoded() const {
     const auto bytes = Bytes();
     const auto oscillator = OscillatorHz();
     if (!bytes || !oscillator) return std::nullopt;
-    return calc::Decode(*bytes, *oscillator, std::nullopt, form_.CurrentBus());
+    return calc::Decode(*bytes, *oscillator, std::nullopt, boxes_.Bus);
 }
 
 // Typing: a hexadecimal digit or the "x" of "0x" is taken, a separator after
@@ -384,37 +392,36 @@ bool RegisterCheck::TakeRegisterText(const QString& text) {
     // Does the text look like Linux's own output or configuration? Then it
     // is read as that: the first interface with a timing fills the fields.
     if (calc::LooksLikeLinuxText(text.toStdString())) return TakeLinuxText(text);
-    const auto sets = calc::ReadRegisterSets(text.toStdString());
-    if (!sets) return false;
-    std::vector<const calc::RegisterSet*> settings;
-    for (const calc::RegisterSet& set : *sets) {
-        if (set.HoldsSetting()) settings.push_back(&set);
-    }
-    if (settings.empty()) return false;
-    // One setting is shown alone; beside an unread set, the list says what was not read.
-    const bool unread = std::any_of(sets->begin(), sets->end(), [](const calc::RegisterSet& set) { return set.Unread; });
-    if (settings.size() == 1 && !unread) {
-        ForgetSets();
-        SetBytes(settings.front()->Bytes);
-        return true;
-    }
-    rawSets_ = *sets;
-    CheckSets();
-    setLabel->show();
-    setChooser->show();
-    const auto first = std::find_if(sets_.begin(), sets_.end(),
-                                    [](const calc::CheckedSet& set) { return set.Set.HoldsSetting(); });
-    ChooseSet(static_cast<int>(first - sets_.begin()));
+    auto read = calc::CheckRegisterText(text.toStdString(), CheckOptions(boxes_), boxes_.Bus, language_);
+    if (!read) return false;
+    TakeSets(std::move(*read));
     return true;
 }
 
+void RegisterCheck::TakeSets(calc::CheckedRegisterText read) {
+    // One setting is shown alone; beside an unread set, the list says what was not read.
+    if (read.Settings == 1 && !read.AnyUnread) {
+        ForgetSets();
+        SetBytes(read.Sets[read.FirstSetting()].Bytes);
+        return;
+    }
+    // The interfaces of a Linux text pasted before are not this text's.
+    interfaces_.clear();
+    const std::size_t first = read.FirstSetting();
+    text_ = std::move(read);
+    CheckSets();
+    setLabel->show();
+    setChooser->show();
+    ChooseSet(static_cast<int>(first));
+}
+
 bool RegisterCheck::TakeLinuxText(const QString& text) {
-    const std::string oscillatorText = form_.OscillatorText();
+    const std::string oscillatorText = boxes_.OscillatorText;
     const calc::LinuxCheckOptions options{.OscillatorHz = OscillatorHz().value_or(16e6),
                                           .OscillatorText = oscillatorText.empty() ? std::string("16") : oscillatorText,
                                           .RateText = std::nullopt,
                                           .Tolerance = false};
-    const auto checked = calc::CheckLinuxText(text.toStdString(), options, form_.CurrentBus(), language_);
+    const auto checked = calc::CheckLinuxText(text.toStdString(), options, boxes_.Bus, language_);
     if (!checked) {
         SetStatus(FromUtf8(calc::LinuxTextErrorMessage(checked.error(), language_)));
         return true;
@@ -425,7 +432,7 @@ bool RegisterCheck::TakeLinuxText(const QString& text) {
     // runs; one that leaves the split to the kernel holds no registers to show.
     if (interfaces_.size() > 1) {
         for (const calc::CheckedInterface& c : interfaces_) {
-            const std::string said = calc::InterfaceLines(c, form_.CurrentBus(), language_).front();
+            const std::string said = calc::InterfaceLines(c, boxes_.Bus, language_).front();
             setChooser->addItem(tr("%1 — %2").arg(FromUtf8(c.Timing.Interface), FromUtf8(said)));
             const int item = setChooser->count() - 1;
             if (!c.Decoded) setChooser->setItemData(item, 0, Qt::UserRole - 1);
@@ -443,7 +450,7 @@ bool RegisterCheck::TakeLinuxText(const QString& text) {
 void RegisterCheck::ShowInterface(std::size_t index) {
     // Copied: SetBytes may forget the interfaces when it counts as typing.
     const calc::CheckedInterface said = interfaces_[index];
-    const std::vector<std::string> lines = calc::InterfaceLines(said, form_.CurrentBus(), language_);
+    const std::vector<std::string> lines = calc::InterfaceLines(said, boxes_.Bus, language_);
     // Which interface and how read, then its row against the recommended
     // one; the fields and lines show the registers themselves.
     const std::string& first = lines.front();
@@ -459,16 +466,11 @@ void RegisterCheck::ShowInterface(std::size_t index) {
 // The verdicts of the pasted sets at the main window's present oscillator
 // (for the sets whose names claim none) and bus, in the chooser's items.
 void RegisterCheck::CheckSets() {
-    if (rawSets_.empty()) return;
-    const auto oscillator = OscillatorHz();
-    const calc::SetCheckOptions options{.OscillatorHz = oscillator.value_or(16e6),
-                                        .OscillatorGiven = true,
-                                        .TargetRate = std::nullopt,
-                                        .Tolerance = false};
-    sets_ = calc::CheckRegisterSets(rawSets_, options, form_.CurrentBus(), language_);
+    if (!text_) return;
+    calc::JudgeRegisterText(*text_, CheckOptions(boxes_), boxes_.Bus, language_);
     const int current = setChooser->currentIndex();
     setChooser->clear();
-    for (const calc::CheckedSet& set : sets_) {
+    for (const calc::CheckedSet& set : Sets()) {
         //: A set of a header in the chooser: its name, then its verdict.
         setChooser->addItem(tr("%1 — %2").arg(FromUtf8(set.Name), FromUtf8(calc::VerdictText(set, language_))));
         const int item = setChooser->count() - 1;
@@ -487,20 +489,19 @@ void RegisterCheck::ChooseSet(int index) {
         }
         return;
     }
-    if (index < 0 || static_cast<std::size_t>(index) >= sets_.size() ||
-        !sets_[static_cast<std::size_t>(index)].Set.HoldsSetting()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= Sets().size() ||
+        !Sets()[static_cast<std::size_t>(index)].Set.HoldsSetting()) {
         return;
     }
     setChooser->setCurrentIndex(index);
-    SetBytes(sets_[static_cast<std::size_t>(index)].Set.Bytes);
+    SetBytes(Sets()[static_cast<std::size_t>(index)].Set.Bytes);
     SetStatus({});
     Refresh();
 }
 
 void RegisterCheck::ForgetSets() {
     interfaces_.clear();
-    rawSets_.clear();
-    sets_.clear();
+    text_.reset();
     setChooser->clear();
     setLabel->hide();
     setChooser->hide();
@@ -508,8 +509,8 @@ void RegisterCheck::ForgetSets() {
 
 const calc::CheckedSet* RegisterCheck::ActiveSet() const {
     const int index = setChooser->currentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= sets_.size()) return nullptr;
-    const calc::CheckedSet& set = sets_[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= Sets().size()) return nullptr;
+    const calc::CheckedSet& set = Sets()[static_cast<std::size_t>(index)];
     const auto bytes = Bytes();
     if (!set.Set.HoldsSetting() || !bytes || bytes->cnf1 != set.Set.Bytes.cnf1 || bytes->cnf2 != set.Set.Bytes.cnf2 ||
         bytes->cnf3 != set.Set.Bytes.cnf3) {
@@ -531,7 +532,7 @@ void RegisterCheck::Refresh() {
 }
 
 void RegisterCheck::ShowOscillator() {
-    const std::string boxText = form_.OscillatorText();
+    const std::string boxText = boxes_.OscillatorText;
     const auto at = calc::ReadDecodeAt(boxText, {});
     if (!at) {
         oscillatorLabel->setText(tr("主窗口的晶振频率“%1”无法使用：%2")
@@ -554,7 +555,7 @@ void RegisterCheck::ShowOscillator() {
         return;
     }
     const QString mhz = FromUtf8(calc::OscillatorText(request));
-    oscillatorLabel->setText(form_.moduleOption->isChecked()
+    oscillatorLabel->setText(boxes_.ModuleChosen
                                  ? tr("晶振：%1 MHz (TRIV-358 模块固定)").arg(mhz)
                                  : tr("晶振：%1 MHz (主窗口的晶振频率)").arg(mhz));
 }
@@ -590,9 +591,9 @@ void RegisterCheck::ShowUndecodable() {
 
 void RegisterCheck::ShowDecoded(const calc::DecodedSetting& d) {
     for (QLineEdit* field : fields) field->setPalette(QPalette());
-    drawingView->SetDrawing(calc::DescribeBitDrawing(d, form_.CurrentBus(), language_));
+    drawingView->SetDrawing(calc::DescribeBitDrawing(d, boxes_.Bus, language_));
     QStringList lines;
-    for (const std::string& line : calc::DecodedLines(d, form_.CurrentBus(), language_)) lines << FromUtf8(line);
+    for (const std::string& line : calc::DecodedLines(d, boxes_.Bus, language_)) lines << FromUtf8(line);
     const int broken = static_cast<int>(d.Broken.size());
     // The summary judges the bus as the table does.
     QString summary;
@@ -648,8 +649,7 @@ bool RegisterCheck::ShowInTable() {
                       .arg(FromUtf8(calc::OscillatorText(request))));
         return false;
     }
-    const auto entry = calc::TableEntryFor(*decoded, form_.OscillatorText(),
-                                           form_.toleranceBox->checkState() == Qt::Checked);
+    const auto entry = calc::TableEntryFor(*decoded, boxes_.OscillatorText, boxes_.Tolerance);
     if (!entry) {
         SetStatus(FromUtf8(calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedMainWindow, language_)));
         return false;
@@ -667,12 +667,8 @@ bool RegisterCheck::ShowInTable() {
 // A row the table cannot scroll clear of the dialog (a short table under a
 // dialog over its top, at a large scale) is uncovered by moving the dialog.
 void RegisterCheck::MoveClearOf(int row) {
-    const ResultsGrid& grid = *form_.resultsGrid;
-    const QModelIndex first = grid.model()->index(DataIndex(row), 0);
-    const QModelIndex last = grid.model()->index(DataIndex(row), grid.model()->columnCount() - 1);
-    const QRect cells = grid.visualRect(first).united(grid.visualRect(last)).intersected(grid.viewport()->rect());
-    if (cells.isEmpty()) return;
-    const QRect onScreen(grid.viewport()->mapToGlobal(cells.topLeft()), cells.size());
+    const QRect onScreen = form_.RowOnScreen(row);
+    if (onScreen.isEmpty()) return;
     if (frameGeometry().intersects(onScreen)) move(ClearOf(form_, size(), frameGeometry().topLeft(), onScreen));
 }
 
@@ -698,4 +694,9 @@ void RegisterCheck::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     // Back to the table the dialog was opened from.
     if (!event->spontaneous() && form_.isVisible()) form_.activateWindow();
+}
+
+const std::vector<calc::CheckedSet>& RegisterCheck::Sets() const {
+    static const std::vector<calc::CheckedSet> none;
+    return text_ ? text_->Checked : none;
 }

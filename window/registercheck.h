@@ -24,8 +24,10 @@
 
 #include "controller.h"
 #include "decode.h"
+#include "formboxes.h"
 #include "language.h"
 #include "linuxtext.h"
+#include "registerpaste.h"
 #include "registertext.h"
 #include "setcheck.h"
 
@@ -48,7 +50,15 @@ class RegisterCheck final : public QDialog {
     Q_OBJECT
 
 public:
-    RegisterCheck(Form1& form, calc::Language language);
+    // boxes: the main window's boxes as they stand; Follow takes each change.
+    RegisterCheck(Form1& form, const FormBoxes& boxes, calc::Language language);
+
+    // The main window's boxes changed: decoded again where the oscillator,
+    // the product or the bus changed.
+    void Follow(const FormBoxes& boxes);
+    // How a text's sets are judged here: at the main window's oscillator
+    // (16 MHz while it is unusable), each against the rate it claims.
+    static calc::RegisterTextOptions CheckOptions(const FormBoxes& boxes);
 
     // Fills the fields with bytes (or keeps what they hold), shows the dialog
     // beside the main window (over it where the screen has no room) and
@@ -67,6 +77,9 @@ public:
     // the fields, or with several the first into the fields and all into the
     // chooser. Returns whether the text held a set.
     bool TakeRegisterText(const QString& text);
+    // Takes a text already read and judged (calc::CheckRegisterText at
+    // CheckOptions): its one set into the fields, or its sets into the chooser.
+    void TakeSets(calc::CheckedRegisterText read);
     // Linux's own text (ip -details, ip link, a .network file): the first
     // interface with a timing into the fields, what it runs in the status.
     bool TakeLinuxText(const QString& text);
@@ -108,11 +121,12 @@ private:
     void ShowInterface(std::size_t index);
     // The chosen set, while the fields still hold its bytes.
     const calc::CheckedSet* ActiveSet() const;
+    // The sets of the text last pasted, judged; none while there is none.
+    const std::vector<calc::CheckedSet>& Sets() const;
     void CreateFields();
     void CreateTexts();
     void CreateButtons();
     void LayOut();
-    void FollowForm();
     void MoveClearOf(int row);
     void PlaceBesideForm();
 
@@ -129,11 +143,11 @@ private:
     void SetStatus(const QString& text);
 
     Form1& form_;
+    FormBoxes boxes_;
     calc::Language language_;
-    // The sets of the text last pasted, when it held several, and the
-    // verdicts at the main window's present oscillator and bus.
-    std::vector<calc::RegisterSet> rawSets_;
-    std::vector<calc::CheckedSet> sets_;
+    // The text last pasted, when it held several sets, with the verdicts at
+    // the main window's present oscillator and bus.
+    std::optional<calc::CheckedRegisterText> text_;
     // The interfaces of Linux's text last pasted, as checked when pasted.
     std::vector<calc::CheckedInterface> interfaces_;
     bool placed_ = false;
