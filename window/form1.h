@@ -138,8 +138,6 @@ private:
     void SetTabOrder();
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
-    // How each box's text is read, where part of it is not (calc::ReadingNotes).
-    std::vector<std::string> ReadingNotes() const;
     void ShowReadingNote(FitComboBox* box);
     void ConnectRegisterCheck();
     std::expected<calc::BusRequest, calc::BusError> ReadBus() const;
@@ -147,6 +145,7 @@ private:
     QString BusRefusal(calc::BusError error) const;
     void ShowBoxTip(FitComboBox* box, const QString& note);
     void OnTablePaste();
+    void SetHeaders(ResultsGrid& grid) const;
 
     void Load();
     void Unload();
