@@ -150,9 +150,10 @@ void Form1::FillResults() {
             grid.SetRows(kPresizedRows);
             grid.SetCols(kColumns);
             SetHeaders(grid);
-            const std::vector<std::string> notes = calculation.Notes();
+            std::vector<std::string> notes = calculation.HintLines(language_);
+            std::string hint = calc::Join(notes, calc::Msg::SentenceBreak, language_);
             grid.Model()->ClearSettings();
-            grid.Model()->SetEmptyHint(calc::Join(notes, calc::Msg::SentenceBreak, language_), notes);
+            grid.Model()->SetEmptyHint(std::move(hint), std::move(notes));
             grid.SetRows(1);
             grid.SetRedraw(true);
         }
