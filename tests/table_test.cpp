@@ -207,7 +207,7 @@ TEST(TableTest, ExplanationHoldsEveryPartInOrder) {
         const auto& request = table.Request();
         const auto& bus = table.Bus();
         for (std::size_t i = 0; i < table.Size(); ++i) {
-            SCOPED_TRACE(std::string(rate) + " row " + std::to_string(i + 1));
+            SCOPED_TRACE(testing::Message() << rate << " row " << i + 1);
             for (const bool stale : {false, true}) {
                 const calc::TimingResult& result = table.Results()[i];
                 std::vector<calc::ExplanationLine> expected;
