@@ -412,6 +412,8 @@ Json TableAnswer(const Context& context) {
         return answer;
     }
     const Table& table = *context.calculation;
+    // Every row's texts first, side by side, before the answer's objects.
+    for (std::size_t i = 0; i < table.rows.Size(); ++i) table.rows.Texts(i);
     // Built member by member into objects with room, as the whole answer
     // below: the rows are most of the answer.
     Json rows = Json::array();
