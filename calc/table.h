@@ -85,7 +85,7 @@ public:
     // recommended as Recommend recommends; rateText and oscillatorText are
     // the boxes' texts the request was read from, for WhyNothingFits.
     // Example: Table(request, bus, FindTimings(request), "125", "16", false)
-    // for 125 kbps at 16 MHz has 44 rows, the 20th recommended.
+    // for 125 kbps at 16 MHz has 44 rows, the 37th (16:8:5:2) recommended.
     Table(const TimingRequest& request, const BusRequest& bus, std::vector<TimingResult> results,
           std::string_view rateText, std::string_view oscillatorText, bool oscillatorFixed);
     // The same with the recommendation given (none: no row is recommended).
