@@ -93,6 +93,10 @@ public:
     Table(const TimingRequest& request, const BusRequest& bus, std::vector<TimingResult> results,
           std::optional<Recommendation> recommended);
 
+    // What the table was made for and its rows (Results, 0 ... MaxResults
+    // of them), as given.
+    // Example: for 125 kbps at 16 MHz, Request().TargetRate == 125000.0,
+    // Size() == 44 and Results()[0].Brp == 4.
     const TimingRequest& Request() const { return request_; }
     const BusRequest& Bus() const { return bus_; }
     const std::vector<TimingResult>& Results() const { return results_; }
@@ -100,6 +104,7 @@ public:
     bool Empty() const { return results_.empty(); }
     // The recommended row (an index into Results) and what decided; none
     // when no row is fit for the bus.
+    // Example: for 125 kbps at 16 MHz, RecommendedIndex() == 36.
     const std::optional<Recommendation>& Recommended() const { return recommended_; }
     std::optional<std::size_t> RecommendedIndex() const;
 
@@ -156,6 +161,8 @@ struct TableCalculation {
     std::expected<Table, TableRefusal> Result;
 
     // The notes that are there, in the boxes' order (ReadingNotes).
+    // Example: for the SJW "1.5" and every other box clean, one note,
+    // "1.5 was read as SJW 2: ..." in English.
     std::vector<std::string> Notes() const;
     // The table's hint, a sentence a line: the notes, then, for a table,
     // why nothing fits (Table::WhyNothingFits).
