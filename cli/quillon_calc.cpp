@@ -13,6 +13,7 @@
 #include "nodetext.h"
 #include "planfromtexts.h"
 #include "reading.h"
+#include "table.h"
 #include "text.h"
 #include "timing.h"
 
@@ -61,29 +62,6 @@ std::vector<std::pair<std::string, calc::Format>> OfferedFormats() {
         named.emplace_back(calc::FormatName(format), format);
     }
     return named;
-}
-
-std::vector<calc::RowTexts> RowsOf(const std::vector<calc::TimingResult>& results,
-                                   std::optional<std::size_t> only) {
-    std::vector<calc::RowTexts> rows;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (only && *only != i) continue;
-        rows.push_back(calc::FormatResultRow(static_cast<int>(i + 1), results[i]));
-    }
-    return rows;
-}
-
-// The marks of the rows RowsOf lists: recommended, or unfit for the bus.
-std::vector<std::string> MarksOf(const calc::TimingRequest& request, const calc::BusRequest& bus,
-                                 const std::vector<calc::TimingResult>& results,
-                                 std::optional<std::size_t> recommended,
-                                 std::optional<std::size_t> only, Language language) {
-    std::vector<std::string> marks;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        if (only && *only != i) continue;
-        marks.push_back(calc::RowMark(request, bus, results[i], recommended == i, language));
-    }
-    return marks;
 }
 
 // --decode and --decode-file: each set's row in the chosen format, or for a
@@ -609,19 +587,34 @@ int DecodeFile(const Options& o, std::istream& in, calc::Format format, const ca
 }
 
 // The search: every row, or the one row asked for, in the format asked for.
-int Search(const Options& o, calc::Format format, const calc::BusRequest& bus, std::ostream& out,
-           std::ostream& err, Language language) {
-    const auto request = calc::MakeTimingRequest(o.rate, o.osc, o.sjw, o.samples == 3, o.tolerance);
-    if (!request) {
-        err << calc::RequestErrorMessage(request.error(), language) << '\n';
+int Search(const Options& o, calc::Format format, std::ostream& out, std::ostream& err, Language language) {
+    const calc::TableCalculation calculation = calc::CalculateTable(
+        {.Rate = o.rate,
+         .Oscillator = o.osc,
+         .Sjw = o.sjw,
+         .ThreeSamples = o.samples == 3,
+         .Tolerance = o.tolerance,
+         .BusLength = o.busLength,
+         .LoopDelay = o.loopDelay,
+         .SamplePoint = o.samplePoint},
+        calc::RefusalWording::Short, language);
+    if (!calculation.Result) {
+        err << calculation.Result.error().Message << '\n';
         return kExitRefused;
     }
-    const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
-    if (results.empty()) {
-        err << calc::ExplainNoResults(*request, o.rate, o.osc, language) << '\n';
+    const calc::Table& table = *calculation.Result;
+    const calc::TimingRequest& request = table.Request();
+    const calc::BusRequest& bus = table.Bus();
+    const std::vector<calc::TimingResult>& results = table.Results();
+    // Why nothing was found, or why no row is fit for the bus and what would be.
+    const auto whyNothingFits = [&] {
+        return calc::Join(table.WhyNothingFits(language), Msg::SentenceBreak, language);
+    };
+    if (table.Empty()) {
+        err << whyNothingFits() << '\n';
         // A script reading JSON still gets a document, an empty list; one
         // reading CSV its header line.
-        if (format == calc::Format::Json) out << calc::ResultsAsJson(*request, bus, results);
+        if (format == calc::Format::Json) out << calc::ResultsAsJson(request, bus, results);
         if (format == calc::Format::Csv) out << calc::RowsAsCsv({}, language);
         return kExitNoResults;
     }
@@ -635,39 +628,37 @@ int Search(const Options& o, calc::Format format, const calc::BusRequest& bus, s
         }
         only = static_cast<std::size_t>(o.row - 1);
     } else if (o.recommended || oneRowFormat) {
-        only = calc::RecommendedIndex(*request, bus, results);
+        only = table.RecommendedIndex();
         // No row is fit for the bus: say why rather than present another row
         // as recommended.
         if (!only) {
-            err << calc::ExplainNoRowFitsBus(*request, bus, results, false, language) << '\n';
+            err << whyNothingFits() << '\n';
             return kExitNoResults;
         }
     }
 
     if (format == calc::Format::Table || format == calc::Format::Csv) {
-        const std::optional<std::size_t> best = calc::RecommendedIndex(*request, bus, results);
         if (format == calc::Format::Table) {
-            out << calc::RowsAsTable(RowsOf(results, only),
-                                     MarksOf(*request, bus, results, best, only, language), language);
+            std::vector<std::string> marks;
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                if (!only || *only == i) marks.push_back(table.Mark(i, language));
+            }
+            out << calc::RowsAsTable(table.Rows(only), marks, language);
         } else {
-            out << calc::RowsAsCsv(RowsOf(results, only), language);
+            out << calc::RowsAsCsv(table.Rows(only), language);
         }
         // The rows are listed all the same; a reader of the terminal learns
         // that none of them will work on this bus, and what would.
-        if (!best) {
-            err << calc::ExplainNoRowFitsBus(*request, bus, results, false, language) << '\n';
-        }
+        if (!table.Recommended()) err << whyNothingFits() << '\n';
     } else if (format == calc::Format::Json) {
-        out << calc::ResultsAsJson(*request, bus, results, only);
+        out << calc::ResultsAsJson(request, bus, results, only);
     } else if (format == calc::Format::Svg) {
-        out << calc::BitDrawingDocument(
-            calc::DescribeBitDrawing(*request, bus, results[*only], language));
+        out << calc::BitDrawingDocument(calc::DescribeBitDrawing(request, bus, results[*only], language));
     } else if (const auto file = calc::LinuxFileOf(format)) {
-        out << calc::SettingAsLinuxFile(*file, *request, results[*only], language,
+        out << calc::SettingAsLinuxFile(*file, request, results[*only], language,
                                         {.Interface = o.interfaceName, .InterruptGpio = o.interruptGpio});
     } else {
-        out << calc::SettingAs(format, *request, results[*only], RowsOf(results, only).front(),
-                               language, o.interfaceName)
+        out << calc::SettingAs(format, request, results[*only], table.Texts(*only), language, o.interfaceName)
                    .value_or("");
     }
     return 0;
@@ -760,7 +751,7 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
                                *bus, out, err, language);
     }
     if (o.decodeFileGiven) return DecodeFile(o, in, format, *bus, out, err, language);
-    return Search(o, format, *bus, out, err, language);
+    return Search(o, format, out, err, language);
 }
 
 }  // namespace cli

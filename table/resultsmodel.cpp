@@ -108,12 +108,6 @@ int ResultsModel::ResultOf(int row) const {
     return resultOfRow_[static_cast<std::size_t>(DataIndex(row))];
 }
 
-const calc::RowTexts& ResultsModel::ResultTexts(int result) const {
-    auto& texts = resultTexts_[static_cast<std::size_t>(result)];
-    if (!texts) texts = calc::FormatResultRow(GridRow(result), results_[static_cast<std::size_t>(result)]);
-    return *texts;
-}
-
 const std::string& ResultsModel::Text(int row, int col) const {
     if (row < 0 || row >= rowCount_ || col < 0 || col >= cols_) return kEmpty;
     if (row == 0 && sort_ && sort_->column == col) return sortedTitle_;
@@ -122,7 +116,7 @@ const std::string& ResultsModel::Text(int row, int col) const {
     if (!written) {
         const int result = ResultOf(row);
         if (result < 0 || col >= calc::ColumnCount) return kEmpty;
-        return ResultTexts(result)[static_cast<std::size_t>(col)];
+        return table_->Texts(static_cast<std::size_t>(result))[static_cast<std::size_t>(col)];
     }
     const auto& cells = rows_[static_cast<std::size_t>(row)];
     return static_cast<std::size_t>(col) < cells.size() ? cells[col] : kEmpty;
@@ -133,7 +127,7 @@ void ResultsModel::KeepShownTexts(int row) {
     auto& cells = rows_[static_cast<std::size_t>(row)];
     const int result = ResultOf(row);
     if (!cells.empty() || result < 0) return;
-    const calc::RowTexts& texts = ResultTexts(result);
+    const calc::RowTexts& texts = table_->Texts(static_cast<std::size_t>(result));
     cells.assign(texts.begin(), texts.begin() + std::min(cols_, calc::ColumnCount));
 }
 
@@ -270,21 +264,16 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void ResultsModel::SetSettings(const calc::TimingRequest& request, const calc::BusRequest& bus,
-                               std::vector<calc::TimingResult> results,
-                               std::optional<calc::Recommendation> recommended) {
-    request_ = request;
-    bus_ = bus;
-    results_ = std::move(results);
-    resultTexts_.assign(results_.size(), std::nullopt);
+void ResultsModel::SetSettings(calc::Table table) {
+    table_ = std::move(table);
+    request_ = table_->Request();
+    bus_ = table_->Bus();
+    const std::size_t results = table_->Size();
     // The rows that show the new settings show their texts, not what was written before.
-    const auto shown =
-        std::min(rows_.size(), static_cast<std::size_t>(GridRow(static_cast<int>(results_.size()))));
+    const auto shown = std::min(rows_.size(), static_cast<std::size_t>(GridRow(static_cast<int>(results))));
     for (std::size_t row = 1; row < shown; ++row) rows_[row].clear();
-    resultOfRow_.resize(results_.size());
-    for (std::size_t i = 0; i < results_.size(); ++i) resultOfRow_[i] = static_cast<int>(i);
-    recommended_ =
-        recommended && recommended->Index < results_.size() ? recommended : std::nullopt;
+    resultOfRow_.resize(results);
+    for (std::size_t i = 0; i < results; ++i) resultOfRow_[i] = static_cast<int>(i);
     stale_ = false;
     emptyHint_.clear();
     hintLines_.clear();
@@ -296,10 +285,8 @@ void ResultsModel::ClearSettings() {
     const int rows = std::min(GridRow(static_cast<int>(resultOfRow_.size())), rowCount_);
     for (int row = 1; row < rows; ++row) KeepShownTexts(row);
     request_.reset();
-    results_.clear();
-    resultTexts_.clear();
+    table_.reset();
     resultOfRow_.clear();
-    recommended_.reset();
     stale_ = false;
     emptyHint_.clear();
     hintLines_.clear();
@@ -308,17 +295,17 @@ void ResultsModel::ClearSettings() {
 
 const calc::TimingResult* ResultsModel::Setting(int row) const {
     const int result = ResultOf(row);
-    return result < 0 ? nullptr : &results_[static_cast<std::size_t>(result)];
+    return result < 0 ? nullptr : &table_->Results()[static_cast<std::size_t>(result)];
 }
 
 bool ResultsModel::IsRecommended(int row) const {
-    return recommended_ && ResultOf(row) == static_cast<int>(recommended_->Index);
+    const int result = ResultOf(row);
+    return result >= 0 && table_->RecommendedIndex() == static_cast<std::size_t>(result);
 }
 
 bool ResultsModel::FitsBus(int row) const {
-    const calc::TimingResult* result = Setting(row);
-    if (result == nullptr || !request_) return true;
-    return calc::DescribeBus(*request_, bus_, *result).FitsBus();
+    const int result = ResultOf(row);
+    return result < 0 || table_->FitsBus(static_cast<std::size_t>(result));
 }
 
 void ResultsModel::SetLanguage(calc::Language language) {
@@ -328,7 +315,7 @@ void ResultsModel::SetLanguage(calc::Language language) {
 }
 
 void ResultsModel::SetStale(bool stale) {
-    if (stale == stale_ || results_.empty()) return;
+    if (stale == stale_ || !HasSettings()) return;
     stale_ = stale;
     EmitDescriptionsChanged();
 }
@@ -342,29 +329,16 @@ void ResultsModel::SetEmptyHint(std::string hint, std::vector<std::string> lines
 }
 
 QString ResultsModel::RowDescription(int row) const {
-    const calc::TimingResult* result = Setting(row);
-    if (result == nullptr || !request_) return {};
+    const int result = ResultOf(row);
+    if (result < 0) return {};
+    // One line each: one long line would make the tooltip wider than the
+    // screen. The hint lines say why no row is fit for the bus (what the
+    // table's empty area says when it has room).
     QStringList lines;
-    // What makes the row unfit for the bus comes first.
-    for (const std::string& line : calc::BusFaultLines(*request_, bus_, *result, language_)) {
-        lines << FromUtf8(line);
+    for (const calc::ExplanationLine& line :
+         table_->Explanation(static_cast<std::size_t>(result), hintLines_, stale_, language_)) {
+        lines << FromUtf8(line.Text);
     }
-    // Then why no row is (what the table's empty area says when it has room),
-    // a sentence a line: one long line would make the tooltip wider than the
-    // screen.
-    for (const std::string& line : hintLines_) lines << FromUtf8(line);
-    if (stale_) lines << FromUtf8(calc::StaleResultsHint(language_));
-    if (IsRecommended(row)) {
-        // One clause per line keeps the tooltip narrow enough for the screen.
-        for (const std::string& line : calc::RecommendationReasonLines(
-                 *request_, bus_, *result, recommended_->DecidedBy, language_)) {
-            lines << FromUtf8(line);
-        }
-    }
-    for (const std::string& line : calc::SettingLines(*request_, *result, language_)) {
-        lines << FromUtf8(line);
-    }
-    lines << FromUtf8(calc::BusLine(*request_, bus_, *result, language_));
     return lines.join(u'\n');
 }
 

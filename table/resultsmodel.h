@@ -4,6 +4,7 @@
 #include "explain.h"
 #include "language.h"
 #include "sortorder.h"
+#include "table.h"
 #include "timing.h"
 
 #include <QAbstractTableModel>
@@ -80,27 +81,26 @@ public:
     // i + 1. order must hold every data row once.
     void PermuteDataRows(const std::vector<int>& order);
 
-    // What the data rows show: results[i] is in grid row i + 1, numbered
-    // i + 1 in column 0, until rows are reordered, and stays with its row
-    // afterwards, on the bus it was calculated for; the texts written into
-    // data rows before are dropped. recommended indexes results. Also makes
-    // the rows current (not out of date) and clears the empty-table hint.
-    // The number of rows is the caller's.
-    void SetSettings(const calc::TimingRequest& request, const calc::BusRequest& bus,
-                     std::vector<calc::TimingResult> results,
-                     std::optional<calc::Recommendation> recommended);
+    // What the data rows show: the table's row i is in grid row i + 1,
+    // numbered i + 1 in column 0, until rows are reordered, and stays with
+    // its row afterwards, on the bus it was calculated for; the texts written
+    // into data rows before are dropped. Also makes the rows current (not
+    // out of date) and clears the empty-table hint. The number of rows is
+    // the caller's.
+    void SetSettings(calc::Table table);
     // No settings: the rows are plain texts (the start-up table, a refusal),
     // as they were shown.
     void ClearSettings();
     // The setting shown in grid row row, or nullptr.
     const calc::TimingResult* Setting(int row) const;
     const std::optional<calc::TimingRequest>& Request() const { return request_; }
+    // The bus of the last settings shown (kept after ClearSettings).
     const calc::BusRequest& Bus() const { return bus_; }
     // Whether the setting in grid row row is fit for the bus; true for rows
     // without a setting.
     bool FitsBus(int row) const;
     bool IsRecommended(int row) const;
-    bool HasSettings() const { return !results_.empty(); }
+    bool HasSettings() const { return table_ && !table_->Empty(); }
     // Whether changes are being gathered into one reset (see BeginBatch).
     bool InBatch() const { return batchDepth_ > 0; }
 
@@ -142,10 +142,9 @@ signals:
 private:
     // texts: the data rows' texts changed too.
     void EmitDescriptionsChanged(bool texts = false);
-    // The index into results_ of grid row row's setting, or -1.
+    // The index into the table of grid row row's setting, or -1.
     int ResultOf(int row) const;
-    // The texts of results_[result], formatted when first asked for.
-    const calc::RowTexts& ResultTexts(int result) const;
+
     // Makes grid row row hold its texts, as shown, so that one can be written.
     void KeepShownTexts(int row);
     void UpdateSortedTitle();
@@ -153,14 +152,14 @@ private:
     // Written texts, at most rowCount_ rows: the header's titles, and the
     // cells of data rows without a setting or written to.
     std::vector<std::vector<std::string>> rows_;
-    mutable std::vector<std::optional<calc::RowTexts>> resultTexts_;  // per result
     std::optional<SortState> sort_;
     std::string sortedTitle_;  // the sorted column's title and mark
-    std::optional<calc::TimingRequest> request_;
-    std::vector<calc::TimingResult> results_;
-    std::vector<int> resultOfRow_;  // grid row - 1 -> index into results_, or -1
+    // The settings shown and their texts; none before the first calculation
+    // and after ClearSettings.
+    std::optional<calc::Table> table_;
+    std::optional<calc::TimingRequest> request_;  // table_'s request
     calc::BusRequest bus_;
-    std::optional<calc::Recommendation> recommended_;
+    std::vector<int> resultOfRow_;  // grid row - 1 -> index into the table, or -1
     calc::Language language_ = calc::Language::Chinese;
     bool stale_ = false;
     std::string emptyHint_;

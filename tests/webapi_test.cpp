@@ -21,6 +21,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,33 @@ TEST(WebApi, NothingFoundSaysWhy) {
     const auto request = *calc::MakeTimingRequest("666", "16", "1", false, false);
     EXPECT_EQ(answer["empty_reason"],
               calc::ExplainNoResults(request, "666", "16", calc::Language::English));
+}
+
+// The explanation holds the details' lines in the order the page shows
+// them, each with its part: faults, the reason, the setting, its bus.
+TEST(WebApi, DetailsGiveTheExplanationInOrder) {
+    Parameters unfit{.rate = "1000", .busLength = "100"};
+    for (const Parameters& p : {Parameters{}, unfit}) {
+        const Json answer = Ask(Request("calculate", p));
+        for (const int row : {1, 2, answer["recommended"].is_null() ? 3 : answer["recommended"]["row"].get<int>()}) {
+            SCOPED_TRACE(testing::Message() << p.rate << " row " << row);
+            Json details = Request("details", p);
+            details["row"] = row;
+            const Json described = Ask(details);
+            Json expected = Json::array();
+            for (const auto& [field, part] : {std::pair{"faults", "fault"}, std::pair{"reason", "reason"}}) {
+                for (const Json& line : described[field]) expected.push_back({{"part", part}, {"text", line}});
+            }
+            const Json& lines = described["lines"];
+            ASSERT_FALSE(lines.empty());
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                expected.push_back({{"part", i + 1 == lines.size() ? "bus" : "setting"}, {"text", lines[i]}});
+            }
+            EXPECT_EQ(described["explanation"], expected);
+            EXPECT_EQ(described["explanation"].front()["part"],
+                      !described["faults"].empty() ? "fault" : !described["reason"].empty() ? "reason" : "setting");
+        }
+    }
 }
 
 std::string Message(calc::RequestError error) {

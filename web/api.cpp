@@ -17,14 +17,17 @@
 #include "reading.h"
 #include "registerpaste.h"
 #include "sortorder.h"
+#include "table.h"
 #include "timing.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <expected>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -194,49 +197,27 @@ Result<std::vector<Press>> SortField(const Json& request) {
     return presses;
 }
 
-// One calculation as the page shows it.
+// One calculation as the page shows it: calc's table, the rows in the order
+// shown and the last header press.
 struct Table {
-    Parameters parameters;
-    calc::TimingRequest request;
-    calc::BusRequest bus;
-    std::vector<calc::TimingResult> results;
-    std::vector<calc::RowTexts> texts;  // search order
-    std::vector<std::size_t> order;     // search indexes in the order shown
-    std::optional<calc::Recommendation> recommendation;
-    std::optional<std::size_t> recommended;  // recommendation's index
+    calc::Table rows;
+    std::vector<std::size_t> order;  // search indexes in the order shown
     std::optional<Press> lastPress;
 };
 
 // A table, or the refusal of its parameters.
-using Calculation = std::expected<Table, Refusal>;
+using Calculation = std::expected<Table, calc::TableRefusal>;
 
-Calculation Calculate(Parameters parameters, const std::vector<Press>& presses) {
-    const auto request = calc::MakeTimingRequest(parameters.rate, parameters.oscillator,
-                                                 parameters.sjw, parameters.threeSamples,
-                                                 parameters.tolerance);
-    if (!request) return std::unexpected(request.error());
-    const auto bus =
-        calc::MakeBusRequest(parameters.busLength, parameters.loopDelay, parameters.samplePoint);
-    if (!bus) return std::unexpected(bus.error());
-    Table table;
-    table.parameters = std::move(parameters);
-    table.request = *request;
-    table.bus = *bus;
-    table.results = calc::FindTimings(*request);
-    table.texts.reserve(table.results.size());
-    for (std::size_t i = 0; i < table.results.size(); ++i) {
-        table.texts.push_back(calc::FormatResultRow(static_cast<int>(i + 1), table.results[i]));
-    }
-    table.recommendation = calc::Recommend(*request, *bus, table.results);
-    if (table.recommendation) table.recommended = table.recommendation->Index;
-
-    table.order.resize(table.results.size());
+Calculation Calculate(calc::TableCalculation calculation, const std::vector<Press>& presses) {
+    if (!calculation.Result) return std::unexpected(std::move(calculation.Result.error()));
+    Table table{.rows = std::move(*calculation.Result), .order = {}, .lastPress = std::nullopt};
+    table.order.resize(table.rows.Size());
     std::iota(table.order.begin(), table.order.end(), std::size_t{0});
     for (const Press& press : presses) {
         std::vector<std::string_view> cells;
         cells.reserve(table.order.size());
         for (std::size_t index : table.order) {
-            cells.emplace_back(table.texts[index][static_cast<std::size_t>(press.column)]);
+            cells.emplace_back(table.rows.Texts(index)[static_cast<std::size_t>(press.column)]);
         }
         const std::vector<int> sorted =
             calc::SortedOrder(cells, calc::ResultColumnReading(press.column), press.descending);
@@ -271,9 +252,17 @@ Json RefusalAnswer(const Refusal& refusal, calc::Language language) {
             {"message", RefusalMessage(refusal, language)}});
 }
 
+// The refusal of a table's boxes, in the words calc gives it.
+Json RefusalAnswer(const calc::TableRefusal& refusal) {
+    const Refusal error = std::holds_alternative<calc::BusError>(refusal.Error)
+                              ? Refusal(std::get<calc::BusError>(refusal.Error))
+                              : Refusal(std::get<calc::RequestError>(refusal.Error));
+    return Object({{"ok", false}, {"refusal", RefusalCode(error)}, {"message", refusal.Message}});
+}
+
 // The table's index of a row number as shown in the first column.
 Result<std::size_t> RowIndex(const Table& table, long long row) {
-    if (row < 1 || static_cast<unsigned long long>(row) > table.results.size()) {
+    if (row < 1 || static_cast<unsigned long long>(row) > table.rows.Size()) {
         return Fail("no row " + std::to_string(row) + " in the table");
     }
     return static_cast<std::size_t>(row - 1);
@@ -283,17 +272,32 @@ Result<std::size_t> RowIndex(const Table& table, long long row) {
 // the presses and the calculation.
 struct Context {
     calc::Language language;
+    // How each box's text was read, by calc::Box.
+    std::array<std::optional<std::string>, 6> notes;
     Calculation calculation;
 };
 
 Result<Context> ReadContext(const Json& request) {
     const auto language = LanguageField(request);
     if (!language) return Fail(language.error());
-    auto parameters = ParametersField(request);
+    const auto parameters = ParametersField(request);
     if (!parameters) return Fail(parameters.error());
     const auto presses = SortField(request);
     if (!presses) return Fail(presses.error());
-    return Context{*language, Calculate(std::move(*parameters), *presses)};
+    const Parameters& p = *parameters;
+    calc::TableCalculation calculation = calc::CalculateTable(
+        {.Rate = p.rate,
+         .Oscillator = p.oscillator,
+         .Sjw = p.sjw,
+         .ThreeSamples = p.threeSamples,
+         .Tolerance = p.tolerance,
+         .OscillatorFixed = p.oscillatorFixed,
+         .BusLength = p.busLength,
+         .LoopDelay = p.loopDelay,
+         .SamplePoint = p.samplePoint},
+        calc::RefusalWording::Short, *language);
+    auto notes = std::move(calculation.BoxNotes);
+    return Context{*language, std::move(notes), Calculate(std::move(calculation), *presses)};
 }
 
 // The table's columns by the page's names for them, each with its index in
@@ -401,51 +405,41 @@ Json TextsAction() {
 }
 
 // The table of a "calculate" request, or its refusal.
-Result<Json> TableAnswer(const Json& request) {
-    const auto context = ReadContext(request);
-    if (!context) return Fail(context.error());
-    const calc::Language language = context->language;
-    if (!context->calculation) {
-        Json answer = RefusalAnswer(context->calculation.error(), language);
+Json TableAnswer(const Context& context) {
+    const calc::Language language = context.language;
+    if (!context.calculation) {
+        Json answer = RefusalAnswer(context.calculation.error());
         answer["headers"] = Headers(std::nullopt, language);
         return answer;
     }
-    const Table& table = *context->calculation;
+    const Table& table = *context.calculation;
+    // Every row's texts first, side by side, before the answer's objects.
+    for (std::size_t i = 0; i < table.rows.Size(); ++i) table.rows.Texts(i);
     // Built member by member into objects with room, as the whole answer
     // below: the rows are most of the answer.
     Json rows = Json::array();
     rows.get_ref<Json::array_t&>().reserve(table.order.size());
     for (std::size_t index : table.order) {
         Json cells = Json::array();
-        for (const std::string& cell : table.texts[index]) cells.emplace_back(cell);
+        for (const std::string& cell : table.rows.Texts(index)) cells.emplace_back(cell);
         Json& row = rows.emplace_back(ObjectFor(3));
         row["row"] = index + 1;
         row["cells"] = std::move(cells);
-        row["fits_bus"] = calc::DescribeBus(table.request, table.bus, table.results[index]).FitsBus();
+        row["fits_bus"] = table.rows.FitsBus(index);
     }
     Json recommended = nullptr;
-    if (table.recommendation) {
-        const calc::TimingResult& result = table.results[table.recommendation->Index];
-        const calc::Decider decider = table.recommendation->DecidedBy;
+    if (const auto index = table.rows.RecommendedIndex()) {
         recommended = Object({
-            {"row", table.recommendation->Index + 1},
-            {"reason", calc::RecommendationReason(table.request, table.bus, result, decider, language)},
+            {"row", *index + 1},
+            {"reason", table.rows.Reason(language)},
         });
-    }
-    std::string emptyReason;
-    if (table.results.empty()) {
-        emptyReason = calc::ExplainNoResults(table.request, table.parameters.rate,
-                                             table.parameters.oscillator, language);
-    } else if (!table.recommendation) {
-        emptyReason = calc::ExplainNoRowFitsBus(table.request, table.bus, table.results,
-                                                   table.parameters.oscillatorFixed, language);
     }
     Json answer = ObjectFor(6);  // with room for "notes"
     answer["ok"] = true;
     answer["headers"] = Headers(table.lastPress, language);
     answer["rows"] = std::move(rows);
     answer["recommended"] = std::move(recommended);
-    answer["empty_reason"] = std::move(emptyReason);
+    answer["empty_reason"] = calc::Join(table.rows.WhyNothingFits(language), calc::Msg::SentenceBreak, language);
     return answer;
 }
 
@@ -463,34 +457,40 @@ Json DrawingField(const calc::BitDrawing& drawing, const calc::TimingResult& res
 
 // How each box's text was read, by the box's name in "parameters" (the bus
 // boxes' too): the note, or "" for a text read cleanly.
-Json Notes(const Parameters& p, calc::Language language) {
-    const std::pair<const char*, std::optional<std::string>> notes[] = {
-        {"rate", calc::ReadingNote(calc::Box::Rate, p.rate, language)},
-        {"oscillator", calc::ReadingNote(calc::Box::Oscillator, p.oscillator, language)},
-        {"sjw", calc::ReadingNote(calc::Box::Sjw, p.sjw, language)},
-        {"length", calc::ReadingNote(calc::Box::BusLength, p.busLength, language)},
-        {"loop_delay", calc::ReadingNote(calc::Box::LoopDelay, p.loopDelay, language)},
-        {"sample_point", calc::ReadingNote(calc::Box::SamplePoint, p.samplePoint, language)},
-    };
-    Json out = ObjectFor(std::size(notes));
-    for (const auto& [name, note] : notes) out[name] = note.value_or("");
+Json Notes(const std::array<std::optional<std::string>, 6>& notes) {
+    // In calc::Box's order.
+    constexpr const char* kNames[] = {"rate", "oscillator", "sjw", "length", "loop_delay", "sample_point"};
+    static_assert(std::size(kNames) == std::tuple_size_v<std::remove_cvref_t<decltype(notes)>>);
+    Json out = ObjectFor(std::size(kNames));
+    for (std::size_t i = 0; i < std::size(kNames); ++i) out[kNames[i]] = notes[i].value_or("");
     return out;
 }
 
 Result<Json> CalculateAction(const Json& request) {
-    const auto language = LanguageField(request);
-    if (!language) return Fail(language.error());
-    const auto parameters = ParametersField(request);
-    if (!parameters) return Fail(parameters.error());
-    Result<Json> answer = TableAnswer(request);
-    if (answer) (*answer)["notes"] = Notes(*parameters, *language);
+    const auto context = ReadContext(request);
+    if (!context) return Fail(context.error());
+    Json answer = TableAnswer(*context);
+    answer["notes"] = Notes(context->notes);
     return answer;
+}
+
+// The JSON name of a part of a row's explanation.
+std::string_view PartName(calc::ExplanationPart part) {
+    switch (part) {
+    case calc::ExplanationPart::Fault: return "fault";
+    case calc::ExplanationPart::Hint: return "hint";
+    case calc::ExplanationPart::Stale: return "stale";
+    case calc::ExplanationPart::Reason: return "reason";
+    case calc::ExplanationPart::Setting: return "setting";
+    case calc::ExplanationPart::Bus: return "bus";
+    }
+    return "setting";
 }
 
 Result<Json> DetailsAction(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
-    if (!context->calculation) return RefusalAnswer(context->calculation.error(), context->language);
+    if (!context->calculation) return RefusalAnswer(context->calculation.error());
     const Table& table = *context->calculation;
     const auto row = OptionalIntField(request, "row");
     if (!row) return Fail(row.error());
@@ -498,19 +498,26 @@ Result<Json> DetailsAction(const Json& request) {
     const auto index = RowIndex(table, **row);
     if (!index) return Fail(index.error());
     const calc::Language language = context->language;
-    const calc::TimingResult& result = table.results[*index];
+    const calc::TimingResult& result = table.rows.Results()[*index];
+    // The page's tooltip has no hint lines and is never out of date.
+    std::vector<std::string> faults;
     std::vector<std::string> reason;
-    if (table.recommended == *index) {
-        reason = calc::RecommendationReasonLines(table.request, table.bus, result,
-                                                 table.recommendation->DecidedBy, language);
+    std::vector<std::string> lines;
+    Json explanation = Json::array();
+    for (calc::ExplanationLine& line : table.rows.Explanation(*index, {}, false, language)) {
+        std::vector<std::string>& part = line.Part == calc::ExplanationPart::Fault    ? faults
+                                         : line.Part == calc::ExplanationPart::Reason ? reason
+                                                                                      : lines;
+        explanation.push_back(Object({{"part", PartName(line.Part)}, {"text", line.Text}}));
+        part.push_back(std::move(line.Text));
     }
-    std::vector<std::string> lines = calc::SettingLines(table.request, result, language);
-    lines.push_back(calc::BusLine(table.request, table.bus, result, language));
-    const calc::BitDrawing drawing = calc::DescribeBitDrawing(table.request, table.bus, result, language);
+    const calc::BitDrawing drawing =
+        calc::DescribeBitDrawing(table.rows.Request(), table.rows.Bus(), result, language);
     return Object({{"ok", true},
-                {"faults", calc::BusFaultLines(table.request, table.bus, result, language)},
+                {"faults", std::move(faults)},
                 {"reason", std::move(reason)},
                 {"lines", std::move(lines)},
+                {"explanation", std::move(explanation)},
                 {"drawing", DrawingField(drawing, result, "row-bit")}});
 }
 
@@ -520,7 +527,7 @@ Result<std::vector<calc::RowTexts>> ListedRows(const Json& request, const Table&
     std::vector<calc::RowTexts> rows;
     const auto it = request.find("rows");
     if (it == request.end()) {
-        for (std::size_t index : table.order) rows.push_back(table.texts[index]);
+        for (std::size_t index : table.order) rows.push_back(table.rows.Texts(index));
         return rows;
     }
     if (!it->is_array()) return Fail("\"rows\" must be an array");
@@ -528,7 +535,7 @@ Result<std::vector<calc::RowTexts>> ListedRows(const Json& request, const Table&
         if (!entry.is_number_integer()) return Fail("\"rows\" entries must be integers");
         const auto index = RowIndex(table, entry.get<long long>());
         if (!index) return Fail(index.error());
-        rows.push_back(table.texts[*index]);
+        rows.push_back(table.rows.Texts(*index));
     }
     return rows;
 }
@@ -538,8 +545,8 @@ Result<std::size_t> ChosenRow(const Json& request, const Table& table) {
     const auto row = OptionalIntField(request, "row");
     if (!row) return Fail(row.error());
     if (*row) return RowIndex(table, **row);
-    if (!table.recommended) return Fail("no row in the table");
-    return *table.recommended;
+    if (!table.rows.RecommendedIndex()) return Fail("no row in the table");
+    return *table.rows.RecommendedIndex();
 }
 
 // Register sets read back at the oscillator and target rate of the timing
@@ -782,8 +789,9 @@ Result<Json> ExportAction(const Json& request) {
     const auto context = ReadContext(request);
     if (!context) return Fail(context.error());
     const calc::Language language = context->language;
-    if (!context->calculation) return RefusalAnswer(context->calculation.error(), language);
+    if (!context->calculation) return RefusalAnswer(context->calculation.error());
     const Table& table = *context->calculation;
+    const calc::TimingRequest& timing = table.rows.Request();
     const auto formatName = StringField(request, "format");
     if (!formatName) return Fail(formatName.error());
     // The page offers every format but the terminal's table.
@@ -800,22 +808,21 @@ Result<Json> ExportAction(const Json& request) {
         }
         return Object({{"ok", true},
                     {"text", calc::RowsAsCsv(*rows, language)},
-                    {"file_name", "quillon-" + calc::RateText(table.request) + "kbps-" +
-                                      calc::OscillatorText(table.request) + "MHz.csv"}});
+                    {"file_name", "quillon-" + calc::RateText(timing) + "kbps-" +
+                                      calc::OscillatorText(timing) + "MHz.csv"}});
     }
     if (*format == calc::Format::Json) {
-        return Object({{"ok", true}, {"text", calc::ResultsAsJson(table.request, table.bus, table.results)}});
+        return Object({{"ok", true}, {"text", calc::ResultsAsJson(timing, table.rows.Bus(), table.rows.Results())}});
     }
     const auto index = ChosenRow(request, table);
     if (!index) return Fail(index.error());
     const auto interfaceName = InterfaceField(request);
     if (!interfaceName) return Fail(interfaceName.error());
+    const calc::TimingResult& result = table.rows.Results()[*index];
     std::string text =
         *format == calc::Format::Svg
-            ? calc::BitDrawingDocument(calc::DescribeBitDrawing(table.request, table.bus,
-                                                                table.results[*index], language))
-            : *calc::SettingAs(*format, table.request, table.results[*index], table.texts[*index],
-                               language, *interfaceName);
+            ? calc::BitDrawingDocument(calc::DescribeBitDrawing(timing, table.rows.Bus(), result, language))
+            : *calc::SettingAs(*format, timing, result, table.rows.Texts(*index), language, *interfaceName);
     return Object({{"ok", true}, {"row", *index + 1}, {"text", std::move(text)}});
 }
 

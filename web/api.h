@@ -31,8 +31,10 @@
 // - "details": "language", "parameters" and "row". Answer, for a tooltip in
 //   the window's order: "faults" (why the row is not fit for the bus),
 //   "reason" (why it is the recommended row, one clause per line; empty for
-//   the others), "lines" (calc::SettingLines, then calc::BusLine) and
-//   "drawing", the bit drawn: "svg", shown inline (ids of its own),
+//   the others), "lines" (calc::SettingLines, then calc::BusLine),
+//   "explanation" (all of these lines in the order shown, from
+//   calc::Table::Explanation: objects "part", "fault", "reason", "setting"
+//   or "bus", and "text") and "drawing", the bit drawn: "svg", shown inline (ids of its own),
 //   "document", the SVG file as the window exports it and quillon-calc
 //   --format svg prints it, and "file_name" to save it under.
 // - "export": "language", "parameters", "sort", "format" and, by format,

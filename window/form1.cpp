@@ -12,6 +12,7 @@
 #include "registercheck.h"
 #include "registerpaste.h"
 #include "resultsgrid.h"
+#include "table.h"
 #include "timing.h"
 #include "translations.h"
 #include "units.h"
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QUrl>
+
+#include <variant>
 
 namespace {
 
@@ -118,24 +121,45 @@ void Form1::OnCalculate() { FillResults(); }
 
 void Form1::FillResults() {
     ResultsGrid& grid = *resultsGrid;
-    const std::string rateText = rateBox->currentText().toStdString();
-    const std::string oscillatorText = oscillatorBox->currentText().toStdString();
-    const auto request = calc::MakeTimingRequest(
-        rateText, oscillatorText, sjwBox->currentText().toStdString(),
-        threeSamplesOption->isChecked(), toleranceBox->checkState() == Qt::Checked);
-    // A rate nothing can be calculated for (no number, 0, below 0, too large)
-    // is refused as a bus value is: the table stays, out of date.
-    if (const auto refusal = calc::RateRefusalMessage(rateText, language_)) {
-        grid.Model()->SetStale(true);
-        ShowWarning(windowTitle(), FromUtf8(*refusal));
-        return;
-    }
-    const auto bus = ReadBus();
-    // The parameters first, as the boxes stand in the window. A refused bus
-    // value leaves the rows, the selection and the scroll position as they
-    // were: only the bus boxes are wrong.
-    if (request && !bus) {
-        ShowWarning(windowTitle(), BusRefusal(bus.error()));
+    const std::string rate = rateBox->currentText().toStdString();
+    const std::string oscillator = oscillatorBox->currentText().toStdString();
+    const std::string sjw = sjwBox->currentText().toStdString();
+    const std::string busLength = busLengthBox->currentText().toStdString();
+    const std::string loopDelay = loopDelayBox->currentText().toStdString();
+    const std::string samplePoint = samplePointBox->currentText().toStdString();
+    vectorstate::ClearUpperHalves();
+    calc::TableCalculation calculation = calc::CalculateTable(
+        {.Rate = rate,
+         .Oscillator = oscillator,
+         .Sjw = sjw,
+         .ThreeSamples = threeSamplesOption->isChecked(),
+         .Tolerance = toleranceBox->checkState() == Qt::Checked,
+         .OscillatorFixed = moduleOption->isChecked(),
+         .BusLength = busLength,
+         .LoopDelay = loopDelay,
+         .SamplePoint = samplePoint},
+        calc::RefusalWording::Quoting, language_);
+    if (!calculation.Result) {
+        const calc::TableRefusal& refusal = calculation.Result.error();
+        // A rate nothing can be calculated for (no number, 0, below 0, too
+        // large) is refused as a bus value is: the table stays, out of date.
+        if (std::holds_alternative<calc::UnusableRate>(refusal.Error)) grid.Model()->SetStale(true);
+        // A refused bus value leaves the rows, the selection and the scroll
+        // position as they were: only the bus boxes are wrong.
+        if (std::holds_alternative<calc::RequestError>(refusal.Error)) {
+            // The header row alone, with how the boxes were read.
+            grid.SetRedraw(false);
+            grid.SetRows(kPresizedRows);
+            grid.SetCols(kColumns);
+            SetHeaders(grid);
+            std::vector<std::string> notes = calculation.HintLines(language_);
+            std::string hint = calc::Join(notes, calc::Msg::SentenceBreak, language_);
+            grid.Model()->ClearSettings();
+            grid.Model()->SetEmptyHint(std::move(hint), std::move(notes));
+            grid.SetRows(1);
+            grid.SetRedraw(true);
+        }
+        ShowWarning(windowTitle(), FromUtf8(refusal.Message));
         return;
     }
 
@@ -143,44 +167,18 @@ void Form1::FillResults() {
     grid.SetRedraw(false);
     grid.SetRows(kPresizedRows);
     grid.SetCols(kColumns);
-    for (int col = 0; col < kColumns; ++col) {
-        grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
-    }
-    // How the boxes were read, where part of a text was not: before the
-    // table's other hints, which are about the values read.
-    const std::vector<std::string> notes = ReadingNotes();
-    if (!request) {
-        grid.Model()->ClearSettings();
-        grid.Model()->SetEmptyHint(calc::Join(notes, calc::Msg::SentenceBreak, language_), notes);
-        grid.SetRows(1);
-        grid.SetRedraw(true);
-        ShowWarning(windowTitle(), FromUtf8(calc::RequestErrorMessage(request.error(), language_)));
-        return;
-    }
-
-    vectorstate::ClearUpperHalves();
-    std::vector<calc::TimingResult> results = calc::FindTimings(*request);
+    SetHeaders(grid);
+    // How the boxes were read, where part of a text was not, before why
+    // nothing (fit for the bus) was found, which is about the values read.
+    // Each line of the latter may take a search of every listed rate: made once.
+    std::vector<std::string> hintLines = calculation.HintLines(language_);
+    std::string hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
+    calc::Table& table = *calculation.Result;
+    const std::optional<std::size_t> recommended = table.RecommendedIndex();
     // The model formats a row's texts when they are first asked for.
-    grid.SetRows(GridRow(static_cast<int>(results.size())));
-    const auto recommended = calc::Recommend(*request, *bus, results);
-    // Why nothing was found, or why nothing is fit for the bus and what would be.
-    std::string hint;
-    std::vector<std::string> hintLines;
-    if (results.empty()) {
-        hint = calc::ExplainNoResults(*request, rateText, oscillatorText, language_);
-    } else if (!recommended) {
-        // Each line may take a search of every listed rate: made once.
-        hintLines = calc::ExplainNoRowFitsBusLines(*request, *bus, results,
-                                                      moduleOption->isChecked(), language_);
-        hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
-    }
-    if (!notes.empty()) {
-        if (hintLines.empty() && !hint.empty()) hintLines.push_back(hint);
-        hintLines.insert(hintLines.begin(), notes.begin(), notes.end());
-        hint = calc::Join(hintLines, calc::Msg::SentenceBreak, language_);
-    }
+    grid.SetRows(GridRow(static_cast<int>(table.Size())));
     ResultsModel& model = *grid.Model();
-    model.SetSettings(*request, *bus, std::move(results), recommended);
+    model.SetSettings(std::move(table));
     model.SetEmptyHint(std::move(hint), std::move(hintLines));
     grid.clearSelection();
     grid.SetRedraw(true);
@@ -188,9 +186,16 @@ void Form1::FillResults() {
     // it is brought into view, not selected, and the focus stays put. It is
     // the keyboard's current row, so that the arrows move on from it.
     if (recommended) {
-        const QModelIndex index = grid.model()->index(static_cast<int>(recommended->Index), 1);
+        const QModelIndex index = grid.model()->index(static_cast<int>(*recommended), 1);
         grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         grid.scrollTo(index, QAbstractItemView::EnsureVisible);
+    }
+}
+
+// The column titles in the header row.
+void Form1::SetHeaders(ResultsGrid& grid) const {
+    for (int col = 0; col < kColumns; ++col) {
+        grid.SetTextMatrix(0, col, std::string(calc::ResultHeadersIn(language_)[col]));
     }
 }
 

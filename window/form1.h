@@ -1,16 +1,16 @@
 #pragma once
 // The main window. Data flow of a calculation: the texts of rateBox (kbps),
-// oscillatorBox (MHz) and sjwBox, threeSamplesOption and toleranceBox ->
-// calc::MakeTimingRequest -> calc::FindTimings -> calc::FormatResultRow per
-// result -> rows 1... of resultsGrid; the bus boxes (m, ns, %) ->
-// calc::MakeBusRequest. The grid's model keeps the request, the bus, the
-// results and calc::Recommend's pick (tooltips, tint, marks of the rows unfit
-// for the bus) or, for no results, calc::ExplainNoResults, and for no row fit
-// for the bus, calc::ExplainNoRowFitsBus (the hint), after calc::ReadingNotes
-// where a box's text was read only in part (also each box's tooltip, as it
-// is typed, before what the box is for). A refused request leaves only the
-// header row, the notes and a warning; a refused bus value leaves the table
-// as it was, with a warning naming what was typed. After a calculation the
+// oscillatorBox (MHz), sjwBox and the bus boxes (m, ns, %), threeSamplesOption,
+// toleranceBox and the product -> calc::CalculateTable, which refuses them or
+// searches and recommends -> the grid's model keeps the calc::Table (the rows'
+// texts formatted when first shown, tooltips, tint, marks of the rows unfit
+// for the bus) and the hint: calc::ReadingNotes where a box's text was read
+// only in part (also each box's tooltip, as it is typed, before what the box
+// is for), then why nothing was found or no row is fit for the bus. A
+// refused request leaves only the header row, the notes and a warning; a
+// refused bus value leaves the table as it was, with a warning naming what
+// was typed. A rate that reads as nothing to calculate with is refused the
+// same way, and the rows shown are marked out of date. After a calculation the
 // recommended row is in view. Any input change marks the rows out of date until
 // the next calculation. Header presses sort the grid in place; the wheel hook
 // scrolls it.
@@ -152,8 +152,6 @@ private:
     void SetTabOrder();
     // Every editable box: the parameters, then the bus.
     std::array<FitComboBox*, 6> Boxes() const;
-    // How each box's text is read, where part of it is not (calc::ReadingNotes).
-    std::vector<std::string> ReadingNotes() const;
     void ShowReadingNote(FitComboBox* box);
     void ConnectRegisterCheck();
     // Offers a snapshot (BoxesChanged) on every change of a box or a choice.
@@ -163,6 +161,7 @@ private:
     QString BusRefusal(calc::BusError error) const;
     void ShowBoxTip(FitComboBox* box, const QString& note);
     void OnTablePaste();
+    void SetHeaders(ResultsGrid& grid) const;
 
     void Load();
     void Unload();

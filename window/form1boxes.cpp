@@ -17,18 +17,6 @@ std::array<FitComboBox*, 6> Form1::Boxes() const {
     return {rateBox, oscillatorBox, sjwBox, busLengthBox, loopDelayBox, samplePointBox};
 }
 
-std::vector<std::string> Form1::ReadingNotes() const {
-    const std::string rate = rateBox->currentText().toStdString();
-    const std::string oscillator = oscillatorBox->currentText().toStdString();
-    const std::string sjw = sjwBox->currentText().toStdString();
-    const std::string busLength = busLengthBox->currentText().toStdString();
-    const std::string loopDelay = loopDelayBox->currentText().toStdString();
-    const std::string samplePoint = samplePointBox->currentText().toStdString();
-    return calc::ReadingNotes({.Rate = rate, .Oscillator = oscillator, .Sjw = sjw, .BusLength = busLength,
-                               .LoopDelay = loopDelay, .SamplePoint = samplePoint},
-                              language_);
-}
-
 // A box says in its tooltip how its text is read, as soon as it is typed.
 void Form1::ShowReadingNote(FitComboBox* box) {
     static constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator,

@@ -3,6 +3,7 @@
 #include "bus.h"
 #include "explain.h"
 #include "reading.h"
+#include "table.h"
 #include "timing.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <locale.h>
 #include <optional>
 #include <tuple>
+#include <variant>
 
 namespace fuzzcheck {
 namespace {
@@ -546,6 +548,58 @@ void CheckReadingNotes(Report& report, const std::array<std::string_view, 6>& te
     }
 }
 
+// The one table calculation every front end shows agrees with the steps
+// checked here: it refuses where they refuse, in their order (the window's
+// wording refuses an unusable rate first), and otherwise lists the same rows
+// with their texts and recommends the same one.
+void CheckTable(Report& report, const std::array<std::string_view, 6>& texts, bool three, bool tolerance,
+                calc::Language language) {
+    const calc::TableBoxes boxes{.Rate = texts[0],
+                                 .Oscillator = texts[1],
+                                 .Sjw = texts[2],
+                                 .ThreeSamples = three,
+                                 .Tolerance = tolerance,
+                                 .OscillatorFixed = false,
+                                 .BusLength = texts[3],
+                                 .LoopDelay = texts[4],
+                                 .SamplePoint = texts[5]};
+    const auto request = calc::MakeTimingRequest(texts[0], texts[1], texts[2], three, tolerance);
+    const auto bus = calc::MakeBusRequest(texts[3], texts[4], texts[5]);
+    for (const calc::RefusalWording wording : {calc::RefusalWording::Short, calc::RefusalWording::Quoting}) {
+        const bool quoting = wording == calc::RefusalWording::Quoting;
+        const auto calculation = calc::CalculateTable(boxes, wording, language);
+        const bool unusableRate = quoting && calc::RateRefusalMessage(texts[0], language).has_value();
+        const std::size_t refused = unusableRate ? 0 : !request ? 1 : !bus ? 2 : 3;
+        const std::size_t got = calculation.Result ? 3 : calculation.Result.error().Error.index();
+        if (got != refused) {
+            report.Add("the table calculation refuses as ", got, " where the steps refuse as ", refused,
+                       quoting ? " (window)" : "");
+            continue;
+        }
+        if (!calculation.Result) {
+            // The window's wording quotes the boxes' texts, which it always
+            // has as UTF-8; the short wording quotes nothing.
+            if (!quoting) report.CheckText("table refusal", calculation.Result.error().Message);
+            continue;
+        }
+        const calc::Table& table = *calculation.Result;
+        const auto results = calc::FindTimings(*request);
+        if (table.Size() != results.size()) {
+            report.Add("the table has ", table.Size(), " rows, the search ", results.size());
+            continue;
+        }
+        if (table.RecommendedIndex() != calc::RecommendedIndex(*request, *bus, results)) {
+            report.Add("the table recommends another row than the recommendation");
+        }
+        for (const std::size_t i : {std::size_t{0}, results.size() / 2, results.size() - 1}) {
+            if (results.empty()) break;
+            if (table.Texts(i) != calc::FormatResultRow(static_cast<int>(i + 1), results[i])) {
+                report.Add("the table's row ", i + 1, " has other texts than the row's own");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Problems CheckCalculation(Bytes data) {
@@ -557,6 +611,8 @@ Problems CheckCalculation(Bytes data) {
     const char* names[] = {"rate", "oscillator", "SJW"};
     for (int k = 0; k < 3; ++k) CheckReadNumber(report, names[k], texts[k]);
     CheckReadingNotes(report, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, language);
+
+    CheckTable(report, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}, three, tolerance, language);
 
     const auto request = calc::MakeTimingRequest(texts[0], texts[1], texts[2], three, tolerance);
     if (!request) {

@@ -22,23 +22,17 @@ function placeTooltip(anchor, fromLeft = anchor.getBoundingClientRect().left) {
   anchor.setAttribute("aria-describedby", "tooltip");
 }
 
-// In the window's order: what makes the row unfit for the bus, why it is
-// recommended, then what it is.
+// The look of each part of a row's explanation; the others are plain.
+const partClasses = { fault: "fault", reason: "reason" };
+
+// The explanation's lines in the order the module gives them.
 function detailParagraphs(details) {
-  const parts = [];
-  for (const [lines, className] of [
-    [details.faults, "fault"],
-    [details.reason, "reason"],
-    [details.lines, ""],
-  ]) {
-    for (const line of lines) {
-      const p = document.createElement("p");
-      if (className) p.className = className;
-      p.textContent = line;
-      parts.push(p);
-    }
-  }
-  return parts;
+  return details.explanation.map(({ part, text }) => {
+    const p = document.createElement("p");
+    if (partClasses[part]) p.className = partClasses[part];
+    p.textContent = text;
+    return p;
+  });
 }
 
 export function showRowDetails(tr) {
