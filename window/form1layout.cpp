@@ -7,6 +7,7 @@
 #include "bus.h"
 #include "choices.h"
 #include "controls.h"
+#include "logopixels.h"
 #include "messages.h"
 #include "resultsgrid.h"
 #include "units.h"
@@ -14,7 +15,7 @@
 
 #include <QCheckBox>
 #include <QHash>
-#include <QImageReader>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -141,11 +142,11 @@ QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* pa
     case Kind::Line: return MakeLine(parent);
     case Kind::Picture: {
         auto* picture = new QLabel(parent);
-        // Named as PNG and read without guessing from its content: Qt's own
-        // PNG reader, without loading every image plugin to ask it first.
-        QImageReader reader(QStringLiteral(":/logo.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        picture->setPixmap(QPixmap::fromImage(reader.read()));
+        // Decoded when the program was built: no image to read at start-up.
+        const QImage image(reinterpret_cast<const uchar*>(logopixels::kPixels), logopixels::kWidth,
+                           logopixels::kHeight, logopixels::kWidth * 4,
+                           logopixels::kAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        picture->setPixmap(QPixmap::fromImage(image));
         picture->setScaledContents(true);
         return picture;
     }
