@@ -6,14 +6,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -152,25 +149,12 @@ void CopyDrawingSvg(const std::string& svg) {
 }
 
 bool SaveDrawingSvg(const QString& path, const std::string& svg, QString* error) {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(svg.data(), static_cast<qint64>(svg.size())) ==
-                             static_cast<qint64>(svg.size()) &&
-                         file.commit();
-    if (!written) {
-        if (error != nullptr) *error = file.errorString();
-        file.cancelWriting();
-    }
-    return written;
+    return WriteWholeFile(path, svg, error);
 }
 
 QString ChooseSvgFileWithDialog(QWidget* parent, const QString& suggested, calc::Language language) {
-    QFileDialog dialog(parent, Shown(calc::Msg::ActionExportSvg, language), suggested,
-                       BitDrawingDialog::tr("SVG 图像 (*.svg)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("svg"));
-    PrepareFileDialog(dialog, *parent, language);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return ChooseSaveFile(parent, Shown(calc::Msg::ActionExportSvg, language), suggested,
+                          BitDrawingDialog::tr("SVG 图像 (*.svg)"), QStringLiteral("svg"), language);
 }
 
 BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what,
@@ -208,10 +192,5 @@ BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, c
 }
 
 void BitDrawingDialog::Save() {
-    const QString path = ChooseSvgFile(fileName_);
-    if (path.isEmpty()) return;
-    QString error;
-    if (!SaveDrawingSvg(path, DrawingSvg(*view->Drawing()), &error)) {
-        ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
-    }
+    SaveFile(ChooseSvgFile(fileName_), DrawingSvg(*view->Drawing()), ShowError);
 }

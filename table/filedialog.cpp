@@ -1,11 +1,13 @@
 #include "filedialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QSaveFile>
 
 namespace {
 
@@ -56,4 +58,37 @@ void PrepareFileDialog(QFileDialog& dialog, const QWidget& window, calc::Languag
     const QSize bound = window.window()->size();
     dialog.setMaximumSize(bound);
     dialog.resize(dialog.sizeHint().boundedTo(bound));
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,
+                       const QString& filter, const QString& suffix, calc::Language language) {
+    QFileDialog dialog(parent, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    PrepareFileDialog(dialog, *parent, language);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool WriteWholeFile(const QString& path, std::string_view bytes, QString* error) {
+    // QSaveFile writes a temporary file beside the target and renames it
+    // over the target only once everything is written.
+    QSaveFile file(path);
+    const auto size = static_cast<qint64>(bytes.size());
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size &&
+                         file.commit();
+    if (!written) {
+        if (error != nullptr) *error = file.errorString();
+        file.cancelWriting();
+    }
+    return written;
+}
+
+bool SaveFile(const QString& path, std::string_view bytes,
+              const std::function<void(const QString& text)>& showError) {
+    if (path.isEmpty()) return false;
+    QString error;
+    if (WriteWholeFile(path, bytes, &error)) return true;
+    showError(QCoreApplication::translate("ResultsGrid", "无法写入 %1：%2")
+                  .arg(QDir::toNativeSeparators(path), error));
+    return false;
 }

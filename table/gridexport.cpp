@@ -9,10 +9,8 @@
 #include "utf8.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 
 void ResultsGrid::SetDefaultExportHooks() {
     ChooseCsvFile = [this] {
@@ -24,11 +22,8 @@ void ResultsGrid::SetDefaultExportHooks() {
                        .arg(QString::fromStdString(calc::RateText(*request)),
                             QString::fromStdString(calc::OscillatorText(*request)));
         }
-        QFileDialog dialog(this, Shown(calc::Msg::ActionExportCsv, model_->Language()), name, tr("CSV 文件 (*.csv)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        PrepareFileDialog(dialog, *this, model_->Language());
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return ChooseSaveFile(this, Shown(calc::Msg::ActionExportCsv, model_->Language()), name,
+                              tr("CSV 文件 (*.csv)"), QStringLiteral("csv"), model_->Language());
     };
     ChooseSvgFile = [this](const QString& suggested) {
         return ChooseSvgFileWithDialog(this, suggested, model_->Language());
@@ -56,22 +51,14 @@ void ResultsGrid::CopyRows(std::vector<int> rows) {
     QGuiApplication::clipboard()->setText(FromUtf8(calc::RowsAsTsv(texts, model_->Language())));
 }
 
-bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
+std::string ResultsGrid::CsvText() const {
     std::vector<calc::RowTexts> texts;
     for (int row = 1; row < Rows(); ++row) texts.push_back(RowTexts(row));
     // The byte order mark tells spreadsheet programs on Windows that the file
     // is UTF-8; without it they read the Chinese headers in the local code page.
-    const std::string csv = "\xEF\xBB\xBF" + calc::RowsAsCsv(texts, model_->Language());
-    // QSaveFile writes a temporary file beside the target and renames it
-    // over the target only once everything is written.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-                             static_cast<qint64>(csv.size()) &&
-                         file.commit();
-    if (!written) {
-        if (error != nullptr) *error = file.errorString();
-        file.cancelWriting();
-    }
-    return written;
+    return "\xEF\xBB\xBF" + calc::RowsAsCsv(texts, model_->Language());
+}
+
+bool ResultsGrid::ExportCsv(const QString& path, QString* error) const {
+    return WriteWholeFile(path, CsvText(), error);
 }

@@ -4,13 +4,13 @@
 
 #include "bitdrawingview.h"
 #include "export.h"
+#include "filedialog.h"
 #include "linuxfiles.h"
 #include "gridrows.h"
 #include "utf8.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -115,19 +115,10 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     menu->addSeparator();
     menu->addAction(Opening(calc::Msg::ActionExportCsv, language), this, [this] {
         const QString path = ChooseCsvFile();
-        if (path.isEmpty()) return;
-        QString error;
-        if (!ExportCsv(path, &error)) {
-            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
-        }
+        if (!path.isEmpty()) SaveFile(path, CsvText(), ShowError);
     });
     menu->addAction(Opening(calc::Msg::ActionExportSvg, language), this, [=, this] {
-        const QString path = ChooseSvgFile(drawingFile);
-        if (path.isEmpty()) return;
-        QString error;
-        if (!SaveDrawingSvg(path, DrawingSvg(drawing), &error)) {
-            ShowError(tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
-        }
+        SaveFile(ChooseSvgFile(drawingFile), DrawingSvg(drawing), ShowError);
     })->setEnabled(one);
     AddCheckEntry(*menu, calc::mcp2515::Registers{first.Cnf1, first.Cnf2, first.Cnf3});
     return menu;

@@ -78,6 +78,8 @@ public:
     // Copies rows (the selection when empty) as tab-separated text with a
     // header line, for a spreadsheet.
     void CopyRows(std::vector<int> rows = {});
+    // The whole table as the CSV file holds it: UTF-8 with a byte order mark.
+    std::string CsvText() const;
     // Writes the whole table as CSV to path, all or nothing: a failed write
     // leaves no partial file. Returns false and says why in error.
     bool ExportCsv(const QString& path, QString* error = nullptr) const;

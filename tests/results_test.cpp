@@ -163,6 +163,8 @@ private slots:
     void recommendedTintIsNoSelection();
     void csvExportWritesTheWholeTable();
     void failedCsvExportSaysSoAndLeavesNoFile();
+    void failedSaveSaysSoAndLeavesNoFile_data();
+    void failedSaveSaysSoAndLeavesNoFile();
     void saveDialogSuggestsANameAndAddsTheSuffix();
     void modelKeepsQtsContract();
     void commandLineAnswersAsTheWindow_data();
@@ -752,6 +754,46 @@ void ResultsTest::failedCsvExportSaysSoAndLeavesNoFile() {
         Choose(menu, Entry(menu, "导出 CSV…"));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(errors[0]));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void ResultsTest::failedSaveSaysSoAndLeavesNoFile_data() {
+    QTest::addColumn<QString>("entry");   // the menu entry that saves, or opens the popup
+    QTest::addColumn<bool>("popup");      // saved with the popup's button
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV from the menu") << "导出 CSV…" << false << "timings.csv";
+    QTest::newRow("SVG from the menu") << "导出 SVG…" << false << "bit.svg";
+    QTest::newRow("SVG from the drawing") << "位时序图…" << true << "bit.svg";
+}
+
+// Every save in the window says the same when the file cannot be written,
+// and leaves nothing behind: over a folder, or in a folder that is missing.
+void ResultsTest::failedSaveSaysSoAndLeavesNoFile() {
+    QFETCH(QString, entry);
+    QFETCH(bool, popup);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(name));
+    for (const QString& path : {dir.filePath(name), dir.filePath("missing/" + name)}) {
+        Grid().ChooseCsvFile = [path] { return path; };
+        Grid().ChooseSvgFile = [path](const QString&) { return path; };
+        QStringList errors;
+        Grid().ShowError = [&](const QString& text) { errors << text; };
+        QMenu* menu = OpenMenu(Grid(), 1);
+        Choose(menu, Entry(menu, entry));
+        if (popup) {
+            BitDrawingDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = Grid().findChild<BitDrawingDialog*>()) != nullptr && dialog->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            SystemClick(dialog->saveButton, dialog->saveButton->rect().center());
+            SystemClick(dialog->closeButton, dialog->closeButton->rect().center());
+            QTRY_VERIFY(Grid().findChild<BitDrawingDialog*>() == nullptr);
+        }
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith("无法写入 " + QDir::toNativeSeparators(path) + "："), qPrintable(errors[0]));
+        QVERIFY2(errors[0].size() > QString("无法写入 " + QDir::toNativeSeparators(path) + "：").size(),
+                 qPrintable(errors[0]));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }

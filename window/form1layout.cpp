@@ -7,6 +7,7 @@
 #include "bus.h"
 #include "choices.h"
 #include "controls.h"
+#include "logopixels.h"
 #include "messages.h"
 #include "resultsgrid.h"
 #include "units.h"
@@ -14,10 +15,9 @@
 
 #include <QCheckBox>
 #include <QHash>
-#include <QImageReader>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 #include <span>
 
@@ -141,11 +141,11 @@ QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* pa
     case Kind::Line: return MakeLine(parent);
     case Kind::Picture: {
         auto* picture = new QLabel(parent);
-        // Named as PNG and read without guessing from its content: Qt's own
-        // PNG reader, without loading every image plugin to ask it first.
-        QImageReader reader(QStringLiteral(":/logo.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        picture->setPixmap(QPixmap::fromImage(reader.read()));
+        // Decoded when the program was built: no image to read at start-up.
+        const QImage image(reinterpret_cast<const uchar*>(logopixels::kPixels), logopixels::kWidth,
+                           logopixels::kHeight, logopixels::kWidth * 4,
+                           logopixels::kAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        picture->setPixmap(QPixmap::fromImage(image));
         picture->setScaledContents(true);
         return picture;
     }
@@ -193,6 +193,8 @@ void Form1::CreateControls() {
             control->setStyle(compact);
         }
         if (entry.kind == Kind::Frame) containers.insert(entry.name, control);
+        // Else a screen reader names a line after the frame around it.
+        if (entry.kind == Kind::Line) control->setAccessibleName(tr("分隔线"));
     }
 
     // The sample point box offers the usual points first, in the window's language.
@@ -208,8 +210,13 @@ void Form1::CreateControls() {
     for (const ComboList& list : lists) {
         auto* combo = findChild<QComboBox*>(QLatin1String(list.name));
         const QString text = FromUtf8(list.text);
-        if (!list.first.empty()) combo->addItem(FromUtf8(list.first));
-        for (std::string_view item : list.items) combo->addItem(FromUtf8(item));
+        // All at once: the box and its list react to one insertion, not one
+        // per entry.
+        QStringList items;
+        items.reserve(static_cast<qsizetype>(list.items.size()) + 1);
+        if (!list.first.empty()) items << FromUtf8(list.first);
+        for (std::string_view item : list.items) items << FromUtf8(item);
+        combo->addItems(items);
         combo->setCurrentIndex(combo->findText(text));
         combo->setEditText(text);
     }
@@ -264,10 +271,6 @@ void Form1::BindControls() {
     sloganLabel->setText(slogan.isEmpty() ? FromUtf8(calc::Pattern(calc::Msg::LabelSlogan, language_)) : slogan);
     SetHomePage(QUrl(QString::fromUtf8(buildsettings::kHomeUrl), QUrl::StrictMode));
     logo->setAccessibleName(tr("标志"));
-    // Else a screen reader names a line after the frame around it.
-    for (QFrame* line : findChildren<QFrame*>(QRegularExpression(QStringLiteral("^Line\\d$")))) {
-        line->setAccessibleName(tr("分隔线"));
-    }
     toleranceLabel->setToolTip(FromUtf8(calc::Pattern(calc::Msg::LabelToleranceHint, language_)));
 
     // Names for screen readers, taken from the labels beside the controls.

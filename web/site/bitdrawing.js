@@ -2,6 +2,8 @@
 // details and in the register check), and its SVG file, the window's export,
 // copied or saved. The SVG is parsed as XML, never set as HTML.
 
+import { download } from "./download.js";
+
 const parser = new DOMParser();
 
 // A <figure> holding the drawing of a "details" or "decode" answer.
@@ -17,13 +19,5 @@ export function drawingFigure(drawing) {
 
 // Downloads the drawing as its SVG file; returns the file's name.
 export function saveDrawing(drawing) {
-  const url = URL.createObjectURL(new Blob([drawing.document], { type: "image/svg+xml;charset=utf-8" }));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = drawing.file_name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-  return drawing.file_name;
+  return download(drawing.file_name, [drawing.document], "image/svg+xml;charset=utf-8");
 }

@@ -3,6 +3,7 @@
 // copied or saved; the whole table as quillon-calc's CSV.
 
 import { saveDrawing } from "./bitdrawing.js";
+import { download } from "./download.js";
 import { deliver, showOutput } from "./output.js";
 import { $, ask, state, texts } from "./page.js";
 import { selectedInOrder } from "./selection.js";
@@ -50,15 +51,7 @@ function exportCsv() {
   if (!answer.ok) return;
   // The byte order mark tells spreadsheet programs on Windows that the file
   // is UTF-8; the rest is byte for byte quillon-calc's.
-  const url = URL.createObjectURL(new Blob(["\uFEFF", answer.text], { type: "text/csv;charset=utf-8" }));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = answer.file_name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-  showOutput(texts().downloaded(answer.file_name));
+  showOutput(texts().downloaded(download(answer.file_name, ["\uFEFF", answer.text], "text/csv;charset=utf-8")));
 }
 
 // The buttons under the table, and whether there is anything to copy.

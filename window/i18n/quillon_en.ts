@@ -16,10 +16,6 @@
         <translation>Close</translation>
     </message>
     <message>
-        <source>无法写入 %1：%2</source>
-        <translation>Could not write %1: %2</translation>
-    </message>
-    <message>
         <source>位时序图：%1</source>
         <translation>Bit timing: %1</translation>
     </message>
