@@ -71,7 +71,7 @@ try {
       console.log(`  (the native search alone: ${search[name].toFixed(1)} us, ${(perCall[name] / search[name]).toFixed(1)} x)`);
     }
   }
-  console.log(`module: ${size} bytes = ${(size / 1024).toFixed(1)} KiB, stripped (goal: 448 KiB)`);
+  console.log(`module: ${size} bytes = ${(size / 1024).toFixed(1)} KiB, stripped (goal: 464 KiB)`);
 } finally {
   await browser.close();
   site.close();

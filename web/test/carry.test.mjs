@@ -64,12 +64,13 @@ describe("one file", () => {
   // Every visit downloads the module, and the one file carries it as base64.
   // The page reads what the window reads: driver code in seven languages,
   // Linux's own text and files, plans for each node's clock and for nodes of
-  // the other controllers, with their texts in both languages; the module
-  // carries all of it. 448 KiB keeps the first table well within its 200 ms
+  // the other controllers, with their texts in both languages, and the one
+  // path from the boxes to the table and to a plan that the window and
+  // quillon-calc take too; the module carries all of it. 464 KiB keeps the first table well within its 200 ms
   // (scripts/web --bench measures both).
-  test("the module stays within its 448 KiB", () => {
+  test("the module stays within its 464 KiB", () => {
     const size = statSync(path.join(siteDir, "quillon.wasm")).size;
-    assert.ok(size <= 448 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
+    assert.ok(size <= 464 * 1024, `quillon.wasm is ${(size / 1024).toFixed(1)} KiB`);
   });
 
   // The module links a printf core that prints integers only: the JSON
