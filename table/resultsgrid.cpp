@@ -16,6 +16,29 @@
 
 namespace {
 
+// Whether a screen reader listens: the platform's state, or what Qt last
+// announced to its observers (QAccessible::setActive, as the platform's
+// bridge and the tests call it). Installed when the program starts, so
+// that an announcement made before any table exists is not missed; never
+// removed, as Qt's list of observers may be gone at exit.
+class ScreenReaderState final : public QAccessible::ActivationObserver {
+public:
+    ScreenReaderState() { QAccessible::installActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override { announced_ = active; }
+    bool Listens() const { return announced_ || QAccessible::isActive(); }
+
+private:
+    bool announced_ = false;
+};
+
+ScreenReaderState* const g_screenReader = new ScreenReaderState;
+
+bool ScreenReaderListens() { return g_screenReader->Listens(); }
+
+}  // namespace
+
+namespace {
+
 // Header sections draw their text one em per line, so the two-line headers and
 // a sort mark on a line of its own fit the header row; the mark never cuts the
 // text it follows.
@@ -107,6 +130,7 @@ private:
 }  // namespace
 
 ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new ResultsModel(this)) {
+    QAccessible::installActivationObserver(this);
     setHorizontalHeader(new ResultsHeader(this));
     setModel(model_);
     setItemDelegate(new CellDelegate(this));
@@ -317,6 +341,16 @@ void ResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
 void ResultsGrid::UpdateDescription() {
     // A batch ends in a reset, which brings the description up to date once.
     if (model_->InBatch()) return;
+    viewport()->update();
+    if (!ScreenReaderListens()) {
+        descriptionStale_ = true;
+        return;
+    }
+    MakeDescription();
+}
+
+void ResultsGrid::MakeDescription() {
+    descriptionStale_ = false;
     QString description;
     const QModelIndex current = currentIndex();
     if (Rows() > 1 && current.isValid()) {
@@ -327,7 +361,12 @@ void ResultsGrid::UpdateDescription() {
         description = model_->RowDescription(1);
     }
     if (description != accessibleDescription()) setAccessibleDescription(description);
-    viewport()->update();
+}
+
+ResultsGrid::~ResultsGrid() { QAccessible::removeActivationObserver(this); }
+
+void ResultsGrid::accessibilityActiveChanged(bool active) {
+    if (active && descriptionStale_ && !model_->InBatch()) MakeDescription();
 }
 
 void ApplyStartupLayout(ResultsGrid& grid, calc::Language language) {

@@ -6,6 +6,7 @@
 #include "language.h"
 #include "resultsmodel.h"
 
+#include <QAccessible>
 #include <QTableView>
 
 #include <array>
@@ -21,13 +22,14 @@ class QMenu;
 // The results table: a QTableView over ResultsModel that offers the grid
 // operations the window needs. Grid rows count the header as row 0; sizes and
 // mouse positions are in twips.
-class ResultsGrid final : public QTableView {
+class ResultsGrid final : public QTableView, private QAccessible::ActivationObserver {
     Q_OBJECT
 
 public:
     enum class SortMode { GenericAscending = 1, GenericDescending = 2 };
 
     explicit ResultsGrid(QWidget* parent = nullptr);
+    ~ResultsGrid() override;
 
     int Rows() const { return model_->GridRows(); }
     void SetRows(int rows) { model_->SetGridRows(rows); }
@@ -141,7 +143,11 @@ protected:
     void updateGeometries() override;
 
 private:
+    // The description is made for a screen reader only: while none listens
+    // it is marked out of date, and made when one starts.
     void UpdateDescription();
+    void MakeDescription();
+    void accessibilityActiveChanged(bool active) override;
     // The model's hint as drawn: numbers and their units kept on one line.
     QString HintText() const;
     void AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes);
@@ -160,6 +166,7 @@ private:
     bool redraw_ = true;
     int savedTopRow_ = 1;
     QLabel* hintStrip_ = nullptr;
+    bool descriptionStale_ = false;
 };
 
 // The layout the window gives the grid at start-up: 16 rows and 8 columns,

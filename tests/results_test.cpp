@@ -32,6 +32,13 @@
 
 namespace {
 
+// A screen reader starting: Qt marks accessibility active, then the reader
+// asks for the widget's interface.
+QAccessibleInterface* ScreenReaderOn(QWidget& widget) {
+    QAccessible::setActive(true);
+    return QAccessible::queryAccessibleInterface(&widget);
+}
+
 QPoint CellPoint(const ResultsGrid& grid, int row, int col) {
     return grid.visualRect(grid.model()->index(row - 1, col)).center();
 }
@@ -184,6 +191,9 @@ private:
 };
 
 void ResultsTest::init() {
+    // No screen reader until a test starts one: the table's description is
+    // made when one starts, for what the table then shows.
+    QAccessible::setActive(false);
     t_ = std::make_unique<FormUnderTest>();
     QVERIFY(t_->ShowActive());
     SystemClick(t_->form.calculateButton, t_->form.calculateButton->rect().center());
@@ -208,7 +218,7 @@ void ResultsTest::rowTooltipDescribesTheSetting() {
     QVERIFY(tooltip.contains("振荡器容差 ±0.3125 % (SJW 限制)"));
     // A screen reader reads the same for the current row.
     ClickCell(Grid(), 1, 2);
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
+    QAccessibleInterface* table = ScreenReaderOn(Grid());
     QCOMPARE(table->text(QAccessible::Description), tooltip);
 }
 
@@ -280,7 +290,7 @@ void ResultsTest::emptyTableSaysWhy() {
         calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     QCOMPARE(Utf8(Grid().Model()->EmptyHint()), hint);
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
+    QAccessibleInterface* table = ScreenReaderOn(Grid());
     QCOMPARE(table->text(QAccessible::Description), hint);
 
     // The hint is drawn in the empty area: its pixels differ from the blank base.
@@ -341,7 +351,7 @@ void ResultsTest::changedInputsMarkTheRowsOutOfDate() {
     QVERIFY(Grid().SelectedRows() == std::vector<int>{5});
     QVERIFY(Distance(Grid().viewport()->grab().toImage().pixelColor(inside), highlight) > 60);
     ClickCell(Grid(), 3, 3);
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&Grid());
+    QAccessibleInterface* table = ScreenReaderOn(Grid());
     QVERIFY(table->text(QAccessible::Description).startsWith(stale));
 
     // Enter in a box calculates again: the rows are current.

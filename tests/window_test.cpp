@@ -54,7 +54,12 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        // The table's description is made for a screen reader, which Qt
+        // marks as accessibility being active.
+        QAccessible::setActive(true);
+    }
 
     void controlLayout_data();
     void controlLayout();
