@@ -62,7 +62,9 @@ TEST(TextClasses, LineBlanksAreSpaceTabAndLineFeedOnly) {
         SCOPED_TRACE(b);
         const char c = static_cast<char>(b);
         EXPECT_EQ(text::IsLineBlank(c), c == ' ' || c == '\t' || c == '\n');
-        if (text::IsLineBlank(c)) EXPECT_TRUE(text::IsFileBlank(c));
+        if (text::IsLineBlank(c)) {
+            EXPECT_TRUE(text::IsFileBlank(c));
+        }
     }
 }
 
