@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace calc {
 namespace {
@@ -36,7 +37,7 @@ bool RatioEqual(Ratio a, Ratio b) { return a.first * b.second == b.first * a.sec
 
 // The distinct ratios, ascending.
 std::vector<Ratio> DistinctRatios(std::vector<Ratio> all) {
-    std::sort(all.begin(), all.end(), RatioLess);
+    std::sort(all.begin(), all.end(), [](Ratio a, Ratio b) { return RatioLess(a, b); });
     std::vector<Ratio> out;
     for (const Ratio& v : all) {
         if (out.empty() || RatioLess(out.back(), v)) out.push_back(v);
@@ -209,33 +210,50 @@ struct DominanceFigures {
 
 // Drops settings another of the same error and sample point beats on
 // tolerance, bus and search order at once: no plan is worse for the swap.
-// Gives the indices of the settings kept, in the order they are to stand.
+// Gives the indices of the settings kept, in the order they are to stand:
+// by error, then sample point, then search order.
 std::vector<std::uint32_t> UndominatedOrder(const std::vector<DominanceFigures>& all) {
-    std::vector<std::uint32_t> cs(all.size());
-    for (std::size_t i = 0; i < cs.size(); ++i) cs[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(cs.begin(), cs.end(), [&](std::uint32_t x, std::uint32_t y) {
-        const DominanceFigures& a = all[x];
-        const DominanceFigures& b = all[y];
+    // Sorted by compact keys; the index last makes the order total, so that
+    // settings of one search order keep the order they came in.
+    struct Key {
+        double rateError;
+        Ratio point;
+        long long order;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        keys.push_back({all[i].rateError, all[i].point, all[i].order, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rateError != b.rateError) return a.rateError < b.rateError;
-        if (!RatioEqual(a.point, b.point)) return RatioLess(a.point, b.point);
-        return a.order < b.order;
+        if (a.point.first * b.point.second != b.point.first * a.point.second) {
+            return a.point.first * b.point.second < b.point.first * a.point.second;
+        }
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
     });
     std::vector<std::uint32_t> kept;
-    for (std::size_t first = 0; first < cs.size();) {
-        std::size_t end = first;
-        while (end < cs.size() && all[cs[end]].rateError == all[cs[first]].rateError &&
-               RatioEqual(all[cs[end]].point, all[cs[first]].point)) {
+    kept.reserve(keys.size());
+    for (std::size_t first = 0; first < keys.size();) {
+        std::size_t end = first + 1;
+        while (end < keys.size() && keys[end].rateError == keys[first].rateError &&
+               RatioEqual(keys[end].point, keys[first].point)) {
             ++end;
         }
         // Within the group in search order: a setting is dropped when an
-        // earlier one is at least as tolerant and covers at least as long a bus.
+        // earlier one is at least as tolerant and covers at least as long a
+        // bus. One dropped is beaten by a kept one too, so only those count.
+        const std::size_t groupBegin = kept.size();
         for (std::size_t i = first; i < end; ++i) {
+            const DominanceFigures& c = all[keys[i].index];
             bool dominated = false;
-            for (std::size_t j = first; j < i && !dominated; ++j) {
-                dominated = all[cs[j]].tolerance >= all[cs[i]].tolerance &&
-                            all[cs[j]].longestBusM >= all[cs[i]].longestBusM;
+            for (std::size_t j = groupBegin; j < kept.size() && !dominated; ++j) {
+                const DominanceFigures& k = all[kept[j]];
+                dominated = k.tolerance >= c.tolerance && k.longestBusM >= c.longestBusM;
             }
-            if (!dominated) kept.push_back(cs[i]);
+            if (!dominated) kept.push_back(keys[i].index);
         }
         first = end;
     }
@@ -260,6 +278,9 @@ struct Settings {
     // Every node that blocks a plan on its own, in node order.
     std::vector<NodeBlocker> blockers;
     std::vector<Ratio> ratios;  // the distinct sample points, ascending
+    // Whether settings of a larger error than the least any plan can have
+    // were left out (SettingsOf's leastError).
+    bool narrowed = false;
 };
 
 // The error column's text as a rank, exact first: equal texts are equal, as
@@ -270,21 +291,24 @@ struct ErrorRank {
     std::vector<double> values;  // distinct, ascending
     std::vector<long long> rank;  // of each value: 0 exact, else 1 + the shown digits
 
+    static long long RankOf(double e) {
+        long long shown = 0;
+        for (const char c : ShownErrorMagnitude(e)) {
+            if (text::IsDigit(c)) shown = shown * 10 + (c - '0');
+        }
+        return e == 0.0 ? 0 : 1 + shown;
+    }
+    // The rank as a candidate holds it.
+    static int Clamped(long long r) { return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max())); }
+
     void Sort() {
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
-        for (const double e : values) {
-            long long shown = 0;
-            for (const char c : ShownErrorMagnitude(e)) {
-                if (text::IsDigit(c)) shown = shown * 10 + (c - '0');
-            }
-            rank.push_back(e == 0.0 ? 0 : 1 + shown);
-        }
+        for (const double e : values) rank.push_back(RankOf(e));
     }
     int Of(double e) const {
-        const long long r = rank[static_cast<std::size_t>(
-            std::lower_bound(values.begin(), values.end(), e) - values.begin())];
-        return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max()));
+        return Clamped(rank[static_cast<std::size_t>(
+            std::lower_bound(values.begin(), values.end(), e) - values.begin())]);
     }
 };
 
@@ -342,13 +366,29 @@ Candidate OtherCandidate(const controllers::Description& d, const controllers::T
                      .point = {1 + t.tseg1, t.Nbt()}, .other = t};
 }
 
+// A joined controller's setting that covers the bus, as found: what makes
+// its candidate, its longest bus, and which of the node's distinct rate
+// errors it has (JoinedFound::errors).
+struct FoundSetting {
+    controllers::Timing timing;
+    OtherFigures figures;
+    std::size_t number;  // its row number in controllers::Search for its SJW
+    double bus;
+    std::uint32_t errorIndex;
+};
+
+struct JoinedFound {
+    std::vector<FoundSetting> settings;  // in search order
+    std::vector<double> errors;          // the distinct rate errors they have, as found
+};
+
 // Every setting of a joined controller the planner may use, with SJW 1 ...
 // min(4, its most), as controllers::Search lists them SJW by SJW (its row
 // number kept), without making each row: only those that cover the bus
-// become candidates. longest: the longest bus any covers; rows: whether
-// any setting has the rate.
-void JoinedCandidates(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
-                      const Loops& loops, NodeSettings& settings, bool& anyRow, double& longest) {
+// are kept. longest: the longest bus any covers; rows: whether any setting
+// has the rate.
+void FindJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, double roundTripNs, JoinedFound& out, bool& anyRow, double& longest) {
     const double target = request.Timing.TargetRate;
     const double low = target * static_cast<double>(request.Timing.LowFactor);
     const double high = target * static_cast<double>(request.Timing.HighFactor);
@@ -357,15 +397,8 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
     std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
     std::vector<int> passing;
     std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
-    // Each setting that covers the bus: its dominance figures, and what
-    // makes its candidate.
-    struct Found {
-        controllers::Timing timing;
-        OtherFigures figures;
-        std::size_t number;
-    };
-    std::vector<DominanceFigures> figures;
-    std::vector<Found> found;
+    std::vector<std::uint32_t> errorIndex(static_cast<std::size_t>(d.nbt.max) + 1, 0);
+    std::unordered_map<long long, std::uint32_t> products;  // brp x nbt: its index in out.errors
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
         passing.clear();
         // The rate falls as the bit grows: only the bits around clock /
@@ -384,8 +417,18 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
             if (low <= rate && high >= rate) passing.push_back(nbt);
         }
         if (passing.empty()) continue;
+        // Each passing bit's error, listed once per node: a few distinct
+        // errors stand for thousands of settings. One rate is one product
+        // of prescaler and bit length.
+        for (const int nbt : passing) {
+            const double a = actual[static_cast<std::size_t>(nbt)];
+            const auto [at, added] = products.try_emplace(static_cast<long long>(brp) * nbt,
+                                                          static_cast<std::uint32_t>(out.errors.size()));
+            if (added) out.errors.push_back((a - target) / target);
+            errorIndex[static_cast<std::size_t>(nbt)] = at->second;
+        }
         const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
-        const int propTq = controllers::PropTq(settings.roundTripNs, tq);
+        const int propTq = controllers::PropTq(roundTripNs, tq);
         for (int tseg1 = d.tseg1.min; tseg1 <= d.tseg1.max; ++tseg1) {
             for (const int nbt : passing) {
                 const int ps2 = nbt - 1 - tseg1;
@@ -402,18 +445,34 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
                     if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
                     const double a = actual[static_cast<std::size_t>(nbt)];
                     const OtherFigures f{a, (a - target) / target, tq, controllers::OscillatorTolerance(t, propTq)};
-                    figures.push_back({f.rateError, {1 + t.tseg1, t.Nbt()}, OrderOf(t), f.tolerance, bus});
-                    found.push_back({t, f, number});
+                    out.settings.push_back({t, f, number, bus, errorIndex[static_cast<std::size_t>(nbt)]});
                 }
             }
         }
     }
-    // Thousands of settings at low rates, most of them dominated: only the
-    // ones kept become candidates.
+}
+
+// The candidates of a joined controller's settings whose errors are taken
+// (taken[FoundSetting::errorIndex]; none: all). Thousands of settings at low
+// rates, many of them dominated: only the ones kept become candidates.
+void KeepJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, const JoinedFound& found, const std::vector<bool>* taken,
+                NodeSettings& settings) {
+    std::vector<DominanceFigures> figures;
+    std::vector<std::uint32_t> from;
+    figures.reserve(found.settings.size());
+    from.reserve(found.settings.size());
+    for (std::size_t i = 0; i < found.settings.size(); ++i) {
+        const FoundSetting& s = found.settings[i];
+        if (taken && !(*taken)[s.errorIndex]) continue;
+        figures.push_back({s.figures.rateError, {1 + s.timing.tseg1, s.timing.Nbt()}, OrderOf(s.timing),
+                           s.figures.tolerance, s.bus});
+        from.push_back(static_cast<std::uint32_t>(i));
+    }
     const std::vector<std::uint32_t> kept = UndominatedOrder(figures);
     settings.candidates.reserve(settings.candidates.size() + kept.size());
-    for (const std::uint32_t i : kept) {
-        const Found& s = found[i];
+    for (const std::uint32_t k : kept) {
+        const FoundSetting& s = found.settings[from[k]];
         settings.candidates.push_back(OtherCandidate(d, s.timing, s.figures, request.Timing, node.OscillatorHz,
                                                      s.number, loops, settings.roundTripNs));
     }
@@ -450,8 +509,16 @@ std::optional<WorstCase> WorstOf(const KnownBit& k) {
     return worst;
 }
 
-Settings SettingsOf(const NetworkRequest& request) {
+// Every node's settings that may stand in a plan, ranked. leastError: only
+// the settings whose error is at most the least any plan can have (the
+// largest over the free nodes of each one's least error rank) when no node
+// blocks; a plan among them is the plan among all (Settings::narrowed says
+// whether any were left out).
+Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
     Settings out;
+    // The joined controllers' settings as found, made candidates once every
+    // node's least error is known.
+    std::vector<JoinedFound> joined(request.Nodes.size());
     const auto finish = [&](Candidate& c, const Loops& loops) {
         Cover(c, loops);
         c.point = {chip::SyncSeg + c.result.PropSeg + c.result.PhaseSeg1, c.result.Nbt};
@@ -520,7 +587,7 @@ Settings SettingsOf(const NetworkRequest& request) {
             bool anyRow = false;
             double longest = -1.0;
             if (desc.joinedTseg1) {
-                JoinedCandidates(desc, request, node, loops, settings, anyRow, longest);
+                FindJoined(desc, request, node, loops, settings.roundTripNs, joined[n], anyRow, longest);
             } else {
                 const chip::Range sjws = SjwsOf(desc);
                 for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
@@ -543,10 +610,10 @@ Settings SettingsOf(const NetworkRequest& request) {
             }
             if (!anyRow) {
                 fail(NetworkBlock::NoRate);
-            } else if (settings.candidates.empty()) {
+            } else if (settings.candidates.empty() && joined[n].settings.empty()) {
                 fail(NetworkBlock::NoBusCover).Best = longest;
             }
-            // A joined controller's settings are sifted as they are found.
+            // A joined controller's settings are sifted as they become candidates.
             if (!desc.joinedTseg1) KeepUndominated(settings.candidates);
         } else if (node.FixedBytes) {
             const DecodedSetting d =
@@ -595,12 +662,60 @@ Settings SettingsOf(const NetworkRequest& request) {
             }
             KeepUndominated(settings.candidates);
         }
-        for (Candidate& c : settings.candidates) {
-            c.lo = c.result.RateError - clock;
-            c.hi = c.result.RateError + clock;
-            c.cap = 2.0 * c.tolerance - clock;
-        }
         out.nodes.push_back(std::move(settings));
+    }
+    // The least error rank any plan can have: each free node's least, the
+    // largest of them. Every plan's settings have errors of at most its
+    // own error, so when a plan of this least error exists, the best plan
+    // is among the settings of errors up to it.
+    const bool narrow = leastError && out.blockers.empty();
+    long long least = 0;
+    std::vector<std::vector<bool>> taken(request.Nodes.size());
+    if (narrow) {
+        for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+            if (IsFixed(request.Nodes[n])) continue;
+            long long own = std::numeric_limits<long long>::max();
+            for (const Candidate& c : out.nodes[n].candidates) {
+                own = std::min(own, ErrorRank::RankOf(c.result.RateError));
+            }
+            std::vector<bool> used(joined[n].errors.size(), false);
+            for (const FoundSetting& f : joined[n].settings) used[f.errorIndex] = true;
+            for (std::size_t i = 0; i < used.size(); ++i) {
+                if (used[i]) own = std::min(own, ErrorRank::RankOf(joined[n].errors[i]));
+            }
+            least = std::max(least, own);
+        }
+        // Ranks compare as candidates hold them.
+        least = ErrorRank::Clamped(least);
+        for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+            if (IsFixed(request.Nodes[n])) continue;
+            std::vector<Candidate>& cs = out.nodes[n].candidates;
+            const auto beyond = std::remove_if(cs.begin(), cs.end(), [&](const Candidate& c) {
+                return ErrorRank::Clamped(ErrorRank::RankOf(c.result.RateError)) > least;
+            });
+            out.narrowed = out.narrowed || beyond != cs.end();
+            cs.erase(beyond, cs.end());
+            taken[n].resize(joined[n].errors.size());
+            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+                taken[n][i] = ErrorRank::Clamped(ErrorRank::RankOf(joined[n].errors[i])) <= least;
+            }
+            for (const FoundSetting& f : joined[n].settings) {
+                out.narrowed = out.narrowed || !taken[n][f.errorIndex];
+            }
+        }
+    }
+    for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+        NodeSettings& settings = out.nodes[n];
+        if (!joined[n].settings.empty()) {
+            const NetworkNode& node = request.Nodes[n];
+            KeepJoined(controllers::Of(node.Controller), request, node, LoopsOf(request, n), joined[n],
+                       narrow ? &taken[n] : nullptr, settings);
+        }
+        for (Candidate& c : settings.candidates) {
+            c.lo = c.result.RateError - settings.clock;
+            c.hi = c.result.RateError + settings.clock;
+            c.cap = 2.0 * c.tolerance - settings.clock;
+        }
     }
     // Blockers no bus length can help come first, each group in node order.
     std::vector<NodeBlocker> ordered;
@@ -611,28 +726,45 @@ Settings SettingsOf(const NetworkRequest& request) {
     }
     out.blockers = std::move(ordered);
     // The sample points as ranks, and their distances from the network's.
+    // A node's settings come by error and then sample point, so equal
+    // points mostly stand side by side: each run is counted once.
     std::vector<Ratio> points;
     for (const NodeSettings& n : out.nodes) {
-        for (const Candidate& c : n.candidates) points.push_back(c.point);
+        for (const Candidate& c : n.candidates) {
+            if (points.empty() || !RatioEqual(points.back(), c.point)) points.push_back(c.point);
+        }
     }
     out.ratios = DistinctRatios(std::move(points));
     const std::vector<int> distance =
         DistanceRanks(request.Timing.TargetRate, request.Bus.NetworkSamplePointPercent, out.ratios);
     for (NodeSettings& n : out.nodes) {
+        const Candidate* previous = nullptr;
         for (Candidate& c : n.candidates) {
-            c.sample = RankOf(out.ratios, c.point);
+            c.sample = previous && RatioEqual(previous->point, c.point) ? previous->sample
+                                                                        : RankOf(out.ratios, c.point);
             c.distance = distance[static_cast<std::size_t>(c.sample)];
+            previous = &c;
         }
     }
+    // The same for the errors, which come in runs of equal ones.
     ErrorRank errors;
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
         if (IsFixed(request.Nodes[n])) continue;
-        for (const Candidate& c : out.nodes[n].candidates) errors.values.push_back(c.result.RateError);
+        for (const Candidate& c : out.nodes[n].candidates) {
+            if (errors.values.empty() || errors.values.back() != c.result.RateError) {
+                errors.values.push_back(c.result.RateError);
+            }
+        }
     }
     errors.Sort();
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
         if (IsFixed(request.Nodes[n])) continue;
-        for (Candidate& c : out.nodes[n].candidates) c.error = errors.Of(c.result.RateError);
+        const Candidate* previous = nullptr;
+        for (Candidate& c : out.nodes[n].candidates) {
+            c.error = previous && previous->result.RateError == c.result.RateError ? previous->error
+                                                                                  : errors.Of(c.result.RateError);
+            previous = &c;
+        }
     }
     return out;
 }
@@ -710,16 +842,19 @@ Sorted SortCandidates(const std::vector<NodeSettings>& settings) {
     for (const NodeSettings& n : settings) {
         std::vector<const Candidate*> cs;
         double most = -std::numeric_limits<double>::infinity();
+        cs.reserve(n.candidates.size());
         for (const Candidate& c : n.candidates) {
             cs.push_back(&c);
-            s.lows.push_back(c.lo);
-            s.highs.push_back(c.hi);
+            // Settings mostly come by error: a run of equal clocks is listed once.
+            if (s.lows.empty() || s.lows.back() != c.lo) s.lows.push_back(c.lo);
+            if (s.highs.empty() || s.highs.back() != c.hi) s.highs.push_back(c.hi);
             most = std::max(most, 2.0 * c.cap);
         }
         s.widest = s.nodes.empty() ? most : std::min(s.widest, most);
-        std::stable_sort(cs.begin(), cs.end(), [](const Candidate* a, const Candidate* b) {
+        const auto byError = [](const Candidate* a, const Candidate* b) {
             return a->result.RateError < b->result.RateError;
-        });
+        };
+        if (!std::is_sorted(cs.begin(), cs.end(), byError)) std::stable_sort(cs.begin(), cs.end(), byError);
         s.nodes.push_back(std::move(cs));
         s.clocks.push_back(n.clock);
     }
@@ -1376,14 +1511,19 @@ std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view 
 
 std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request) {
     if (request.Nodes.empty()) return std::unexpected(NetworkFailure{.Block = NetworkBlock::NoRate});
-    const Settings settings = SettingsOf(request);
+    Settings settings = SettingsOf(request, true);
     if (!settings.blockers.empty()) {
         const NodeBlocker& first = settings.blockers.front();
         return std::unexpected(NetworkFailure{.Block = first.Block, .Node = first.Node, .Other = 0,
                                               .Rule = first.Rule, .Best = first.Best,
                                               .Blockers = settings.blockers});
     }
-    const SearchResult found = Search(settings);
+    SearchResult found = Search(settings);
+    if (!found.best && settings.narrowed) {
+        // No plan of the least error: every setting may stand.
+        settings = SettingsOf(request);
+        found = Search(settings);
+    }
     if (!found.best) {
         // The pair that leaves the least room in the least unsound choice.
         const std::vector<const Candidate*> choice = LeastUnsound(settings);
