@@ -370,11 +370,14 @@ Candidate OtherCandidate(const controllers::Description& d, const controllers::T
 // its candidate, its longest bus, and which of the node's distinct rate
 // errors it has (JoinedFound::errors).
 struct FoundSetting {
-    controllers::Timing timing;
-    OtherFigures figures;
-    std::size_t number;  // its row number in controllers::Search for its SJW
-    double bus;
+    double tolerance;  // at the node's round trip, as its row has it
+    double bus;        // the longest bus it covers, m
+    std::uint32_t number;  // its row number in controllers::Search for its SJW
     std::uint32_t errorIndex;
+    std::int16_t brp;
+    std::int16_t tseg1;
+    std::int16_t phaseSeg2;
+    std::int16_t sjw;
 };
 
 struct JoinedFound {
@@ -395,12 +398,16 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
     const bool three = d.threeSamples && request.Timing.ThreeSamples;
     const chip::Range sjws = SjwsOf(d);
     std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
-    std::vector<int> passing;
-    std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
-    std::vector<std::uint32_t> errorIndex(static_cast<std::size_t>(d.nbt.max) + 1, 0);
     std::unordered_map<long long, std::uint32_t> products;  // brp x nbt: its index in out.errors
+    // Every prescaler and bit length of a rate within the box, by prescaler
+    // and then bit length, with its error's index.
+    struct Passing {
+        int brp;
+        int nbt;
+        std::uint32_t errorIndex;
+    };
+    std::vector<Passing> passing;
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
-        passing.clear();
         // The rate falls as the bit grows: only the bits around clock /
         // (steps x rate) can pass, each checked as the search checks it.
         const double steps = static_cast<double>(brp * controllers::ClocksPerStep(d.clock));
@@ -413,24 +420,32 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
         const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
         for (int nbt = from; nbt <= to; ++nbt) {
             const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
-            actual[static_cast<std::size_t>(nbt)] = rate;
-            if (low <= rate && high >= rate) passing.push_back(nbt);
-        }
-        if (passing.empty()) continue;
-        // Each passing bit's error, listed once per node: a few distinct
-        // errors stand for thousands of settings. One rate is one product
-        // of prescaler and bit length.
-        for (const int nbt : passing) {
-            const double a = actual[static_cast<std::size_t>(nbt)];
+            if (!(low <= rate && high >= rate)) continue;
+            // A few distinct errors stand for thousands of settings: one
+            // rate is one product of prescaler and bit length.
             const auto [at, added] = products.try_emplace(static_cast<long long>(brp) * nbt,
                                                           static_cast<std::uint32_t>(out.errors.size()));
-            if (added) out.errors.push_back((a - target) / target);
-            errorIndex[static_cast<std::size_t>(nbt)] = at->second;
+            if (added) out.errors.push_back((rate - target) / target);
+            passing.push_back({brp, nbt, at->second});
         }
+    }
+    // Room for every split of each bit with every SJW: at most what is found.
+    std::size_t most = 0;
+    for (const Passing& p : passing) {
+        const int from = std::max(d.tseg1.min, p.nbt - 1 - d.phaseSeg2.max);
+        const int to = std::min(d.tseg1.max, p.nbt - 1 - d.phaseSeg2.min);
+        if (from <= to) most += static_cast<std::size_t>(to - from + 1);
+    }
+    out.settings.reserve(out.settings.size() + most * static_cast<std::size_t>(std::max(0, sjws.max - sjws.min + 1)));
+    for (std::size_t first = 0; first < passing.size();) {
+        const int brp = passing[first].brp;
+        std::size_t end = first;
+        while (end < passing.size() && passing[end].brp == brp) ++end;
         const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
         const int propTq = controllers::PropTq(roundTripNs, tq);
         for (int tseg1 = d.tseg1.min; tseg1 <= d.tseg1.max; ++tseg1) {
-            for (const int nbt : passing) {
+            for (std::size_t p = first; p < end; ++p) {
+                const int nbt = passing[p].nbt;
                 const int ps2 = nbt - 1 - tseg1;
                 if (!d.phaseSeg2.Contains(ps2)) continue;
                 if (d.rules.phase2WithinFirstPart && tseg1 < ps2) continue;
@@ -443,12 +458,14 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
                     const double bus = LongestOf(PropOf(d, t), tq, loops);
                     longest = std::max(longest, bus);
                     if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
-                    const double a = actual[static_cast<std::size_t>(nbt)];
-                    const OtherFigures f{a, (a - target) / target, tq, controllers::OscillatorTolerance(t, propTq)};
-                    out.settings.push_back({t, f, number, bus, errorIndex[static_cast<std::size_t>(nbt)]});
+                    out.settings.push_back({controllers::OscillatorTolerance(t, propTq), bus,
+                                            static_cast<std::uint32_t>(number), passing[p].errorIndex,
+                                            static_cast<std::int16_t>(brp), static_cast<std::int16_t>(tseg1),
+                                            static_cast<std::int16_t>(ps2), static_cast<std::int16_t>(sjw)});
                 }
             }
         }
+        first = end;
     }
 }
 
@@ -458,6 +475,13 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
 void KeepJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
                 const Loops& loops, const JoinedFound& found, const std::vector<bool>* taken,
                 NodeSettings& settings) {
+    const double target = request.Timing.TargetRate;
+    const bool three = d.threeSamples && request.Timing.ThreeSamples;
+    // The timing as FindJoined made it.
+    const auto timingOf = [&](const FoundSetting& s) {
+        return controllers::Timing{.brp = s.brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = s.tseg1,
+                                   .phaseSeg2 = s.phaseSeg2, .sjw = s.sjw, .threeSamples = three};
+    };
     std::vector<DominanceFigures> figures;
     std::vector<std::uint32_t> from;
     figures.reserve(found.settings.size());
@@ -465,16 +489,21 @@ void KeepJoined(const controllers::Description& d, const NetworkRequest& request
     for (std::size_t i = 0; i < found.settings.size(); ++i) {
         const FoundSetting& s = found.settings[i];
         if (taken && !(*taken)[s.errorIndex]) continue;
-        figures.push_back({s.figures.rateError, {1 + s.timing.tseg1, s.timing.Nbt()}, OrderOf(s.timing),
-                           s.figures.tolerance, s.bus});
+        const controllers::Timing t = timingOf(s);
+        figures.push_back({found.errors[s.errorIndex], {1 + t.tseg1, t.Nbt()}, OrderOf(t), s.tolerance, s.bus});
         from.push_back(static_cast<std::uint32_t>(i));
     }
     const std::vector<std::uint32_t> kept = UndominatedOrder(figures);
     settings.candidates.reserve(settings.candidates.size() + kept.size());
     for (const std::uint32_t k : kept) {
         const FoundSetting& s = found.settings[from[k]];
-        settings.candidates.push_back(OtherCandidate(d, s.timing, s.figures, request.Timing, node.OscillatorHz,
-                                                     s.number, loops, settings.roundTripNs));
+        const controllers::Timing t = timingOf(s);
+        // The very doubles FindJoined had.
+        const double a = controllers::BitRate(d, node.OscillatorHz, t.Nbt(), t.brp);
+        const double tq = 1e9 * static_cast<double>(t.brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
+        const OtherFigures f{a, (a - target) / target, tq, s.tolerance};
+        settings.candidates.push_back(OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, s.number, loops,
+                                                     settings.roundTripNs));
     }
 }
 
