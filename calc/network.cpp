@@ -482,21 +482,88 @@ void KeepJoined(const controllers::Description& d, const NetworkRequest& request
         return controllers::Timing{.brp = s.brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = s.tseg1,
                                    .phaseSeg2 = s.phaseSeg2, .sjw = s.sjw, .threeSamples = three};
     };
-    std::vector<DominanceFigures> figures;
-    std::vector<std::uint32_t> from;
-    figures.reserve(found.settings.size());
-    from.reserve(found.settings.size());
-    for (std::size_t i = 0; i < found.settings.size(); ++i) {
-        const FoundSetting& s = found.settings[i];
-        if (taken && !(*taken)[s.errorIndex]) continue;
-        const controllers::Timing t = timingOf(s);
-        figures.push_back({found.errors[s.errorIndex], {1 + t.tseg1, t.Nbt()}, OrderOf(t), s.tolerance, s.bus});
-        from.push_back(static_cast<std::uint32_t>(i));
+    // The settings taken in UndominatedOrder's order: by error, then sample
+    // point, then search order. The settings of one error come in search
+    // order as runs of rising sample points, one run per prescaler, so each
+    // error's runs are merged, equal points keeping search order.
+    std::vector<std::uint32_t> place(found.errors.size());  // each error's among the distinct ones, ascending
+    {
+        std::vector<std::uint32_t> byValue(found.errors.size());
+        std::iota(byValue.begin(), byValue.end(), std::uint32_t{0});
+        std::sort(byValue.begin(), byValue.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return found.errors[a] < found.errors[b]; });
+        std::uint32_t at = 0;
+        for (std::size_t i = 0; i < byValue.size(); ++i) {
+            if (i > 0 && found.errors[byValue[i - 1]] < found.errors[byValue[i]]) ++at;
+            place[byValue[i]] = at;
+        }
     }
-    const std::vector<std::uint32_t> kept = UndominatedOrder(figures);
+    std::vector<std::size_t> starts(found.errors.size() + 1, 0);
+    for (const FoundSetting& s : found.settings) {
+        if (!taken || (*taken)[s.errorIndex]) ++starts[place[s.errorIndex] + 1];
+    }
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    std::vector<std::uint32_t> sorted(starts.back());
+    {
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < found.settings.size(); ++i) {
+            const FoundSetting& s = found.settings[i];
+            if (!taken || (*taken)[s.errorIndex]) sorted[next[place[s.errorIndex]]++] = static_cast<std::uint32_t>(i);
+        }
+    }
+    const auto pointOf = [&](std::uint32_t i) {
+        const FoundSetting& s = found.settings[i];
+        return Ratio{1 + s.tseg1, 1 + s.tseg1 + s.phaseSeg2};
+    };
+    const auto pointLess = [&](std::uint32_t a, std::uint32_t b) { return RatioLess(pointOf(a), pointOf(b)); };
+    std::vector<std::size_t> runs;  // where each run begins, and the end
+    std::vector<std::size_t> merged;
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(starts[g]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
+        const auto at = [&](std::size_t offset) { return first + static_cast<std::ptrdiff_t>(offset); };
+        runs.clear();
+        for (auto it = first; it != last; ++it) {
+            if (it == first || pointLess(*it, *(it - 1))) runs.push_back(static_cast<std::size_t>(it - first));
+        }
+        runs.push_back(static_cast<std::size_t>(last - first));
+        // Neighbouring runs merged pairwise until one is left.
+        while (runs.size() > 2) {
+            merged.clear();
+            const std::size_t count = runs.size() - 1;
+            for (std::size_t r = 0; r < count; r += 2) {
+                if (r + 1 < count) std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), pointLess);
+                merged.push_back(runs[r]);
+            }
+            merged.push_back(runs.back());
+            runs.swap(merged);
+        }
+    }
+    // Within a group of one error and sample point, in search order: a
+    // setting is dropped when an earlier kept one is at least as tolerant
+    // and covers at least as long a bus.
+    std::vector<std::uint32_t> kept;
+    kept.reserve(sorted.size());
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+        for (std::size_t first = starts[g]; first < starts[g + 1];) {
+            std::size_t end = first + 1;
+            while (end < starts[g + 1] && RatioEqual(pointOf(sorted[end]), pointOf(sorted[first]))) ++end;
+            const std::size_t groupBegin = kept.size();
+            for (std::size_t i = first; i < end; ++i) {
+                const FoundSetting& c = found.settings[sorted[i]];
+                bool dominated = false;
+                for (std::size_t j = groupBegin; j < kept.size() && !dominated; ++j) {
+                    const FoundSetting& k = found.settings[kept[j]];
+                    dominated = k.tolerance >= c.tolerance && k.bus >= c.bus;
+                }
+                if (!dominated) kept.push_back(sorted[i]);
+            }
+            first = end;
+        }
+    }
     settings.candidates.reserve(settings.candidates.size() + kept.size());
     for (const std::uint32_t k : kept) {
-        const FoundSetting& s = found.settings[from[k]];
+        const FoundSetting& s = found.settings[k];
         const controllers::Timing t = timingOf(s);
         // The very doubles FindJoined had.
         const double a = controllers::BitRate(d, node.OscillatorHz, t.Nbt(), t.brp);
