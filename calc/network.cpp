@@ -380,33 +380,32 @@ struct FoundSetting {
     std::int16_t sjw;
 };
 
-struct JoinedFound {
-    std::vector<FoundSetting> settings;  // in search order
-    std::vector<double> errors;          // the distinct rate errors they have, as found
+// A prescaler and bit length of a rate within the box, and its error's index.
+struct PassingBit {
+    int brp;
+    int nbt;
+    std::uint32_t errorIndex;
 };
 
-// Every setting of a joined controller the planner may use, with SJW 1 ...
-// min(4, its most), as controllers::Search lists them SJW by SJW (its row
-// number kept), without making each row: only those that cover the bus
-// are kept. longest: the longest bus any covers; rows: whether any setting
-// has the rate.
-void FindJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
-                const Loops& loops, double roundTripNs, JoinedFound& out, bool& anyRow, double& longest) {
+struct JoinedFound {
+    std::vector<PassingBit> passing;     // by prescaler, then bit length
+    std::vector<double> errors;          // the distinct rate errors they have, as found
+    std::vector<bool> covers;            // of each error: whether a setting of it covers the bus
+    bool anyRow = false;                 // whether any setting has the rate
+    std::vector<FoundSetting> settings;  // in search order
+};
+
+// The bits of a joined controller's rates within the box, their errors, and
+// for each error whether some setting of it covers the bus, without making
+// the settings: a bit's longest bus is that of its longest TSEG1 at the
+// least SJW.
+void JoinedBits(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, JoinedFound& out) {
     const double target = request.Timing.TargetRate;
     const double low = target * static_cast<double>(request.Timing.LowFactor);
     const double high = target * static_cast<double>(request.Timing.HighFactor);
-    const bool three = d.threeSamples && request.Timing.ThreeSamples;
     const chip::Range sjws = SjwsOf(d);
-    std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
     std::unordered_map<long long, std::uint32_t> products;  // brp x nbt: its index in out.errors
-    // Every prescaler and bit length of a rate within the box, by prescaler
-    // and then bit length, with its error's index.
-    struct Passing {
-        int brp;
-        int nbt;
-        std::uint32_t errorIndex;
-    };
-    std::vector<Passing> passing;
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
         // The rate falls as the bit grows: only the bits around clock /
         // (steps x rate) can pass, each checked as the search checks it.
@@ -418,6 +417,7 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
         if (shortest > d.nbt.max) continue;
         const int from = shortest > d.nbt.min ? static_cast<int>(shortest) : d.nbt.min;
         const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
+        const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
         for (int nbt = from; nbt <= to; ++nbt) {
             const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
             if (!(low <= rate && high >= rate)) continue;
@@ -425,13 +425,43 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
             // rate is one product of prescaler and bit length.
             const auto [at, added] = products.try_emplace(static_cast<long long>(brp) * nbt,
                                                           static_cast<std::uint32_t>(out.errors.size()));
-            if (added) out.errors.push_back((rate - target) / target);
-            passing.push_back({brp, nbt, at->second});
+            if (added) {
+                out.errors.push_back((rate - target) / target);
+                out.covers.push_back(false);
+            }
+            out.passing.push_back({brp, nbt, at->second});
+            // The longest TSEG1 with a legal PS2 at the least SJW: a longer
+            // one leaves PS2 too short for every SJW, and the prop TQ, TSEG1
+            // - SJW, is largest there.
+            if (sjws.min > sjws.max) continue;
+            const int ps2Least = std::max(d.phaseSeg2.min, sjws.min + (d.rules.phase2LongerThanSjw ? 1 : 0));
+            const int tseg1 = std::min(d.tseg1.max, nbt - 1 - ps2Least);
+            const int ps2 = nbt - 1 - tseg1;
+            if (tseg1 < d.tseg1.min || ps2 > d.phaseSeg2.max) continue;
+            if (d.rules.phase2WithinFirstPart && tseg1 < ps2) continue;
+            out.anyRow = true;
+            const double bus = LongestOf(tseg1 - sjws.min, tq, loops);
+            if (bus >= 0.0 && bus >= request.Bus.LengthM) out.covers[at->second] = true;
         }
     }
+}
+
+// Every setting of a joined controller the planner may use, with SJW 1 ...
+// min(4, its most), as controllers::Search lists them SJW by SJW (its row
+// number kept), without making each row: only those that cover the bus
+// and whose error is taken (taken[errorIndex]; none: all) are kept.
+// longest: the longest bus any covers; rows: whether any setting has the rate.
+void FindJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, double roundTripNs, const std::vector<bool>* taken, JoinedFound& out,
+                bool& anyRow, double& longest) {
+    const bool three = d.threeSamples && request.Timing.ThreeSamples;
+    const chip::Range sjws = SjwsOf(d);
+    std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
+    const std::vector<PassingBit>& passing = out.passing;
     // Room for every split of each bit with every SJW: at most what is found.
     std::size_t most = 0;
-    for (const Passing& p : passing) {
+    for (const PassingBit& p : passing) {
+        if (taken && !(*taken)[p.errorIndex]) continue;
         const int from = std::max(d.tseg1.min, p.nbt - 1 - d.phaseSeg2.max);
         const int to = std::min(d.tseg1.max, p.nbt - 1 - d.phaseSeg2.min);
         if (from <= to) most += static_cast<std::size_t>(to - from + 1);
@@ -458,6 +488,7 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
                     const double bus = LongestOf(PropOf(d, t), tq, loops);
                     longest = std::max(longest, bus);
                     if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
+                    if (taken && !(*taken)[passing[p].errorIndex]) continue;
                     out.settings.push_back({controllers::OscillatorTolerance(t, propTq), bus,
                                             static_cast<std::uint32_t>(number), passing[p].errorIndex,
                                             static_cast<std::int16_t>(brp), static_cast<std::int16_t>(tseg1),
@@ -615,6 +646,9 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
     // The joined controllers' settings as found, made candidates once every
     // node's least error is known.
     std::vector<JoinedFound> joined(request.Nodes.size());
+    // Joined nodes whose settings wait for the least error (leastError):
+    // only those of a taken error are made.
+    std::vector<bool> waiting(request.Nodes.size(), false);
     const auto finish = [&](Candidate& c, const Loops& loops) {
         Cover(c, loops);
         c.point = {chip::SyncSeg + c.result.PropSeg + c.result.PhaseSeg1, c.result.Nbt};
@@ -683,7 +717,16 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
             bool anyRow = false;
             double longest = -1.0;
             if (desc.joinedTseg1) {
-                FindJoined(desc, request, node, loops, settings.roundTripNs, joined[n], anyRow, longest);
+                JoinedBits(desc, request, node, loops, joined[n]);
+                const bool covered =
+                    std::find(joined[n].covers.begin(), joined[n].covers.end(), true) != joined[n].covers.end();
+                if (leastError && joined[n].anyRow && covered) {
+                    waiting[n] = true;
+                    anyRow = true;
+                } else {
+                    FindJoined(desc, request, node, loops, settings.roundTripNs, nullptr, joined[n], anyRow,
+                               longest);
+                }
             } else {
                 const chip::Range sjws = SjwsOf(desc);
                 for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
@@ -706,7 +749,7 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
             }
             if (!anyRow) {
                 fail(NetworkBlock::NoRate);
-            } else if (settings.candidates.empty() && joined[n].settings.empty()) {
+            } else if (settings.candidates.empty() && joined[n].settings.empty() && !waiting[n]) {
                 fail(NetworkBlock::NoBusCover).Best = longest;
             }
             // A joined controller's settings are sifted as they become candidates.
@@ -774,10 +817,8 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
             for (const Candidate& c : out.nodes[n].candidates) {
                 own = std::min(own, ErrorRank::RankOf(c.result.RateError));
             }
-            std::vector<bool> used(joined[n].errors.size(), false);
-            for (const FoundSetting& f : joined[n].settings) used[f.errorIndex] = true;
-            for (std::size_t i = 0; i < used.size(); ++i) {
-                if (used[i]) own = std::min(own, ErrorRank::RankOf(joined[n].errors[i]));
+            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+                if (joined[n].covers[i]) own = std::min(own, ErrorRank::RankOf(joined[n].errors[i]));
             }
             least = std::max(least, own);
         }
@@ -795,13 +836,23 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
             for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
                 taken[n][i] = ErrorRank::Clamped(ErrorRank::RankOf(joined[n].errors[i])) <= least;
             }
-            for (const FoundSetting& f : joined[n].settings) {
-                out.narrowed = out.narrowed || !taken[n][f.errorIndex];
+            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+                out.narrowed = out.narrowed || (joined[n].covers[i] && !taken[n][i]);
             }
         }
     }
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
         NodeSettings& settings = out.nodes[n];
+        if (waiting[n]) {
+            // Only the settings of a taken error; all when some node blocks.
+            const NetworkNode& node = request.Nodes[n];
+            bool anyRow = false;
+            double longest = -1.0;
+            FindJoined(controllers::Of(node.Controller), request, node, LoopsOf(request, n), settings.roundTripNs,
+                       narrow ? &taken[n] : nullptr, joined[n], anyRow, longest);
+            // Settings of a taken error that cover none: look among all.
+            out.narrowed = out.narrowed || joined[n].settings.empty();
+        }
         if (!joined[n].settings.empty()) {
             const NetworkNode& node = request.Nodes[n];
             KeepJoined(controllers::Of(node.Controller), request, node, LoopsOf(request, n), joined[n],
