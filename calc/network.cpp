@@ -18,7 +18,6 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 
 namespace calc {
 namespace {
@@ -398,14 +397,18 @@ struct JoinedFound {
 // The bits of a joined controller's rates within the box, their errors, and
 // for each error whether some setting of it covers the bus, without making
 // the settings: a bit's longest bus is that of its longest TSEG1 at the
-// least SJW.
+// least SJW. A rate is one product of prescaler and bit length, and the
+// error falls as the product grows: the errors are listed by product from
+// the largest down, so in ascending order.
 void JoinedBits(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
                 const Loops& loops, JoinedFound& out) {
     const double target = request.Timing.TargetRate;
     const double low = target * static_cast<double>(request.Timing.LowFactor);
     const double high = target * static_cast<double>(request.Timing.HighFactor);
     const chip::Range sjws = SjwsOf(d);
-    std::unordered_map<long long, std::uint32_t> products;  // brp x nbt: its index in out.errors
+    std::vector<bool> pairCovers;  // of each passing bit
+    long long fewest = std::numeric_limits<long long>::max();
+    long long most = 0;
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
         // The rate falls as the bit grows: only the bits around clock /
         // (steps x rate) can pass, each checked as the search checks it.
@@ -421,28 +424,44 @@ void JoinedBits(const controllers::Description& d, const NetworkRequest& request
         for (int nbt = from; nbt <= to; ++nbt) {
             const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
             if (!(low <= rate && high >= rate)) continue;
-            // A few distinct errors stand for thousands of settings: one
-            // rate is one product of prescaler and bit length.
-            const auto [at, added] = products.try_emplace(static_cast<long long>(brp) * nbt,
-                                                          static_cast<std::uint32_t>(out.errors.size()));
-            if (added) {
-                out.errors.push_back((rate - target) / target);
-                out.covers.push_back(false);
-            }
-            out.passing.push_back({brp, nbt, at->second});
+            out.passing.push_back({brp, nbt, 0});
+            fewest = std::min(fewest, static_cast<long long>(brp) * nbt);
+            most = std::max(most, static_cast<long long>(brp) * nbt);
             // The longest TSEG1 with a legal PS2 at the least SJW: a longer
             // one leaves PS2 too short for every SJW, and the prop TQ, TSEG1
             // - SJW, is largest there.
-            if (sjws.min > sjws.max) continue;
+            bool covers = false;
             const int ps2Least = std::max(d.phaseSeg2.min, sjws.min + (d.rules.phase2LongerThanSjw ? 1 : 0));
             const int tseg1 = std::min(d.tseg1.max, nbt - 1 - ps2Least);
             const int ps2 = nbt - 1 - tseg1;
-            if (tseg1 < d.tseg1.min || ps2 > d.phaseSeg2.max) continue;
-            if (d.rules.phase2WithinFirstPart && tseg1 < ps2) continue;
-            out.anyRow = true;
-            const double bus = LongestOf(tseg1 - sjws.min, tq, loops);
-            if (bus >= 0.0 && bus >= request.Bus.LengthM) out.covers[at->second] = true;
+            if (sjws.min <= sjws.max && tseg1 >= d.tseg1.min && ps2 <= d.phaseSeg2.max &&
+                !(d.rules.phase2WithinFirstPart && tseg1 < ps2)) {
+                out.anyRow = true;
+                const double bus = LongestOf(tseg1 - sjws.min, tq, loops);
+                covers = bus >= 0.0 && bus >= request.Bus.LengthM;
+            }
+            pairCovers.push_back(covers);
         }
+    }
+    if (out.passing.empty()) return;
+    // The rates lie within the box, so the products within about 2 % of one
+    // another.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> index(static_cast<std::size_t>(most - fewest + 1), none);
+    for (const PassingBit& p : out.passing) index[static_cast<std::size_t>(static_cast<long long>(p.brp) * p.nbt - fewest)] = 0;
+    for (std::size_t i = index.size(); i-- > 0;) {
+        if (index[i] == none) continue;
+        index[i] = static_cast<std::uint32_t>(out.errors.size());
+        const long long product = fewest + static_cast<long long>(i);
+        // The rate as BitRate makes it: of the product alone.
+        const double rate = node.OscillatorHz / static_cast<double>(product * controllers::ClocksPerStep(d.clock));
+        out.errors.push_back((rate - target) / target);
+    }
+    out.covers.assign(out.errors.size(), false);
+    for (std::size_t i = 0; i < out.passing.size(); ++i) {
+        PassingBit& p = out.passing[i];
+        p.errorIndex = index[static_cast<std::size_t>(static_cast<long long>(p.brp) * p.nbt - fewest)];
+        if (pairCovers[i]) out.covers[p.errorIndex] = true;
     }
 }
 
@@ -517,17 +536,11 @@ void KeepJoined(const controllers::Description& d, const NetworkRequest& request
     // point, then search order. The settings of one error come in search
     // order as runs of rising sample points, one run per prescaler, so each
     // error's runs are merged, equal points keeping search order.
-    std::vector<std::uint32_t> place(found.errors.size());  // each error's among the distinct ones, ascending
-    {
-        std::vector<std::uint32_t> byValue(found.errors.size());
-        std::iota(byValue.begin(), byValue.end(), std::uint32_t{0});
-        std::sort(byValue.begin(), byValue.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return found.errors[a] < found.errors[b]; });
-        std::uint32_t at = 0;
-        for (std::size_t i = 0; i < byValue.size(); ++i) {
-            if (i > 0 && found.errors[byValue[i - 1]] < found.errors[byValue[i]]) ++at;
-            place[byValue[i]] = at;
-        }
+    // Each error's place among the distinct ones: the errors come in
+    // ascending order (JoinedBits), equal ones sharing a place.
+    std::vector<std::uint32_t> place(found.errors.size());
+    for (std::size_t i = 1; i < place.size(); ++i) {
+        place[i] = place[i - 1] + (found.errors[i - 1] < found.errors[i] ? 1 : 0);
     }
     std::vector<std::size_t> starts(found.errors.size() + 1, 0);
     for (const FoundSetting& s : found.settings) {
@@ -549,22 +562,26 @@ void KeepJoined(const controllers::Description& d, const NetworkRequest& request
     const auto pointLess = [&](std::uint32_t a, std::uint32_t b) { return RatioLess(pointOf(a), pointOf(b)); };
     std::vector<std::size_t> runs;  // where each run begins, and the end
     std::vector<std::size_t> merged;
+    std::vector<std::uint32_t> buffer(sorted.size());
     for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
-        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(starts[g]);
-        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(starts[g + 1]);
-        const auto at = [&](std::size_t offset) { return first + static_cast<std::ptrdiff_t>(offset); };
         runs.clear();
-        for (auto it = first; it != last; ++it) {
-            if (it == first || pointLess(*it, *(it - 1))) runs.push_back(static_cast<std::size_t>(it - first));
+        for (std::size_t i = starts[g]; i < starts[g + 1]; ++i) {
+            if (i == starts[g] || pointLess(sorted[i], sorted[i - 1])) runs.push_back(i);
         }
-        runs.push_back(static_cast<std::size_t>(last - first));
-        // Neighbouring runs merged pairwise until one is left.
+        runs.push_back(starts[g + 1]);
+        // Neighbouring runs merged pairwise until one is left; on equal
+        // points the earlier run's setting first.
         while (runs.size() > 2) {
             merged.clear();
             const std::size_t count = runs.size() - 1;
             for (std::size_t r = 0; r < count; r += 2) {
-                if (r + 1 < count) std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), pointLess);
                 merged.push_back(runs[r]);
+                if (r + 1 == count) continue;
+                const auto at = [&](std::size_t i) { return sorted.begin() + static_cast<std::ptrdiff_t>(i); };
+                std::merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 1]), at(runs[r + 2]),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(runs[r]), pointLess);
+                std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                          buffer.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]), at(runs[r]));
             }
             merged.push_back(runs.back());
             runs.swap(merged);
