@@ -298,7 +298,9 @@ struct ErrorRank {
         return e == 0.0 ? 0 : 1 + shown;
     }
     // The rank as a candidate holds it.
-    static int Clamped(long long r) { return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max())); }
+    static int Clamped(long long r) {
+        return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max()));
+    }
 
     void Sort() {
         std::sort(values.begin(), values.end());
@@ -388,7 +390,7 @@ struct PassingBit {
 
 struct JoinedFound {
     std::vector<PassingBit> passing;     // by prescaler, then bit length
-    std::vector<double> errors;          // the distinct rate errors they have, as found
+    std::vector<double> errors;          // the distinct rate errors they have, ascending
     std::vector<bool> covers;            // of each error: whether a setting of it covers the bus
     bool anyRow = false;                 // whether any setting has the rate
     std::vector<FoundSetting> settings;  // in search order
@@ -448,7 +450,10 @@ void JoinedBits(const controllers::Description& d, const NetworkRequest& request
     // another.
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> index(static_cast<std::size_t>(most - fewest + 1), none);
-    for (const PassingBit& p : out.passing) index[static_cast<std::size_t>(static_cast<long long>(p.brp) * p.nbt - fewest)] = 0;
+    const auto slot = [&](const PassingBit& p) {
+        return static_cast<std::size_t>(static_cast<long long>(p.brp) * p.nbt - fewest);
+    };
+    for (const PassingBit& p : out.passing) index[slot(p)] = 0;
     for (std::size_t i = index.size(); i-- > 0;) {
         if (index[i] == none) continue;
         index[i] = static_cast<std::uint32_t>(out.errors.size());
@@ -460,7 +465,7 @@ void JoinedBits(const controllers::Description& d, const NetworkRequest& request
     out.covers.assign(out.errors.size(), false);
     for (std::size_t i = 0; i < out.passing.size(); ++i) {
         PassingBit& p = out.passing[i];
-        p.errorIndex = index[static_cast<std::size_t>(static_cast<long long>(p.brp) * p.nbt - fewest)];
+        p.errorIndex = index[slot(p)];
         if (pairCovers[i]) out.covers[p.errorIndex] = true;
     }
 }
@@ -536,6 +541,7 @@ void KeepJoined(const controllers::Description& d, const NetworkRequest& request
     // point, then search order. The settings of one error come in search
     // order as runs of rising sample points, one run per prescaler, so each
     // error's runs are merged, equal points keeping search order.
+
     // Each error's place among the distinct ones: the errors come in
     // ascending order (JoinedBits), equal ones sharing a place.
     std::vector<std::uint32_t> place(found.errors.size());
