@@ -498,6 +498,30 @@ void BM_PlanMixedNetwork(benchmark::State& state) {
 BENCHMARK(BM_PlanMixedNetwork)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------------
+// Eight nodes of many settings each: seven MCP2518FDs at clocks up to
+// 200 MHz and a bxCAN, 10 kbps with the tolerance ticked (tens of thousands
+// of settings, most of them off the least error any plan can have).
+
+namespace {
+
+void BM_PlanManySettingsNetwork(benchmark::State& state) {
+    auto request = *calc::MakeNetworkRequest("10", false, true);
+    const char* nodes[] = {"a=mcp251xfd@200", "b=mcp251xfd@160", "c=bxcan@200",    "d=mcp251xfd@199",
+                           "e=mcp251xfd@77",  "f=mcp251xfd@40",  "g=mcp251xfd@20", "h=mcp251xfd@33"};
+    for (std::size_t i = 0; i < std::size(nodes); ++i) request.Nodes.push_back(*calc::ReadNode(nodes[i], i));
+    for (auto _ : state) {
+        auto plan = calc::PlanNetwork(request);
+        benchmark::DoNotOptimize(plan);
+    }
+    const auto plan = calc::PlanNetwork(request);
+    state.counters["tolerance_percent"] = plan ? plan->ToleranceFraction * 100.0 : -1.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlanManySettingsNetwork)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------------
 // Another controller's search at its usual clock, 20 kbps with the tolerance
 // ticked (every prescaler has bit lengths to try), argument the
 // controllers::Kind. Compared with BM_Search/1; the MCP2515's own search is

@@ -30,7 +30,7 @@ bool RatioEqual(Ratio a, Ratio b) { return a.first * b.second == b.first * a.sec
 
 // The distinct ratios, ascending.
 std::vector<Ratio> DistinctRatios(std::vector<Ratio> all) {
-    std::sort(all.begin(), all.end(), RatioLess);
+    std::sort(all.begin(), all.end(), [](Ratio a, Ratio b) { return RatioLess(a, b); });
     std::vector<Ratio> out;
     for (const Ratio& v : all) {
         if (out.empty() || RatioLess(out.back(), v)) out.push_back(v);
@@ -203,33 +203,50 @@ struct DominanceFigures {
 
 // Drops settings another of the same error and sample point beats on
 // tolerance, bus and search order at once: no plan is worse for the swap.
-// Gives the indices of the settings kept, in the order they are to stand.
+// Gives the indices of the settings kept, in the order they are to stand:
+// by error, then sample point, then search order.
 std::vector<std::uint32_t> UndominatedOrder(const std::vector<DominanceFigures>& all) {
-    std::vector<std::uint32_t> cs(all.size());
-    for (std::size_t i = 0; i < cs.size(); ++i) cs[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(cs.begin(), cs.end(), [&](std::uint32_t x, std::uint32_t y) {
-        const DominanceFigures& a = all[x];
-        const DominanceFigures& b = all[y];
+    // Sorted by compact keys; the index last makes the order total, so that
+    // settings of one search order keep the order they came in.
+    struct Key {
+        double rateError;
+        Ratio point;
+        long long order;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        keys.push_back({all[i].rateError, all[i].point, all[i].order, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rateError != b.rateError) return a.rateError < b.rateError;
-        if (!RatioEqual(a.point, b.point)) return RatioLess(a.point, b.point);
-        return a.order < b.order;
+        if (a.point.first * b.point.second != b.point.first * a.point.second) {
+            return a.point.first * b.point.second < b.point.first * a.point.second;
+        }
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
     });
     std::vector<std::uint32_t> kept;
-    for (std::size_t first = 0; first < cs.size();) {
-        std::size_t end = first;
-        while (end < cs.size() && all[cs[end]].rateError == all[cs[first]].rateError &&
-               RatioEqual(all[cs[end]].point, all[cs[first]].point)) {
+    kept.reserve(keys.size());
+    for (std::size_t first = 0; first < keys.size();) {
+        std::size_t end = first + 1;
+        while (end < keys.size() && keys[end].rateError == keys[first].rateError &&
+               RatioEqual(keys[end].point, keys[first].point)) {
             ++end;
         }
         // Within the group in search order: a setting is dropped when an
-        // earlier one is at least as tolerant and covers at least as long a bus.
+        // earlier one is at least as tolerant and covers at least as long a
+        // bus. One dropped is beaten by a kept one too, so only those count.
+        const std::size_t groupBegin = kept.size();
         for (std::size_t i = first; i < end; ++i) {
+            const DominanceFigures& c = all[keys[i].index];
             bool dominated = false;
-            for (std::size_t j = first; j < i && !dominated; ++j) {
-                dominated = all[cs[j]].tolerance >= all[cs[i]].tolerance &&
-                            all[cs[j]].longestBusM >= all[cs[i]].longestBusM;
+            for (std::size_t j = groupBegin; j < kept.size() && !dominated; ++j) {
+                const DominanceFigures& k = all[kept[j]];
+                dominated = k.tolerance >= c.tolerance && k.longestBusM >= c.longestBusM;
             }
-            if (!dominated) kept.push_back(cs[i]);
+            if (!dominated) kept.push_back(keys[i].index);
         }
         first = end;
     }
@@ -254,6 +271,9 @@ struct Settings {
     // Every node that blocks a plan on its own, in node order.
     std::vector<NodeBlocker> blockers;
     std::vector<Ratio> ratios;  // the distinct sample points, ascending
+    // Whether settings of a larger error than the least any plan can have
+    // were left out (SettingsOf's leastError).
+    bool narrowed = false;
 };
 
 // The error column's text as a rank, exact first: equal texts are equal, as
@@ -264,21 +284,26 @@ struct ErrorRank {
     std::vector<double> values;  // distinct, ascending
     std::vector<long long> rank;  // of each value: 0 exact, else 1 + the shown digits
 
+    static long long RankOf(double e) {
+        long long shown = 0;
+        for (const char c : ShownErrorMagnitude(e)) {
+            if (text::IsDigit(c)) shown = shown * 10 + (c - '0');
+        }
+        return e == 0.0 ? 0 : 1 + shown;
+    }
+    // The rank as a candidate holds it.
+    static int Clamped(long long r) {
+        return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max()));
+    }
+
     void Sort() {
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
-        for (const double e : values) {
-            long long shown = 0;
-            for (const char c : ShownErrorMagnitude(e)) {
-                if (text::IsDigit(c)) shown = shown * 10 + (c - '0');
-            }
-            rank.push_back(e == 0.0 ? 0 : 1 + shown);
-        }
+        for (const double e : values) rank.push_back(RankOf(e));
     }
     int Of(double e) const {
-        const long long r = rank[static_cast<std::size_t>(
-            std::lower_bound(values.begin(), values.end(), e) - values.begin())];
-        return static_cast<int>(std::min<long long>(r, std::numeric_limits<int>::max()));
+        return Clamped(rank[static_cast<std::size_t>(
+            std::lower_bound(values.begin(), values.end(), e) - values.begin())]);
     }
 };
 
@@ -336,32 +361,51 @@ Candidate OtherCandidate(const controllers::Description& d, const controllers::T
                      .point = {1 + t.tseg1, t.Nbt()}, .other = t};
 }
 
-// Every setting of a joined controller the planner may use, with SJW 1 ...
-// min(4, its most), as controllers::Search lists them SJW by SJW (its row
-// number kept), without making each row: only those that cover the bus
-// become candidates. longest: the longest bus any covers; rows: whether
-// any setting has the rate.
-void JoinedCandidates(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
-                      const Loops& loops, NodeSettings& settings, bool& anyRow, double& longest) {
+// A joined controller's setting that covers the bus, as found: what makes
+// its candidate, its longest bus, and which of the node's distinct rate
+// errors it has (JoinedFound::errors).
+struct FoundSetting {
+    double tolerance;  // at the node's round trip, as its row has it
+    double bus;        // the longest bus it covers, m
+    std::uint32_t number;  // its row number in controllers::Search for its SJW
+    std::uint32_t errorIndex;
+    std::int16_t brp;
+    std::int16_t tseg1;
+    std::int16_t phaseSeg2;
+    std::int16_t sjw;
+};
+
+// A prescaler and bit length of a rate within the box, and its error's index.
+struct PassingBit {
+    int brp;
+    int nbt;
+    std::uint32_t errorIndex;
+};
+
+struct JoinedFound {
+    std::vector<PassingBit> passing;     // by prescaler, then bit length
+    std::vector<double> errors;          // the distinct rate errors they have, ascending
+    std::vector<bool> covers;            // of each error: whether a setting of it covers the bus
+    bool anyRow = false;                 // whether any setting has the rate
+    std::vector<FoundSetting> settings;  // in search order
+};
+
+// The bits of a joined controller's rates within the box, their errors, and
+// for each error whether some setting of it covers the bus, without making
+// the settings: a bit's longest bus is that of its longest TSEG1 at the
+// least SJW. A rate is one product of prescaler and bit length, and the
+// error falls as the product grows: the errors are listed by product from
+// the largest down, so in ascending order.
+void JoinedBits(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, JoinedFound& out) {
     const double target = request.Timing.TargetRate;
     const double low = target * static_cast<double>(request.Timing.LowFactor);
     const double high = target * static_cast<double>(request.Timing.HighFactor);
-    const bool three = d.threeSamples && request.Timing.ThreeSamples;
     const chip::Range sjws = SjwsOf(d);
-    std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
-    std::vector<int> passing;
-    std::vector<double> actual(static_cast<std::size_t>(d.nbt.max) + 1, 0.0);
-    // Each setting that covers the bus: its dominance figures, and what
-    // makes its candidate.
-    struct Found {
-        controllers::Timing timing;
-        OtherFigures figures;
-        std::size_t number;
-    };
-    std::vector<DominanceFigures> figures;
-    std::vector<Found> found;
+    std::vector<bool> pairCovers;  // of each passing bit
+    long long fewest = std::numeric_limits<long long>::max();
+    long long most = 0;
     for (int brp = d.brp.min; brp <= d.brp.max; brp += d.brpStep) {
-        passing.clear();
         // The rate falls as the bit grows: only the bits around clock /
         // (steps x rate) can pass, each checked as the search checks it.
         const double steps = static_cast<double>(brp * controllers::ClocksPerStep(d.clock));
@@ -372,16 +416,84 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
         if (shortest > d.nbt.max) continue;
         const int from = shortest > d.nbt.min ? static_cast<int>(shortest) : d.nbt.min;
         const int to = longestBit < d.nbt.max ? static_cast<int>(longestBit) : d.nbt.max;
+        const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
         for (int nbt = from; nbt <= to; ++nbt) {
             const double rate = controllers::BitRate(d, node.OscillatorHz, nbt, brp);
-            actual[static_cast<std::size_t>(nbt)] = rate;
-            if (low <= rate && high >= rate) passing.push_back(nbt);
+            if (!(low <= rate && high >= rate)) continue;
+            out.passing.push_back({brp, nbt, 0});
+            fewest = std::min(fewest, static_cast<long long>(brp) * nbt);
+            most = std::max(most, static_cast<long long>(brp) * nbt);
+            // The longest TSEG1 with a legal PS2 at the least SJW: a longer
+            // one leaves PS2 too short for every SJW, and the prop TQ, TSEG1
+            // - SJW, is largest there.
+            bool covers = false;
+            const int ps2Least = std::max(d.phaseSeg2.min, sjws.min + (d.rules.phase2LongerThanSjw ? 1 : 0));
+            const int tseg1 = std::min(d.tseg1.max, nbt - 1 - ps2Least);
+            const int ps2 = nbt - 1 - tseg1;
+            if (sjws.min <= sjws.max && tseg1 >= d.tseg1.min && ps2 <= d.phaseSeg2.max &&
+                !(d.rules.phase2WithinFirstPart && tseg1 < ps2)) {
+                out.anyRow = true;
+                const double bus = LongestOf(tseg1 - sjws.min, tq, loops);
+                covers = bus >= 0.0 && bus >= request.Bus.LengthM;
+            }
+            pairCovers.push_back(covers);
         }
-        if (passing.empty()) continue;
+    }
+    if (out.passing.empty()) return;
+    // The rates lie within the box, so the products within about 2 % of one
+    // another.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> index(static_cast<std::size_t>(most - fewest + 1), none);
+    const auto slot = [&](const PassingBit& p) {
+        return static_cast<std::size_t>(static_cast<long long>(p.brp) * p.nbt - fewest);
+    };
+    for (const PassingBit& p : out.passing) index[slot(p)] = 0;
+    for (std::size_t i = index.size(); i-- > 0;) {
+        if (index[i] == none) continue;
+        index[i] = static_cast<std::uint32_t>(out.errors.size());
+        const long long product = fewest + static_cast<long long>(i);
+        // The rate as BitRate makes it: of the product alone.
+        const double rate = node.OscillatorHz / static_cast<double>(product * controllers::ClocksPerStep(d.clock));
+        out.errors.push_back((rate - target) / target);
+    }
+    out.covers.assign(out.errors.size(), false);
+    for (std::size_t i = 0; i < out.passing.size(); ++i) {
+        PassingBit& p = out.passing[i];
+        p.errorIndex = index[slot(p)];
+        if (pairCovers[i]) out.covers[p.errorIndex] = true;
+    }
+}
+
+// Every setting of a joined controller the planner may use, with SJW 1 ...
+// min(4, its most), as controllers::Search lists them SJW by SJW (its row
+// number kept), without making each row: only those that cover the bus
+// and whose error is taken (taken[errorIndex]; none: all) are kept.
+// longest: the longest bus any covers; rows: whether any setting has the rate.
+void FindJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, double roundTripNs, const std::vector<bool>* taken, JoinedFound& out,
+                bool& anyRow, double& longest) {
+    const bool three = d.threeSamples && request.Timing.ThreeSamples;
+    const chip::Range sjws = SjwsOf(d);
+    std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
+    const std::vector<PassingBit>& passing = out.passing;
+    // Room for every split of each bit with every SJW: at most what is found.
+    std::size_t most = 0;
+    for (const PassingBit& p : passing) {
+        if (taken && !(*taken)[p.errorIndex]) continue;
+        const int from = std::max(d.tseg1.min, p.nbt - 1 - d.phaseSeg2.max);
+        const int to = std::min(d.tseg1.max, p.nbt - 1 - d.phaseSeg2.min);
+        if (from <= to) most += static_cast<std::size_t>(to - from + 1);
+    }
+    out.settings.reserve(out.settings.size() + most * static_cast<std::size_t>(std::max(0, sjws.max - sjws.min + 1)));
+    for (std::size_t first = 0; first < passing.size();) {
+        const int brp = passing[first].brp;
+        std::size_t end = first;
+        while (end < passing.size() && passing[end].brp == brp) ++end;
         const double tq = 1e9 * static_cast<double>(brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
-        const int propTq = controllers::PropTq(settings.roundTripNs, tq);
+        const int propTq = controllers::PropTq(roundTripNs, tq);
         for (int tseg1 = d.tseg1.min; tseg1 <= d.tseg1.max; ++tseg1) {
-            for (const int nbt : passing) {
+            for (std::size_t p = first; p < end; ++p) {
+                const int nbt = passing[p].nbt;
                 const int ps2 = nbt - 1 - tseg1;
                 if (!d.phaseSeg2.Contains(ps2)) continue;
                 if (d.rules.phase2WithinFirstPart && tseg1 < ps2) continue;
@@ -394,22 +506,119 @@ void JoinedCandidates(const controllers::Description& d, const NetworkRequest& r
                     const double bus = LongestOf(PropOf(d, t), tq, loops);
                     longest = std::max(longest, bus);
                     if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
-                    const double a = actual[static_cast<std::size_t>(nbt)];
-                    const OtherFigures f{a, (a - target) / target, tq, controllers::OscillatorTolerance(t, propTq)};
-                    figures.push_back({f.rateError, {1 + t.tseg1, t.Nbt()}, OrderOf(t), f.tolerance, bus});
-                    found.push_back({t, f, number});
+                    if (taken && !(*taken)[passing[p].errorIndex]) continue;
+                    out.settings.push_back({controllers::OscillatorTolerance(t, propTq), bus,
+                                            static_cast<std::uint32_t>(number), passing[p].errorIndex,
+                                            static_cast<std::int16_t>(brp), static_cast<std::int16_t>(tseg1),
+                                            static_cast<std::int16_t>(ps2), static_cast<std::int16_t>(sjw)});
                 }
             }
         }
+        first = end;
     }
-    // Thousands of settings at low rates, most of them dominated: only the
-    // ones kept become candidates.
-    const std::vector<std::uint32_t> kept = UndominatedOrder(figures);
+}
+
+// The candidates of a joined controller's settings whose errors are taken
+// (taken[FoundSetting::errorIndex]; none: all). Thousands of settings at low
+// rates, many of them dominated: only the ones kept become candidates.
+void KeepJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
+                const Loops& loops, const JoinedFound& found, const std::vector<bool>* taken,
+                NodeSettings& settings) {
+    const double target = request.Timing.TargetRate;
+    const bool three = d.threeSamples && request.Timing.ThreeSamples;
+    // The timing as FindJoined made it.
+    const auto timingOf = [&](const FoundSetting& s) {
+        return controllers::Timing{.brp = s.brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = s.tseg1,
+                                   .phaseSeg2 = s.phaseSeg2, .sjw = s.sjw, .threeSamples = three};
+    };
+    // The settings taken in UndominatedOrder's order: by error, then sample
+    // point, then search order. The settings of one error come in search
+    // order as runs of rising sample points, one run per prescaler, so each
+    // error's runs are merged, equal points keeping search order.
+
+    // Each error's place among the distinct ones: the errors come in
+    // ascending order (JoinedBits), equal ones sharing a place.
+    std::vector<std::uint32_t> place(found.errors.size());
+    for (std::size_t i = 1; i < place.size(); ++i) {
+        place[i] = place[i - 1] + (found.errors[i - 1] < found.errors[i] ? 1 : 0);
+    }
+    std::vector<std::size_t> starts(found.errors.size() + 1, 0);
+    for (const FoundSetting& s : found.settings) {
+        if (!taken || (*taken)[s.errorIndex]) ++starts[place[s.errorIndex] + 1];
+    }
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    std::vector<std::uint32_t> sorted(starts.back());
+    {
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t i = 0; i < found.settings.size(); ++i) {
+            const FoundSetting& s = found.settings[i];
+            if (!taken || (*taken)[s.errorIndex]) sorted[next[place[s.errorIndex]]++] = static_cast<std::uint32_t>(i);
+        }
+    }
+    const auto pointOf = [&](std::uint32_t i) {
+        const FoundSetting& s = found.settings[i];
+        return Ratio{1 + s.tseg1, 1 + s.tseg1 + s.phaseSeg2};
+    };
+    const auto pointLess = [&](std::uint32_t a, std::uint32_t b) { return RatioLess(pointOf(a), pointOf(b)); };
+    std::vector<std::size_t> runs;  // where each run begins, and the end
+    std::vector<std::size_t> merged;
+    std::vector<std::uint32_t> buffer(sorted.size());
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+        runs.clear();
+        for (std::size_t i = starts[g]; i < starts[g + 1]; ++i) {
+            if (i == starts[g] || pointLess(sorted[i], sorted[i - 1])) runs.push_back(i);
+        }
+        runs.push_back(starts[g + 1]);
+        // Neighbouring runs merged pairwise until one is left; on equal
+        // points the earlier run's setting first.
+        while (runs.size() > 2) {
+            merged.clear();
+            const std::size_t count = runs.size() - 1;
+            for (std::size_t r = 0; r < count; r += 2) {
+                merged.push_back(runs[r]);
+                if (r + 1 == count) continue;
+                const auto at = [&](std::size_t i) { return sorted.begin() + static_cast<std::ptrdiff_t>(i); };
+                std::merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 1]), at(runs[r + 2]),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(runs[r]), pointLess);
+                std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                          buffer.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]), at(runs[r]));
+            }
+            merged.push_back(runs.back());
+            runs.swap(merged);
+        }
+    }
+    // Within a group of one error and sample point, in search order: a
+    // setting is dropped when an earlier kept one is at least as tolerant
+    // and covers at least as long a bus.
+    std::vector<std::uint32_t> kept;
+    kept.reserve(sorted.size());
+    for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+        for (std::size_t first = starts[g]; first < starts[g + 1];) {
+            std::size_t end = first + 1;
+            while (end < starts[g + 1] && RatioEqual(pointOf(sorted[end]), pointOf(sorted[first]))) ++end;
+            const std::size_t groupBegin = kept.size();
+            for (std::size_t i = first; i < end; ++i) {
+                const FoundSetting& c = found.settings[sorted[i]];
+                bool dominated = false;
+                for (std::size_t j = groupBegin; j < kept.size() && !dominated; ++j) {
+                    const FoundSetting& k = found.settings[kept[j]];
+                    dominated = k.tolerance >= c.tolerance && k.bus >= c.bus;
+                }
+                if (!dominated) kept.push_back(sorted[i]);
+            }
+            first = end;
+        }
+    }
     settings.candidates.reserve(settings.candidates.size() + kept.size());
-    for (const std::uint32_t i : kept) {
-        const Found& s = found[i];
-        settings.candidates.push_back(OtherCandidate(d, s.timing, s.figures, request.Timing, node.OscillatorHz,
-                                                     s.number, loops, settings.roundTripNs));
+    for (const std::uint32_t k : kept) {
+        const FoundSetting& s = found.settings[k];
+        const controllers::Timing t = timingOf(s);
+        // The very doubles FindJoined had.
+        const double a = controllers::BitRate(d, node.OscillatorHz, t.Nbt(), t.brp);
+        const double tq = 1e9 * static_cast<double>(t.brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
+        const OtherFigures f{a, (a - target) / target, tq, s.tolerance};
+        settings.candidates.push_back(OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, s.number, loops,
+                                                     settings.roundTripNs));
     }
 }
 
@@ -444,8 +653,19 @@ std::optional<WorstCase> WorstOf(const KnownBit& k) {
     return worst;
 }
 
-Settings SettingsOf(const NetworkRequest& request) {
+// Every node's settings that may stand in a plan, ranked. leastError: only
+// the settings whose error is at most the least any plan can have (the
+// largest over the free nodes of each one's least error rank) when no node
+// blocks; a plan among them is the plan among all (Settings::narrowed says
+// whether any were left out).
+Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
     Settings out;
+    // The joined controllers' settings as found, made candidates once every
+    // node's least error is known.
+    std::vector<JoinedFound> joined(request.Nodes.size());
+    // Joined nodes whose settings wait for the least error (leastError):
+    // only those of a taken error are made.
+    std::vector<bool> waiting(request.Nodes.size(), false);
     const auto finish = [&](Candidate& c, const Loops& loops) {
         Cover(c, loops);
         c.point = {chip::SyncSeg + c.result.PropSeg + c.result.PhaseSeg1, c.result.Nbt};
@@ -514,7 +734,16 @@ Settings SettingsOf(const NetworkRequest& request) {
             bool anyRow = false;
             double longest = -1.0;
             if (desc.joinedTseg1) {
-                JoinedCandidates(desc, request, node, loops, settings, anyRow, longest);
+                JoinedBits(desc, request, node, loops, joined[n]);
+                const bool covered =
+                    std::find(joined[n].covers.begin(), joined[n].covers.end(), true) != joined[n].covers.end();
+                if (leastError && joined[n].anyRow && covered) {
+                    waiting[n] = true;
+                    anyRow = true;
+                } else {
+                    FindJoined(desc, request, node, loops, settings.roundTripNs, nullptr, joined[n], anyRow,
+                               longest);
+                }
             } else {
                 const chip::Range sjws = SjwsOf(desc);
                 for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
@@ -537,10 +766,10 @@ Settings SettingsOf(const NetworkRequest& request) {
             }
             if (!anyRow) {
                 fail(NetworkBlock::NoRate);
-            } else if (settings.candidates.empty()) {
+            } else if (settings.candidates.empty() && joined[n].settings.empty() && !waiting[n]) {
                 fail(NetworkBlock::NoBusCover).Best = longest;
             }
-            // A joined controller's settings are sifted as they are found.
+            // A joined controller's settings are sifted as they become candidates.
             if (!desc.joinedTseg1) KeepUndominated(settings.candidates);
         } else if (node.FixedBytes) {
             const DecodedSetting d =
@@ -589,12 +818,68 @@ Settings SettingsOf(const NetworkRequest& request) {
             }
             KeepUndominated(settings.candidates);
         }
-        for (Candidate& c : settings.candidates) {
-            c.lo = c.result.RateError - clock;
-            c.hi = c.result.RateError + clock;
-            c.cap = 2.0 * c.tolerance - clock;
-        }
         out.nodes.push_back(std::move(settings));
+    }
+    // The least error rank any plan can have: each free node's least, the
+    // largest of them. Every plan's settings have errors of at most its
+    // own error, so when a plan of this least error exists, the best plan
+    // is among the settings of errors up to it.
+    const bool narrow = leastError && out.blockers.empty();
+    long long least = 0;
+    std::vector<std::vector<bool>> taken(request.Nodes.size());
+    if (narrow) {
+        for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+            if (IsFixed(request.Nodes[n])) continue;
+            long long own = std::numeric_limits<long long>::max();
+            for (const Candidate& c : out.nodes[n].candidates) {
+                own = std::min(own, ErrorRank::RankOf(c.result.RateError));
+            }
+            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+                if (joined[n].covers[i]) own = std::min(own, ErrorRank::RankOf(joined[n].errors[i]));
+            }
+            least = std::max(least, own);
+        }
+        // Ranks compare as candidates hold them.
+        least = ErrorRank::Clamped(least);
+        for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+            if (IsFixed(request.Nodes[n])) continue;
+            std::vector<Candidate>& cs = out.nodes[n].candidates;
+            const auto beyond = std::remove_if(cs.begin(), cs.end(), [&](const Candidate& c) {
+                return ErrorRank::Clamped(ErrorRank::RankOf(c.result.RateError)) > least;
+            });
+            out.narrowed = out.narrowed || beyond != cs.end();
+            cs.erase(beyond, cs.end());
+            taken[n].resize(joined[n].errors.size());
+            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+                taken[n][i] = ErrorRank::Clamped(ErrorRank::RankOf(joined[n].errors[i])) <= least;
+            }
+            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+                out.narrowed = out.narrowed || (joined[n].covers[i] && !taken[n][i]);
+            }
+        }
+    }
+    for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+        NodeSettings& settings = out.nodes[n];
+        if (waiting[n]) {
+            // Only the settings of a taken error; all when some node blocks.
+            const NetworkNode& node = request.Nodes[n];
+            bool anyRow = false;
+            double longest = -1.0;
+            FindJoined(controllers::Of(node.Controller), request, node, LoopsOf(request, n), settings.roundTripNs,
+                       narrow ? &taken[n] : nullptr, joined[n], anyRow, longest);
+            // Settings of a taken error that cover none: look among all.
+            out.narrowed = out.narrowed || joined[n].settings.empty();
+        }
+        if (!joined[n].settings.empty()) {
+            const NetworkNode& node = request.Nodes[n];
+            KeepJoined(controllers::Of(node.Controller), request, node, LoopsOf(request, n), joined[n],
+                       narrow ? &taken[n] : nullptr, settings);
+        }
+        for (Candidate& c : settings.candidates) {
+            c.lo = c.result.RateError - settings.clock;
+            c.hi = c.result.RateError + settings.clock;
+            c.cap = 2.0 * c.tolerance - settings.clock;
+        }
     }
     // Blockers no bus length can help come first, each group in node order.
     std::vector<NodeBlocker> ordered;
@@ -605,28 +890,45 @@ Settings SettingsOf(const NetworkRequest& request) {
     }
     out.blockers = std::move(ordered);
     // The sample points as ranks, and their distances from the network's.
+    // A node's settings come by error and then sample point, so equal
+    // points mostly stand side by side: each run is counted once.
     std::vector<Ratio> points;
     for (const NodeSettings& n : out.nodes) {
-        for (const Candidate& c : n.candidates) points.push_back(c.point);
+        for (const Candidate& c : n.candidates) {
+            if (points.empty() || !RatioEqual(points.back(), c.point)) points.push_back(c.point);
+        }
     }
     out.ratios = DistinctRatios(std::move(points));
     const std::vector<int> distance =
         DistanceRanks(request.Timing.TargetRate, request.Bus.NetworkSamplePointPercent, out.ratios);
     for (NodeSettings& n : out.nodes) {
+        const Candidate* previous = nullptr;
         for (Candidate& c : n.candidates) {
-            c.sample = RankOf(out.ratios, c.point);
+            c.sample = previous && RatioEqual(previous->point, c.point) ? previous->sample
+                                                                        : RankOf(out.ratios, c.point);
             c.distance = distance[static_cast<std::size_t>(c.sample)];
+            previous = &c;
         }
     }
+    // The same for the errors, which come in runs of equal ones.
     ErrorRank errors;
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
         if (IsFixed(request.Nodes[n])) continue;
-        for (const Candidate& c : out.nodes[n].candidates) errors.values.push_back(c.result.RateError);
+        for (const Candidate& c : out.nodes[n].candidates) {
+            if (errors.values.empty() || errors.values.back() != c.result.RateError) {
+                errors.values.push_back(c.result.RateError);
+            }
+        }
     }
     errors.Sort();
     for (std::size_t n = 0; n < out.nodes.size(); ++n) {
         if (IsFixed(request.Nodes[n])) continue;
-        for (Candidate& c : out.nodes[n].candidates) c.error = errors.Of(c.result.RateError);
+        const Candidate* previous = nullptr;
+        for (Candidate& c : out.nodes[n].candidates) {
+            c.error = previous && previous->result.RateError == c.result.RateError ? previous->error
+                                                                                  : errors.Of(c.result.RateError);
+            previous = &c;
+        }
     }
     return out;
 }
@@ -704,16 +1006,19 @@ Sorted SortCandidates(const std::vector<NodeSettings>& settings) {
     for (const NodeSettings& n : settings) {
         std::vector<const Candidate*> cs;
         double most = -std::numeric_limits<double>::infinity();
+        cs.reserve(n.candidates.size());
         for (const Candidate& c : n.candidates) {
             cs.push_back(&c);
-            s.lows.push_back(c.lo);
-            s.highs.push_back(c.hi);
+            // Settings mostly come by error: a run of equal clocks is listed once.
+            if (s.lows.empty() || s.lows.back() != c.lo) s.lows.push_back(c.lo);
+            if (s.highs.empty() || s.highs.back() != c.hi) s.highs.push_back(c.hi);
             most = std::max(most, 2.0 * c.cap);
         }
         s.widest = s.nodes.empty() ? most : std::min(s.widest, most);
-        std::stable_sort(cs.begin(), cs.end(), [](const Candidate* a, const Candidate* b) {
+        const auto byError = [](const Candidate* a, const Candidate* b) {
             return a->result.RateError < b->result.RateError;
-        });
+        };
+        if (!std::is_sorted(cs.begin(), cs.end(), byError)) std::stable_sort(cs.begin(), cs.end(), byError);
         s.nodes.push_back(std::move(cs));
         s.clocks.push_back(n.clock);
     }
@@ -992,14 +1297,19 @@ PlannedNode ToPlanned(const Candidate& c, const NodeSettings& s, controllers::Ki
 
 std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& request) {
     if (request.Nodes.empty()) return std::unexpected(NetworkFailure{.Block = NetworkBlock::NoRate});
-    const Settings settings = SettingsOf(request);
+    Settings settings = SettingsOf(request, true);
     if (!settings.blockers.empty()) {
         const NodeBlocker& first = settings.blockers.front();
         return std::unexpected(NetworkFailure{.Block = first.Block, .Node = first.Node, .Other = 0,
                                               .Rule = first.Rule, .Best = first.Best,
                                               .Blockers = settings.blockers});
     }
-    const SearchResult found = Search(settings);
+    SearchResult found = Search(settings);
+    if (!found.best && settings.narrowed) {
+        // No plan of the least error: every setting may stand.
+        settings = SettingsOf(request);
+        found = Search(settings);
+    }
     if (!found.best) {
         // The pair that leaves the least room in the least unsound choice.
         const std::vector<const Candidate*> choice = LeastUnsound(settings);
