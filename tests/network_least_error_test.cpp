@@ -5,6 +5,9 @@
 // one every combination gives (each case's plan was checked against every
 // combination of the nodes' settings).
 #include "network.h"
+#include "networkexport.h"
+#include "networktexts.h"
+#include "nodetext.h"
 
 #include "bus.h"
 #include "export.h"
