@@ -444,6 +444,12 @@ constexpr Entry kCatalogue[] = {
      "{6} ns)；{7}。",
      "The fixed bytes {1} of node {0} give a propagation segment of {2} ns, short of its round trip "
      "{3} ns (2 × {4} m × {8} ns/m + {5} ns + {6} ns); {7}."},
+    {Msg::NetworkTooManyChoices,
+     "这些节点的设置组合太多，规划无法在其计算量之内比较完毕 (共 {0} 种设置，节点 {2} 一个就有 {1} 种)。"
+     "时钟容差更小 (例如晶振的 ±{3} ppm)、速率更高，或为某个节点指定固定寄存器值，需要比较的组合就更少。",
+     "These nodes have too many settings for the planner to compare within its limit ({0} settings in all, "
+     "{1} of them node {2}'s). Clocks of a smaller tolerance (a crystal's ±{3} ppm, say), a higher rate or "
+     "fixed registers for a node leave fewer to compare."},
     {Msg::NetworkUnsound,
      "没有一种组合容得下各节点的时钟：最好时接收节点 {0} (误差 {2}，时钟 ±{4} ppm) 与发送节点 {1} (误差 {3}，"
      "时钟 ±{5} ppm) 需要 |e_a − e_b| + df_a + df_b = {6} %，比 2 × tol_b = {7} % 多 {8} %。",

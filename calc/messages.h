@@ -289,6 +289,7 @@ enum class Msg {
     NetworkLikeIt,           // the transmitter when it is a node like the receiver
     NetworkFixedBreaksMany,  // {0} node, {1} bytes, {2} every BrokenRuleText
     NetworkFixedNoBusCover,  // {0} node, {1} bytes, {2} prop ns, {3} round trip ns, {4} length m, {5} own loop ns, {6} other loop ns, {7} NetworkLongest*, {8} LineDelayNsPerM
+    NetworkTooManyChoices,   // {0} settings in all, {1} the largest node's count, {2} that node, {3} a crystal's ppm
     NetworkUnsound,          // {0} receiver, {1} transmitter, {2} receiver's error, {3} transmitter's, {4} receiver's clock ppm, {5} transmitter's, {6} needed %, {7} 2 x tol %, {8} short by %
     NetworkHelpClocks,       // {0} ppm
     NetworkHelpNewBytesMany, // {0} nodes, {1} margin percent

@@ -1102,9 +1102,11 @@ std::optional<Keys> FrameKeys(const Sorted& s, const Frame& f, const Keys& best)
 
 // Calls visit(frame) for every frame some choice can fill: every window no
 // wider than limit (for one node, the node against one like itself), then,
-// with two nodes or more, every setting's own frame.
+// with two nodes or more, every setting's own frame. The limit is read as
+// the windows go, so that a visit may narrow it; a visit that returns false
+// ends the walk.
 template <typename Visit>
-void EachFrame(const Sorted& s, double limit, Visit&& visit) {
+void EachFrame(const Sorted& s, const double& limit, Visit&& visit) {
     const std::size_t count = s.nodes.size();
     Frame f{.lo = 0.0, .hi = 0.0, .spans = std::vector<Span>(count)};
     const auto fill = [&] {
@@ -1121,7 +1123,7 @@ void EachFrame(const Sorted& s, double limit, Visit&& visit) {
             if (hi - lo > limit) break;
             f.lo = lo;
             f.hi = hi;
-            if (fill()) visit(f);
+            if (fill() && !visit(f)) return;
         }
     }
     if (count < 2) return;
@@ -1137,14 +1139,22 @@ void EachFrame(const Sorted& s, double limit, Visit&& visit) {
             f.spanning = p;
             f.setting = c;
             f.spans[p] = {i, i + 1};
-            if (fill()) visit(f);
+            if (fill() && !visit(f)) return;
         }
     }
 }
 
 struct SearchResult {
     std::optional<std::vector<const Candidate*>> best;
+    bool tooMuch = false;  // PlanWorkLimit was reached
 };
+
+// The work a frame takes: one, and each setting it holds.
+std::uint64_t FrameWork(const Frame& f) {
+    std::uint64_t work = 1;
+    for (const Span& span : f.spans) work += span.end - span.begin;
+    return work;
+}
 
 SearchResult Search(const Settings& settings) {
     SearchResult out;
@@ -1152,10 +1162,16 @@ SearchResult Search(const Settings& settings) {
     Keys best;
     // The best frames, kept without their spans (found again below).
     std::vector<Frame> frames;
+    std::uint64_t work = 0;
     // A sound window is never wider than Sorted::widest.
     EachFrame(s, s.widest, [&](const Frame& f) {
+        work += FrameWork(f);
+        if (work > PlanWorkLimit) {
+            out.tooMuch = true;
+            return false;
+        }
         const auto k = FrameKeys(s, f, best);
-        if (!k || k->margin < 0.0) return;
+        if (!k || k->margin < 0.0) return true;
         if (frames.empty() || KeysBetter(*k, best)) {
             best = *k;
             frames.clear();
@@ -1163,7 +1179,9 @@ SearchResult Search(const Settings& settings) {
         if (KeysEqual(*k, best)) {
             frames.push_back(Frame{.lo = f.lo, .hi = f.hi, .spanning = f.spanning, .setting = f.setting, .spans = {}});
         }
+        return true;
     });
+    if (out.tooMuch) return out;
     // The last key: in each best frame, each node's first setting in search
     // order that keeps the keys; the earliest of all frames.
     for (Frame& f : frames) {
@@ -1203,27 +1221,50 @@ SearchResult Search(const Settings& settings) {
 
 // When no choice is sound: the choice with the largest (negative) margin,
 // each node taking its setting with the most room in that choice's frame.
-std::vector<const Candidate*> LeastUnsound(const Settings& settings) {
+std::optional<std::vector<const Candidate*>> LeastUnsound(const Settings& settings) {
     const Sorted s = SortCandidates(settings.nodes);
     double best = -std::numeric_limits<double>::infinity();
     std::vector<const Candidate*> choice;
-    EachFrame(s, std::numeric_limits<double>::infinity(), [&](const Frame& f) {
+    // A window of width w leaves a setting at most cap - w / 2, so none wider
+    // than widest - 2 x best can beat best: the limit narrows as best grows
+    // (with a little slack for the rounding of the rooms, so that no window
+    // that could win is passed over).
+    double limit = std::numeric_limits<double>::infinity();
+    std::vector<const Candidate*> pick;
+    std::uint64_t work = 0;
+    bool tooMuch = false;
+    EachFrame(s, limit, [&](const Frame& f) {
+        work += FrameWork(f);
+        if (work > PlanWorkLimit) {
+            tooMuch = true;
+            return false;
+        }
         double least = std::numeric_limits<double>::infinity();
-        std::vector<const Candidate*> pick;
+        pick.clear();
         for (std::size_t n = 0; n < s.nodes.size(); ++n) {
             const Candidate* most = nullptr;
+            double mostRoom = 0.0;
             for (std::size_t i = f.spans[n].begin; i < f.spans[n].end; ++i) {
                 const Candidate* c = s.nodes[n][i];
-                if (!most || f.Room(n, *c) > f.Room(n, *most)) most = c;
+                const double room = f.Room(n, *c);
+                if (!most || room > mostRoom) {
+                    most = c;
+                    mostRoom = room;
+                }
             }
-            least = std::min(least, f.Room(n, *most));
+            least = std::min(least, mostRoom);
+            // A frame is taken only when its least room is larger than best's.
+            if (!choice.empty() && !(least > best)) return true;
             pick.push_back(most);
         }
         if (choice.empty() || least > best) {
             best = least;
-            choice = std::move(pick);
+            choice = pick;
+            if (std::isfinite(best)) limit = s.widest - 2.0 * best + 1e-12;
         }
+        return true;
     });
+    if (tooMuch) return std::nullopt;
     return choice;
 }
 
@@ -1304,15 +1345,31 @@ std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& req
                                               .Rule = first.Rule, .Best = first.Best,
                                               .Blockers = settings.blockers});
     }
+    // Too many choices to compare: the node with the most settings named.
+    const auto tooMany = [&] {
+        NetworkFailure failure{.Block = NetworkBlock::TooManyChoices};
+        for (std::size_t n = 0; n < settings.nodes.size(); ++n) {
+            const std::size_t count = settings.nodes[n].candidates.size();
+            failure.Settings += count;
+            if (count > failure.NodeSettings) {
+                failure.NodeSettings = count;
+                failure.Node = n;
+            }
+        }
+        return std::unexpected(std::move(failure));
+    };
     SearchResult found = Search(settings);
-    if (!found.best && settings.narrowed) {
+    if (!found.best && !found.tooMuch && settings.narrowed) {
         // No plan of the least error: every setting may stand.
         settings = SettingsOf(request);
         found = Search(settings);
     }
+    if (found.tooMuch) return tooMany();
     if (!found.best) {
         // The pair that leaves the least room in the least unsound choice.
-        const std::vector<const Candidate*> choice = LeastUnsound(settings);
+        const auto least = LeastUnsound(settings);
+        if (!least) return tooMany();
+        const std::vector<const Candidate*>& choice = *least;
         const Limit margin = MarginOf(choice);
         return std::unexpected(NetworkFailure{
             .Block = NetworkBlock::NegativeTolerance,
@@ -1398,9 +1455,9 @@ std::optional<double> PerfectClocksRoom(const NetworkRequest& request) {
     for (NetworkNode& n : perfect.Nodes) n.ClockTolerance = 0.0;
     const Settings s = SettingsOf(perfect);
     if (!s.blockers.empty()) return std::nullopt;
-    const std::vector<const Candidate*> choice = LeastUnsound(s);
-    if (choice.empty()) return std::nullopt;
-    return MarginOf(choice).value;
+    const auto choice = LeastUnsound(s);
+    if (!choice || choice->empty()) return std::nullopt;
+    return MarginOf(*choice).value;
 }
 
 }  // namespace network_internal

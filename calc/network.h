@@ -182,7 +182,18 @@ enum class NetworkBlock {
     // no choice is sound: Best is the largest margin (< 0), left by receiver
     // Node and transmitter Other
     NegativeTolerance,
+    // the choices are too many to compare within PlanWorkLimit: Node has the
+    // most settings, Settings counts them all
+    TooManyChoices,
 };
+
+// How much comparing one plan may take: windows of clock values looked at
+// and the settings in them, counted together (about a tenth of a second of
+// work). The networks of the tests and benchmarks take at most 35,000; nodes
+// of thousands of settings each (an MCP2518FD at a few kbps) with clocks of
+// a resonator's tolerance can need more than anyone waits for, minutes, and
+// are refused with TooManyChoices.
+inline constexpr std::uint64_t PlanWorkLimit = 20'000'000;
 
 // One node that blocks every plan on its own.
 struct NodeBlocker {
@@ -207,6 +218,8 @@ struct NetworkFailure {
     // Every node that blocks on its own, those no bus length can help first
     // (Block, Node, Rule and Best are the first's); empty for NegativeTolerance.
     std::vector<NodeBlocker> Blockers{};
+    std::size_t Settings = 0;      // TooManyChoices: the settings of every node
+    std::size_t NodeSettings = 0;  // TooManyChoices: Node's
 };
 
 // The best sound plan (margin >= 0, NetworkPlan::MarginFraction) by these

@@ -239,7 +239,8 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
         return Say(Msg::NetworkFixedRate, language, {node.Name, BytesText(node), Kbps(actual, language), error, boxText});
     }
     case NetworkBlock::NoBusCover: return NoBusCoverLine(request, blocker, node, language);
-    case NetworkBlock::NegativeTolerance: break;
+    case NetworkBlock::NegativeTolerance:
+    case NetworkBlock::TooManyChoices: break;
     }
     return {};
 }
@@ -249,6 +250,14 @@ std::string BlockerLine(const NetworkRequest& request, const NodeBlocker& blocke
 std::vector<std::string> WhyNoPlan(const NetworkRequest& request, const NetworkFailure& failure,
                                    Language language) {
     std::vector<std::string> lines;
+    if (failure.Block == NetworkBlock::TooManyChoices) {
+        const std::string name = failure.Node < request.Nodes.size() ? request.Nodes[failure.Node].Name : std::string();
+        lines.push_back(Say(Msg::NetworkTooManyChoices, language,
+                            {FormatInt(static_cast<long long>(failure.Settings)),
+                             FormatInt(static_cast<long long>(failure.NodeSettings)), name,
+                             Ppm(DefaultClockTolerance)}));
+        return lines;
+    }
     if (failure.Block != NetworkBlock::NegativeTolerance) {
         std::vector<NodeBlocker> blockers = failure.Blockers;
         if (blockers.empty()) {
@@ -349,17 +358,20 @@ std::optional<std::string> HelpTolerance(const NetworkRequest& request, Language
     return Say(Msg::NetworkHelpTolerance, language, {MarginPercent(plan->MarginFraction)});
 }
 
-// The highest listed rate below the target that allows a plan, or that none does.
-std::string HelpRate(const NetworkRequest& request, Language language) {
+// The highest listed rate below the target that allows a plan, or that none
+// does; nothing when a rate's choices are too many to compare.
+std::optional<std::string> HelpRate(const NetworkRequest& request, Language language) {
     const double target = request.Timing.TargetRate;
     for (auto it = RateChoices.rbegin(); it != RateChoices.rend(); ++it) {
         NetworkRequest lower = request;
         lower.Timing.TargetRate = ReadNumber(*it) * RateScale;
         if (!(lower.Timing.TargetRate < target)) continue;
-        if (const auto plan = PlanNetwork(lower)) {
+        const auto plan = PlanNetwork(lower);
+        if (plan) {
             return Say(Msg::NetworkHelpRate, language,
                        {Kbps(lower.Timing.TargetRate, language), MarginPercent(plan->MarginFraction)});
         }
+        if (plan.error().Block == NetworkBlock::TooManyChoices) return std::nullopt;
     }
     return Say(Msg::NetworkHelpNoRate, language, {Kbps(target, language)});
 }
@@ -371,6 +383,9 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
     std::vector<std::string> lines;
     if (request.Nodes.empty()) return lines;
     lines = WhyNoPlan(request, failure, language);
+    // What would help is found by planning again, which would take as long:
+    // the refusal says it in general terms.
+    if (failure.Block == NetworkBlock::TooManyChoices) return lines;
 
     // What would help: new bytes for a fixed node, better clocks, the
     // -1%~1% tolerance, a lower listed rate, a shorter bus.
@@ -379,7 +394,7 @@ std::vector<std::string> ExplainNoPlanLines(const NetworkRequest& request,
         if (auto clocks = HelpClocks(request, language)) lines.push_back(std::move(*clocks));
     }
     if (auto tolerance = HelpTolerance(request, language)) lines.push_back(std::move(*tolerance));
-    lines.push_back(HelpRate(request, language));
+    if (auto rate = HelpRate(request, language)) lines.push_back(std::move(*rate));
     const bool busBlocks = std::any_of(failure.Blockers.begin(), failure.Blockers.end(), [](const NodeBlocker& b) {
         return b.Block == NetworkBlock::NoBusCover;
     });

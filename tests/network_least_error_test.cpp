@@ -84,3 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeastErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Nodes of many settings with a resonator's clock: the windows of clock
+// values to compare run to billions (minutes of work), so the planner stops
+// at its limit and says so, naming the node with the most settings, instead
+// of claiming there is no plan. The same nodes on crystals plan as usual.
+TEST(PlanWorkLimit, ResonatorsOnNodesOfThousandsOfSettingsAreRefusedAsTooMany) {
+    calc::NetworkRequest r = Network("2", {"a=3.0510", "b=mcp251xfd@40"});
+    r.Nodes[0].ClockTolerance = 0.003;
+    r.Nodes[1].ClockTolerance = 0.005;
+    const auto plan = calc::PlanNetwork(r);
+    ASSERT_FALSE(plan.has_value());
+    EXPECT_EQ(plan.error().Block, calc::NetworkBlock::TooManyChoices);
+    EXPECT_EQ(plan.error().Node, 1u);
+    EXPECT_GT(plan.error().NodeSettings, 100000u);
+    EXPECT_GT(plan.error().Settings, plan.error().NodeSettings);
+    const auto lines = calc::ExplainNoPlanLines(r, plan.error(), calc::Language::English);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "These nodes have too many settings for the planner to compare within its limit (" +
+                            std::to_string(plan.error().Settings) + " settings in all, " +
+                            std::to_string(plan.error().NodeSettings) +
+                            " of them node b's). Clocks of a smaller tolerance (a crystal's ±100 ppm, say), a "
+                            "higher rate or fixed registers for a node leave fewer to compare.");
+
+    r.Nodes[0].ClockTolerance = calc::DefaultClockTolerance;
+    r.Nodes[1].ClockTolerance = calc::DefaultClockTolerance;
+    EXPECT_TRUE(calc::PlanNetwork(r).has_value());
+}
