@@ -33,10 +33,8 @@ int ReadArguments(const QStringList& arguments, calc::Language language) {
     parser.process(arguments);
     if (!parser.positionalArguments().isEmpty()) {
         const std::string text =
-            calc::Say(calc::Msg::AppUnexpectedArgument, language,
-                      {parser.positionalArguments().first().toStdString()});
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     text.c_str());
+            calc::Say(calc::Msg::AppUnexpectedArgument, language, {parser.positionalArguments().first().toStdString()});
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), text.c_str());
         return 1;
     }
     return 0;
@@ -82,8 +80,7 @@ int ReadArgumentsOffscreen(int argc, char* argv[]) {
     // in the real application.
     QTranslator qtTexts;
     if (language == calc::Language::Chinese &&
-        qtTexts.load(QStringLiteral("qtbase_zh_CN"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtTexts);
     }
     return ReadArguments(QCoreApplication::arguments(), language);

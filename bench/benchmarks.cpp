@@ -31,8 +31,7 @@
 
 namespace {
 
-calc::TimingRequest MakeRequest(const char* rate, const char* osc, const char* sjw,
-                                bool tolerance) {
+calc::TimingRequest MakeRequest(const char* rate, const char* osc, const char* sjw, bool tolerance) {
     return *calc::MakeTimingRequest(rate, osc, sjw, false, tolerance);
 }
 
@@ -65,8 +64,8 @@ std::size_t CountAccepted(const calc::TimingRequest& request) {
                 for (int phaseSeg2 = chip::PhaseSeg2.min; phaseSeg2 <= chip::PhaseSeg2.max; ++phaseSeg2) {
                     const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
                     if (!chip::ObeysSegmentRules(split, sjw)) continue;
-                    const double actual = request.OscillatorHz /
-                                          static_cast<double>(split.Nbt() * (brp * chip::ClocksPerTqPerBrp));
+                    const double actual =
+                        request.OscillatorHz / static_cast<double>(split.Nbt() * (brp * chip::ClocksPerTqPerBrp));
                     count += (low <= actual && high >= actual) ? 1 : 0;
                 }
             }
@@ -211,13 +210,9 @@ void BM_StableSortOfParsedKeys(benchmark::State& state) {
     for (auto _ : state) {
         std::iota(order.begin(), order.end(), 0);
         if (descending) {
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return calc::KeyLess(keys[b], keys[a]);
-            });
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return calc::KeyLess(keys[b], keys[a]); });
         } else {
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return calc::KeyLess(keys[a], keys[b]);
-            });
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return calc::KeyLess(keys[a], keys[b]); });
         }
         descending = !descending;
         std::vector<calc::SortKey> sorted;
@@ -285,8 +280,7 @@ void BM_RowTooltip(benchmark::State& state) {
     const auto& result = results[pick.Index];
     for (auto _ : state) {
         auto lines = calc::SettingLines(request, result, calc::Language::Chinese);
-        auto reason = calc::RecommendationReason(request, bus, result, pick.DecidedBy,
-                                                 calc::Language::Chinese);
+        auto reason = calc::RecommendationReason(request, bus, result, pick.DecidedBy, calc::Language::Chinese);
         benchmark::DoNotOptimize(lines.data());
         benchmark::DoNotOptimize(reason.data());
     }
@@ -305,10 +299,9 @@ void BM_RowDrawing(benchmark::State& state) {
         R"({"rate":"10.5","oscillator":"16","sjw":"1","three_samples":false,"tolerance":true}})";
     for (auto _ : state) {
         if (state.range(0) == 0) {
-            const calc::BitDrawing drawing =
-                calc::DescribeBitDrawing(request, bus, result, calc::Language::Chinese);
-            std::string svg = calc::BitDrawingSvg(
-                calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth, false), "bit");
+            const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, bus, result, calc::Language::Chinese);
+            std::string svg =
+                calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth, false), "bit");
             benchmark::DoNotOptimize(svg.data());
         } else {
             std::string answer = web::Answer(details);
@@ -321,11 +314,10 @@ void BM_RowDrawing(benchmark::State& state) {
 // search, the row texts, the recommendation and the JSON answer the page
 // reads. scripts/web --bench measures the same requests in Chromium.
 void BM_PageAnswer(benchmark::State& state) {
-    const std::string parameters = state.range(0) == 0
-        ? R"({"rate":"125","oscillator":"16","sjw":"1","three_samples":false,"tolerance":false})"
-        : R"({"rate":"10.5","oscillator":"16","sjw":"1","three_samples":false,"tolerance":true})";
-    const std::string request =
-        R"({"action":"calculate","language":"en","parameters":)" + parameters + "}";
+    const std::string parameters =
+        state.range(0) == 0 ? R"({"rate":"125","oscillator":"16","sjw":"1","three_samples":false,"tolerance":false})"
+                            : R"({"rate":"10.5","oscillator":"16","sjw":"1","three_samples":false,"tolerance":true})";
+    const std::string request = R"({"action":"calculate","language":"en","parameters":)" + parameters + "}";
     for (auto _ : state) {
         std::string answer = web::Answer(request);
         benchmark::DoNotOptimize(answer.data());
@@ -339,8 +331,7 @@ void BM_PageAnswer(benchmark::State& state) {
 void BM_BusFit(benchmark::State& state) {
     const auto& request = HeavyRequest();
     const auto results = calc::FindTimings(request);
-    const calc::BusRequest bus =
-        state.range(0) == 0 ? calc::BusRequest{} : *calc::MakeBusRequest("40", "150", "80");
+    const calc::BusRequest bus = state.range(0) == 0 ? calc::BusRequest{} : *calc::MakeBusRequest("40", "150", "80");
     for (auto _ : state) {
         int fit = 0;
         for (const auto& result : results) {
@@ -366,11 +357,13 @@ namespace {
 // A driver header as libraries have them: the registers' addresses, other
 // defines and C, and state.range(0) sets named for their oscillator and rate.
 std::string Header(int sets) {
-    std::string text = "#ifndef CAN_H\n#define CAN_H\n#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n"
-                       "#define MCP_CNF1 0x2A\n#define MCP_CANCTRL 0x0F\n"
-                       "typedef enum { MCP_8MHZ, MCP_16MHZ } clock_t;\n";
+    std::string text =
+        "#ifndef CAN_H\n#define CAN_H\n#define MCP_CNF3 0x28\n#define MCP_CNF2 0x29\n"
+        "#define MCP_CNF1 0x2A\n#define MCP_CANCTRL 0x0F\n"
+        "typedef enum { MCP_8MHZ, MCP_16MHZ } clock_t;\n";
     for (int i = 0; i < sets; ++i) {
-        const std::string name = "MCP_" + std::to_string(8 + i % 3 * 4) + "MHz_" + std::to_string(5 * (i + 1)) + "kBPS_CFG";
+        const std::string name =
+            "MCP_" + std::to_string(8 + i % 3 * 4) + "MHz_" + std::to_string(5 * (i + 1)) + "kBPS_CFG";
         text += "/* set " + std::to_string(i) + " */\n#define " + name + "1 (0x" + std::to_string(10 + i % 60) +
                 ")\n#define " + name + "2 (0xB1)\n#define " + name + "3 (0x85)\n";
     }
@@ -409,9 +402,9 @@ void BM_DeepBrackets(benchmark::State& state) {
         auto sets = calc::ReadRegisterSets(text);
         benchmark::DoNotOptimize(sets);
     }
-    state.counters["per_bracket_ns"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(depth) * 4,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_bracket_ns"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(depth) * 4,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -481,8 +474,13 @@ void BM_PlanMixedNetwork(benchmark::State& state) {
     auto request = *calc::MakeNetworkRequest("50", false, true);
     // Argument 1: two of the eight are MCP2518FDs; 0: MCP2515s at 20 MHz instead.
     const bool fd = state.range(0) == 1;
-    const char* nodes[] = {"mcp=16",      "pc=sja1000@16", "stm=bxcan@36", "esp=twai@80",
-                           fd ? "fd=mcp251xfd@40" : "fd=20", "slow=8", fd ? "fd20=mcp251xfd@20" : "fd20=20",
+    const char* nodes[] = {"mcp=16",
+                           "pc=sja1000@16",
+                           "stm=bxcan@36",
+                           "esp=twai@80",
+                           fd ? "fd=mcp251xfd@40" : "fd=20",
+                           "slow=8",
+                           fd ? "fd20=mcp251xfd@20" : "fd20=20",
                            "car=fixed@50:87.5%"};
     for (std::size_t i = 0; i < std::size(nodes); ++i) request.Nodes.push_back(*calc::ReadNode(nodes[i], i));
     for (auto _ : state) {

@@ -36,8 +36,7 @@
 namespace {
 
 long long NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -103,8 +102,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     Phase("application");
     std::unique_ptr<QWidget> window;
-    if (std::strcmp(mode, "empty") == 0 || std::strcmp(mode, "label") == 0 ||
-        std::strcmp(mode, "fonts") == 0 || std::strcmp(mode, "texts") == 0) {
+    if (std::strcmp(mode, "empty") == 0 || std::strcmp(mode, "label") == 0 || std::strcmp(mode, "fonts") == 0 ||
+        std::strcmp(mode, "texts") == 0) {
         window = std::make_unique<QWidget>();
         window->setWindowTitle("Empty");
         window->setFixedSize(598, 480);

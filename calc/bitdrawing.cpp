@@ -14,10 +14,8 @@ namespace {
 std::string Ns(double ns) { return FormatTrimmed(ns, 2); }
 std::string Tq(double tq) { return FormatTrimmed(tq, 1); }
 
-constexpr Msg kShortNames[] = {Msg::DrawSyncShort, Msg::DrawPropShort, Msg::DrawPhase1Short,
-                               Msg::DrawPhase2Short};
-constexpr Msg kLegendNames[] = {Msg::DrawSyncName, Msg::DrawPropName, Msg::DrawPhase1Name,
-                                Msg::DrawPhase2Name};
+constexpr Msg kShortNames[] = {Msg::DrawSyncShort, Msg::DrawPropShort, Msg::DrawPhase1Short, Msg::DrawPhase2Short};
+constexpr Msg kLegendNames[] = {Msg::DrawSyncName, Msg::DrawPropName, Msg::DrawPhase1Name, Msg::DrawPhase2Name};
 
 // The parts every drawing shares, from a request, a result and a bus; faults
 // are added by the callers.
@@ -28,8 +26,7 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
     BitDrawing d{};
     d.Nbt = result.Nbt;
     d.TimeQuantumNs = tq;
-    d.Title = Say(Msg::DrawTitle, language,
-                  {FormatInt(result.Nbt), FormatTrimmed(details.BitTimeUs, 3), Ns(tq)});
+    d.Title = Say(Msg::DrawTitle, language, {FormatInt(result.Nbt), FormatTrimmed(details.BitTimeUs, 3), Ns(tq)});
 
     const int lengths[] = {mcp2515::SyncSeg, result.PropSeg, result.PhaseSeg1, result.PhaseSeg2};
     int start = 0;
@@ -41,8 +38,7 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
             .LengthTq = lengths[i],
             .LengthNs = ns,
             .Short = std::string(Pattern(kShortNames[i], language)),
-            .Legend = Say(Msg::DrawBand, language,
-                          {Pattern(kLegendNames[i], language), FormatInt(lengths[i]), Ns(ns)}),
+            .Legend = Say(Msg::DrawBand, language, {Pattern(kLegendNames[i], language), FormatInt(lengths[i]), Ns(ns)}),
             .Faults = {},
         });
         start += lengths[i];
@@ -52,15 +48,12 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
     const double sp = d.SamplePointTq;
     // Three samples: two more at half-TQ steps before the end of phase
     // segment 1, the bit's value taken by majority.
-    d.SamplesTq = request.ThreeSamples ? std::vector<double>{sp - 1.0, sp - 0.5, sp}
-                                       : std::vector<double>{sp};
-    d.SampleLabel = Say(Msg::DrawSamplePoint, language,
-                        {FormatTrimmed(result.SamplePoint * 100.0, 2), FormatInt(d.SamplePointTq)});
-    d.SampleShort = Say(Msg::DrawSamplePointShort, language,
-                        {FormatTrimmed(result.SamplePoint * 100.0, 2)});
+    d.SamplesTq = request.ThreeSamples ? std::vector<double>{sp - 1.0, sp - 0.5, sp} : std::vector<double>{sp};
+    d.SampleLabel =
+        Say(Msg::DrawSamplePoint, language, {FormatTrimmed(result.SamplePoint * 100.0, 2), FormatInt(d.SamplePointTq)});
+    d.SampleShort = Say(Msg::DrawSamplePointShort, language, {FormatTrimmed(result.SamplePoint * 100.0, 2)});
     if (request.ThreeSamples) {
-        d.SamplesLabel =
-            Say(Msg::DrawThreeSamples, language, {Tq(sp - 1.0), Tq(sp - 0.5), Tq(sp)});
+        d.SamplesLabel = Say(Msg::DrawThreeSamples, language, {Tq(sp - 1.0), Tq(sp - 0.5), Tq(sp)});
     }
 
     d.Sjw = request.Sjw;
@@ -74,13 +67,11 @@ BitDrawing Describe(const TimingRequest& request, const BusRequest& bus, const T
     d.RoundTripCovered = figures.CoversBus;
     const std::string roundTrip = Ns(d.RoundTripNs);
     const std::string prop = Ns(figures.PropagationNs);
-    d.RoundTripLabel = Say(d.RoundTripCovered ? Msg::DrawRoundTrip : Msg::DrawRoundTripShort,
-                           language,
-                           {roundTrip, prop, FormatTrimmed(bus.LengthM, 6),
-                            FormatTrimmed(bus.LoopDelayNs, 6), LineDelayText()});
-    d.RoundTripShort = Say(d.RoundTripCovered ? Msg::DrawRoundTripCompact
-                                              : Msg::DrawRoundTripCompactShort,
-                           language, {roundTrip, prop});
+    d.RoundTripLabel =
+        Say(d.RoundTripCovered ? Msg::DrawRoundTrip : Msg::DrawRoundTripShort, language,
+            {roundTrip, prop, FormatTrimmed(bus.LengthM, 6), FormatTrimmed(bus.LoopDelayNs, 6), LineDelayText()});
+    d.RoundTripShort = Say(d.RoundTripCovered ? Msg::DrawRoundTripCompact : Msg::DrawRoundTripCompactShort, language,
+                           {roundTrip, prop});
     d.BitTooShort = !mcp2515::Nbt.Contains(result.Nbt);
     return d;
 }
@@ -197,8 +188,7 @@ public:
     }
 
     // Wrapped text from x; returns the y below it.
-    double Paragraph(double x, double y, const std::string& text, double size, Ink ink,
-                     bool bold = false) {
+    double Paragraph(double x, double y, const std::string& text, double size, Ink ink, bool bold = false) {
         for (const std::string& line : Wrap(text, size, p_.Width - kMargin - x, bold)) {
             p_.Texts.push_back({x, y + size, line, size, Anchor::Start, ink, bold});
             y += size + 4;
@@ -213,8 +203,7 @@ public:
 
     double Bar(double top, double height) {
         static constexpr Ink kFills[] = {Ink::Sync, Ink::Prop, Ink::Phase1, Ink::Phase2};
-        static constexpr const char* kRoles[] = {"band sync", "band prop", "band phase1",
-                                                 "band phase2"};
+        static constexpr const char* kRoles[] = {"band sync", "band prop", "band phase1", "band phase2"};
         std::vector<DrawRect> labels;
         for (const DrawnBand& band : d_.Bands) {
             const auto i = static_cast<std::size_t>(band.Kind);
@@ -233,8 +222,7 @@ public:
             const double middle = rect.X + rect.W / 2;
             const bool withName = EstimatedTextWidth(named, kSmallFont, true) <= room;
             const std::string& label = withName ? named : count;
-            const double size =
-                withName || EstimatedTextWidth(count, kSmallFont, true) <= room ? kSmallFont : 8;
+            const double size = withName || EstimatedTextWidth(count, kSmallFont, true) <= room ? kSmallFont : 8;
             if (fault) {
                 // The hatching would run through the label.
                 const double w = std::min(EstimatedTextWidth(label, size, true) + 4, rect.W - 2);
@@ -320,34 +308,34 @@ std::vector<std::string> BitDrawing::Lines() const {
     return lines;
 }
 
-BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bus,
-                              const TimingResult& result, Language language) {
+BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                              Language language) {
     BitDrawing d = Describe(request, bus, result, language);
     if (d.SjwFault) {
-        BandOf(d, Segment::Phase1).Faults.push_back(Say(
-            Msg::FaultSjwAbovePhase1, language, {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
+        BandOf(d, Segment::Phase1)
+            .Faults.push_back(
+                Say(Msg::FaultSjwAbovePhase1, language, {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
     }
     return d;
 }
 
-BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& bus,
-                              Language language) {
+BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& bus, Language language) {
     BitDrawing d = Describe(setting.Request, bus, setting.Result, language);
     for (BrokenRule rule : setting.Broken) {
         std::string text = BrokenRuleText(setting, rule, language);
         switch (rule) {
-        case BrokenRule::Phase2TooShort:
-        case BrokenRule::Phase2NotLongerThanSjw:
-        case BrokenRule::Phase2BeyondFirstPart:
-            BandOf(d, Segment::Phase2).Faults.push_back(std::move(text));
-            break;
-        case BrokenRule::SjwAbovePhase1:
-            BandOf(d, Segment::Phase1).Faults.push_back(std::move(text));
-            break;
-        case BrokenRule::BitTimeTooShort:
-        case BrokenRule::UnimplementedBitsSet:
-            d.OtherFaults.push_back(std::move(text));
-            break;
+            case BrokenRule::Phase2TooShort:
+            case BrokenRule::Phase2NotLongerThanSjw:
+            case BrokenRule::Phase2BeyondFirstPart:
+                BandOf(d, Segment::Phase2).Faults.push_back(std::move(text));
+                break;
+            case BrokenRule::SjwAbovePhase1:
+                BandOf(d, Segment::Phase1).Faults.push_back(std::move(text));
+                break;
+            case BrokenRule::BitTimeTooShort:
+            case BrokenRule::UnimplementedBitsSet:
+                d.OtherFaults.push_back(std::move(text));
+                break;
         }
     }
     return d;
@@ -355,18 +343,30 @@ BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& b
 
 std::string_view InkColour(Ink ink) {
     switch (ink) {
-    case Ink::Text: return "#000000";
-    case Ink::Muted: return "#6E6E6E";
-    case Ink::Background: return "#FFFFFF";
-    case Ink::OnBand: return "#000000";
-    case Ink::Fault: return "#9A2617";
-    case Ink::Sync: return "#BBBBBB";
-    case Ink::Prop: return "#E69F00";
-    case Ink::Phase1: return "#56B4E9";
-    case Ink::Phase2: return "#009E73";
-    case Ink::Sample: return "#000000";
-    case Ink::Sjw: return "#0072B2";
-    case Ink::RoundTrip: return "#CC79A7";
+        case Ink::Text:
+            return "#000000";
+        case Ink::Muted:
+            return "#6E6E6E";
+        case Ink::Background:
+            return "#FFFFFF";
+        case Ink::OnBand:
+            return "#000000";
+        case Ink::Fault:
+            return "#9A2617";
+        case Ink::Sync:
+            return "#BBBBBB";
+        case Ink::Prop:
+            return "#E69F00";
+        case Ink::Phase1:
+            return "#56B4E9";
+        case Ink::Phase2:
+            return "#009E73";
+        case Ink::Sample:
+            return "#000000";
+        case Ink::Sjw:
+            return "#0072B2";
+        case Ink::RoundTrip:
+            return "#CC79A7";
     }
     return "#000000";
 }
@@ -387,8 +387,7 @@ BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
     double y = compact ? 0 : layout.Paragraph(kMargin, 4, d.Title, kFont, Ink::Text, true) + 2;
     if (!compact) {
         const bool fits = EstimatedTextWidth(d.SampleLabel, kFont) <= p.Width - 2 * kMargin;
-        layout.LabelAt(layout.X(d.SamplePointTq), y + kFont, fits ? d.SampleLabel : d.SampleShort,
-                       kFont, Ink::Text);
+        layout.LabelAt(layout.X(d.SamplePointTq), y + kFont, fits ? d.SampleLabel : d.SampleShort, kFont, Ink::Text);
         y += kFont + 4;
     }
     y = layout.SampleMarks(y);
@@ -398,8 +397,7 @@ BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
 
     if (compact) {
         const std::string all = d.SampleShort + " · " + d.SjwShort + " · " + d.RoundTripShort;
-        y = layout.Paragraph(kMargin, y, all, kCompactFont,
-                             d.RoundTripCovered && !d.SjwFault ? Ink::Text : Ink::Fault);
+        y = layout.Paragraph(kMargin, y, all, kCompactFont, d.RoundTripCovered && !d.SjwFault ? Ink::Text : Ink::Fault);
         p.Height = y;
         return p;
     }
@@ -417,8 +415,7 @@ BitPicture LayOutBitDrawing(const BitDrawing& d, double width, bool compact) {
     trip.StrokeWidth = d.RoundTripCovered ? 0 : 2;
     trip.Role = "swatch";
     p.Rects.push_back(trip);
-    y = layout.Paragraph(indent, y, d.RoundTripLabel, kSmallFont,
-                         d.RoundTripCovered ? Ink::Text : Ink::Fault);
+    y = layout.Paragraph(indent, y, d.RoundTripLabel, kSmallFont, d.RoundTripCovered ? Ink::Text : Ink::Fault);
     y += 6;
 
     static constexpr Ink kFills[] = {Ink::Sync, Ink::Prop, Ink::Phase1, Ink::Phase2};
@@ -459,11 +456,20 @@ public:
     void Escaped(std::string_view text) {
         for (char c : text) {
             switch (c) {
-            case '&': out_ += "&amp;"; break;
-            case '<': out_ += "&lt;"; break;
-            case '>': out_ += "&gt;"; break;
-            case '"': out_ += "&quot;"; break;
-            default: out_ += c;
+                case '&':
+                    out_ += "&amp;";
+                    break;
+                case '<':
+                    out_ += "&lt;";
+                    break;
+                case '>':
+                    out_ += "&gt;";
+                    break;
+                case '"':
+                    out_ += "&quot;";
+                    break;
+                default:
+                    out_ += c;
             }
         }
     }
@@ -590,9 +596,7 @@ public:
         Attr("x", t.X);
         Attr("y", t.Y);
         Attr("font-size", t.Size);
-        Attr("text-anchor", t.Align == Anchor::Start    ? "start"
-                            : t.Align == Anchor::Middle ? "middle"
-                                                        : "end");
+        Attr("text-anchor", t.Align == Anchor::Start ? "start" : t.Align == Anchor::Middle ? "middle" : "end");
         Attr("fill", InkColour(t.Colour));
         if (t.Bold) Attr("font-weight", "bold");
         Raw(">");
@@ -612,8 +616,8 @@ std::string BitDrawingDocument(const BitDrawing& drawing) {
 
 std::string BitDrawingFileName(const TimingResult& r) {
     // FormatHexByte gives "0x03"; the name keeps the digits.
-    return "quillon-bit-" + FormatHexByte(r.Cnf1).substr(2) + "-" + FormatHexByte(r.Cnf2).substr(2) +
-           "-" + FormatHexByte(r.Cnf3).substr(2) + ".svg";
+    return "quillon-bit-" + FormatHexByte(r.Cnf1).substr(2) + "-" + FormatHexByte(r.Cnf2).substr(2) + "-" +
+           FormatHexByte(r.Cnf3).substr(2) + ".svg";
 }
 
 std::string BitDrawingSvg(const BitPicture& p, const std::string& idPrefix) {

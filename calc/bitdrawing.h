@@ -22,11 +22,11 @@ enum class Segment { Sync, Prop, Phase1, Phase2 };
 // One band of the bit.
 struct DrawnBand {
     Segment Kind;
-    int StartTq;          // TQ from the bit's start, 0 ... Nbt - 1
-    int LengthTq;         // TQ, 1 ... 8
-    double LengthNs;      // LengthTq x TQ
-    std::string Short;    // on the bar: "Prop" / "传播"
-    std::string Legend;   // beside it: "Propagation segment 5 TQ = 2500 ns"
+    int StartTq;         // TQ from the bit's start, 0 ... Nbt - 1
+    int LengthTq;        // TQ, 1 ... 8
+    double LengthNs;     // LengthTq x TQ
+    std::string Short;   // on the bar: "Prop" / "传播"
+    std::string Legend;  // beside it: "Propagation segment 5 TQ = 2500 ns"
     // The rules this band breaks, one sentence each; empty when it obeys them.
     std::vector<std::string> Faults;
 };
@@ -41,24 +41,24 @@ struct BitDrawing {
     // with SAM the chip's three samples, half a TQ apart and the last at the
     // sample point (the end of phase segment 1).
     std::vector<double> SamplesTq;
-    int SamplePointTq;             // Sync + PropSeg + PhaseSeg1
-    std::string SampleLabel;       // "Sample point 87.5 % (after 14 TQ)"
-    std::string SampleShort;       // "Sample point 87.5 %"
-    std::string SamplesLabel;      // with SAM: where the three samples are; else ""
+    int SamplePointTq;         // Sync + PropSeg + PhaseSeg1
+    std::string SampleLabel;   // "Sample point 87.5 % (after 14 TQ)"
+    std::string SampleShort;   // "Sample point 87.5 %"
+    std::string SamplesLabel;  // with SAM: where the three samples are; else ""
     // A resynchronisation lengthens phase segment 1 or shortens phase segment
     // 2 by up to SJW: the sample point may move SJW TQ either way.
-    int Sjw;                       // TQ
-    std::string SjwLabel;          // "SJW 1 TQ: ... ±500 ns"
-    std::string SjwShort;          // "SJW ±1 TQ"
-    bool SjwFault;                 // SJW > PhaseSeg1
+    int Sjw;               // TQ
+    std::string SjwLabel;  // "SJW 1 TQ: ... ±500 ns"
+    std::string SjwShort;  // "SJW ±1 TQ"
+    bool SjwFault;         // SJW > PhaseSeg1
     // The round trip the bus asks for, 2 x (5 ns/m x length + loop delay),
     // drawn from the start of the propagation segment.
     double RoundTripNs;
-    double RoundTripTq;            // RoundTripNs / TimeQuantumNs
-    bool RoundTripCovered;         // the propagation segment lasts at least as long
-    std::string RoundTripLabel;    // with the formula, and "not covered" when not
-    std::string RoundTripShort;    // without the formula
-    bool BitTooShort;              // Nbt < 8: the whole bit is outlined
+    double RoundTripTq;          // RoundTripNs / TimeQuantumNs
+    bool RoundTripCovered;       // the propagation segment lasts at least as long
+    std::string RoundTripLabel;  // with the formula, and "not covered" when not
+    std::string RoundTripShort;  // without the formula
+    bool BitTooShort;            // Nbt < 8: the whole bit is outlined
     // Faults no band stands for (a bit under 8 TQ, unimplemented CNF3 bits).
     std::vector<std::string> OtherFaults;
 
@@ -74,8 +74,8 @@ struct BitDrawing {
 // Example: 125 kbps at 16 MHz, Brp 4, 16:5:8:2, SJW 1, the default bus: TQ
 // 500 ns, bands 0+1, 1+5, 6+8, 14+2 TQ, sample point after 14 TQ, round trip
 // 300 ns = 0.6 TQ, covered.
-BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bus,
-                              const TimingResult& result, Language language);
+BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                              Language language);
 
 // The drawing of decoded register bytes: each broken rule stands beside the
 // band it concerns (phase segment 2 for PHSEG2 of 1 TQ, PS2 <= SJW and
@@ -83,8 +83,7 @@ BitDrawing DescribeBitDrawing(const TimingRequest& request, const BusRequest& bu
 // unimplemented CNF3 bits are OtherFaults.
 // Example: 0xC3 0x80 0x07 at 16 MHz (SJW 4, 11:1:1:8): phase segment 2 has
 // the fault PropSeg + PS1 < PS2, phase segment 1 SJW > PS1.
-BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& bus,
-                              Language language);
+BitDrawing DescribeBitDrawing(const DecodedSetting& setting, const BusRequest& bus, Language language);
 
 // The colours of the drawing. The fills are the Okabe-Ito set, which stays
 // distinct for the common colour-vision deficiencies; every band also carries
@@ -103,12 +102,12 @@ enum class Anchor { Start, Middle, End };
 struct DrawRect {
     double X, Y, W, H;
     Ink Fill;
-    bool Hatched = false;    // diagonal lines over the fill, in Ink::Fault
+    bool Hatched = false;  // diagonal lines over the fill, in Ink::Fault
     Ink Stroke = Ink::Muted;
     double StrokeWidth = 1;  // 0: none
     bool Dashed = false;
-    bool Filled = true;      // false: the outline alone
-    std::string Role;        // what it stands for, as an SVG class: "band prop", "roundtrip" ...
+    bool Filled = true;  // false: the outline alone
+    std::string Role;    // what it stands for, as an SVG class: "band prop", "roundtrip" ...
 };
 struct DrawLine {
     double X1, Y1, X2, Y2;

@@ -52,11 +52,12 @@ std::string SamplePointMax() { return FormatTrimmed(MaxNetworkSamplePointPercent
 // A bus box's refusal with its limits, in the language.
 std::string SayBusError(BusError error, Language language) {
     switch (error) {
-    case BusError::LengthOutOfRange:
-        return Say(Msg::BusLengthOutOfRange, language, {FormatTrimmed(MaxBusLengthM, 6), DefaultBusLengthText});
-    case BusError::LoopDelayOutOfRange: return Say(Msg::LoopDelayOutOfRange, language, {DefaultLoopDelayText});
-    case BusError::SamplePointOutOfRange:
-        return Say(Msg::SamplePointOutOfRange, language, {SamplePointMin(), SamplePointMax()});
+        case BusError::LengthOutOfRange:
+            return Say(Msg::BusLengthOutOfRange, language, {FormatTrimmed(MaxBusLengthM, 6), DefaultBusLengthText});
+        case BusError::LoopDelayOutOfRange:
+            return Say(Msg::LoopDelayOutOfRange, language, {DefaultLoopDelayText});
+        case BusError::SamplePointOutOfRange:
+            return Say(Msg::SamplePointOutOfRange, language, {SamplePointMin(), SamplePointMax()});
     }
     return std::string(Pattern(Msg::CannotCalculate, language));
 }
@@ -67,8 +68,8 @@ std::string_view BusErrorMessage(BusError error, Language language) {
     // Each refusal filled in once per language, so the text outlives every caller.
     static const auto texts = [] {
         std::array<std::array<std::string, 2>, 3> t;
-        for (const BusError e : {BusError::LengthOutOfRange, BusError::LoopDelayOutOfRange,
-                                 BusError::SamplePointOutOfRange}) {
+        for (const BusError e :
+             {BusError::LengthOutOfRange, BusError::LoopDelayOutOfRange, BusError::SamplePointOutOfRange}) {
             t[static_cast<std::size_t>(e)] = {SayBusError(e, Language::Chinese), SayBusError(e, Language::English)};
         }
         return t;
@@ -78,9 +79,8 @@ std::string_view BusErrorMessage(BusError error, Language language) {
     return texts[index][language == Language::English ? 1 : 0];
 }
 
-std::string BusRefusalMessage(BusError error, std::string_view lengthText,
-                              std::string_view loopDelayText, std::string_view samplePointText,
-                              Language language) {
+std::string BusRefusalMessage(BusError error, std::string_view lengthText, std::string_view loopDelayText,
+                              std::string_view samplePointText, Language language) {
     const std::string_view typed = error == BusError::LengthOutOfRange      ? lengthText
                                    : error == BusError::LoopDelayOutOfRange ? loopDelayText
                                                                             : samplePointText;
@@ -90,31 +90,25 @@ std::string BusRefusalMessage(BusError error, std::string_view lengthText,
     // The box was read as MakeBusRequest reads it; a number it refuses is
     // negative, beyond what the round trip can hold, or not a sample point.
     const double value = ReadNumber(typed);
-    const Msg why = !BeginsWithNumber(typed)                 ? Msg::BusWhyNotANumber
-                    : error == BusError::SamplePointOutOfRange ? Msg::BusWhyOutsideRange
-                    : value < 0.0                              ? Msg::BusWhyNegative
-                    : error == BusError::LengthOutOfRange && std::isfinite(value)
-                        ? Msg::BusWhyLongerThanCan
-                        : Msg::BusWhyTooLarge;
+    const Msg why = !BeginsWithNumber(typed)                                      ? Msg::BusWhyNotANumber
+                    : error == BusError::SamplePointOutOfRange                    ? Msg::BusWhyOutsideRange
+                    : value < 0.0                                                 ? Msg::BusWhyNegative
+                    : error == BusError::LengthOutOfRange && std::isfinite(value) ? Msg::BusWhyLongerThanCan
+                                                                                  : Msg::BusWhyTooLarge;
     return Say(Msg::BusRefused, language,
                {Pattern(box, language), ShownInput(text::TrimLineBlanks(typed)),
-                Say(why, language, {SamplePointMin(), SamplePointMax()}),
-                BusErrorMessage(error, language)});
+                Say(why, language, {SamplePointMin(), SamplePointMax()}), BusErrorMessage(error, language)});
 }
 
-std::string_view AutoSamplePointText(Language language) {
-    return Pattern(Msg::AutoSamplePoint, language);
-}
+std::string_view AutoSamplePointText(Language language) { return Pattern(Msg::AutoSamplePoint, language); }
 
 bool IsAutoSamplePoint(std::string_view text) {
     const std::string_view trimmed = text::TrimLineBlanks(text);
-    return trimmed.empty() ||
-           text::EqualsNoCase(trimmed, AutoSamplePointText(Language::English)) ||
+    return trimmed.empty() || text::EqualsNoCase(trimmed, AutoSamplePointText(Language::English)) ||
            trimmed == AutoSamplePointText(Language::Chinese);
 }
 
-std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
-                                                   std::string_view loopDelayText,
+std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText, std::string_view loopDelayText,
                                                    std::string_view samplePointText) {
     // The round trip 2 x (length x line delay + loop delay) must stay finite,
     // or every figure derived from it reads "inf".
@@ -147,8 +141,7 @@ double RoundTripNs(double lengthM, double ownLoopNs, double otherLoopNs) {
     return 2.0 * LineDelayNsPerM * lengthM + ownLoopNs + otherLoopNs;
 }
 
-BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
-                       const TimingResult& result) {
+BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus, const TimingResult& result) {
     const double propagation = PropagationNs(request, result);
     const double longest = (propagation / 2.0 - bus.LoopDelayNs) / LineDelayNsPerM;
     const bool any = longest >= 0.0;
@@ -156,8 +149,7 @@ BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
         .PropagationNs = propagation,
         .LongestBusM = any ? std::optional<double>(longest + 0.0) : std::nullopt,
         .CoversBus = any && longest >= bus.LengthM,
-        .SjwWithinPhase1 =
-            chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw),
+        .SjwWithinPhase1 = chip::SjwWithinPhase1({result.PropSeg, result.PhaseSeg1, result.PhaseSeg2}, request.Sjw),
     };
 }
 
@@ -165,26 +157,24 @@ std::string BusLine(const TimingRequest& request, const BusRequest& bus, const T
                     Language language) {
     const BusFigures f = DescribeBus(request, bus, result);
     if (!f.LongestBusM) {
-        return Say(Msg::BusLineNone, language,
-                   {Nanoseconds(f.PropagationNs), Entered(bus.LoopDelayNs)});
+        return Say(Msg::BusLineNone, language, {Nanoseconds(f.PropagationNs), Entered(bus.LoopDelayNs)});
     }
     return Say(Msg::BusLine, language,
                {Nanoseconds(f.PropagationNs), FormatBusLength(*f.LongestBusM), Entered(bus.LoopDelayNs)});
 }
 
-std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRequest& bus,
-                                       const TimingResult& result, Language language) {
+std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                                       Language language) {
     const BusFigures f = DescribeBus(request, bus, result);
     std::vector<std::string> lines;
     if (!f.CoversBus) {
         const double roundTrip = RoundTripNs(bus);
         lines.push_back(Say(Msg::FaultBusNotCovered, language,
-                            {Nanoseconds(f.PropagationNs), Nanoseconds(roundTrip),
-                             Entered(bus.LengthM), Entered(bus.LoopDelayNs), LineDelayText()}));
+                            {Nanoseconds(f.PropagationNs), Nanoseconds(roundTrip), Entered(bus.LengthM),
+                             Entered(bus.LoopDelayNs), LineDelayText()}));
     }
     if (!f.SjwWithinPhase1) {
-        lines.push_back(Say(Msg::FaultSjwAbovePhase1, language,
-                            {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
+        lines.push_back(Say(Msg::FaultSjwAbovePhase1, language, {FormatInt(request.Sjw), FormatInt(result.PhaseSeg1)}));
     }
     return lines;
 }

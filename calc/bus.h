@@ -44,8 +44,8 @@ inline constexpr double MaxNetworkSamplePointPercent = 100.0;
 
 // The bus a setting is meant for.
 struct BusRequest {
-    double LengthM = DefaultBusLengthM;      // m, finite, >= 0
-    double LoopDelayNs = DefaultLoopDelayNs; // ns, finite, >= 0
+    double LengthM = DefaultBusLengthM;       // m, finite, >= 0
+    double LoopDelayNs = DefaultLoopDelayNs;  // ns, finite, >= 0
     // The sample point the other nodes use, percent 50 ... 100; none: the
     // usual point for the rate (RecommendedSamplePoint).
     std::optional<double> NetworkSamplePointPercent;
@@ -69,9 +69,8 @@ std::string_view BusErrorMessage(BusError error, Language language);
 // Example: for LengthOutOfRange with the length "1e999", in English, "The bus
 // length "1e999" cannot be used: it is too large to calculate with. The bus
 // length must be 0 ~ 10000 m, ...".
-std::string BusRefusalMessage(BusError error, std::string_view lengthText,
-                              std::string_view loopDelayText, std::string_view samplePointText,
-                              Language language);
+std::string BusRefusalMessage(BusError error, std::string_view lengthText, std::string_view loopDelayText,
+                              std::string_view samplePointText, Language language);
 
 // Whether a sample point text asks for the usual points: empty (blanks
 // only), or the list entry for it in either language ("自动", "Auto", any case).
@@ -89,8 +88,7 @@ std::string_view AutoSamplePointText(Language language);
 // above MaxBusLengthM and a sample point outside 50 ... 100 %.
 // Example: MakeBusRequest("40", "", "80 %") gives LengthM 40, LoopDelayNs 150,
 // NetworkSamplePointPercent 80.
-std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText,
-                                                   std::string_view loopDelayText,
+std::expected<BusRequest, BusError> MakeBusRequest(std::string_view lengthText, std::string_view loopDelayText,
                                                    std::string_view samplePointText);
 
 // One setting on the bus.
@@ -133,8 +131,7 @@ double RoundTripNs(double lengthM, double ownLoopNs, double otherLoopNs);
 // Example: 1000 kbps at 16 MHz (TQ 125 ns), 08:3:2:2, loop delay 150 ns:
 // PropagationNs 375, LongestBusM (375 / 2 - 150) / 5 = 7.5, so it covers a
 // bus of up to 7.5 m; 08:1:4:2 gives 125 ns and no bus at all (62.5 < 150).
-BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus,
-                       const TimingResult& result);
+BusFigures DescribeBus(const TimingRequest& request, const BusRequest& bus, const TimingResult& result);
 
 // A bus length for a text, truncated to 0.1 m (a longest bus is a limit,
 // never rounded up): the most tenths that, typed back as a bus length, are
@@ -148,15 +145,14 @@ std::string FormatBusLength(double metres);
 
 // The tooltip line of a result's bus figures.
 // Example (Chinese, 08:3:2:2 above): "传播段 375 ns：总线最长 7.5 m（环路延迟 150 ns）".
-std::string BusLine(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
-                    Language language);
+std::string BusLine(const TimingRequest& request, const BusRequest& bus, const TimingResult& result, Language language);
 
 // Why a result is not fit for the bus, one line per broken rule, for the top
 // of its tooltip; empty when it fits the bus.
 // Example (English, 08:1:4:2 at 1000 kbps, 0 m, 150 ns): {"Propagation segment
 // 125 ns is shorter than the round trip 300 ns (2 × (0 m × 5 ns/m + 150 ns))"}.
-std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRequest& bus,
-                                       const TimingResult& result, Language language);
+std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                                       Language language);
 
 // When results were found but none fits the bus: why, and what would help — the
 // longest bus any row allows, the highest rate of the rate box's list that
@@ -168,16 +164,14 @@ std::vector<std::string> BusFaultLines(const TimingRequest& request, const BusRe
 // that 400 kbps is the highest listed rate that covers 100 m, and (for the
 // chip) that no listed oscillator would.
 std::string ExplainNoRowFitsBus(const TimingRequest& request, const BusRequest& bus,
-                                   const std::vector<TimingResult>& results,
-                                   bool oscillatorFixed, Language language);
+                                const std::vector<TimingResult>& results, bool oscillatorFixed, Language language);
 
 // The same sentences one per line, for a tooltip: why, the listed rate, the
 // listed oscillator (unless fixed). Empty when ExplainNoRowFitsBus is.
 // Example: 1000 kbps at 16 MHz on a 100 m bus, for the module, gives two
 // lines, the second naming 400 kbps.
-std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
-                                                     const BusRequest& bus,
-                                                     const std::vector<TimingResult>& results,
-                                                     bool oscillatorFixed, Language language);
+std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request, const BusRequest& bus,
+                                                  const std::vector<TimingResult>& results, bool oscillatorFixed,
+                                                  Language language);
 
 }  // namespace calc

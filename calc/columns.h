@@ -40,8 +40,8 @@ constexpr int ColumnIndex(Column column) { return static_cast<int>(column); }
 // What a column is.
 struct ColumnEntry {
     Column column;
-    Msg header;         // the header text
-    Msg description;    // the header's tooltip
+    Msg header;           // the header text
+    Msg description;      // the header's tooltip
     CellReading reading;  // how its cells compare when sorted
 };
 

@@ -53,8 +53,7 @@ static_assert(PropSeg.min + PhaseSeg1.min >= 1);
 
 // The number of search steps: every prescaler and split the registers hold.
 // Example: Combinations == 28672.
-inline constexpr int Combinations =
-    Brp.Count() * PropSeg.Count() * PhaseSeg1.Count() * PhaseSeg2.Count();
+inline constexpr int Combinations = Brp.Count() * PropSeg.Count() * PhaseSeg1.Count() * PhaseSeg2.Count();
 
 // A bit's segment lengths in TQ.
 struct Split {
@@ -76,9 +75,7 @@ constexpr bool Phase2LongerThanSjw(const Split& s, int sjw) { return s.phaseSeg2
 
 // The chip needs PropSeg + PhaseSeg1 >= PhaseSeg2: the sample point cannot lie
 // before the middle of the bit's segments. Example: Phase2WithinFirstPart({1, 1, 3}) == false.
-constexpr bool Phase2WithinFirstPart(const Split& s) {
-    return s.propSeg + s.phaseSeg1 >= s.phaseSeg2;
-}
+constexpr bool Phase2WithinFirstPart(const Split& s) { return s.propSeg + s.phaseSeg1 >= s.phaseSeg2; }
 
 // The chip needs a bit of at least 8 TQ (and the registers hold at most 25).
 // Example: BitTimeInRange({1, 2, 2}) == false (6 TQ).
@@ -127,29 +124,29 @@ struct Field {
     constexpr int Put(int value) const { return value << shift; }
 };
 
-inline constexpr Field Cnf1Sjw{1, 6, 2};     // SJW - 1
-inline constexpr Field Cnf1Brp{1, 0, 6};     // Brp - 1
-inline constexpr Field Cnf2BtlMode{2, 7, 1}; // 1: phase segment 2 from PHSEG2
-inline constexpr Field Cnf2Sam{2, 6, 1};     // 1: three samples per bit
-inline constexpr Field Cnf2Phseg1{2, 3, 3};  // PhaseSeg1 - 1
-inline constexpr Field Cnf2Prseg{2, 0, 3};   // PropSeg - 1
-inline constexpr Field Cnf3Sof{3, 7, 1};     // 1: CLKOUT pin gives the start-of-frame signal
-inline constexpr Field Cnf3Wakfil{3, 6, 1};  // 1: wake-up filter on
-inline constexpr Field Cnf3Phseg2{3, 0, 3};  // PhaseSeg2 - 1
+inline constexpr Field Cnf1Sjw{1, 6, 2};      // SJW - 1
+inline constexpr Field Cnf1Brp{1, 0, 6};      // Brp - 1
+inline constexpr Field Cnf2BtlMode{2, 7, 1};  // 1: phase segment 2 from PHSEG2
+inline constexpr Field Cnf2Sam{2, 6, 1};      // 1: three samples per bit
+inline constexpr Field Cnf2Phseg1{2, 3, 3};   // PhaseSeg1 - 1
+inline constexpr Field Cnf2Prseg{2, 0, 3};    // PropSeg - 1
+inline constexpr Field Cnf3Sof{3, 7, 1};      // 1: CLKOUT pin gives the start-of-frame signal
+inline constexpr Field Cnf3Wakfil{3, 6, 1};   // 1: wake-up filter on
+inline constexpr Field Cnf3Phseg2{3, 0, 3};   // PhaseSeg2 - 1
 // CNF3 bits 5 ... 3 are not implemented and read as 0.
 inline constexpr int Cnf3Unimplemented = 0x38;
 
 // The values of every field, as written in the registers (lengths minus 1).
 struct RegisterFields {
-    int sjw = 0;     // 0 ... 3
-    int brp = 0;     // 0 ... 63
-    int btlMode = 0; // 0 or 1
-    int sam = 0;     // 0 or 1
-    int phseg1 = 0;  // 0 ... 7
-    int prseg = 0;   // 0 ... 7
-    int sof = 0;     // 0 or 1
-    int wakfil = 0;  // 0 or 1
-    int phseg2 = 0;  // 0 ... 7
+    int sjw = 0;                // 0 ... 3
+    int brp = 0;                // 0 ... 63
+    int btlMode = 0;            // 0 or 1
+    int sam = 0;                // 0 or 1
+    int phseg1 = 0;             // 0 ... 7
+    int prseg = 0;              // 0 ... 7
+    int sof = 0;                // 0 or 1
+    int wakfil = 0;             // 0 or 1
+    int phseg2 = 0;             // 0 ... 7
     int cnf3Unimplemented = 0;  // bits 5 ... 3 of CNF3 as they stand, 0 ... 7
 };
 
@@ -175,10 +172,8 @@ inline constexpr Registers RegisterAddresses{Cnf1Address, Cnf2Address, Cnf3Addre
 constexpr Registers Encode(const RegisterFields& f) {
     return {
         Cnf1Sjw.Put(f.sjw) | Cnf1Brp.Put(f.brp),
-        Cnf2BtlMode.Put(f.btlMode) | Cnf2Sam.Put(f.sam) | Cnf2Phseg1.Put(f.phseg1) |
-            Cnf2Prseg.Put(f.prseg),
-        Cnf3Sof.Put(f.sof) | Cnf3Wakfil.Put(f.wakfil) | (f.cnf3Unimplemented << 3) |
-            Cnf3Phseg2.Put(f.phseg2),
+        Cnf2BtlMode.Put(f.btlMode) | Cnf2Sam.Put(f.sam) | Cnf2Phseg1.Put(f.phseg1) | Cnf2Prseg.Put(f.prseg),
+        Cnf3Sof.Put(f.sof) | Cnf3Wakfil.Put(f.wakfil) | (f.cnf3Unimplemented << 3) | Cnf3Phseg2.Put(f.phseg2),
     };
 }
 

@@ -28,8 +28,10 @@ std::string ToleranceText(double fraction) { return FormatFixed(fraction * 100.0
 std::string SegmentsText(const Description& d, const Timing& t) {
     std::string text = t.Nbt() < 10 ? "0" : "";
     text += FormatInt(t.Nbt());
-    if (!d.joinedTseg1) text += ":" + FormatInt(t.propSeg) + ":" + FormatInt(t.phaseSeg1);
-    else text += ":" + FormatInt(t.tseg1);
+    if (!d.joinedTseg1)
+        text += ":" + FormatInt(t.propSeg) + ":" + FormatInt(t.phaseSeg1);
+    else
+        text += ":" + FormatInt(t.tseg1);
     return text + ":" + FormatInt(t.phaseSeg2);
 }
 
@@ -46,10 +48,10 @@ std::optional<long long> WholeHz(double hz) {
 }
 
 struct KernelCheck {
-    std::string reason;           // empty: the kernel takes the command
+    std::string reason;  // empty: the kernel takes the command
     std::optional<long long> clockHz;
     long long tqNs = 0;
-    bool tqExact = false;         // the kernel reads tqNs back as the row's prescaler
+    bool tqExact = false;  // the kernel reads tqNs back as the row's prescaler
 };
 
 // What the driver makes of prop-seg, phase-seg1, phase-seg2 and sjw with tq:
@@ -98,20 +100,20 @@ KernelCheck CheckKernel(const DriverLimits& limits, double clockHz, const Timing
     } else if (t.sjw > t.phaseSeg2) {
         check.reason = Say(Msg::LinuxSjwAbovePhase2, language, {FormatInt(t.sjw), FormatInt(t.phaseSeg2)});
     } else if (!limits.brp.Contains(t.brp)) {
-        check.reason = Say(Msg::LinuxBrpRange, language,
-                           {FormatInt(t.brp), FormatInt(limits.brp.min), FormatInt(limits.brp.max)});
+        check.reason =
+            Say(Msg::LinuxBrpRange, language, {FormatInt(t.brp), FormatInt(limits.brp.min), FormatInt(limits.brp.max)});
     }
     return check;
 }
 
 std::string Summary(const Description& d, const Request& request, const Row& row, Language language) {
     const CtlMsg clock = d.clock == PrescalerClock::Apb ? CtlMsg::ClockApb : CtlMsg::ClockOscillator;
-    return Say(CtlMsg::Summary, language,
-               {FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
-                Pattern(clock, language), FormatInt(row.timing.sjw),
-                Pattern(row.timing.threeSamples ? Msg::ExportSamplesThree : Msg::ExportSamplesOne, language),
-                SegmentsText(d, row.timing), PercentText(row.samplePoint), Kbps(row.actualRate),
-                ErrorText(row.rateError)});
+    return Say(
+        CtlMsg::Summary, language,
+        {FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
+         Pattern(clock, language), FormatInt(row.timing.sjw),
+         Pattern(row.timing.threeSamples ? Msg::ExportSamplesThree : Msg::ExportSamplesOne, language),
+         SegmentsText(d, row.timing), PercentText(row.samplePoint), Kbps(row.actualRate), ErrorText(row.rateError)});
 }
 
 bool NeedsShellQuotes(std::string_view name) {
@@ -127,8 +129,10 @@ std::string ShellWord(std::string_view word) {
     if (!NeedsShellQuotes(word)) return std::string(word);
     std::string quoted = "'";
     for (const char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted.push_back(c);
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted.push_back(c);
     }
     return quoted + "'";
 }
@@ -140,7 +144,7 @@ std::vector<std::string> Headers(const Description& d, Language language) {
             std::string(Pattern(CtlMsg::HeaderBrp, language)),
             std::string(Pattern(CtlMsg::HeaderTq, language)),
             std::string(d.joinedTseg1 ? Pattern(CtlMsg::HeaderSegmentsJoined, language)
-                                        : Pattern(Msg::HeaderSegments, language)),
+                                      : Pattern(Msg::HeaderSegments, language)),
             std::string(Pattern(CtlMsg::HeaderSjw, language)),
             std::string(Pattern(Msg::HeaderSamplePoint, language)),
             std::string(Pattern(Msg::HeaderActualRate, language)),
@@ -149,9 +153,15 @@ std::vector<std::string> Headers(const Description& d, Language language) {
 }
 
 std::vector<std::string> Cells(const Description& d, const Row& row, std::size_t number) {
-    return {FormatInt(static_cast<long long>(number)), WordText(d, row.registers), FormatInt(row.timing.brp),
-            FormatTrimmed(row.tqNs, 3), SegmentsText(d, row.timing), FormatInt(row.timing.sjw),
-            PercentText(row.samplePoint), Kbps(row.actualRate), ErrorText(row.rateError),
+    return {FormatInt(static_cast<long long>(number)),
+            WordText(d, row.registers),
+            FormatInt(row.timing.brp),
+            FormatTrimmed(row.tqNs, 3),
+            SegmentsText(d, row.timing),
+            FormatInt(row.timing.sjw),
+            PercentText(row.samplePoint),
+            Kbps(row.actualRate),
+            ErrorText(row.rateError),
             "±" + ToleranceText(row.oscillatorTolerance)};
 }
 
@@ -182,8 +192,10 @@ std::string CsvField(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
     std::string quoted = "\"";
     for (const char c : field) {
-        if (c == '"') quoted += "\"\"";
-        else quoted.push_back(c);
+        if (c == '"')
+            quoted += "\"\"";
+        else
+            quoted.push_back(c);
     }
     return quoted + "\"";
 }
@@ -200,20 +212,20 @@ std::string Csv(const std::vector<std::vector<std::string>>& lines) {
     return out;
 }
 
-std::string Mark(const Description& d, const Row& row, const BusRequest& bus, bool recommended,
-                 Language language) {
+std::string Mark(const Description& d, const Row& row, const BusRequest& bus, bool recommended, Language language) {
     if (recommended) return "* " + std::string(Pattern(Msg::MarkRecommended, language));
     const SegmentSplit split = SplitOf(row.timing, RowPropTq(row, bus));
     std::vector<std::string> faults;
-    if (split.propSeg * row.tqNs < calc::RoundTripNs(bus)) faults.emplace_back(Pattern(Msg::MarkBusNotCovered, language));
+    if (split.propSeg * row.tqNs < calc::RoundTripNs(bus))
+        faults.emplace_back(Pattern(Msg::MarkBusNotCovered, language));
     if (row.timing.sjw > split.phaseSeg1) faults.emplace_back(Pattern(Msg::MarkSjwAbovePhase1, language));
     (void)d;
     if (faults.empty()) return {};
     return "! " + Join(faults, Msg::ClauseBreak, language);
 }
 
-nlohmann::ordered_json RowJson(const Description& d, const Request& request, const BusRequest& bus,
-                               const Row& row, std::size_t index, std::optional<bool> recommended) {
+nlohmann::ordered_json RowJson(const Description& d, const Request& request, const BusRequest& bus, const Row& row,
+                               std::size_t index, std::optional<bool> recommended) {
     const Timing& t = row.timing;
     nlohmann::ordered_json o;
     o["row"] = index + 1;
@@ -222,8 +234,8 @@ nlohmann::ordered_json RowJson(const Description& d, const Request& request, con
     o["tq_ns"] = row.tqNs;
     std::optional<long long> linuxTq;
     if (d.linuxDriver) {
-        const KernelCheck check = CheckKernel(*d.linuxDriver, request.clockHz, t, SplitOf(t, RowPropTq(row, bus)),
-                                              Language::English);
+        const KernelCheck check =
+            CheckKernel(*d.linuxDriver, request.clockHz, t, SplitOf(t, RowPropTq(row, bus)), Language::English);
         // The tq the kernel reads back as this prescaler, whatever else it refuses.
         if (check.tqExact) linuxTq = check.tqNs;
     }
@@ -260,13 +272,20 @@ nlohmann::ordered_json RowJson(const Description& d, const Request& request, con
 
 std::string BrokenId(Broken rule) {
     switch (rule) {
-    case Broken::Phase2NotLongerThanSjw: return "phase_seg2_not_longer_than_sjw";
-    case Broken::Phase2BeyondFirstPart: return "phase_seg2_beyond_first_part";
-    case Broken::SjwAbovePhase2: return "sjw_above_phase_seg2";
-    case Broken::BitTimeTooShort: return "bit_time_too_short";
-    case Broken::BitTimeTooLong: return "bit_time_too_long";
-    case Broken::ConstantField: return "not_timing_field_set";
-    case Broken::ReservedBits: return "reserved_bits_set";
+        case Broken::Phase2NotLongerThanSjw:
+            return "phase_seg2_not_longer_than_sjw";
+        case Broken::Phase2BeyondFirstPart:
+            return "phase_seg2_beyond_first_part";
+        case Broken::SjwAbovePhase2:
+            return "sjw_above_phase_seg2";
+        case Broken::BitTimeTooShort:
+            return "bit_time_too_short";
+        case Broken::BitTimeTooLong:
+            return "bit_time_too_long";
+        case Broken::ConstantField:
+            return "not_timing_field_set";
+        case Broken::ReservedBits:
+            return "reserved_bits_set";
     }
     return {};
 }
@@ -339,8 +358,8 @@ nlohmann::ordered_json DecodedJson(const Description& d, const Request& request,
 // The MCP2515-form request and result of a row, for the bit drawing: the
 // drawing takes TQ as 2 x Brp oscillator periods, so a clock whose prescaler
 // counts single periods is given as twice its frequency.
-std::pair<TimingRequest, TimingResult> AsMcp2515Form(const Description& d, const Request& request,
-                                                     const Row& row, const BusRequest& bus) {
+std::pair<TimingRequest, TimingResult> AsMcp2515Form(const Description& d, const Request& request, const Row& row,
+                                                     const BusRequest& bus) {
     const SegmentSplit split = SplitOf(row.timing, RowPropTq(row, bus));
     const double oscillator = request.clockHz * 2.0 / ClocksPerStep(d.clock);
     const TimingRequest timingRequest{
@@ -363,14 +382,19 @@ bool ClockUsable(const Description& d, double clockHz) {
     return clockHz == 0.0 || std::isfinite(1e9 * static_cast<double>(d.brp.max * ClocksPerStep(d.clock)) / clockHz);
 }
 
-std::string OneRow(const Description& d, Format format, const Request& request, const Row& row,
-                   const BusRequest& bus, std::string_view interfaceName, Language language) {
+std::string OneRow(const Description& d, Format format, const Request& request, const Row& row, const BusRequest& bus,
+                   std::string_view interfaceName, Language language) {
     switch (format) {
-    case Format::C: return RowAsC(d, request, row, language);
-    case Format::Bytes: return WordText(d, row.registers) + "\n";
-    case Format::IpLink: return RowAsIpLink(d, request, row, bus, language, interfaceName);
-    case Format::Svg: return RowAsSvg(d, request, row, bus, language);
-    default: return {};
+        case Format::C:
+            return RowAsC(d, request, row, language);
+        case Format::Bytes:
+            return WordText(d, row.registers) + "\n";
+        case Format::IpLink:
+            return RowAsIpLink(d, request, row, bus, language, interfaceName);
+        case Format::Svg:
+            return RowAsSvg(d, request, row, bus, language);
+        default:
+            return {};
     }
 }
 
@@ -436,7 +460,7 @@ std::string RowAsC(const Description& d, const Request& request, const Row& row,
         const std::uint32_t v = row.registers[i];
         out += "#define " + prefix + "_" + std::string(d.registers[i].name) + " " +
                (d.registers[i].bits == 32 && d.kind != Kind::Twai ? WordText(d, std::span(&row.registers[i], 1))
-                                                                   : FormatHexByte(v)) +
+                                                                  : FormatHexByte(v)) +
                "\n";
     }
     if (d.writing == Writing::Word16) {
@@ -448,8 +472,8 @@ std::string RowAsC(const Description& d, const Request& request, const Row& row,
     if (d.kind == Kind::Twai) {
         const Timing& t = row.timing;
         out += Pattern(CtlMsg::IdfComment, language);
-        out += "\n#define ESP32_TWAI_TIMING_CONFIG {.brp = " + FormatInt(t.brp) + ", .tseg_1 = " +
-               FormatInt(t.tseg1) + ", .tseg_2 = " + FormatInt(t.phaseSeg2) + ", .sjw = " + FormatInt(t.sjw) +
+        out += "\n#define ESP32_TWAI_TIMING_CONFIG {.brp = " + FormatInt(t.brp) + ", .tseg_1 = " + FormatInt(t.tseg1) +
+               ", .tseg_2 = " + FormatInt(t.phaseSeg2) + ", .sjw = " + FormatInt(t.sjw) +
                ", .triple_sampling = " + (t.threeSamples ? "true" : "false") + "}\n";
     }
     return out;
@@ -486,25 +510,27 @@ std::string RowAsSvg(const Description& d, const Request& request, const Row& ro
 std::string BrokenText(const Description& d, const Decoded& decoded, Broken rule, Language language) {
     const Timing& t = decoded.row.timing;
     switch (rule) {
-    case Broken::Phase2NotLongerThanSjw:
-        return Say(CtlMsg::BrokenPhase2NotLongerThanSjw, language, {FormatInt(t.phaseSeg2), FormatInt(t.sjw)});
-    case Broken::Phase2BeyondFirstPart:
-        return Say(CtlMsg::BrokenPhase2BeyondFirstPart, language, {FormatInt(t.tseg1), FormatInt(t.phaseSeg2)});
-    case Broken::SjwAbovePhase2:
-        return Say(CtlMsg::BrokenSjwAbovePhase2, language, {FormatInt(t.sjw), FormatInt(t.phaseSeg2)});
-    case Broken::BitTimeTooShort:
-        return Say(CtlMsg::BrokenBitTooShort, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.min)});
-    case Broken::BitTimeTooLong:
-        return Say(CtlMsg::BrokenBitTooLong, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.max)});
-    case Broken::ConstantField: {
-        std::vector<std::string> texts;
-        for (const Field* f : decoded.otherConstants) {
-            const std::uint32_t v = (decoded.row.registers[static_cast<std::size_t>(f->reg)] >> f->shift) & f->Max();
-            texts.push_back(Say(CtlMsg::BrokenConstant, language, {f->name, FormatInt(v), FormatInt(f->constant)}));
+        case Broken::Phase2NotLongerThanSjw:
+            return Say(CtlMsg::BrokenPhase2NotLongerThanSjw, language, {FormatInt(t.phaseSeg2), FormatInt(t.sjw)});
+        case Broken::Phase2BeyondFirstPart:
+            return Say(CtlMsg::BrokenPhase2BeyondFirstPart, language, {FormatInt(t.tseg1), FormatInt(t.phaseSeg2)});
+        case Broken::SjwAbovePhase2:
+            return Say(CtlMsg::BrokenSjwAbovePhase2, language, {FormatInt(t.sjw), FormatInt(t.phaseSeg2)});
+        case Broken::BitTimeTooShort:
+            return Say(CtlMsg::BrokenBitTooShort, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.min)});
+        case Broken::BitTimeTooLong:
+            return Say(CtlMsg::BrokenBitTooLong, language, {FormatInt(t.Nbt()), FormatInt(d.nbt.max)});
+        case Broken::ConstantField: {
+            std::vector<std::string> texts;
+            for (const Field* f : decoded.otherConstants) {
+                const std::uint32_t v =
+                    (decoded.row.registers[static_cast<std::size_t>(f->reg)] >> f->shift) & f->Max();
+                texts.push_back(Say(CtlMsg::BrokenConstant, language, {f->name, FormatInt(v), FormatInt(f->constant)}));
+            }
+            return Join(texts, Msg::ClauseBreak, language);
         }
-        return Join(texts, Msg::ClauseBreak, language);
-    }
-    case Broken::ReservedBits: return Say(CtlMsg::BrokenReserved, language, {HexText(decoded.reservedBits, 8)});
+        case Broken::ReservedBits:
+            return Say(CtlMsg::BrokenReserved, language, {HexText(decoded.reservedBits, 8)});
     }
     return {};
 }
@@ -555,10 +581,11 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
     std::vector<Row> rows;
     if (request.targetRate > 0.0 && request.clockHz > 0.0) rows = Search(d, request);
     if (rows.empty()) {
-        run.err += Say(CtlMsg::NothingFound, language,
-                       {d.title, FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
-                        texts.tolerance ? std::string() : Say(CtlMsg::TryTolerance, language, {TolerancePercentText()})}) +
-                   "\n";
+        run.err +=
+            Say(CtlMsg::NothingFound, language,
+                {d.title, FormatTrimmed(request.targetRate / 1000.0, 6), FormatTrimmed(request.clockHz / 1e6, 6),
+                 texts.tolerance ? std::string() : Say(CtlMsg::TryTolerance, language, {TolerancePercentText()})}) +
+            "\n";
         if (texts.format == Format::Json) run.out = "[]\n";
         run.outcome = Outcome::NoResults;
         return run;
@@ -623,8 +650,8 @@ RunResult RunDecode(const Description& d, std::string_view values, const RunText
         std::string names;
         for (const Register& r : d.registers) names += (names.empty() ? "" : " ") + std::string(r.name);
         const CtlMsg form = d.writing == Writing::Word16   ? CtlMsg::FormWord16
-                         : d.writing == Writing::Word32 ? CtlMsg::FormWord32
-                                                        : CtlMsg::FormBytes;
+                            : d.writing == Writing::Word32 ? CtlMsg::FormWord32
+                                                           : CtlMsg::FormBytes;
         run.err = Say(CtlMsg::BadValues, language, {values, d.title, Say(form, language, {names})}) + "\n";
         run.outcome = Outcome::Usage;
         return run;
@@ -639,19 +666,24 @@ RunResult RunDecode(const Description& d, std::string_view values, const RunText
                           .highFactor = texts.tolerance ? 1.0f + ToleranceFraction : 1.0f,
                           .roundTripNs = calc::RoundTripNs(bus)};
     switch (texts.format) {
-    case Format::Table: {
-        std::vector<std::vector<std::string>> lines{Headers(d, language), Cells(d, row, 1)};
-        run.out = AlignedTable(lines, lines.front().size()) + "\n";
-        for (const std::string& line : DecodedLines(d, *decoded, bus, language)) run.out += line + "\n";
-        break;
-    }
-    case Format::Csv: run.out = Csv({Headers(d, language), Cells(d, row, 1)}); break;
-    case Format::Json:
-        run.out = nlohmann::ordered_json::array({DecodedJson(d, request, *decoded, bus, at->TargetRate.has_value(), language)})
-                      .dump(2) +
-                  "\n";
-        break;
-    default: run.out = OneRow(d, texts.format, request, row, bus, texts.interfaceName, language); break;
+        case Format::Table: {
+            std::vector<std::vector<std::string>> lines{Headers(d, language), Cells(d, row, 1)};
+            run.out = AlignedTable(lines, lines.front().size()) + "\n";
+            for (const std::string& line : DecodedLines(d, *decoded, bus, language)) run.out += line + "\n";
+            break;
+        }
+        case Format::Csv:
+            run.out = Csv({Headers(d, language), Cells(d, row, 1)});
+            break;
+        case Format::Json:
+            run.out = nlohmann::ordered_json::array(
+                          {DecodedJson(d, request, *decoded, bus, at->TargetRate.has_value(), language)})
+                          .dump(2) +
+                      "\n";
+            break;
+        default:
+            run.out = OneRow(d, texts.format, request, row, bus, texts.interfaceName, language);
+            break;
     }
     bool fails = !decoded->broken.empty();
     for (Broken rule : decoded->broken) run.err += BrokenText(d, *decoded, rule, language) + "\n";

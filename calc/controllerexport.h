@@ -42,8 +42,8 @@ bool FitsBus(const Description& d, const Row& row, const BusRequest& bus);
 // 1 TQ only when no other is fit. nullopt when no row
 // is fit.
 // Example: the SJA1000 at 16 MHz, 500 kbps: 0x001C (87.5 %).
-std::optional<std::size_t> Recommended(const Request& request, const BusRequest& bus,
-                                       const Description& d, const std::vector<Row>& rows);
+std::optional<std::size_t> Recommended(const Request& request, const BusRequest& bus, const Description& d,
+                                       const std::vector<Row>& rows);
 
 // What quillon-calc prints for --controller, and how it ends.
 enum class Outcome { Ok, NoResults, Refused, Usage };
@@ -61,7 +61,7 @@ struct RunTexts {
     bool threeSamples;
     bool tolerance;
     Format format;
-    long long row;           // 1-based, 0 for none
+    long long row;  // 1-based, 0 for none
     bool recommended;
     std::string_view interfaceName;
 };
@@ -70,8 +70,8 @@ struct RunTexts {
 // them (its message on err, Outcome::Refused).
 // Example: sja1000 with SJW "5": refused, "The SJA1000's SJW must be a whole
 // number of 1 ~ 4."
-std::expected<Request, RunResult> ReadRequest(const Description& d, const RunTexts& texts,
-                                              const BusRequest& bus, Language language);
+std::expected<Request, RunResult> ReadRequest(const Description& d, const RunTexts& texts, const BusRequest& bus,
+                                              Language language);
 
 // The table's headers and one row's cells (number is the row's, 1-based):
 // No., registers, BRP, TQ ns, segments, SJW, sample point, rate, error,
@@ -89,8 +89,8 @@ RunResult RunSearch(const Description& d, const RunTexts& texts, const BusReques
 // Register values of a controller decoded at its clock against the optional
 // rate: the row and its lines (table), or the format asked for.
 // Example: sja1000, "001C" at "16": 500.00 kbps, sample point 87.50%.
-RunResult RunDecode(const Description& d, std::string_view values, const RunTexts& texts,
-                    const BusRequest& bus, Language language);
+RunResult RunDecode(const Description& d, std::string_view values, const RunTexts& texts, const BusRequest& bus,
+                    Language language);
 
 // The rows as a JSON array, as RunSearch prints them: for each row, row,
 // controller, brp, tq_ns, linux_tq_ns (or null), nbt, prop_seg and

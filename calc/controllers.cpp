@@ -50,10 +50,8 @@ constexpr Field kMcp2515Fields[] = {
 // platform glue gives the kernel half the external oscillator as its clock.
 constexpr Register kSja1000Registers[] = {{"BTR0", 8}, {"BTR1", 8}};
 constexpr Field kSja1000Fields[] = {
-    {"SJW", 0, 6, 2, Quantity::Sjw},
-    {"BRP", 0, 0, 6, Quantity::Brp},
-    {"SAM", 1, 7, 1, Quantity::ThreeSamples},
-    {"TSEG2", 1, 4, 3, Quantity::PhaseSeg2},
+    {"SJW", 0, 6, 2, Quantity::Sjw},          {"BRP", 0, 0, 6, Quantity::Brp},
+    {"SAM", 1, 7, 1, Quantity::ThreeSamples}, {"TSEG2", 1, 4, 3, Quantity::PhaseSeg2},
     {"TSEG1", 1, 0, 4, Quantity::Tseg1},
 };
 
@@ -71,10 +69,8 @@ constexpr Field kSja1000Fields[] = {
 // a divider bit elsewhere are not offered. No Linux driver.
 constexpr Register kTwaiRegisters[] = {{"TWAI_BUS_TIMING_0_REG", 32}, {"TWAI_BUS_TIMING_1_REG", 32}};
 constexpr Field kTwaiFields[] = {
-    {"TWAI_SYNC_JUMP_WIDTH", 0, 6, 2, Quantity::Sjw},
-    {"TWAI_BAUD_PRESC", 0, 0, 6, Quantity::Brp},
-    {"TWAI_TIME_SAMP", 1, 7, 1, Quantity::ThreeSamples},
-    {"TWAI_TIME_SEG2", 1, 4, 3, Quantity::PhaseSeg2},
+    {"TWAI_SYNC_JUMP_WIDTH", 0, 6, 2, Quantity::Sjw},    {"TWAI_BAUD_PRESC", 0, 0, 6, Quantity::Brp},
+    {"TWAI_TIME_SAMP", 1, 7, 1, Quantity::ThreeSamples}, {"TWAI_TIME_SEG2", 1, 4, 3, Quantity::PhaseSeg2},
     {"TWAI_TIME_SEG1", 1, 0, 4, Quantity::Tseg1},
 };
 
@@ -91,12 +87,9 @@ constexpr Field kTwaiFields[] = {
 // clock.
 constexpr Register kBxcanRegisters[] = {{"CAN_BTR", 32}};
 constexpr Field kBxcanFields[] = {
-    {"SILM", 0, 31, 1, Quantity::Constant, 0},
-    {"LBKM", 0, 30, 1, Quantity::Constant, 0},
-    {"SJW", 0, 24, 2, Quantity::Sjw},
-    {"TS2", 0, 20, 3, Quantity::PhaseSeg2},
-    {"TS1", 0, 16, 4, Quantity::Tseg1},
-    {"BRP", 0, 0, 10, Quantity::Brp},
+    {"SILM", 0, 31, 1, Quantity::Constant, 0}, {"LBKM", 0, 30, 1, Quantity::Constant, 0},
+    {"SJW", 0, 24, 2, Quantity::Sjw},          {"TS2", 0, 20, 3, Quantity::PhaseSeg2},
+    {"TS1", 0, 16, 4, Quantity::Tseg1},        {"BRP", 0, 0, 10, Quantity::Brp},
 };
 
 // ---------------------------------------------------------------------------
@@ -255,14 +248,22 @@ static_assert(InKindOrder());
 // The value a field holds for a timing.
 std::uint32_t FieldValue(const Description& d, const Field& f, const Timing& t) {
     switch (f.quantity) {
-    case Quantity::Brp: return static_cast<std::uint32_t>(t.brp / d.brpStep - 1);
-    case Quantity::Sjw: return static_cast<std::uint32_t>(t.sjw - 1);
-    case Quantity::PropSeg: return static_cast<std::uint32_t>(t.propSeg - 1);
-    case Quantity::PhaseSeg1: return static_cast<std::uint32_t>(t.phaseSeg1 - 1);
-    case Quantity::Tseg1: return static_cast<std::uint32_t>(t.tseg1 - 1);
-    case Quantity::PhaseSeg2: return static_cast<std::uint32_t>(t.phaseSeg2 - 1);
-    case Quantity::ThreeSamples: return t.threeSamples ? 1U : 0U;
-    case Quantity::Constant: return static_cast<std::uint32_t>(f.constant);
+        case Quantity::Brp:
+            return static_cast<std::uint32_t>(t.brp / d.brpStep - 1);
+        case Quantity::Sjw:
+            return static_cast<std::uint32_t>(t.sjw - 1);
+        case Quantity::PropSeg:
+            return static_cast<std::uint32_t>(t.propSeg - 1);
+        case Quantity::PhaseSeg1:
+            return static_cast<std::uint32_t>(t.phaseSeg1 - 1);
+        case Quantity::Tseg1:
+            return static_cast<std::uint32_t>(t.tseg1 - 1);
+        case Quantity::PhaseSeg2:
+            return static_cast<std::uint32_t>(t.phaseSeg2 - 1);
+        case Quantity::ThreeSamples:
+            return t.threeSamples ? 1U : 0U;
+        case Quantity::Constant:
+            return static_cast<std::uint32_t>(f.constant);
     }
     return 0;
 }
@@ -286,8 +287,7 @@ double TqNs(const Description& d, double clockHz, int brp) {
     return 1e9 * static_cast<double>(brp * ClocksPerStep(d.clock)) / clockHz;
 }
 
-Row MakeRow(const Description& d, const Timing& t, double clockHz, double actual, double target,
-            double roundTripNs) {
+Row MakeRow(const Description& d, const Timing& t, double clockHz, double actual, double target, double roundTripNs) {
     const double tq = TqNs(d, clockHz, t.brp);
     return Row{
         .timing = t,
@@ -369,8 +369,8 @@ int PropTq(double roundTripNs, double tqNs) {
 double OscillatorTolerance(const Timing& t, int propTq) {
     const int phaseSeg1 = t.propSeg > 0 ? t.phaseSeg1 : std::max(1, t.tseg1 - propTq);
     const long long nbt = t.Nbt();
-    const double phase = static_cast<double>(std::min(phaseSeg1, t.phaseSeg2)) /
-                         static_cast<double>(2LL * (13LL * nbt - t.phaseSeg2));
+    const double phase =
+        static_cast<double>(std::min(phaseSeg1, t.phaseSeg2)) / static_cast<double>(2LL * (13LL * nbt - t.phaseSeg2));
     const double sjw = static_cast<double>(t.sjw) / static_cast<double>(20LL * nbt);
     return std::min(phase, sjw);
 }
@@ -392,8 +392,8 @@ std::vector<Row> Search(const Description& d, const Request& request) {
         if (passing.empty()) continue;
         const auto add = [&](const Timing& t) {
             if (!KeepsRules(d, t)) return;
-            rows.push_back(MakeRow(d, t, request.clockHz, actual[static_cast<std::size_t>(t.Nbt())],
-                                   request.targetRate, request.roundTripNs));
+            rows.push_back(MakeRow(d, t, request.clockHz, actual[static_cast<std::size_t>(t.Nbt())], request.targetRate,
+                                   request.roundTripNs));
         };
         if (d.joinedTseg1) {
             for (int tseg1 = d.tseg1.min; tseg1 <= d.tseg1.max; ++tseg1) {
@@ -418,9 +418,8 @@ std::vector<Row> Search(const Description& d, const Request& request) {
     return rows;
 }
 
-std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_t> values,
-                              double clockHz, std::optional<double> targetRate,
-                              double roundTripNs) {
+std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_t> values, double clockHz,
+                              std::optional<double> targetRate, double roundTripNs) {
     if (values.size() != d.registers.size()) return std::nullopt;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int bits = d.registers[i].bits;
@@ -434,16 +433,30 @@ std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_
         covered[static_cast<std::size_t>(f.reg)] |= f.Mask();
         const int length = static_cast<int>(v) + 1;
         switch (f.quantity) {
-        case Quantity::Brp: t.brp = length * d.brpStep; break;
-        case Quantity::Sjw: t.sjw = length; break;
-        case Quantity::PropSeg: t.propSeg = length; break;
-        case Quantity::PhaseSeg1: t.phaseSeg1 = length; break;
-        case Quantity::Tseg1: t.tseg1 = length; break;
-        case Quantity::PhaseSeg2: t.phaseSeg2 = length; break;
-        case Quantity::ThreeSamples: t.threeSamples = v != 0; break;
-        case Quantity::Constant:
-            if (v != static_cast<std::uint32_t>(f.constant)) decoded.otherConstants.push_back(&f);
-            break;
+            case Quantity::Brp:
+                t.brp = length * d.brpStep;
+                break;
+            case Quantity::Sjw:
+                t.sjw = length;
+                break;
+            case Quantity::PropSeg:
+                t.propSeg = length;
+                break;
+            case Quantity::PhaseSeg1:
+                t.phaseSeg1 = length;
+                break;
+            case Quantity::Tseg1:
+                t.tseg1 = length;
+                break;
+            case Quantity::PhaseSeg2:
+                t.phaseSeg2 = length;
+                break;
+            case Quantity::ThreeSamples:
+                t.threeSamples = v != 0;
+                break;
+            case Quantity::Constant:
+                if (v != static_cast<std::uint32_t>(f.constant)) decoded.otherConstants.push_back(&f);
+                break;
         }
     }
     if (!d.joinedTseg1) t.tseg1 = t.propSeg + t.phaseSeg1;
@@ -462,7 +475,9 @@ std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_
 std::optional<std::vector<std::uint32_t>> ReadValues(const Description& d, std::string_view text) {
     std::vector<std::uint64_t> numbers;
     std::size_t i = 0;
-    const auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';'; };
+    const auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';';
+    };
     while (i < text.size()) {
         if (separator(text[i])) {
             ++i;

@@ -95,26 +95,26 @@ struct SegmentRules {
 
 struct Description {
     Kind kind;
-    std::string_view name;        // the --controller name: "sja1000"
-    std::string_view title;       // the part as engineers name it: "SJA1000"
-    std::string_view clockName;   // what the typed clock is: "oscillator", "APB"
+    std::string_view name;       // the --controller name: "sja1000"
+    std::string_view title;      // the part as engineers name it: "SJA1000"
+    std::string_view clockName;  // what the typed clock is: "oscillator", "APB"
     PrescalerClock clock;
-    Range brp;                    // in prescaler steps of the counted clock
-    int brpStep;                  // 1, or 2 where only even prescalers exist
-    bool joinedTseg1;             // TSEG1 = PropSeg + PS1 in one field
-    Range propSeg;                // when not joined
-    Range phaseSeg1;              // when not joined
-    Range tseg1;                  // PropSeg + PS1
-    Range phaseSeg2;              // PS2, TSEG2
+    Range brp;         // in prescaler steps of the counted clock
+    int brpStep;       // 1, or 2 where only even prescalers exist
+    bool joinedTseg1;  // TSEG1 = PropSeg + PS1 in one field
+    Range propSeg;     // when not joined
+    Range phaseSeg1;   // when not joined
+    Range tseg1;       // PropSeg + PS1
+    Range phaseSeg2;   // PS2, TSEG2
     Range sjw;
-    Range nbt;                    // the whole bit, TQ
-    bool threeSamples;            // it can sample three times
+    Range nbt;          // the whole bit, TQ
+    bool threeSamples;  // it can sample three times
     SegmentRules rules;
     std::span<const Register> registers;
     std::span<const Field> fields;
     Writing writing;
     std::optional<DriverLimits> linuxDriver;  // none where Linux has no driver
-    double defaultClockMhz;       // the clock a board usually gives it
+    double defaultClockMhz;                   // the clock a board usually gives it
 };
 
 // Every description, in the order of Kind.
@@ -129,9 +129,7 @@ const Description& Of(Kind kind);
 const Description* Named(std::string_view name);
 
 // Oscillator (or APB) periods per prescaler step: 2 for HalfOscillator, else 1.
-constexpr int ClocksPerStep(PrescalerClock clock) {
-    return clock == PrescalerClock::HalfOscillator ? 2 : 1;
-}
+constexpr int ClocksPerStep(PrescalerClock clock) { return clock == PrescalerClock::HalfOscillator ? 2 : 1; }
 
 // One timing in a controller's terms. For a joined controller propSeg and
 // phaseSeg1 are 0 and only tseg1 is set; otherwise tseg1 = propSeg + phaseSeg1.
@@ -165,10 +163,10 @@ std::string WordText(const Description& d, std::span<const std::uint32_t> values
 struct Row {
     Timing timing;
     std::vector<std::uint32_t> registers;
-    double actualRate;         // bit/s
-    double samplePoint;        // fraction: (1 + tseg1) / Nbt
-    double rateError;          // signed fraction against the target
-    double tqNs;               // the time quantum, ns
+    double actualRate;           // bit/s
+    double samplePoint;          // fraction: (1 + tseg1) / Nbt
+    double rateError;            // signed fraction against the target
+    double tqNs;                 // the time quantum, ns
     double oscillatorTolerance;  // the df CAN's two conditions allow, +/-
 };
 
@@ -210,11 +208,11 @@ std::vector<Row> Search(const Description& d, const Request& request);
 enum class Broken {
     Phase2NotLongerThanSjw,
     Phase2BeyondFirstPart,
-    SjwAbovePhase2,        // CAN: a resynchronisation cannot shorten PS2 below 0
-    BitTimeTooShort,       // CAN: fewer than 8 TQ
+    SjwAbovePhase2,   // CAN: a resynchronisation cannot shorten PS2 below 0
+    BitTimeTooShort,  // CAN: fewer than 8 TQ
     BitTimeTooLong,
-    ConstantField,         // a non-timing field not as the program writes it
-    ReservedBits,          // bits outside every field set
+    ConstantField,  // a non-timing field not as the program writes it
+    ReservedBits,   // bits outside every field set
 };
 
 // Register values decoded: the timing and its figures, the rules broken,
@@ -223,7 +221,7 @@ struct Decoded {
     Row row;
     std::vector<Broken> broken;
     std::vector<const Field*> otherConstants;  // constant fields not as written
-    std::uint64_t reservedBits;                 // per register OR'ed: set bits outside fields
+    std::uint64_t reservedBits;                // per register OR'ed: set bits outside fields
 };
 
 // Decodes one value per register (each within its width; nullopt when the
@@ -231,9 +229,8 @@ struct Decoded {
 // (bit/s; the achieved rate when none).
 // Example: Decode(Of(Kind::Sja1000), {0x00, 0x1C}, 16e6, nullopt) has
 // actualRate 500000 and samplePoint 0.875.
-std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_t> values,
-                              double clockHz, std::optional<double> targetRate,
-                              double roundTripNs);
+std::optional<Decoded> Decode(const Description& d, std::span<const std::uint32_t> values, double clockHz,
+                              std::optional<double> targetRate, double roundTripNs);
 
 // The TQ a round trip of roundTripNs takes at a time quantum of tqNs, rounded up.
 // Example: PropTq(300, 125) == 3.

@@ -14,8 +14,7 @@ namespace chip = mcp2515;
 
 }  // namespace
 
-std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorText,
-                                                   std::string_view rateText) {
+std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorText, std::string_view rateText) {
     const auto oscillator = ReadOscillatorHz(oscillatorText);
     if (!oscillator || !(*oscillator > 0.0)) {
         return std::unexpected(RequestError::OscillatorOutOfRange);
@@ -26,23 +25,22 @@ std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorTe
         if (!(target >= LowestTargetRateBps) || !std::isfinite(target)) {
             // A positive rate below 1 bit/s is told the real lower limit.
             return std::unexpected(target > 0.0 && target < LowestTargetRateBps ? RequestError::RateBelowLowest
-                                                                 : RequestError::RateOutOfRange);
+                                                                                : RequestError::RateOutOfRange);
         }
         at.TargetRate = target;
     }
     return at;
 }
 
-DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,
-                      std::optional<double> targetRate, const BusRequest& bus) {
+DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz, std::optional<double> targetRate,
+                      const BusRequest& bus) {
     const chip::RegisterFields f = chip::Decode(bytes);
     const int brp = f.brp + 1;
     const int sjw = f.sjw + 1;
     const int propSeg = f.prseg + 1;
     const int phaseSeg1 = f.phseg1 + 1;
     const bool fromPhase1 = f.btlMode == 0;
-    const int phaseSeg2 =
-        fromPhase1 ? std::max(phaseSeg1, chip::InformationProcessingTq) : f.phseg2 + 1;
+    const int phaseSeg2 = fromPhase1 ? std::max(phaseSeg1, chip::InformationProcessingTq) : f.phseg2 + 1;
     const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
     const int nbt = split.Nbt();
     // The same arithmetic as the search, so a listed row decodes to itself.
@@ -83,34 +81,31 @@ DecodedSetting Decode(const chip::Registers& bytes, double oscillatorHz,
 std::string BrokenRuleText(const DecodedSetting& d, BrokenRule rule, Language language) {
     const TimingResult& r = d.Result;
     switch (rule) {
-    case BrokenRule::Phase2TooShort:
-        return Say(Msg::RulePhase2TooShort, language,
-                   {FormatInt(mcp2515::PhaseSeg2.min), FormatInt(mcp2515::PhaseSeg2.max)});
-    case BrokenRule::Phase2NotLongerThanSjw:
-        return Say(Msg::RulePhase2NotLongerThanSjw, language,
-                   {FormatInt(r.PhaseSeg2), FormatInt(d.Request.Sjw)});
-    case BrokenRule::Phase2BeyondFirstPart:
-        return Say(Msg::RulePhase2BeyondFirstPart, language,
-                   {FormatInt(r.PropSeg + r.PhaseSeg1), FormatInt(r.PhaseSeg2)});
-    case BrokenRule::BitTimeTooShort:
-        return Say(Msg::RuleBitTimeTooShort, language,
-                   {FormatInt(r.Nbt), FormatInt(mcp2515::Nbt.min), FormatInt(mcp2515::Nbt.max)});
-    case BrokenRule::SjwAbovePhase1:
-        return Say(Msg::FaultSjwAbovePhase1, language,
-                   {FormatInt(d.Request.Sjw), FormatInt(r.PhaseSeg1)});
-    case BrokenRule::UnimplementedBitsSet: {
-        const int bits = d.Fields.cnf3Unimplemented;
-        const std::string binary = {static_cast<char>('0' + ((bits >> 2) & 1)),
-                                    static_cast<char>('0' + ((bits >> 1) & 1)),
-                                    static_cast<char>('0' + (bits & 1))};
-        return Say(Msg::RuleUnimplementedBits, language, {binary});
-    }
+        case BrokenRule::Phase2TooShort:
+            return Say(Msg::RulePhase2TooShort, language,
+                       {FormatInt(mcp2515::PhaseSeg2.min), FormatInt(mcp2515::PhaseSeg2.max)});
+        case BrokenRule::Phase2NotLongerThanSjw:
+            return Say(Msg::RulePhase2NotLongerThanSjw, language, {FormatInt(r.PhaseSeg2), FormatInt(d.Request.Sjw)});
+        case BrokenRule::Phase2BeyondFirstPart:
+            return Say(Msg::RulePhase2BeyondFirstPart, language,
+                       {FormatInt(r.PropSeg + r.PhaseSeg1), FormatInt(r.PhaseSeg2)});
+        case BrokenRule::BitTimeTooShort:
+            return Say(Msg::RuleBitTimeTooShort, language,
+                       {FormatInt(r.Nbt), FormatInt(mcp2515::Nbt.min), FormatInt(mcp2515::Nbt.max)});
+        case BrokenRule::SjwAbovePhase1:
+            return Say(Msg::FaultSjwAbovePhase1, language, {FormatInt(d.Request.Sjw), FormatInt(r.PhaseSeg1)});
+        case BrokenRule::UnimplementedBitsSet: {
+            const int bits = d.Fields.cnf3Unimplemented;
+            const std::string binary = {static_cast<char>('0' + ((bits >> 2) & 1)),
+                                        static_cast<char>('0' + ((bits >> 1) & 1)),
+                                        static_cast<char>('0' + (bits & 1))};
+            return Say(Msg::RuleUnimplementedBits, language, {binary});
+        }
     }
     return {};
 }
 
-std::vector<std::string> DecodedLines(const DecodedSetting& d, const BusRequest& bus,
-                                      Language language) {
+std::vector<std::string> DecodedLines(const DecodedSetting& d, const BusRequest& bus, Language language) {
     std::vector<std::string> lines;
     for (BrokenRule rule : d.Broken) lines.push_back(BrokenRuleText(d, rule, language));
     // Only the bus: the SJW rule is among the broken ones.
@@ -120,9 +115,9 @@ std::vector<std::string> DecodedLines(const DecodedSetting& d, const BusRequest&
     }
     const std::string rate = FormatFixed(d.Result.ActualRate / RateScale, 2);
     if (d.HasTarget) {
-        lines.push_back(Say(Msg::DecodedRateAndError, language,
-                            {rate, FormatSignedPercent(d.Result.RateError),
-                             FormatTrimmed(d.Request.TargetRate / RateScale, 6)}));
+        lines.push_back(
+            Say(Msg::DecodedRateAndError, language,
+                {rate, FormatSignedPercent(d.Result.RateError), FormatTrimmed(d.Request.TargetRate / RateScale, 6)}));
     } else {
         lines.push_back(Say(Msg::DecodedRate, language, {rate}));
     }
@@ -143,8 +138,7 @@ std::size_t DecodedWarningCount(const DecodedSetting& d) {
 }
 
 bool SameTiming(const TimingResult& a, const TimingResult& b) {
-    return a.Brp == b.Brp && a.PropSeg == b.PropSeg && a.PhaseSeg1 == b.PhaseSeg1 &&
-           a.PhaseSeg2 == b.PhaseSeg2;
+    return a.Brp == b.Brp && a.PropSeg == b.PropSeg && a.PhaseSeg1 == b.PhaseSeg1 && a.PhaseSeg2 == b.PhaseSeg2;
 }
 
 namespace {
@@ -157,8 +151,7 @@ struct TimingAt {
 
 }  // namespace
 
-std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& d,
-                                                           std::string_view oscillatorText,
+std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& d, std::string_view oscillatorText,
                                                            bool toleranceOn) {
     const bool breaksSearchRule = std::any_of(d.Broken.begin(), d.Broken.end(), [](BrokenRule rule) {
         return rule != BrokenRule::SjwAbovePhase1 && rule != BrokenRule::UnimplementedBitsSet;
@@ -167,8 +160,7 @@ std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting&
     const std::string sjwText = FormatInt(d.Request.Sjw);
     // The row's index when these texts list it.
     const auto listedAt = [&](const std::string& rateText, bool tolerance) -> std::optional<TimingAt> {
-        const auto request =
-            MakeTimingRequest(rateText, oscillatorText, sjwText, d.Request.ThreeSamples, tolerance);
+        const auto request = MakeTimingRequest(rateText, oscillatorText, sjwText, d.Request.ThreeSamples, tolerance);
         if (!request || request->OscillatorHz != d.Request.OscillatorHz) return std::nullopt;
         const std::vector<TimingResult> results = FindTimings(*request);
         for (std::size_t i = 0; i < results.size(); ++i) {
@@ -212,9 +204,9 @@ std::string SpacedBytes(const mcp2515::Registers& bytes) {
 std::string ShownInTableText(const DecodedSetting& d, const TableEntry& entry, std::size_t rowNumber,
                              Language language) {
     const mcp2515::Registers& rowBytes = entry.RowBytes;
-    std::string text = Say(Msg::ShownInTable, language,
-                           {entry.RateText, entry.SjwText, entry.ThreeSamples ? "3" : "1", FormatInt(
-                               static_cast<long long>(rowNumber))});
+    std::string text = Say(
+        Msg::ShownInTable, language,
+        {entry.RateText, entry.SjwText, entry.ThreeSamples ? "3" : "1", FormatInt(static_cast<long long>(rowNumber))});
     if (entry.ToleranceAdded) {
         text += Say(Msg::ShownToleranceAdded, language, {FormatTrimmed(d.Result.ActualRate / RateScale, 6)});
     }
@@ -230,8 +222,7 @@ std::string ShownInTableText(const DecodedSetting& d, const TableEntry& entry, s
 }
 
 std::string TableEntryProblemText(TableEntryProblem problem, Msg unchanged, Language language) {
-    const Msg why = problem == TableEntryProblem::BreaksSearchRule ? Msg::ShownBreaksSearchRule
-                                                                   : Msg::ShownNotListed;
+    const Msg why = problem == TableEntryProblem::BreaksSearchRule ? Msg::ShownBreaksSearchRule : Msg::ShownNotListed;
     return Say(why, language, {Pattern(unchanged, language)});
 }
 

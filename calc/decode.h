@@ -56,8 +56,8 @@ struct DecodedSetting {
 // 16:5:8:2, ActualRate 125000, SamplePoint 0.875 and nothing broken; for every
 // row FindTimings lists, Decode of its bytes at its oscillator and target
 // gives back that row exactly.
-DecodedSetting Decode(const mcp2515::Registers& bytes, double oscillatorHz,
-                      std::optional<double> targetRate, const BusRequest& bus);
+DecodedSetting Decode(const mcp2515::Registers& bytes, double oscillatorHz, std::optional<double> targetRate,
+                      const BusRequest& bus);
 
 // Where decoded bytes are judged: the oscillator and the optional target.
 struct DecodeAt {
@@ -70,8 +70,7 @@ struct DecodeAt {
 // at least 0.001 kbps (1 bit/s, so that an error against it is finite).
 // Example: ReadDecodeAt("16", "") == DecodeAt{16e6, nullopt};
 // ReadDecodeAt("0", "125").error() == RequestError::OscillatorOutOfRange.
-std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorText,
-                                                   std::string_view rateText);
+std::expected<DecodeAt, RequestError> ReadDecodeAt(std::string_view oscillatorText, std::string_view rateText);
 
 // The sentence for a broken rule, naming the values.
 // Example: for SjwAbovePhase1 with SJW 2 and PHSEG1 0, in English, "SJW 2 is
@@ -82,8 +81,7 @@ std::string BrokenRuleText(const DecodedSetting& setting, BrokenRule rule, Langu
 // setting lines and its bus line), each broken rule first, then what BTLMODE
 // 0, SOF and WAKFIL switch on, said as information.
 // Example: for 0x03 0xBC 0x01 at 16 MHz, the first line is "TQ = 500.00 ns (BRP 4)".
-std::vector<std::string> DecodedLines(const DecodedSetting& setting, const BusRequest& bus,
-                                      Language language);
+std::vector<std::string> DecodedLines(const DecodedSetting& setting, const BusRequest& bus, Language language);
 
 // How many of DecodedLines' first lines are warnings, to be drawn as such:
 // one per broken rule, and the bus fault when the propagation segment does
@@ -108,9 +106,9 @@ struct TableEntry {
     std::string RateText;  // kbps
     std::string SjwText;   // 1 ... 4
     bool ThreeSamples;
-    bool Tolerance;        // on: either asked for, or needed for the row to be listed
-    bool ToleranceAdded;   // on only because the row needs it
-    std::size_t Row;       // 0-based index of the timing in FindTimings of those parameters
+    bool Tolerance;               // on: either asked for, or needed for the row to be listed
+    bool ToleranceAdded;          // on only because the row needs it
+    std::size_t Row;              // 0-based index of the timing in FindTimings of those parameters
     mcp2515::Registers RowBytes;  // the bytes that row shows: the same timing, maybe other bytes
 };
 
@@ -125,8 +123,7 @@ enum class TableEntryProblem {
 // Tolerance and ToleranceAdded true; 0x03 0xBC 0x01 gives "125" without
 // the tolerance.
 std::expected<TableEntry, TableEntryProblem> TableEntryFor(const DecodedSetting& setting,
-                                                           std::string_view oscillatorText,
-                                                           bool toleranceOn);
+                                                           std::string_view oscillatorText, bool toleranceOn);
 
 // What Show in table reports once the table lists the bytes' timing: the
 // parameters typed, the row (1-based) that shows it, the tolerance when it

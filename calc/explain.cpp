@@ -112,19 +112,16 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
     };
 }
 
-std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result,
-                                      Language language) {
+std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result, Language language) {
     const SettingDetails d = DescribeSetting(request, result);
     std::vector<std::string> lines;
     lines.reserve(8);
 
-    lines.push_back(Say(Msg::LineTimeQuantum, language,
-                        {FormatFixed(d.TimeQuantumNs, 2), FormatInt(d.Brp)}));
-    lines.push_back(
-        Say(Msg::LineBitTime, language, {FormatFixed(d.BitTimeUs, 3), FormatInt(d.Nbt)}));
+    lines.push_back(Say(Msg::LineTimeQuantum, language, {FormatFixed(d.TimeQuantumNs, 2), FormatInt(d.Brp)}));
+    lines.push_back(Say(Msg::LineBitTime, language, {FormatFixed(d.BitTimeUs, 3), FormatInt(d.Nbt)}));
     lines.push_back(Say(Msg::LineSegments, language,
-                        {FormatInt(d.Sync), FormatInt(d.PropSeg), FormatInt(d.PhaseSeg1),
-                         FormatInt(d.PhaseSeg2), FormatInt(d.Nbt), FormatInt(d.Sjw)}));
+                        {FormatInt(d.Sync), FormatInt(d.PropSeg), FormatInt(d.PhaseSeg1), FormatInt(d.PhaseSeg2),
+                         FormatInt(d.Nbt), FormatInt(d.Sjw)}));
     lines.push_back(Say(Msg::LineSamplePoint, language,
                         {FormatFixed(d.SamplePoint * 100.0, 2),
                          Pattern(d.ThreeSamples ? Msg::SamplesThree : Msg::SamplesOne, language)}));
@@ -132,16 +129,15 @@ std::vector<std::string> SettingLines(const TimingRequest& request, const Timing
     // The fields are read back from the register bytes, so the lines show what
     // would be written.
     const chip::RegisterFields f = chip::Decode({d.Cnf1, d.Cnf2, d.Cnf3});
-    lines.push_back(Say(Msg::LineCnf1, language,
-                        {FormatHexByte(d.Cnf1), FormatInt(f.sjw), FormatInt(f.sjw + 1),
-                         FormatInt(f.brp), FormatInt(f.brp + 1)}));
+    lines.push_back(
+        Say(Msg::LineCnf1, language,
+            {FormatHexByte(d.Cnf1), FormatInt(f.sjw), FormatInt(f.sjw + 1), FormatInt(f.brp), FormatInt(f.brp + 1)}));
     lines.push_back(Say(Msg::LineCnf2, language,
-                        {FormatHexByte(d.Cnf2), FormatInt(f.btlMode), FormatInt(f.sam),
-                         FormatInt(f.phseg1), FormatInt(f.phseg1 + 1), FormatInt(f.prseg),
-                         FormatInt(f.prseg + 1)}));
-    lines.push_back(Say(Msg::LineCnf3, language,
-                        {FormatHexByte(d.Cnf3), FormatInt(f.sof), FormatInt(f.wakfil),
-                         FormatInt(f.phseg2), FormatInt(f.phseg2 + 1)}));
+                        {FormatHexByte(d.Cnf2), FormatInt(f.btlMode), FormatInt(f.sam), FormatInt(f.phseg1),
+                         FormatInt(f.phseg1 + 1), FormatInt(f.prseg), FormatInt(f.prseg + 1)}));
+    lines.push_back(Say(
+        Msg::LineCnf3, language,
+        {FormatHexByte(d.Cnf3), FormatInt(f.sof), FormatInt(f.wakfil), FormatInt(f.phseg2), FormatInt(f.phseg2 + 1)}));
 
     const Tolerances t = ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2, result.Nbt);
     lines.push_back(Say(Msg::LineTolerance, language,
@@ -256,16 +252,12 @@ std::optional<std::size_t> RecommendedIndex(const TimingRequest& request, const 
     return pick->Index;
 }
 
-std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
-                                                   const BusRequest& bus,
-                                                   const TimingResult& result, Decider decidedBy,
-                                                   Language language) {
+std::vector<std::string> RecommendationReasonLines(const TimingRequest& request, const BusRequest& bus,
+                                                   const TimingResult& result, Decider decidedBy, Language language) {
     const Ratio recommended = RecommendedRatio(request.TargetRate);
     const std::string samplePoint = FormatFixed(result.SamplePoint * 100.0, 2) + " %";
     const std::string tolerance =
-        FormatFixed(Percent(ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2,
-                                        result.Nbt).allowed()),
-                    4) +
+        FormatFixed(Percent(ToleranceOf(request.Sjw, result.PhaseSeg1, result.PhaseSeg2, result.Nbt).allowed()), 4) +
         " %";
     // The clauses in their order: error, sample point, tolerance, bus.
     std::string error = Say(Msg::ReasonError, language, {FormatSignedPercent(result.RateError)});
@@ -274,11 +266,11 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
         sample = Say(Msg::ReasonSampleNetwork, language,
                      {samplePoint, FormatTrimmed(*bus.NetworkSamplePointPercent, 6) + " %"});
     } else {
-        const Msg clause = SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow
-                                                                 : Msg::ReasonSampleNearest;
-        sample = Say(clause, language,
-                     {samplePoint, FormatFixed(Percent(recommended), 1) + " %",
-                      RateClass(request.TargetRate, language)});
+        const Msg clause =
+            SamplesAtOrBelow(result, recommended) ? Msg::ReasonSampleAtOrBelow : Msg::ReasonSampleNearest;
+        sample =
+            Say(clause, language,
+                {samplePoint, FormatFixed(Percent(recommended), 1) + " %", RateClass(request.TargetRate, language)});
     }
     std::string toleranceClause = Say(Msg::ReasonTolerance, language, {tolerance});
     const BusFigures figures = DescribeBus(request, bus, result);
@@ -289,21 +281,28 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
     std::vector<std::string> lines(1);
     std::string headline;
     switch (decidedBy) {
-    case Decider::OnlyRow: headline = Pattern(Msg::DecidedOnlyRow, language); break;
-    case Decider::Error:
-        headline = Say(Msg::DecidedError, language, {FormatSignedPercent(result.RateError)});
-        error.clear();
-        break;
-    case Decider::SamplePoint: headline = std::move(sample); sample.clear(); break;
-    case Decider::Tolerance:
-        headline = Say(Msg::DecidedTolerance, language, {tolerance});
-        toleranceClause.clear();
-        break;
-    case Decider::BusLength:
-        headline = Say(Msg::DecidedBus, language, {busClause});
-        busClause.clear();
-        break;
-    case Decider::SearchOrder: headline = Pattern(Msg::DecidedOrder, language); break;
+        case Decider::OnlyRow:
+            headline = Pattern(Msg::DecidedOnlyRow, language);
+            break;
+        case Decider::Error:
+            headline = Say(Msg::DecidedError, language, {FormatSignedPercent(result.RateError)});
+            error.clear();
+            break;
+        case Decider::SamplePoint:
+            headline = std::move(sample);
+            sample.clear();
+            break;
+        case Decider::Tolerance:
+            headline = Say(Msg::DecidedTolerance, language, {tolerance});
+            toleranceClause.clear();
+            break;
+        case Decider::BusLength:
+            headline = Say(Msg::DecidedBus, language, {busClause});
+            busClause.clear();
+            break;
+        case Decider::SearchOrder:
+            headline = Pattern(Msg::DecidedOrder, language);
+            break;
     }
     lines[0] = Say(Msg::ReasonRecommended, language, {headline});
     for (std::string* clause : {&error, &sample, &toleranceClause, &busClause}) {
@@ -312,10 +311,9 @@ std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
     return lines;
 }
 
-std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
-                                 const TimingResult& result, Decider decidedBy, Language language) {
-    return Join(RecommendationReasonLines(request, bus, result, decidedBy, language),
-                Msg::ClauseBreak, language);
+std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                                 Decider decidedBy, Language language) {
+    return Join(RecommendationReasonLines(request, bus, result, decidedBy, language), Msg::ClauseBreak, language);
 }
 
 std::string_view ColumnDescription(int column, Language language) {
@@ -323,8 +321,6 @@ std::string_view ColumnDescription(int column, Language language) {
     return Pattern(Columns[static_cast<std::size_t>(column)].description, language);
 }
 
-std::string StaleResultsHint(Language language) {
-    return std::string(Pattern(Msg::StaleResults, language));
-}
+std::string StaleResultsHint(Language language) { return std::string(Pattern(Msg::StaleResults, language)); }
 
 }  // namespace calc

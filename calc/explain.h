@@ -24,22 +24,22 @@ enum class ToleranceLimit {
 
 // One result with the quantities an engineer checks before using it.
 struct SettingDetails {
-    int Brp;                  // prescaler 1 ... 64
-    double TimeQuantumNs;     // ns: 2 x Brp / OscillatorHz
-    double BitTimeUs;         // us: Nbt x TQ
-    int Sync = 1;             // synchronisation segment, always 1 TQ
-    int PropSeg;              // TQ, 1 ... 8
-    int PhaseSeg1;            // TQ, 1 ... 8
-    int PhaseSeg2;            // TQ, 2 ... 8
-    int Sjw;                  // TQ, from the request
-    int Nbt;                  // TQ: Sync + PropSeg + PhaseSeg1 + PhaseSeg2
-    bool ThreeSamples;        // SAM bit
-    int Cnf1;                 // register values as in the result
+    int Brp;               // prescaler 1 ... 64
+    double TimeQuantumNs;  // ns: 2 x Brp / OscillatorHz
+    double BitTimeUs;      // us: Nbt x TQ
+    int Sync = 1;          // synchronisation segment, always 1 TQ
+    int PropSeg;           // TQ, 1 ... 8
+    int PhaseSeg1;         // TQ, 1 ... 8
+    int PhaseSeg2;         // TQ, 2 ... 8
+    int Sjw;               // TQ, from the request
+    int Nbt;               // TQ: Sync + PropSeg + PhaseSeg1 + PhaseSeg2
+    bool ThreeSamples;     // SAM bit
+    int Cnf1;              // register values as in the result
     int Cnf2;
     int Cnf3;
-    double SamplePoint;       // fraction of the bit, as in the result
-    double ActualRate;        // bit/s, as in the result
-    double RateError;         // signed fraction, as in the result
+    double SamplePoint;             // fraction of the bit, as in the result
+    double ActualRate;              // bit/s, as in the result
+    double RateError;               // signed fraction, as in the result
     double PhaseToleranceFraction;  // min(PhaseSeg1, PhaseSeg2) / (2 x (13 x Nbt - PhaseSeg2))
     double SjwToleranceFraction;    // Sjw / (20 x Nbt)
     double ToleranceFraction;       // the smaller of the two: the allowed df, +/-
@@ -61,8 +61,7 @@ SettingDetails DescribeSetting(const TimingRequest& request, const TimingResult&
 // Register bytes are two upper-case hexadecimal digits.
 // Example: for the first default result, in Chinese, the first line is
 // "TQ = 500.00 ns (BRP 4)" and the CNF1 line "CNF1 0x03: SJW 0 (1 TQ), BRP 3 (4)".
-std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result,
-                                      Language language);
+std::vector<std::string> SettingLines(const TimingRequest& request, const TimingResult& result, Language language);
 
 // The sample point usually recommended for a bit rate in bit/s: 0.75 above
 // 800 kbps, 0.80 above 500 kbps, otherwise 0.875.
@@ -71,7 +70,7 @@ double RecommendedSamplePoint(double targetRateBps);
 
 // What settled the choice of the recommended row against the next best.
 enum class Decider {
-    OnlyRow,      // no other row is fit for the bus
+    OnlyRow,  // no other row is fit for the bus
     Error,
     SamplePoint,
     Tolerance,
@@ -120,18 +119,16 @@ std::optional<std::size_t> RecommendedIndex(const TimingRequest& request, const 
 // propagation segment 4000 ns covers the 0 m bus (up to 370 m)", "error
 // 0.0000 %", "sample point 87.50 % nearest at or below the usual 87.5 % up
 // to 500 kbps", "oscillator tolerance ±0.3125 %"}.
-std::vector<std::string> RecommendationReasonLines(const TimingRequest& request,
-                                                   const BusRequest& bus,
-                                                   const TimingResult& result, Decider decidedBy,
-                                                   Language language);
+std::vector<std::string> RecommendationReasonLines(const TimingRequest& request, const BusRequest& bus,
+                                                   const TimingResult& result, Decider decidedBy, Language language);
 
 // The same clauses in one line, separated as the language separates clauses.
 // Example: in English for the 125 kbps pick, "Recommended: the longest bus:
 // propagation segment 4000 ns covers the 0 m bus (up to 370 m), error
 // 0.0000 %, sample point 87.50 % nearest at or below the usual 87.5 % up to
 // 500 kbps, oscillator tolerance ±0.3125 %".
-std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus,
-                                 const TimingResult& result, Decider decidedBy, Language language);
+std::string RecommendationReason(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
+                                 Decider decidedBy, Language language);
 
 // The command line's refusal of a rate or oscillator that reads as 0 (typed
 // "0", or a text that does not begin with a number): the sentences
@@ -141,8 +138,7 @@ std::string RecommendationReason(const TimingRequest& request, const BusRequest&
 // "The bit rate \"0\" is 0 kbps: enter the target rate, for example 125.";
 // ZeroValueRefusal("125", "16", ...) has no value.
 std::optional<std::string> ZeroValueRefusal(std::optional<std::string_view> rateText,
-                                            std::optional<std::string_view> oscillatorText,
-                                            Language language);
+                                            std::optional<std::string_view> oscillatorText, Language language);
 
 // One or two sentences saying why a request found nothing and what would
 // help, from the request and the texts of the rate box (kbps) and the
@@ -158,8 +154,7 @@ std::optional<std::string> ZeroValueRefusal(std::optional<std::string_view> rate
 // and how many. Empty when the request does find results.
 // Example: 666 kbps at 16 MHz, no tolerance, names 666.67 kbps (+0.1001 %)
 // and 615.38 kbps (-7.5999 %) and says -1%~1% gives 26 results.
-std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
-                             std::string_view oscillatorText,
+std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText, std::string_view oscillatorText,
                              Language language);
 
 // The tooltip of results column 0 ... 7 (columns.h's Columns); empty for any

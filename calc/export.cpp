@@ -68,20 +68,18 @@ std::string_view SamplesText(const TimingRequest& request, Language language) {
 // 56.25%, 125.00 kbps, error 0.0000%": what the C and shell comments say.
 // rateText is the request's rate as the boxes would read it back, or for
 // decoded bytes without a target the achieved rate as the table writes it.
-std::string Summary(const TimingRequest& request, const RowTexts& row, std::string_view rateText,
-                    Language language) {
+std::string Summary(const TimingRequest& request, const RowTexts& row, std::string_view rateText, Language language) {
     return Say(Msg::ExportSummary, language,
-               {rateText, OscillatorText(request), FormatInt(request.Sjw),
-                SamplesText(request, language), CellText(row, Column::Segments),
-                CellText(row, Column::SamplePoint), CellText(row, Column::ActualRate),
+               {rateText, OscillatorText(request), FormatInt(request.Sjw), SamplesText(request, language),
+                CellText(row, Column::Segments), CellText(row, Column::SamplePoint), CellText(row, Column::ActualRate),
                 CellText(row, Column::Error)});
 }
 
 bool NeedsShellQuotes(std::string_view name) {
     if (name.empty()) return true;
     for (char c : name) {
-        const bool plain = text::IsAlnum(c) || c == '-' || c == '_' || c == '.' ||
-                           c == '@' || c == ':' || c == '+' || c == '/' || c == '%';
+        const bool plain = text::IsAlnum(c) || c == '-' || c == '_' || c == '.' || c == '@' || c == ':' || c == '+' ||
+                           c == '/' || c == '%';
         if (!plain) return true;
     }
     return false;
@@ -116,12 +114,9 @@ std::string RowsAsCsv(std::span<const RowTexts> rows, Language language) {
     return out;
 }
 
-std::string RowsAsTable(std::span<const RowTexts> rows, Language language) {
-    return RowsAsTable(rows, {}, language);
-}
+std::string RowsAsTable(std::span<const RowTexts> rows, Language language) { return RowsAsTable(rows, {}, language); }
 
-std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks,
-                        Language language) {
+std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks, Language language) {
     const auto& headers = ResultHeadersIn(language);
     std::array<std::size_t, ColumnCount> widths{};
     for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = DisplayWidth(headers[c]);
@@ -150,8 +145,8 @@ std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::str
     return out;
 }
 
-std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
-                    bool recommended, Language language) {
+std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result, bool recommended,
+                    Language language) {
     if (recommended) return "* " + std::string(Pattern(Msg::MarkRecommended, language));
     const BusFigures figures = DescribeBus(request, bus, result);
     std::vector<std::string> faults;
@@ -161,9 +156,7 @@ std::string RowMark(const TimingRequest& request, const BusRequest& bus, const T
     return "! " + Join(faults, Msg::ClauseBreak, language);
 }
 
-std::string RateText(const TimingRequest& request) {
-    return ShortestReadingBack(request.TargetRate, RateScale);
-}
+std::string RateText(const TimingRequest& request) { return ShortestReadingBack(request.TargetRate, RateScale); }
 
 std::string OscillatorText(const TimingRequest& request) {
     return ShortestReadingBack(request.OscillatorHz, OscillatorScale);
@@ -196,8 +189,8 @@ std::string CPrefixWord(const CheckedSet& set) {
     return word;
 }
 
-std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
-                       std::string_view rateText, Language language, std::string_view interfaceName) {
+std::string IpLinkText(const TimingRequest& request, const TimingResult& result, std::string_view rateText,
+                       Language language, std::string_view interfaceName) {
     const RowTexts row = FormatResultRow(1, result);
     const KernelTiming timing{.OscillatorHz = request.OscillatorHz,
                               .Brp = result.Brp,
@@ -206,11 +199,11 @@ std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
                               .PhaseSeg2 = result.PhaseSeg2,
                               .Sjw = request.Sjw};
     const KernelVerdict kernel = CheckForKernel(timing);
-    std::string out = Say(Msg::ShellComment, language,
-                          {Summary(request, row, rateText, language),
-                           kernel.ClockHz ? Say(Msg::KernelClock, language, {FormatInt(*kernel.ClockHz)})
-                                          : std::string()}) +
-                      "\n";
+    std::string out =
+        Say(Msg::ShellComment, language,
+            {Summary(request, row, rateText, language),
+             kernel.ClockHz ? Say(Msg::KernelClock, language, {FormatInt(*kernel.ClockHz)}) : std::string()}) +
+        "\n";
     // Only a command the kernel takes and that sets this very timing.
     if (kernel.Refusal != KernelRefusal::None) {
         return out + KernelRefusalText(kernel, timing, OscillatorText(request), language);
@@ -223,8 +216,8 @@ std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
     for (char& c : commentName) c = c == '\n' || c == '\r' ? ' ' : c;
     out += Say(Msg::LinuxWhileDown, language, {commentName}) + "\n";
     out += "ip link set dev " + name + " type can tq " + FormatInt(kernel.TqNs) + " prop-seg " +
-           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
-           " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
+           FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) + " phase-seg2 " +
+           FormatInt(result.PhaseSeg2) + " sjw " + FormatInt(request.Sjw);
     if (request.ThreeSamples) out += " triple-sampling on";
     out += "\n";
     return out;
@@ -232,14 +225,13 @@ std::string IpLinkText(const TimingRequest& request, const TimingResult& result,
 
 }  // namespace
 
-std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
-                       const RowTexts& row, Language language) {
+std::string SettingAsC(const TimingRequest& request, const TimingResult& result, const RowTexts& row,
+                       Language language) {
     return CText(request, result, row, RateText(request), language);
 }
 
 std::string SettingAsBytes(const TimingResult& result) {
-    return FormatHexByte(result.Cnf1) + ", " + FormatHexByte(result.Cnf2) + ", " +
-           FormatHexByte(result.Cnf3);
+    return FormatHexByte(result.Cnf1) + ", " + FormatHexByte(result.Cnf2) + ", " + FormatHexByte(result.Cnf3);
 }
 
 namespace {
@@ -249,10 +241,17 @@ struct FormatNameEntry {
     std::string_view name;
 };
 constexpr FormatNameEntry kFormatNames[] = {
-    {Format::Table, "table"}, {Format::Tsv, "tsv"},     {Format::Csv, "csv"},
-    {Format::Json, "json"},   {Format::C, "c"},         {Format::Bytes, "bytes"},
-    {Format::IpLink, "iplink"}, {Format::Svg, "svg"},
-    {Format::Networkd, "networkd"}, {Format::Interfaces, "interfaces"}, {Format::Overlay, "overlay"},
+    {Format::Table, "table"},
+    {Format::Tsv, "tsv"},
+    {Format::Csv, "csv"},
+    {Format::Json, "json"},
+    {Format::C, "c"},
+    {Format::Bytes, "bytes"},
+    {Format::IpLink, "iplink"},
+    {Format::Svg, "svg"},
+    {Format::Networkd, "networkd"},
+    {Format::Interfaces, "interfaces"},
+    {Format::Overlay, "overlay"},
 };
 
 constexpr bool FormatNamesInOrder() {
@@ -266,9 +265,7 @@ static_assert(FormatNamesInOrder(), "one name per format, in the order of Format
 
 }  // namespace
 
-std::string_view FormatName(Format format) {
-    return kFormatNames[static_cast<std::size_t>(format)].name;
-}
+std::string_view FormatName(Format format) { return kFormatNames[static_cast<std::size_t>(format)].name; }
 
 std::optional<Format> FormatNamed(std::string_view name) {
     for (const FormatNameEntry& e : kFormatNames) {
@@ -277,42 +274,49 @@ std::optional<Format> FormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::string> SettingAs(Format format, const TimingRequest& request,
-                                     const TimingResult& result, const RowTexts& row,
-                                     Language language, std::string_view interfaceName) {
+std::optional<std::string> SettingAs(Format format, const TimingRequest& request, const TimingResult& result,
+                                     const RowTexts& row, Language language, std::string_view interfaceName) {
     switch (format) {
-    case Format::C: return SettingAsC(request, result, row, language);
-    case Format::Bytes: return SettingAsBytes(result) + "\n";
-    case Format::IpLink: return SettingAsIpLink(request, result, language, interfaceName);
-    case Format::Networkd:
-    case Format::Interfaces:
-    case Format::Overlay:
-        return SettingAsLinuxFile(*LinuxFileOf(format), request, result, language, {.Interface = interfaceName});
-    case Format::Table:
-    case Format::Tsv:
-    case Format::Csv:
-    case Format::Json:
-    case Format::Svg: break;
+        case Format::C:
+            return SettingAsC(request, result, row, language);
+        case Format::Bytes:
+            return SettingAsBytes(result) + "\n";
+        case Format::IpLink:
+            return SettingAsIpLink(request, result, language, interfaceName);
+        case Format::Networkd:
+        case Format::Interfaces:
+        case Format::Overlay:
+            return SettingAsLinuxFile(*LinuxFileOf(format), request, result, language, {.Interface = interfaceName});
+        case Format::Table:
+        case Format::Tsv:
+        case Format::Csv:
+        case Format::Json:
+        case Format::Svg:
+            break;
     }
     return std::nullopt;
 }
 
-std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
-                            Language language, std::string_view interfaceName) {
+std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result, Language language,
+                            std::string_view interfaceName) {
     return IpLinkText(request, result, RateText(request), language, interfaceName);
 }
 
 std::optional<LinuxFile> LinuxFileOf(Format format) {
     switch (format) {
-    case Format::Networkd: return LinuxFile::Networkd;
-    case Format::Interfaces: return LinuxFile::Interfaces;
-    case Format::Overlay: return LinuxFile::Overlay;
-    default: return std::nullopt;
+        case Format::Networkd:
+            return LinuxFile::Networkd;
+        case Format::Interfaces:
+            return LinuxFile::Interfaces;
+        case Format::Overlay:
+            return LinuxFile::Overlay;
+        default:
+            return std::nullopt;
     }
 }
 
-std::string ShellSummaryLine(const TimingRequest& request, const TimingResult& result,
-                             std::string_view rateText, Language language) {
+std::string ShellSummaryLine(const TimingRequest& request, const TimingResult& result, std::string_view rateText,
+                             Language language) {
     const std::optional<long long> clock = LinuxClockHz(request.OscillatorHz);
     return Say(Msg::ShellComment, language,
                {Summary(request, FormatResultRow(1, result), rateText, language),
@@ -370,21 +374,22 @@ std::optional<std::string> DecodedAs(Format format, const DecodedSetting& settin
                                      std::string_view interfaceName) {
     const RowTexts row = FormatResultRow(1, setting.Result);
     switch (format) {
-    case Format::C:
-        return CText(setting.Request, setting.Result, row, DecodedRateText(setting, row), language);
-    case Format::Bytes: return SettingAsBytes(setting.Result) + "\n";
-    case Format::IpLink:
-        return IpLinkText(setting.Request, setting.Result, DecodedRateText(setting, row), language,
-                          interfaceName);
-    case Format::Networkd:
-    case Format::Interfaces:
-    case Format::Overlay:
-        return DecodedAsLinuxFile(*LinuxFileOf(format), setting, language, {.Interface = interfaceName});
-    case Format::Table:
-    case Format::Tsv:
-    case Format::Csv:
-    case Format::Json:
-    case Format::Svg: break;
+        case Format::C:
+            return CText(setting.Request, setting.Result, row, DecodedRateText(setting, row), language);
+        case Format::Bytes:
+            return SettingAsBytes(setting.Result) + "\n";
+        case Format::IpLink:
+            return IpLinkText(setting.Request, setting.Result, DecodedRateText(setting, row), language, interfaceName);
+        case Format::Networkd:
+        case Format::Interfaces:
+        case Format::Overlay:
+            return DecodedAsLinuxFile(*LinuxFileOf(format), setting, language, {.Interface = interfaceName});
+        case Format::Table:
+        case Format::Tsv:
+        case Format::Csv:
+        case Format::Json:
+        case Format::Svg:
+            break;
     }
     return std::nullopt;
 }
@@ -393,10 +398,14 @@ std::string SetsAsTable(const std::vector<CheckedSet>& sets, Language language) 
     // Bytes as one column, as a header has them: name, oscillator, judged
     // rate, bytes, rate, error, sample point, verdict.
     const std::array<std::string, 8> headers = {
-        std::string(Pattern(Msg::SetHeaderName, language)),     std::string(Pattern(Msg::SetHeaderOscillator, language)),
-        std::string(Pattern(Msg::SetHeaderClaimedRate, language)), std::string(Pattern(Msg::SetHeaderBytes, language)),
-        std::string(Pattern(Msg::SetHeaderRate, language)),     std::string(Pattern(Msg::SetHeaderError, language)),
-        std::string(Pattern(Msg::SetHeaderSamplePoint, language)), std::string(Pattern(Msg::SetHeaderVerdict, language)),
+        std::string(Pattern(Msg::SetHeaderName, language)),
+        std::string(Pattern(Msg::SetHeaderOscillator, language)),
+        std::string(Pattern(Msg::SetHeaderClaimedRate, language)),
+        std::string(Pattern(Msg::SetHeaderBytes, language)),
+        std::string(Pattern(Msg::SetHeaderRate, language)),
+        std::string(Pattern(Msg::SetHeaderError, language)),
+        std::string(Pattern(Msg::SetHeaderSamplePoint, language)),
+        std::string(Pattern(Msg::SetHeaderVerdict, language)),
     };
     std::vector<std::array<std::string, 8>> lines;
     for (const CheckedSet& set : sets) {

@@ -62,8 +62,7 @@ std::string RowsAsTable(std::span<const RowTexts> rows, Language language);
 // beyond marks have none.
 // Example: RowsAsTable(rows, {"", "* recommended"}, Language::English) ends the
 // second row's line with "0.0000%  * recommended".
-std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks,
-                        Language language);
+std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::string> marks, Language language);
 
 // A terminal table's mark of a row, as the window marks it: "* " and
 // "recommended" for the recommended row; for a row unfit for the bus "! " and
@@ -71,8 +70,8 @@ std::string RowsAsTable(std::span<const RowTexts> rows, std::span<const std::str
 // its SJW longer than phase segment 1); empty for the others.
 // Example: 1000 kbps at 16 MHz, 08:1:4:2, on the default bus (0 m, 150 ns):
 // RowMark(..., false, Language::English) == "! propagation segment short of the bus".
-std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result,
-                    bool recommended, Language language);
+std::string RowMark(const TimingRequest& request, const BusRequest& bus, const TimingResult& result, bool recommended,
+                    Language language);
 
 // The shortest decimal text of the request's rate in kbps (or oscillator in
 // MHz) that the parameter boxes read back as exactly the same request value,
@@ -91,8 +90,8 @@ std::string OscillatorText(const TimingRequest& request);
 // "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7,
 // sample point 56.25%, 125.00 kbps, error 0.0000% */\n" (one line)
 // "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xB0\n#define MCP2515_CNF3 0x06\n".
-std::string SettingAsC(const TimingRequest& request, const TimingResult& result,
-                       const RowTexts& row, Language language);
+std::string SettingAsC(const TimingRequest& request, const TimingResult& result, const RowTexts& row,
+                       Language language);
 
 // The three register values for a table of bytes, without a line end.
 // Example: SettingAsBytes(firstDefaultResult) == "0x03, 0xB0, 0x06".
@@ -102,14 +101,14 @@ std::string SettingAsBytes(const TimingResult& result);
 // quillon-calc's --format and the page's "format"; each front end offers the
 // ones it has a use for.
 enum class Format {
-    Table,   // "table": RowsAsTable
-    Tsv,     // "tsv": RowsAsTsv
-    Csv,     // "csv": RowsAsCsv
-    Json,    // "json": ResultsAsJson, or DecodedAsJson for decoded bytes
-    C,       // "c": one row, SettingAsC
-    Bytes,   // "bytes": one row, SettingAsBytes and a line end
-    IpLink,  // "iplink": one row, SettingAsIpLink
-    Svg,     // "svg": one row's bit drawing, BitDrawingDocument (it needs the bus)
+    Table,       // "table": RowsAsTable
+    Tsv,         // "tsv": RowsAsTsv
+    Csv,         // "csv": RowsAsCsv
+    Json,        // "json": ResultsAsJson, or DecodedAsJson for decoded bytes
+    C,           // "c": one row, SettingAsC
+    Bytes,       // "bytes": one row, SettingAsBytes and a line end
+    IpLink,      // "iplink": one row, SettingAsIpLink
+    Svg,         // "svg": one row's bit drawing, BitDrawingDocument (it needs the bus)
     Networkd,    // "networkd": one row, a systemd-networkd .network file (linuxfiles.h)
     Interfaces,  // "interfaces": one row, an ifupdown stanza (linuxfiles.h)
     Overlay,     // "overlay": one row, the Raspberry Pi config.txt lines (linuxfiles.h)
@@ -124,9 +123,8 @@ std::optional<Format> FormatNamed(std::string_view name);
 // Whether a format writes one row: C, Bytes, IpLink, Svg and the Linux files.
 // Example: IsOneRowFormat(Format::Bytes) == true, IsOneRowFormat(Format::Csv) == false.
 constexpr bool IsOneRowFormat(Format format) {
-    return format == Format::C || format == Format::Bytes || format == Format::IpLink ||
-           format == Format::Svg || format == Format::Networkd || format == Format::Interfaces ||
-           format == Format::Overlay;
+    return format == Format::C || format == Format::Bytes || format == Format::IpLink || format == Format::Svg ||
+           format == Format::Networkd || format == Format::Interfaces || format == Format::Overlay;
 }
 
 // The file a Linux format writes, for Networkd, Interfaces and Overlay.
@@ -140,17 +138,16 @@ std::optional<LinuxFile> LinuxFileOf(Format format);
 // Example: for the default request's first row, in English, "# MCP2515: 125
 // kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, sample point 56.25%,
 // 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n" (one line).
-std::string ShellSummaryLine(const TimingRequest& request, const TimingResult& result,
-                             std::string_view rateText, Language language);
+std::string ShellSummaryLine(const TimingRequest& request, const TimingResult& result, std::string_view rateText,
+                             Language language);
 
 // One row in a one-row format but Svg (IpLink for interfaceName); nullopt for
 // any other format (Svg's drawing needs the bus: BitDrawingDocument). row is
 // FormatResultRow of the same result.
 // Example: SettingAs(Format::Bytes, defaultRequest, firstDefaultResult, row,
 // Language::English, "can0") == "0x03, 0xB0, 0x06\n".
-std::optional<std::string> SettingAs(Format format, const TimingRequest& request,
-                                     const TimingResult& result, const RowTexts& row,
-                                     Language language, std::string_view interfaceName);
+std::optional<std::string> SettingAs(Format format, const TimingRequest& request, const TimingResult& result,
+                                     const RowTexts& row, Language language, std::string_view interfaceName);
 
 // The CAN interface an ip link command names unless told another.
 inline constexpr std::string_view DefaultInterfaceName = "can0";
@@ -171,8 +168,8 @@ inline constexpr std::string_view DefaultInterfaceName = "can0";
 // Example: SettingAsIpLink(defaultRequest, firstDefaultResult,
 // Language::English) ends with "ip link set dev can0 type can tq 500 prop-seg 1
 // phase-seg1 7 phase-seg2 7 sjw 1\n" (one line).
-std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result,
-                            Language language, std::string_view interfaceName = DefaultInterfaceName);
+std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& result, Language language,
+                            std::string_view interfaceName = DefaultInterfaceName);
 
 // All results (or only results[*onlyIndex]) as a JSON array of objects, one
 // per row, numbers as numbers and the table's texts beside them: row (1 for
@@ -193,8 +190,7 @@ std::string SettingAsIpLink(const TimingRequest& request, const TimingResult& re
 // two, ending in "\n". An onlyIndex beyond the results gives "[]\n".
 // Example: for the default results, element 0 has "cnf2": 176, "cnf2_text":
 // "B0", "sample_point": 0.5625 and "sample_point_text": "56.25%".
-std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
-                          const std::vector<TimingResult>& results,
+std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus, const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex = std::nullopt);
 
 // Decoded register bytes as JSON: an array of one object with the fields of

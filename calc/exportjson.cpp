@@ -38,8 +38,8 @@ static_assert(RuleIdsInOrder(), "one JSON name per broken rule, in the order of 
 std::string_view RuleId(BrokenRule rule) { return kRuleIds[static_cast<std::size_t>(rule)].id; }
 
 // One row as ResultsAsJson writes it.
-nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus,
-                               const TimingResult& r, std::size_t index, bool recommended) {
+nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& bus, const TimingResult& r,
+                               std::size_t index, bool recommended) {
     const RowTexts row = FormatResultRow(static_cast<int>(index + 1), r);
     const std::optional<long long> linuxTq = LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
     const SettingDetails details = DescribeSetting(request, r);
@@ -84,8 +84,7 @@ nlohmann::ordered_json RowJson(const TimingRequest& request, const BusRequest& b
 
 }  // namespace
 
-std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus,
-                          const std::vector<TimingResult>& results,
+std::string ResultsAsJson(const TimingRequest& request, const BusRequest& bus, const std::vector<TimingResult>& results,
                           std::optional<std::size_t> onlyIndex) {
     const std::optional<std::size_t> recommended = RecommendedIndex(request, bus, results);
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
@@ -104,16 +103,16 @@ nlohmann::ordered_json DecodedJson(const DecodedSetting& setting, const BusReque
     o["target_given"] = setting.HasTarget;
     const mcp2515::RegisterFields& f = setting.Fields;
     o["fields"] = {
-        {"sjw", f.sjw},       {"brp", f.brp},       {"btlmode", f.btlMode},
-        {"sam", f.sam},       {"phseg1", f.phseg1}, {"prseg", f.prseg},
-        {"sof", f.sof},       {"wakfil", f.wakfil}, {"phseg2", f.phseg2},
-        {"cnf3_unimplemented", f.cnf3Unimplemented},
+        {"sjw", f.sjw},         {"brp", f.brp},
+        {"btlmode", f.btlMode}, {"sam", f.sam},
+        {"phseg1", f.phseg1},   {"prseg", f.prseg},
+        {"sof", f.sof},         {"wakfil", f.wakfil},
+        {"phseg2", f.phseg2},   {"cnf3_unimplemented", f.cnf3Unimplemented},
     };
     o["phase_seg2_from_phase_seg1"] = setting.Phase2FromPhase1;
     nlohmann::ordered_json broken = nlohmann::ordered_json::array();
     for (BrokenRule rule : setting.Broken) {
-        broken.push_back({{"rule", RuleId(rule)},
-                          {"text", BrokenRuleText(setting, rule, language)}});
+        broken.push_back({{"rule", RuleId(rule)}, {"text", BrokenRuleText(setting, rule, language)}});
     }
     o["broken_rules"] = std::move(broken);
     o["lines"] = DecodedLines(setting, bus, language);

@@ -50,9 +50,7 @@ KernelVerdict ComputeTq(double oscillatorHz, int brp) {
 
 }  // namespace
 
-std::optional<long long> LinuxClockHz(double oscillatorHz) {
-    return ComputeTq(oscillatorHz, chip::Brp.min).ClockHz;
-}
+std::optional<long long> LinuxClockHz(double oscillatorHz) { return ComputeTq(oscillatorHz, chip::Brp.min).ClockHz; }
 
 std::optional<long long> LinuxTimeQuantumNs(double oscillatorHz, int brp) {
     if (!chip::Brp.Contains(brp)) return std::nullopt;
@@ -82,56 +80,61 @@ KernelVerdict CheckForKernel(const KernelTiming& t) {
 }
 
 std::string KernelClockRangeText(Language language) {
-    return Say(Msg::LinuxClockOutOfRange, language,
-               {FormatInt(KernelMinClockHz), FormatInt(KernelMaxClockHz)});
+    return Say(Msg::LinuxClockOutOfRange, language, {FormatInt(KernelMinClockHz), FormatInt(KernelMaxClockHz)});
 }
 
-std::string KernelRefusalText(const KernelVerdict& v, const KernelTiming& t,
-                              const std::string& oscillatorText, Language language) {
+std::string KernelRefusalText(const KernelVerdict& v, const KernelTiming& t, const std::string& oscillatorText,
+                              Language language) {
     if (v.Refusal == KernelRefusal::None) return {};
     return Say(Msg::LinuxNoCommand, language, {KernelRefusalReason(v, t, oscillatorText, language)}) + "\n";
 }
 
-std::string KernelRefusalReason(const KernelVerdict& v, const KernelTiming& t,
-                                const std::string& oscillatorText, Language language) {
+std::string KernelRefusalReason(const KernelVerdict& v, const KernelTiming& t, const std::string& oscillatorText,
+                                Language language) {
     const KernelBitTimingLimits& limits = KernelLimits;
     std::string reason;
     switch (v.Refusal) {
-    case KernelRefusal::None: return {};
-    case KernelRefusal::OscillatorNotWholeHz:
-        reason = Pattern(Msg::LinuxOscillatorNotWholeHz, language);
-        break;
-    case KernelRefusal::ClockOutOfRange: reason = KernelClockRangeText(language); break;
-    case KernelRefusal::TqOutOfRange: reason = Say(Msg::LinuxTqOutOfRange, language, {FormatInt(v.TqNs)}); break;
-    case KernelRefusal::OtherBrp:
-        reason = Say(Msg::LinuxOtherBrp, language, {FormatInt(v.TqNs), FormatInt(v.BrpBack), FormatInt(t.Brp)});
-        break;
-    case KernelRefusal::OscillatorRange:
-        reason = Say(Msg::LinuxOscillatorRange, language,
-                     {oscillatorText, FormatTrimmed(limits.MinOscillatorHz / 1e6, 6),
-                      FormatTrimmed(limits.MaxOscillatorHz / 1e6, 6)});
-        break;
-    case KernelRefusal::Tseg1:
-        reason = Say(Msg::LinuxTseg1Range, language,
-                     {FormatInt(t.PropSeg + t.PhaseSeg1), FormatInt(limits.Tseg1.min), FormatInt(limits.Tseg1.max)});
-        break;
-    case KernelRefusal::Tseg2:
-        reason = Say(Msg::LinuxTseg2Range, language,
-                     {FormatInt(t.PhaseSeg2), FormatInt(limits.Tseg2.min), FormatInt(limits.Tseg2.max)});
-        break;
-    case KernelRefusal::SjwMax:
-        reason = Say(Msg::LinuxSjwMax, language, {FormatInt(t.Sjw), FormatInt(limits.SjwMax)});
-        break;
-    case KernelRefusal::SjwAbovePhase1:
-        reason = Say(Msg::LinuxSjwAbovePhase1, language, {FormatInt(t.Sjw), FormatInt(t.PhaseSeg1)});
-        break;
-    case KernelRefusal::SjwAbovePhase2:
-        reason = Say(Msg::LinuxSjwAbovePhase2, language, {FormatInt(t.Sjw), FormatInt(t.PhaseSeg2)});
-        break;
-    case KernelRefusal::BrpRange:
-        reason = Say(Msg::LinuxBrpRange, language,
-                     {FormatInt(t.Brp), FormatInt(limits.Brp.min), FormatInt(limits.Brp.max)});
-        break;
+        case KernelRefusal::None:
+            return {};
+        case KernelRefusal::OscillatorNotWholeHz:
+            reason = Pattern(Msg::LinuxOscillatorNotWholeHz, language);
+            break;
+        case KernelRefusal::ClockOutOfRange:
+            reason = KernelClockRangeText(language);
+            break;
+        case KernelRefusal::TqOutOfRange:
+            reason = Say(Msg::LinuxTqOutOfRange, language, {FormatInt(v.TqNs)});
+            break;
+        case KernelRefusal::OtherBrp:
+            reason = Say(Msg::LinuxOtherBrp, language, {FormatInt(v.TqNs), FormatInt(v.BrpBack), FormatInt(t.Brp)});
+            break;
+        case KernelRefusal::OscillatorRange:
+            reason = Say(Msg::LinuxOscillatorRange, language,
+                         {oscillatorText, FormatTrimmed(limits.MinOscillatorHz / 1e6, 6),
+                          FormatTrimmed(limits.MaxOscillatorHz / 1e6, 6)});
+            break;
+        case KernelRefusal::Tseg1:
+            reason =
+                Say(Msg::LinuxTseg1Range, language,
+                    {FormatInt(t.PropSeg + t.PhaseSeg1), FormatInt(limits.Tseg1.min), FormatInt(limits.Tseg1.max)});
+            break;
+        case KernelRefusal::Tseg2:
+            reason = Say(Msg::LinuxTseg2Range, language,
+                         {FormatInt(t.PhaseSeg2), FormatInt(limits.Tseg2.min), FormatInt(limits.Tseg2.max)});
+            break;
+        case KernelRefusal::SjwMax:
+            reason = Say(Msg::LinuxSjwMax, language, {FormatInt(t.Sjw), FormatInt(limits.SjwMax)});
+            break;
+        case KernelRefusal::SjwAbovePhase1:
+            reason = Say(Msg::LinuxSjwAbovePhase1, language, {FormatInt(t.Sjw), FormatInt(t.PhaseSeg1)});
+            break;
+        case KernelRefusal::SjwAbovePhase2:
+            reason = Say(Msg::LinuxSjwAbovePhase2, language, {FormatInt(t.Sjw), FormatInt(t.PhaseSeg2)});
+            break;
+        case KernelRefusal::BrpRange:
+            reason = Say(Msg::LinuxBrpRange, language,
+                         {FormatInt(t.Brp), FormatInt(limits.Brp.min), FormatInt(limits.Brp.max)});
+            break;
     }
     return reason;
 }

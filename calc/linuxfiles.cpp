@@ -28,16 +28,19 @@ std::string ShellQuoted(std::string_view name) {
 
 Msg FileName(LinuxFile file) {
     switch (file) {
-    case LinuxFile::Networkd: return Msg::LinuxFileNetworkdName;
-    case LinuxFile::Interfaces: return Msg::LinuxFileInterfacesName;
-    case LinuxFile::Overlay: return Msg::LinuxFileOverlayName;
+        case LinuxFile::Networkd:
+            return Msg::LinuxFileNetworkdName;
+        case LinuxFile::Interfaces:
+            return Msg::LinuxFileInterfacesName;
+        case LinuxFile::Overlay:
+            return Msg::LinuxFileOverlayName;
     }
     return Msg::LinuxFileNetworkdName;
 }
 
 // The first rule the file's consumer would not take it by, or "".
-std::string FileRefusal(LinuxFile file, const TimingRequest& request, const TimingResult& result,
-                        Language language, const LinuxFileTarget& target, KernelVerdict& kernel) {
+std::string FileRefusal(LinuxFile file, const TimingRequest& request, const TimingResult& result, Language language,
+                        const LinuxFileTarget& target, KernelVerdict& kernel) {
     const KernelTiming timing{.OscillatorHz = request.OscillatorHz,
                               .Brp = result.Brp,
                               .PropSeg = result.PropSeg,
@@ -69,7 +72,8 @@ std::string FileRefusal(LinuxFile file, const TimingRequest& request, const Timi
         return Say(Msg::LinuxBadInterfaceName, language, {shown, FormatInt(kInterfaceNameMax)});
     }
     // networkd's Name= is a list of shell-style patterns.
-    if (file == LinuxFile::Networkd && std::string_view(target.Interface).find_first_of("*?[") != std::string_view::npos) {
+    if (file == LinuxFile::Networkd &&
+        std::string_view(target.Interface).find_first_of("*?[") != std::string_view::npos) {
         return Say(Msg::LinuxNetworkdNamePattern, language, {std::string(target.Interface)});
     }
     if (kernel.Refusal != KernelRefusal::None) {
@@ -80,9 +84,7 @@ std::string FileRefusal(LinuxFile file, const TimingRequest& request, const Timi
 
 }  // namespace
 
-bool ValidInterfaceName(std::string_view name) {
-    return !InterfaceNameProblem(name, Language::English);
-}
+bool ValidInterfaceName(std::string_view name) { return !InterfaceNameProblem(name, Language::English); }
 
 std::string LinuxFileText(LinuxFile file, const TimingRequest& request, const TimingResult& result,
                           std::string_view rateText, Language language, const LinuxFileTarget& target) {
@@ -95,43 +97,43 @@ std::string LinuxFileText(LinuxFile file, const TimingRequest& request, const Ti
     const std::string name(target.Interface);
     const std::string sjw = FormatInt(request.Sjw);
     switch (file) {
-    case LinuxFile::Networkd:
-        out += Say(Msg::LinuxFileNetworkdWhere, language, {name}) + "\n";
-        out += "[Match]\nName=" + name + "\n\n[CAN]\n";
-        out += "TimeQuantaNSec=" + FormatInt(kernel.TqNs) + "\n";
-        out += "PropagationSegment=" + FormatInt(result.PropSeg) + "\n";
-        out += "PhaseBufferSegment1=" + FormatInt(result.PhaseSeg1) + "\n";
-        out += "PhaseBufferSegment2=" + FormatInt(result.PhaseSeg2) + "\n";
-        out += "SyncJumpWidth=" + sjw + "\n";
-        out += std::string("TripleSampling=") + (request.ThreeSamples ? "yes" : "no") + "\n";
-        break;
-    case LinuxFile::Interfaces: {
-        const std::string word = ShellQuoted(name);
-        out += Say(Msg::LinuxFileInterfacesWhere, language, {name}) + "\n";
-        out += "auto " + name + "\niface " + name + " inet manual\n";
-        out += "    pre-up /sbin/ip link set dev " + word + " type can tq " + FormatInt(kernel.TqNs) +
-               " prop-seg " + FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
-               " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + sjw +
-               (request.ThreeSamples ? " triple-sampling on" : " triple-sampling off") + "\n";
-        out += "    up /sbin/ip link set dev " + word + " up\n";
-        out += "    down /sbin/ip link set dev " + word + " down\n";
-        break;
-    }
-    case LinuxFile::Overlay: {
-        // The firmware's overlays for the chip on SPI0: chip select 0 for
-        // can0, 1 for can1; the kernel names the interface.
-        const bool second = target.Interface == "can1";
-        // A whole number of Hz once the kernel has a clock for it.
-        const std::string hz = FormatInt(std::llround(request.OscillatorHz));
-        out += Say(Msg::LinuxFileOverlayWhere, language, {second ? "1" : "0", OscillatorText(request)}) + "\n";
-        out += Say(Msg::LinuxFileOverlayInterrupt, language, {FormatInt(target.InterruptGpio)}) + "\n";
-        out += Pattern(Msg::LinuxFileOverlayTiming, language);
-        out += "\n";
-        out += "dtparam=spi=on\n";
-        out += std::string("dtoverlay=mcp2515-can") + (second ? "1" : "0") + ",oscillator=" + hz +
-               ",interrupt=" + FormatInt(target.InterruptGpio) + "\n";
-        break;
-    }
+        case LinuxFile::Networkd:
+            out += Say(Msg::LinuxFileNetworkdWhere, language, {name}) + "\n";
+            out += "[Match]\nName=" + name + "\n\n[CAN]\n";
+            out += "TimeQuantaNSec=" + FormatInt(kernel.TqNs) + "\n";
+            out += "PropagationSegment=" + FormatInt(result.PropSeg) + "\n";
+            out += "PhaseBufferSegment1=" + FormatInt(result.PhaseSeg1) + "\n";
+            out += "PhaseBufferSegment2=" + FormatInt(result.PhaseSeg2) + "\n";
+            out += "SyncJumpWidth=" + sjw + "\n";
+            out += std::string("TripleSampling=") + (request.ThreeSamples ? "yes" : "no") + "\n";
+            break;
+        case LinuxFile::Interfaces: {
+            const std::string word = ShellQuoted(name);
+            out += Say(Msg::LinuxFileInterfacesWhere, language, {name}) + "\n";
+            out += "auto " + name + "\niface " + name + " inet manual\n";
+            out += "    pre-up /sbin/ip link set dev " + word + " type can tq " + FormatInt(kernel.TqNs) +
+                   " prop-seg " + FormatInt(result.PropSeg) + " phase-seg1 " + FormatInt(result.PhaseSeg1) +
+                   " phase-seg2 " + FormatInt(result.PhaseSeg2) + " sjw " + sjw +
+                   (request.ThreeSamples ? " triple-sampling on" : " triple-sampling off") + "\n";
+            out += "    up /sbin/ip link set dev " + word + " up\n";
+            out += "    down /sbin/ip link set dev " + word + " down\n";
+            break;
+        }
+        case LinuxFile::Overlay: {
+            // The firmware's overlays for the chip on SPI0: chip select 0 for
+            // can0, 1 for can1; the kernel names the interface.
+            const bool second = target.Interface == "can1";
+            // A whole number of Hz once the kernel has a clock for it.
+            const std::string hz = FormatInt(std::llround(request.OscillatorHz));
+            out += Say(Msg::LinuxFileOverlayWhere, language, {second ? "1" : "0", OscillatorText(request)}) + "\n";
+            out += Say(Msg::LinuxFileOverlayInterrupt, language, {FormatInt(target.InterruptGpio)}) + "\n";
+            out += Pattern(Msg::LinuxFileOverlayTiming, language);
+            out += "\n";
+            out += "dtparam=spi=on\n";
+            out += std::string("dtoverlay=mcp2515-can") + (second ? "1" : "0") + ",oscillator=" + hz +
+                   ",interrupt=" + FormatInt(target.InterruptGpio) + "\n";
+            break;
+        }
     }
     return out;
 }

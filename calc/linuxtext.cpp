@@ -118,7 +118,8 @@ std::vector<LinuxTiming> ReadIpDetails(const std::vector<Line>& lines) {
 
     std::vector<LinuxTiming> found;
     for (const Block& b : blocks) {
-        LinuxTiming t{.Interface = b.name, .Source = LinuxSource::IpDetails, .Line = lines.empty() ? 1 : lines[b.first].number};
+        LinuxTiming t{
+            .Interface = b.name, .Source = LinuxSource::IpDetails, .Line = lines.empty() ? 1 : lines[b.first].number};
         bool can = false;
         for (std::size_t i = b.first; i < b.end; ++i) {
             const std::vector<std::string_view> w = Words(lines[i].text);
@@ -145,15 +146,24 @@ std::vector<LinuxTiming> ReadIpDetails(const std::vector<Line>& lines) {
                     const std::optional<long long> v = Decimal(value);
                     if (!field && v && *v <= kU32Max) field = v;
                 };
-                if (key == "bitrate") take(t.Bitrate);
-                else if (key == "sample-point" && !t.SamplePointPermille) t.SamplePointPermille = Permille(value);
-                else if (key == "tq") take(t.TqNs);
-                else if (key == "prop-seg") take(t.PropSeg);
-                else if (key == "phase-seg1") take(t.PhaseSeg1);
-                else if (key == "phase-seg2") take(t.PhaseSeg2);
-                else if (key == "sjw") take(t.Sjw);
-                else if (key == "brp") take(t.Brp);
-                else if (key == "clock") take(t.ClockHz);
+                if (key == "bitrate")
+                    take(t.Bitrate);
+                else if (key == "sample-point" && !t.SamplePointPermille)
+                    t.SamplePointPermille = Permille(value);
+                else if (key == "tq")
+                    take(t.TqNs);
+                else if (key == "prop-seg")
+                    take(t.PropSeg);
+                else if (key == "phase-seg1")
+                    take(t.PhaseSeg1);
+                else if (key == "phase-seg2")
+                    take(t.PhaseSeg2);
+                else if (key == "sjw")
+                    take(t.Sjw);
+                else if (key == "brp")
+                    take(t.Brp);
+                else if (key == "clock")
+                    take(t.ClockHz);
             }
         }
         // Lines pasted without the interface's own: its timing is enough.
@@ -207,7 +217,9 @@ std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_v
         std::size_t line = 1;
         const std::size_t at = text.find("\"ifname\"", searchFrom);
         if (at != std::string_view::npos) {
-            line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+            line = static_cast<std::size_t>(
+                       std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) +
+                   1;
             searchFrom = at + 1;
         }
         const auto info = link.find("linkinfo");
@@ -223,7 +235,8 @@ std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_v
                     if (flag.is_string() && flag.get<std::string>() == "TRIPLE-SAMPLING") t.ThreeSamples = true;
                 }
             }
-            if (const auto st = data->find("state"); st != data->end() && st->is_string()) t.State = st->get<std::string>();
+            if (const auto st = data->find("state"); st != data->end() && st->is_string())
+                t.State = st->get<std::string>();
             t.ClockHz = JsonInt(*data, "clock");
             if (const auto bt = data->find("bittiming"); bt != data->end() && bt->is_object()) {
                 t.Bitrate = JsonInt(*bt, "bitrate");
@@ -235,7 +248,8 @@ std::expected<std::vector<LinuxTiming>, LinuxTextError> ReadIpJson(std::string_v
                 t.Brp = JsonInt(*bt, "brp");
                 // A string "0.875" in newer ip, a number in older.
                 if (const auto sp = bt->find("sample_point"); sp != bt->end()) {
-                    if (sp->is_string()) t.SamplePointPermille = Permille(sp->get<std::string>());
+                    if (sp->is_string())
+                        t.SamplePointPermille = Permille(sp->get<std::string>());
                     else if (sp->is_number() && sp->get<double>() >= 0.0 && sp->get<double>() <= 1.0) {
                         t.SamplePointPermille = std::llround(sp->get<double>() * 1000.0);
                     }
@@ -299,15 +313,32 @@ struct IpKeyword {
 };
 // In the order ip tries them: an abbreviation takes the first it begins.
 constexpr IpKeyword kIpKeywords[] = {
-    {"bitrate", IpArg::U32},        {"sample-point", IpArg::Float}, {"tq", IpArg::U32},
-    {"prop-seg", IpArg::U32},       {"phase-seg1", IpArg::U32},     {"phase-seg2", IpArg::U32},
-    {"sjw", IpArg::U32},            {"dbitrate", IpArg::U32},       {"dsample-point", IpArg::Float},
-    {"dtq", IpArg::U32},            {"dprop-seg", IpArg::U32},      {"dphase-seg1", IpArg::U32},
-    {"dphase-seg2", IpArg::U32},    {"dsjw", IpArg::U32},           {"loopback", IpArg::OnOff},
-    {"listen-only", IpArg::OnOff},  {"triple-sampling", IpArg::OnOff}, {"one-shot", IpArg::OnOff},
-    {"berr-reporting", IpArg::OnOff}, {"fd", IpArg::OnOff},         {"fd-non-iso", IpArg::OnOff},
-    {"presume-ack", IpArg::OnOff},  {"cc-len8-dlc", IpArg::OnOff},  {"restart", IpArg::None},
-    {"restart-ms", IpArg::U32},     {"termination", IpArg::U32},
+    {"bitrate", IpArg::U32},
+    {"sample-point", IpArg::Float},
+    {"tq", IpArg::U32},
+    {"prop-seg", IpArg::U32},
+    {"phase-seg1", IpArg::U32},
+    {"phase-seg2", IpArg::U32},
+    {"sjw", IpArg::U32},
+    {"dbitrate", IpArg::U32},
+    {"dsample-point", IpArg::Float},
+    {"dtq", IpArg::U32},
+    {"dprop-seg", IpArg::U32},
+    {"dphase-seg1", IpArg::U32},
+    {"dphase-seg2", IpArg::U32},
+    {"dsjw", IpArg::U32},
+    {"loopback", IpArg::OnOff},
+    {"listen-only", IpArg::OnOff},
+    {"triple-sampling", IpArg::OnOff},
+    {"one-shot", IpArg::OnOff},
+    {"berr-reporting", IpArg::OnOff},
+    {"fd", IpArg::OnOff},
+    {"fd-non-iso", IpArg::OnOff},
+    {"presume-ack", IpArg::OnOff},
+    {"cc-len8-dlc", IpArg::OnOff},
+    {"restart", IpArg::None},
+    {"restart-ms", IpArg::U32},
+    {"termination", IpArg::U32},
 };
 
 // The words of an "ip link set DEV ... type can ARGS" command in a line, or
@@ -325,7 +356,9 @@ std::optional<LinuxTiming> ReadIpCommand(const Line& line) {
     if (!w.empty() && w[0].front() == '#') return std::nullopt;
     std::size_t i = k + 3;
     std::size_t end = i;
-    while (end < w.size() && w[end] != ";" && w[end] != "&&" && w[end] != "||" && w[end] != "|" && w[end].front() != '#') ++end;
+    while (end < w.size() && w[end] != ";" && w[end] != "&&" && w[end] != "||" && w[end] != "|" &&
+           w[end].front() != '#')
+        ++end;
     if (i < end && w[i] == "dev") ++i;
     if (i >= end) return std::nullopt;
     LinuxTiming t{.Interface = Unquoted(w[i]), .Source = LinuxSource::IpLinkCommand, .Line = line.number};
@@ -366,13 +399,20 @@ std::optional<LinuxTiming> ReadIpCommand(const Line& line) {
             t.Notes.push_back({LinuxNoteKind::IpBadValue, {std::string(kw), std::string(value)}});
             break;
         }
-        if (kw == "bitrate") t.Bitrate = *number;
-        else if (kw == "sample-point") t.SamplePointPermille = *number;
-        else if (kw == "tq") t.TqNs = *number;
-        else if (kw == "prop-seg") t.PropSeg = *number;
-        else if (kw == "phase-seg1") t.PhaseSeg1 = *number;
-        else if (kw == "phase-seg2") t.PhaseSeg2 = *number;
-        else if (kw == "sjw") t.Sjw = *number;
+        if (kw == "bitrate")
+            t.Bitrate = *number;
+        else if (kw == "sample-point")
+            t.SamplePointPermille = *number;
+        else if (kw == "tq")
+            t.TqNs = *number;
+        else if (kw == "prop-seg")
+            t.PropSeg = *number;
+        else if (kw == "phase-seg1")
+            t.PhaseSeg1 = *number;
+        else if (kw == "phase-seg2")
+            t.PhaseSeg2 = *number;
+        else if (kw == "sjw")
+            t.Sjw = *number;
     }
     return t;
 }
@@ -404,9 +444,12 @@ std::optional<long long> NetworkdSize(std::string_view s) {
     long long scale = 1;
     if (!s.empty()) {
         const char unit = s.back();
-        if (unit == 'K') scale = 1000;
-        else if (unit == 'M') scale = 1000000;
-        else if (unit == 'G') scale = 1000000000;
+        if (unit == 'K')
+            scale = 1000;
+        else if (unit == 'M')
+            scale = 1000000;
+        else if (unit == 'G')
+            scale = 1000000000;
         if (scale != 1) s.remove_suffix(1);
     }
     return ScaledDecimal(s, scale);
@@ -440,7 +483,7 @@ std::optional<long long> NetworkdNsec(std::string_view s) {
         std::string_view name;
         long long ns;
     };
-    constexpr Unit units[] = {{"nsec", 1},   {"ns", 1},     {"usec", 1000}, {"us", 1000},
+    constexpr Unit units[] = {{"nsec", 1},       {"ns", 1},       {"usec", 1000},        {"us", 1000},
                               {"msec", 1000000}, {"ms", 1000000}, {"sec", kNsPerSecond}, {"s", kNsPerSecond}};
     long long scale = 1;
     for (const Unit& u : units) {
@@ -473,10 +516,23 @@ bool IsNetworkdSection(std::string_view line) {
 
 // The [CAN] keys networkd knows and this reader passes over.
 constexpr std::string_view kOtherCanKeys[] = {
-    "DataBitRate", "DataSamplePoint", "DataTimeQuantaNSec", "DataPropagationSegment",
-    "DataPhaseBufferSegment1", "DataPhaseBufferSegment2", "DataSyncJumpWidth", "RestartSec",
-    "Termination", "BusErrorReporting", "ListenOnly", "Loopback", "OneShot", "PresumeAck",
-    "ClassicDataLengthCode", "FDMode", "FDNonISO",
+    "DataBitRate",
+    "DataSamplePoint",
+    "DataTimeQuantaNSec",
+    "DataPropagationSegment",
+    "DataPhaseBufferSegment1",
+    "DataPhaseBufferSegment2",
+    "DataSyncJumpWidth",
+    "RestartSec",
+    "Termination",
+    "BusErrorReporting",
+    "ListenOnly",
+    "Loopback",
+    "OneShot",
+    "PresumeAck",
+    "ClassicDataLengthCode",
+    "FDMode",
+    "FDNonISO",
 };
 
 // The [CAN] values of one interface as its file sets them.
@@ -516,21 +572,29 @@ void ReadNetworkdCanKey(std::string_view key, std::string_view value, NetworkdGi
     };
     const auto u32 = [&](std::optional<long long>& field) {
         const std::optional<long long> v = Decimal(value);
-        if (!v || *v > kU32Max) ignored();
-        else field = v;
+        if (!v || *v > kU32Max)
+            ignored();
+        else
+            field = v;
     };
     if (key == "BitRate") {
         const std::optional<long long> v = NetworkdSize(value);
-        if (!v || *v < 1 || *v > kU32Max) ignored();
-        else given.bitrate = v;
+        if (!v || *v < 1 || *v > kU32Max)
+            ignored();
+        else
+            given.bitrate = v;
     } else if (key == "SamplePoint") {
         const std::optional<long long> v = NetworkdPermille(value);
-        if (!v) ignored();
-        else given.samplePoint = v;
+        if (!v)
+            ignored();
+        else
+            given.samplePoint = v;
     } else if (key == "TimeQuantaNSec") {
         const std::optional<long long> v = NetworkdNsec(value);
-        if (!v || *v < 1 || *v > kU32Max) ignored();
-        else given.tq = v;
+        if (!v || *v < 1 || *v > kU32Max)
+            ignored();
+        else
+            given.tq = v;
     } else if (key == "PropagationSegment") {
         u32(given.prop);
     } else if (key == "PhaseBufferSegment1") {
@@ -597,32 +661,42 @@ std::vector<LinuxTiming> ReadNetworkd(const std::vector<Line>& lines) {
 }
 
 bool HasCanSection(const std::vector<Line>& lines) {
-    return std::any_of(lines.begin(), lines.end(), [](const Line& l) { return text::TrimFileBlanks(l.text) == "[CAN]"; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const Line& l) { return text::TrimFileBlanks(l.text) == "[CAN]"; });
 }
 
 bool BeginsAsJson(std::string_view text) {
     text = text::TrimFileBlanks(text);
-    return !text.empty() && (text.front() == '[' || text.front() == '{') && !IsNetworkdSection(SplitLines(text).front().text);
+    return !text.empty() && (text.front() == '[' || text.front() == '{') &&
+           !IsNetworkdSection(SplitLines(text).front().text);
 }
 
 // --- judging -----------------------------------------------------------------
 
 std::string_view SourceName(LinuxSource source, Language language) {
     switch (source) {
-    case LinuxSource::IpDetails: return "ip -details link show";
-    case LinuxSource::IpDetailsJson: return "ip -details -json link show";
-    case LinuxSource::IpLinkCommand: return "ip link set";
-    case LinuxSource::Networkd: return Pattern(Msg::LinuxSourceNetworkd, language);
+        case LinuxSource::IpDetails:
+            return "ip -details link show";
+        case LinuxSource::IpDetailsJson:
+            return "ip -details -json link show";
+        case LinuxSource::IpLinkCommand:
+            return "ip link set";
+        case LinuxSource::Networkd:
+            return Pattern(Msg::LinuxSourceNetworkd, language);
     }
     return {};
 }
 
 std::string_view SourceKey(LinuxSource source) {
     switch (source) {
-    case LinuxSource::IpDetails: return "ip_details";
-    case LinuxSource::IpDetailsJson: return "ip_details_json";
-    case LinuxSource::IpLinkCommand: return "ip_link";
-    case LinuxSource::Networkd: return "networkd";
+        case LinuxSource::IpDetails:
+            return "ip_details";
+        case LinuxSource::IpDetailsJson:
+            return "ip_details_json";
+        case LinuxSource::IpLinkCommand:
+            return "ip_link";
+        case LinuxSource::Networkd:
+            return "networkd";
     }
     return {};
 }
@@ -703,9 +777,9 @@ void NoteReportMismatches(CheckedInterface& c, long long brp, long long clock) {
     if (t.SamplePointPermille) {
         const long long sp = 1000 * (1 + *t.PropSeg + *t.PhaseSeg1) / nbt;
         if (std::llabs(sp - *t.SamplePointPermille) > 1) {
-            notes.push_back({LinuxNoteKind::ReportMismatch,
-                             {"sample-point", FormatTrimmed(*t.SamplePointPermille / 1000.0, 3),
-                              FormatTrimmed(sp / 1000.0, 3)}});
+            notes.push_back(
+                {LinuxNoteKind::ReportMismatch,
+                 {"sample-point", FormatTrimmed(*t.SamplePointPermille / 1000.0, 3), FormatTrimmed(sp / 1000.0, 3)}});
         }
     }
     if (t.Brp && t.TqNs) {
@@ -728,14 +802,17 @@ void PlaceInTable(CheckedInterface& c, const LinuxCheckOptions& options, const B
             c.TableRateText = entry->RateText;
             c.ToleranceAdded = entry->ToleranceAdded;
             c.Row = entry->Row;
-            c.TableRequest = MakeTimingRequest(entry->RateText, c.OscillatorText, sjwText, three, entry->Tolerance).value();
+            c.TableRequest =
+                MakeTimingRequest(entry->RateText, c.OscillatorText, sjwText, three, entry->Tolerance).value();
         } else {
             TimingRequest exact = c.Decoded->Request;
             c.TableRateText = RateText(exact);
-            if (auto r = MakeTimingRequest(c.TableRateText, c.OscillatorText, sjwText, three, options.Tolerance)) c.TableRequest = *r;
+            if (auto r = MakeTimingRequest(c.TableRateText, c.OscillatorText, sjwText, three, options.Tolerance))
+                c.TableRequest = *r;
         }
     } else if (options.RateText || (t.Bitrate && *t.Bitrate > 0)) {
-        c.TableRateText = options.RateText ? *options.RateText : FormatTrimmed(static_cast<double>(*t.Bitrate) / RateScale, 6);
+        c.TableRateText =
+            options.RateText ? *options.RateText : FormatTrimmed(static_cast<double>(*t.Bitrate) / RateScale, 6);
         if (auto r = MakeTimingRequest(c.TableRateText, c.OscillatorText, sjwText, three, options.Tolerance)) {
             c.TableRequest = *r;
         }
@@ -793,19 +870,32 @@ void Judge(CheckedInterface& c, const LinuxCheckOptions& options, const BusReque
 }
 
 std::string NoteText(const LinuxNote& note, Language language) {
-    const auto arg = [&](std::size_t i) { return i < note.Args.size() ? std::string_view(note.Args[i]) : std::string_view(); };
+    const auto arg = [&](std::size_t i) {
+        return i < note.Args.size() ? std::string_view(note.Args[i]) : std::string_view();
+    };
     switch (note.Kind) {
-    case LinuxNoteKind::NetworkdIgnoredValue: return Say(Msg::LinuxNoteNetworkdIgnored, language, {arg(0), arg(1)});
-    case LinuxNoteKind::NetworkdUnknownKey: return Say(Msg::LinuxNoteNetworkdUnknownKey, language, {arg(0)});
-    case LinuxNoteKind::NetworkdBitRateWins: return Say(Msg::LinuxNoteNetworkdBitRateWins, language);
-    case LinuxNoteKind::NetworkdSegmentsWithoutTq: return Say(Msg::LinuxNoteNetworkdNoTq, language);
-    case LinuxNoteKind::IpUnknownOption: return Say(Msg::LinuxNoteIpUnknown, language, {arg(0)});
-    case LinuxNoteKind::IpBadValue: return Say(Msg::LinuxNoteIpBadValue, language, {arg(0), arg(1)});
-    case LinuxNoteKind::KernelBitrateAndTq: return Say(Msg::LinuxNoteBitrateAndTq, language);
-    case LinuxNoteKind::KernelSegmentsWithoutTq: return Say(Msg::LinuxNoteSegmentsWithoutTq, language);
-    case LinuxNoteKind::SjwDefault: return Say(Msg::LinuxNoteSjwDefault, language);
-    case LinuxNoteKind::NoTiming: return Say(Msg::LinuxNoteNoTiming, language);
-    case LinuxNoteKind::ReportMismatch: return Say(Msg::LinuxNoteMismatch, language, {arg(0), arg(1), arg(2)});
+        case LinuxNoteKind::NetworkdIgnoredValue:
+            return Say(Msg::LinuxNoteNetworkdIgnored, language, {arg(0), arg(1)});
+        case LinuxNoteKind::NetworkdUnknownKey:
+            return Say(Msg::LinuxNoteNetworkdUnknownKey, language, {arg(0)});
+        case LinuxNoteKind::NetworkdBitRateWins:
+            return Say(Msg::LinuxNoteNetworkdBitRateWins, language);
+        case LinuxNoteKind::NetworkdSegmentsWithoutTq:
+            return Say(Msg::LinuxNoteNetworkdNoTq, language);
+        case LinuxNoteKind::IpUnknownOption:
+            return Say(Msg::LinuxNoteIpUnknown, language, {arg(0)});
+        case LinuxNoteKind::IpBadValue:
+            return Say(Msg::LinuxNoteIpBadValue, language, {arg(0), arg(1)});
+        case LinuxNoteKind::KernelBitrateAndTq:
+            return Say(Msg::LinuxNoteBitrateAndTq, language);
+        case LinuxNoteKind::KernelSegmentsWithoutTq:
+            return Say(Msg::LinuxNoteSegmentsWithoutTq, language);
+        case LinuxNoteKind::SjwDefault:
+            return Say(Msg::LinuxNoteSjwDefault, language);
+        case LinuxNoteKind::NoTiming:
+            return Say(Msg::LinuxNoteNoTiming, language);
+        case LinuxNoteKind::ReportMismatch:
+            return Say(Msg::LinuxNoteMismatch, language, {arg(0), arg(1), arg(2)});
     }
     return {};
 }
@@ -898,8 +988,9 @@ bool CheckedInterface::Fails() const {
     return std::any_of(Timing.Notes.begin(), Timing.Notes.end(), [](const LinuxNote& n) { return NoteFails(n.Kind); });
 }
 
-std::expected<std::vector<CheckedInterface>, LinuxTextError> CheckLinuxText(
-    std::string_view text, const LinuxCheckOptions& options, const BusRequest& bus, Language language) {
+std::expected<std::vector<CheckedInterface>, LinuxTextError> CheckLinuxText(std::string_view text,
+                                                                            const LinuxCheckOptions& options,
+                                                                            const BusRequest& bus, Language language) {
     auto timings = ReadLinuxText(text);
     if (!timings) return std::unexpected(timings.error());
     std::vector<CheckedInterface> checked;
@@ -931,8 +1022,10 @@ std::expected<std::vector<CheckedInterface>, LinuxTextError> CheckLinuxText(
 
 std::string LinuxTextErrorMessage(const LinuxTextError& error, Language language) {
     switch (error.Problem) {
-    case LinuxTextProblem::NotJson: return Say(Msg::LinuxTextNotJson, language, {FormatInt(static_cast<long long>(error.Line))});
-    case LinuxTextProblem::NoCanInterface: return Say(Msg::LinuxTextNoCan, language);
+        case LinuxTextProblem::NotJson:
+            return Say(Msg::LinuxTextNotJson, language, {FormatInt(static_cast<long long>(error.Line))});
+        case LinuxTextProblem::NoCanInterface:
+            return Say(Msg::LinuxTextNoCan, language);
     }
     return {};
 }
@@ -943,23 +1036,25 @@ std::vector<std::string> InterfaceLines(const CheckedInterface& c, const BusRequ
     const std::string name = t.Interface.empty() ? std::string(Pattern(Msg::LinuxUnnamed, language)) : t.Interface;
     lines.push_back(Say(Msg::LinuxReported, language, {name, SourceName(t.Source, language), Figures(t)}));
     for (const LinuxNote& note : t.Notes) lines.push_back(NoteText(note, language));
-    if (c.KernelRefuses && !c.KernelReason.empty()) lines.push_back(Say(Msg::LinuxKernelRefuses, language, {c.KernelReason}));
+    if (c.KernelRefuses && !c.KernelReason.empty())
+        lines.push_back(Say(Msg::LinuxKernelRefuses, language, {c.KernelReason}));
     if (c.Decoded) {
         const chip::Registers& b = c.Decoded->Bytes;
-        lines.push_back(c.OscillatorFromClock
-                            ? Say(Msg::LinuxRegistersAtClock, language,
-                                  {c.OscillatorText, FormatInt(*t.ClockHz), FormatHexByte(b.cnf1), FormatHexByte(b.cnf2), FormatHexByte(b.cnf3)})
-                            : Say(Msg::LinuxRegistersAtOscillator, language,
-                                  {c.OscillatorText, FormatHexByte(b.cnf1), FormatHexByte(b.cnf2), FormatHexByte(b.cnf3)}));
+        lines.push_back(c.OscillatorFromClock ? Say(Msg::LinuxRegistersAtClock, language,
+                                                    {c.OscillatorText, FormatInt(*t.ClockHz), FormatHexByte(b.cnf1),
+                                                     FormatHexByte(b.cnf2), FormatHexByte(b.cnf3)})
+                                              : Say(Msg::LinuxRegistersAtOscillator, language,
+                                                    {c.OscillatorText, FormatHexByte(b.cnf1), FormatHexByte(b.cnf2),
+                                                     FormatHexByte(b.cnf3)}));
         for (const std::string& line : DecodedLines(*c.Decoded, bus, language)) lines.push_back(line);
     } else if (t.Bitrate && *t.Bitrate > 0 && !c.KernelRefuses) {
         lines.push_back(Say(Msg::LinuxKernelChooses, language, {t.Interface.empty() ? "can0" : t.Interface}));
     }
     if (!c.TableRequest) return lines;
-    const std::string table = Say(Msg::LinuxTable, language,
-                                  {c.TableRateText, FormatInt(c.TableRequest->Sjw), c.TableRequest->ThreeSamples ? "3" : "1",
-                                   c.OscillatorText,
-                                   c.TableRequest->Tolerance > 0 ? std::string(Pattern(Msg::LinuxTableTolerance, language)) : std::string()});
+    const std::string table = Say(
+        Msg::LinuxTable, language,
+        {c.TableRateText, FormatInt(c.TableRequest->Sjw), c.TableRequest->ThreeSamples ? "3" : "1", c.OscillatorText,
+         c.TableRequest->Tolerance > 0 ? std::string(Pattern(Msg::LinuxTableTolerance, language)) : std::string()});
     if (c.Decoded) {
         lines.push_back(c.Row ? Say(Msg::LinuxRowIs, language, {FormatInt(static_cast<long long>(*c.Row + 1)), table})
                               : Say(Msg::LinuxRowNotListed, language, {table}));
@@ -980,7 +1075,8 @@ std::vector<std::string> InterfaceLines(const CheckedInterface& c, const BusRequ
         const TimingResult& d = c.Decoded->Result;
         std::vector<std::string> parts;
         const auto add = [&](std::string_view field, int have, int want) {
-            if (have != want) parts.push_back(Say(Msg::LinuxDiffers, language, {field, FormatInt(have), FormatInt(want)}));
+            if (have != want)
+                parts.push_back(Say(Msg::LinuxDiffers, language, {field, FormatInt(have), FormatInt(want)}));
         };
         add("brp", d.Brp, r.Brp);
         add("prop-seg", d.PropSeg, r.PropSeg);
@@ -991,7 +1087,9 @@ std::vector<std::string> InterfaceLines(const CheckedInterface& c, const BusRequ
         const RowTexts mine = FormatResultRow(1, d);
         if (CellText(mine, Column::SamplePoint) != CellText(cells, Column::SamplePoint)) {
             differs += Pattern(Msg::ClauseBreak, language);
-            differs += Say(Msg::LinuxDiffersText, language, {Pattern(Msg::HeaderSamplePoint, language), CellText(mine, Column::SamplePoint), CellText(cells, Column::SamplePoint)});
+            differs += Say(Msg::LinuxDiffersText, language,
+                           {Pattern(Msg::HeaderSamplePoint, language), CellText(mine, Column::SamplePoint),
+                            CellText(cells, Column::SamplePoint)});
         }
     }
     lines.push_back(Say(c.Decoded ? Msg::LinuxRecommendedDiffers : Msg::LinuxRecommendedIs, language,
@@ -1000,7 +1098,8 @@ std::vector<std::string> InterfaceLines(const CheckedInterface& c, const BusRequ
     return lines;
 }
 
-std::string InterfacesAsTable(const std::vector<CheckedInterface>& interfaces, const BusRequest& bus, Language language) {
+std::string InterfacesAsTable(const std::vector<CheckedInterface>& interfaces, const BusRequest& bus,
+                              Language language) {
     std::string out;
     for (const CheckedInterface& c : interfaces) {
         if (!out.empty()) out += "\n";
@@ -1012,7 +1111,8 @@ std::string InterfacesAsTable(const std::vector<CheckedInterface>& interfaces, c
     return out;
 }
 
-std::string InterfacesAsJson(const std::vector<CheckedInterface>& interfaces, const BusRequest& bus, Language language) {
+std::string InterfacesAsJson(const std::vector<CheckedInterface>& interfaces, const BusRequest& bus,
+                             Language language) {
     Json all = Json::array();
     for (const CheckedInterface& c : interfaces) {
         const LinuxTiming& t = c.Timing;
@@ -1022,7 +1122,8 @@ std::string InterfacesAsJson(const std::vector<CheckedInterface>& interfaces, co
         o["source"] = SourceKey(t.Source);
         o["line"] = t.Line;
         o["bitrate"] = number(t.Bitrate);
-        o["sample_point"] = t.SamplePointPermille ? Json(static_cast<double>(*t.SamplePointPermille) / 1000.0) : Json(nullptr);
+        o["sample_point"] =
+            t.SamplePointPermille ? Json(static_cast<double>(*t.SamplePointPermille) / 1000.0) : Json(nullptr);
         o["tq_ns"] = number(t.TqNs);
         o["prop_seg"] = number(t.PropSeg);
         o["phase_seg1"] = number(t.PhaseSeg1);

@@ -45,17 +45,17 @@ enum class LinuxSource {
 // Something a command or file holds that its consumer takes otherwise than
 // written, found while reading.
 enum class LinuxNoteKind {
-    NetworkdIgnoredValue,     // networkd ignores the key's value (it logs a warning): {key, value}
-    NetworkdUnknownKey,       // networkd ignores a key it does not know: {key}
-    NetworkdBitRateWins,      // BitRate= is set: networkd sends it and drops the segments
-    NetworkdSegmentsWithoutTq,// segments without TimeQuantaNSec=: networkd sends none of them
-    IpUnknownOption,          // ip refuses the command: {option}
-    IpBadValue,               // ip refuses the command: {option, value}
-    KernelBitrateAndTq,       // the kernel refuses a bitrate and a tq together
-    KernelSegmentsWithoutTq,  // segments without tq: the kernel refuses them
-    SjwDefault,               // no sjw given: the kernel chooses it
-    NoTiming,                 // the interface has no bit timing set
-    ReportMismatch,           // the report's figures disagree: {field, reported, computed}
+    NetworkdIgnoredValue,       // networkd ignores the key's value (it logs a warning): {key, value}
+    NetworkdUnknownKey,         // networkd ignores a key it does not know: {key}
+    NetworkdBitRateWins,        // BitRate= is set: networkd sends it and drops the segments
+    NetworkdSegmentsWithoutTq,  // segments without TimeQuantaNSec=: networkd sends none of them
+    IpUnknownOption,            // ip refuses the command: {option}
+    IpBadValue,                 // ip refuses the command: {option, value}
+    KernelBitrateAndTq,         // the kernel refuses a bitrate and a tq together
+    KernelSegmentsWithoutTq,    // segments without tq: the kernel refuses them
+    SjwDefault,                 // no sjw given: the kernel chooses it
+    NoTiming,                   // the interface has no bit timing set
+    ReportMismatch,             // the report's figures disagree: {field, reported, computed}
 };
 struct LinuxNote {
     LinuxNoteKind Kind;
@@ -68,7 +68,7 @@ struct LinuxNote {
 struct LinuxTiming {
     std::string Interface;  // as the text names it; "" when it names none
     LinuxSource Source = LinuxSource::IpDetails;
-    std::size_t Line = 1;  // 1-based line of the text where the interface begins
+    std::size_t Line = 1;                            // 1-based line of the text where the interface begins
     std::optional<long long> Bitrate{};              // bit/s
     std::optional<long long> SamplePointPermille{};  // 875 for 87.5 %
     std::optional<long long> TqNs{};
@@ -85,8 +85,8 @@ struct LinuxTiming {
 
 // Why a text cannot be read as Linux's.
 enum class LinuxTextProblem {
-    NotJson,        // it begins as JSON but is not
-    NoCanInterface, // no interface of kind can, no command, no [CAN] section
+    NotJson,         // it begins as JSON but is not
+    NoCanInterface,  // no interface of kind can, no command, no [CAN] section
 };
 struct LinuxTextError {
     LinuxTextProblem Problem;
@@ -114,16 +114,16 @@ struct LinuxCheckOptions {
 // How a checked interface stands.
 struct CheckedInterface {
     LinuxTiming Timing;
-    double OscillatorHz = 0;          // where it is judged
-    std::string OscillatorText{};   // MHz, as the oscillator box would read it
-    bool OscillatorFromClock = false;     // twice the reported clock
+    double OscillatorHz = 0;                  // where it is judged
+    std::string OscillatorText{};             // MHz, as the oscillator box would read it
+    bool OscillatorFromClock = false;         // twice the reported clock
     std::optional<DecodedSetting> Decoded{};  // the registers; none while the split is the kernel's
-    bool KernelRefuses = false;           // the kernel would refuse the timing given (or its rules break)
-    std::string KernelReason{};     // why, in the language, when it does
+    bool KernelRefuses = false;               // the kernel would refuse the timing given (or its rules break)
+    std::string KernelReason{};               // why, in the language, when it does
     // The table the row is looked up in, its row and the recommended row.
     std::optional<TimingRequest> TableRequest{};
     std::string TableRateText{};
-    bool ToleranceAdded = false;  // ticked only so that the row is listed
+    bool ToleranceAdded = false;               // ticked only so that the row is listed
     std::optional<std::size_t> Row{};          // 0-based, in search order
     std::optional<std::size_t> Recommended{};  // 0-based
     std::optional<TimingResult> RecommendedResult{};
@@ -135,8 +135,9 @@ struct CheckedInterface {
 // Example: "ip link set can0 type can tq 500 prop-seg 5 phase-seg1 8
 // phase-seg2 2 sjw 1" at 16 MHz: CNF 0x03 0xBC 0x01, row 19 of the 125 kbps
 // table, the recommended one.
-std::expected<std::vector<CheckedInterface>, LinuxTextError> CheckLinuxText(
-    std::string_view text, const LinuxCheckOptions& options, const BusRequest& bus, Language language);
+std::expected<std::vector<CheckedInterface>, LinuxTextError> CheckLinuxText(std::string_view text,
+                                                                            const LinuxCheckOptions& options,
+                                                                            const BusRequest& bus, Language language);
 
 // The message for a text that cannot be read.
 // Example: for NoCanInterface in English, "No CAN interface in this text: ...".
@@ -148,8 +149,7 @@ std::string LinuxTextErrorMessage(const LinuxTextError& error, Language language
 // recommended one with what differs.
 // Example: the first line for the command above, in English, is
 // "can0 (ip link set): tq 500 ns, prop-seg 5, phase-seg1 8, phase-seg2 2, sjw 1".
-std::vector<std::string> InterfaceLines(const CheckedInterface& checked, const BusRequest& bus,
-                                        Language language);
+std::vector<std::string> InterfaceLines(const CheckedInterface& checked, const BusRequest& bus, Language language);
 
 // The interfaces as quillon-calc's --format table prints them: a block per
 // interface, the decoded row's table line after its first two lines; blocks
@@ -166,7 +166,6 @@ std::string InterfacesAsTable(const std::vector<CheckedInterface>& interfaces, c
 // row and recommended_row (1-based, or null), is_recommended, fit_for_bus,
 // differences (field names), fails and lines (InterfaceLines). Indented by
 // two, ending in "\n".
-std::string InterfacesAsJson(const std::vector<CheckedInterface>& interfaces, const BusRequest& bus,
-                             Language language);
+std::string InterfacesAsJson(const std::vector<CheckedInterface>& interfaces, const BusRequest& bus, Language language);
 
 }  // namespace calc

@@ -123,10 +123,10 @@ struct Candidate {
     double tolerance;
     double propagationNs;
     double longestBusM;
-    int sample;        // rank among the plan's sample points
-    int distance;      // DistanceRanks rank
-    long long order;   // search order, then SJW
-    Ratio point{1, 1}; // the sample point as a ratio
+    int sample;         // rank among the plan's sample points
+    int distance;       // DistanceRanks rank
+    long long order;    // search order, then SJW
+    Ratio point{1, 1};  // the sample point as a ratio
     // Another controller's timing, or a known node's worst case.
     std::optional<controllers::Timing> other{};
     bool known = false;
@@ -154,8 +154,7 @@ double ToleranceOf(const TimingRequest& request, const TimingResult& result) {
 }
 
 long long SearchOrder(const TimingResult& r, int sjw) {
-    return (((static_cast<long long>(r.Brp) * 8 + r.PropSeg) * 8 + r.PhaseSeg1) * 8 + r.PhaseSeg2) *
-               8 + sjw;
+    return (((static_cast<long long>(r.Brp) * 8 + r.PropSeg) * 8 + r.PhaseSeg1) * 8 + r.PhaseSeg2) * 8 + sjw;
 }
 
 bool WithinRateBox(const TimingRequest& timing, double actual) {
@@ -170,9 +169,7 @@ struct Loops {
 };
 
 Loops LoopsOf(const NetworkRequest& request, std::size_t n) {
-    const auto loop = [&](std::size_t i) {
-        return request.Nodes[i].LoopDelayNs.value_or(request.Bus.LoopDelayNs);
-    };
+    const auto loop = [&](std::size_t i) { return request.Nodes[i].LoopDelayNs.value_or(request.Bus.LoopDelayNs); };
     Loops l{loop(n), -1.0};
     for (std::size_t a = 0; a < request.Nodes.size(); ++a) {
         if (a != n) l.other = std::max(l.other, loop(a));
@@ -188,9 +185,7 @@ void Cover(Candidate& c, const Loops& loops) {
     c.longestBusM = (c.propagationNs - (loops.own + loops.other)) / 2.0 / LineDelayNsPerM;
 }
 
-bool Covers(const Candidate& c, double lengthM) {
-    return c.longestBusM >= 0.0 && c.longestBusM >= lengthM;
-}
+bool Covers(const Candidate& c, double lengthM) { return c.longestBusM >= 0.0 && c.longestBusM >= lengthM; }
 
 // The figures dominance looks at: a setting is kept or dropped on these alone.
 struct DominanceFigures {
@@ -281,7 +276,7 @@ struct Settings {
 // its point are its value in 0.0001 %, so each distinct error's text is made
 // once and compared as that number.
 struct ErrorRank {
-    std::vector<double> values;  // distinct, ascending
+    std::vector<double> values;   // distinct, ascending
     std::vector<long long> rank;  // of each value: 0 exact, else 1 + the shown digits
 
     static long long RankOf(double e) {
@@ -302,8 +297,8 @@ struct ErrorRank {
         for (const double e : values) rank.push_back(RankOf(e));
     }
     int Of(double e) const {
-        return Clamped(rank[static_cast<std::size_t>(
-            std::lower_bound(values.begin(), values.end(), e) - values.begin())]);
+        return Clamped(
+            rank[static_cast<std::size_t>(std::lower_bound(values.begin(), values.end(), e) - values.begin())]);
     }
 };
 
@@ -350,23 +345,34 @@ Candidate OtherCandidate(const controllers::Description& d, const controllers::T
     r.OscillatorHz = clockHz;
     r.Sjw = t.sjw;
     return Candidate{.request = r,
-                     .result = TimingResult{.Brp = t.brp, .PropSeg = split.propSeg, .PhaseSeg1 = split.phaseSeg1,
-                                            .PhaseSeg2 = t.phaseSeg2, .Nbt = t.Nbt(), .ActualRate = f.actualRate,
+                     .result = TimingResult{.Brp = t.brp,
+                                            .PropSeg = split.propSeg,
+                                            .PhaseSeg1 = split.phaseSeg1,
+                                            .PhaseSeg2 = t.phaseSeg2,
+                                            .Nbt = t.Nbt(),
+                                            .ActualRate = f.actualRate,
                                             .SamplePoint = static_cast<double>(1 + t.tseg1) / t.Nbt(),
-                                            .RateError = f.rateError, .Cnf1 = 0, .Cnf2 = 0, .Cnf3 = 0},
-                     .row = number, .tolerance = f.tolerance,
-                     .propagationNs = prop > 0 ? prop * f.tqNs : 0.0, .longestBusM = LongestOf(prop, f.tqNs, loops),
-                     .sample = 0, .distance = 0,
+                                            .RateError = f.rateError,
+                                            .Cnf1 = 0,
+                                            .Cnf2 = 0,
+                                            .Cnf3 = 0},
+                     .row = number,
+                     .tolerance = f.tolerance,
+                     .propagationNs = prop > 0 ? prop * f.tqNs : 0.0,
+                     .longestBusM = LongestOf(prop, f.tqNs, loops),
+                     .sample = 0,
+                     .distance = 0,
                      .order = OrderOf(t),
-                     .point = {1 + t.tseg1, t.Nbt()}, .other = t};
+                     .point = {1 + t.tseg1, t.Nbt()},
+                     .other = t};
 }
 
 // A joined controller's setting that covers the bus, as found: what makes
 // its candidate, its longest bus, and which of the node's distinct rate
 // errors it has (JoinedFound::errors).
 struct FoundSetting {
-    double tolerance;  // at the node's round trip, as its row has it
-    double bus;        // the longest bus it covers, m
+    double tolerance;      // at the node's round trip, as its row has it
+    double bus;            // the longest bus it covers, m
     std::uint32_t number;  // its row number in controllers::Search for its SJW
     std::uint32_t errorIndex;
     std::int16_t brp;
@@ -470,8 +476,8 @@ void JoinedBits(const controllers::Description& d, const NetworkRequest& request
 // and whose error is taken (taken[errorIndex]; none: all) are kept.
 // longest: the longest bus any covers; rows: whether any setting has the rate.
 void FindJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
-                const Loops& loops, double roundTripNs, const std::vector<bool>* taken, JoinedFound& out,
-                bool& anyRow, double& longest) {
+                const Loops& loops, double roundTripNs, const std::vector<bool>* taken, JoinedFound& out, bool& anyRow,
+                double& longest) {
     const bool three = d.threeSamples && request.Timing.ThreeSamples;
     const chip::Range sjws = SjwsOf(d);
     std::array<std::size_t, 5> numbers{};  // rows so far for each SJW
@@ -501,8 +507,13 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
                     if (sjw > ps2 || (d.rules.phase2LongerThanSjw && !(ps2 > sjw))) continue;
                     const std::size_t number = ++numbers[static_cast<std::size_t>(sjw)];
                     anyRow = true;
-                    const controllers::Timing t{.brp = brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = tseg1,
-                                                .phaseSeg2 = ps2, .sjw = sjw, .threeSamples = three};
+                    const controllers::Timing t{.brp = brp,
+                                                .propSeg = 0,
+                                                .phaseSeg1 = 0,
+                                                .tseg1 = tseg1,
+                                                .phaseSeg2 = ps2,
+                                                .sjw = sjw,
+                                                .threeSamples = three};
                     const double bus = LongestOf(PropOf(d, t), tq, loops);
                     longest = std::max(longest, bus);
                     if (!(bus >= 0.0 && bus >= request.Bus.LengthM)) continue;
@@ -522,14 +533,18 @@ void FindJoined(const controllers::Description& d, const NetworkRequest& request
 // (taken[FoundSetting::errorIndex]; none: all). Thousands of settings at low
 // rates, many of them dominated: only the ones kept become candidates.
 void KeepJoined(const controllers::Description& d, const NetworkRequest& request, const NetworkNode& node,
-                const Loops& loops, const JoinedFound& found, const std::vector<bool>* taken,
-                NodeSettings& settings) {
+                const Loops& loops, const JoinedFound& found, const std::vector<bool>* taken, NodeSettings& settings) {
     const double target = request.Timing.TargetRate;
     const bool three = d.threeSamples && request.Timing.ThreeSamples;
     // The timing as FindJoined made it.
     const auto timingOf = [&](const FoundSetting& s) {
-        return controllers::Timing{.brp = s.brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = s.tseg1,
-                                   .phaseSeg2 = s.phaseSeg2, .sjw = s.sjw, .threeSamples = three};
+        return controllers::Timing{.brp = s.brp,
+                                   .propSeg = 0,
+                                   .phaseSeg1 = 0,
+                                   .tseg1 = s.tseg1,
+                                   .phaseSeg2 = s.phaseSeg2,
+                                   .sjw = s.sjw,
+                                   .threeSamples = three};
     };
     // The settings taken in UndominatedOrder's order: by error, then sample
     // point, then search order. The settings of one error come in search
@@ -617,8 +632,8 @@ void KeepJoined(const controllers::Description& d, const NetworkRequest& request
         const double a = controllers::BitRate(d, node.OscillatorHz, t.Nbt(), t.brp);
         const double tq = 1e9 * static_cast<double>(t.brp * controllers::ClocksPerStep(d.clock)) / node.OscillatorHz;
         const OtherFigures f{a, (a - target) / target, tq, s.tolerance};
-        settings.candidates.push_back(OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, s.number, loops,
-                                                     settings.roundTripNs));
+        settings.candidates.push_back(
+            OtherCandidate(d, t, f, request.Timing, node.OscillatorHz, s.number, loops, settings.roundTripNs));
     }
 }
 
@@ -643,8 +658,13 @@ std::optional<WorstCase> WorstOf(const KnownBit& k) {
         for (int ps1 = 1; ps1 < tseg1; ++ps1) {
             for (int sjw = k.Sjw.value_or(1); sjw <= k.Sjw.value_or(4); ++sjw) {
                 if (sjw > ps1 || sjw > ps2) continue;
-                const controllers::Timing t{.brp = 1, .propSeg = tseg1 - ps1, .phaseSeg1 = ps1, .tseg1 = tseg1,
-                                            .phaseSeg2 = ps2, .sjw = sjw, .threeSamples = false};
+                const controllers::Timing t{.brp = 1,
+                                            .propSeg = tseg1 - ps1,
+                                            .phaseSeg1 = ps1,
+                                            .tseg1 = tseg1,
+                                            .phaseSeg2 = ps2,
+                                            .sjw = sjw,
+                                            .threeSamples = false};
                 const double tol = controllers::OscillatorTolerance(t, 0);
                 if (!worst || tol < worst->tolerance) worst = WorstCase{tol, nbt, ps1, sjw};
             }
@@ -694,27 +714,40 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
             TimingRequest r = request.Timing;
             r.OscillatorHz = 0.0;
             r.Sjw = worst ? worst->sjw : 1;
-            Candidate c{.request = r,
-                        .result = TimingResult{.Brp = 0, .PropSeg = 0, .PhaseSeg1 = 0, .PhaseSeg2 = 0,
-                                               .Nbt = k.Nbt.value_or(0), .ActualRate = k.RateBps,
-                                               .SamplePoint = static_cast<double>(k.PointNum) /
-                                                              static_cast<double>(k.PointDen),
-                                               .RateError = (k.RateBps - request.Timing.TargetRate) /
-                                                            request.Timing.TargetRate,
-                                               .Cnf1 = 0, .Cnf2 = 0, .Cnf3 = 0},
-                        .row = std::nullopt, .tolerance = worst ? worst->tolerance : 0.0,
-                        .propagationNs = 0.0, .longestBusM = std::numeric_limits<double>::infinity(),
-                        .sample = 0, .distance = 0, .order = 0, .point = {k.PointNum, k.PointDen},
-                        .other = std::nullopt, .known = true, .worstNbt = worst ? worst->nbt : 0,
-                        .worstPhaseSeg1 = worst ? worst->phaseSeg1 : 0, .worstSjw = worst ? worst->sjw : 0};
+            Candidate c{
+                .request = r,
+                .result = TimingResult{.Brp = 0,
+                                       .PropSeg = 0,
+                                       .PhaseSeg1 = 0,
+                                       .PhaseSeg2 = 0,
+                                       .Nbt = k.Nbt.value_or(0),
+                                       .ActualRate = k.RateBps,
+                                       .SamplePoint = static_cast<double>(k.PointNum) / static_cast<double>(k.PointDen),
+                                       .RateError = (k.RateBps - request.Timing.TargetRate) / request.Timing.TargetRate,
+                                       .Cnf1 = 0,
+                                       .Cnf2 = 0,
+                                       .Cnf3 = 0},
+                .row = std::nullopt,
+                .tolerance = worst ? worst->tolerance : 0.0,
+                .propagationNs = 0.0,
+                .longestBusM = std::numeric_limits<double>::infinity(),
+                .sample = 0,
+                .distance = 0,
+                .order = 0,
+                .point = {k.PointNum, k.PointDen},
+                .other = std::nullopt,
+                .known = true,
+                .worstNbt = worst ? worst->nbt : 0,
+                .worstPhaseSeg1 = worst ? worst->phaseSeg1 : 0,
+                .worstSjw = worst ? worst->sjw : 0};
             if (!WithinRateBox(request.Timing, k.RateBps)) {
                 fail(NetworkBlock::FixedRateOutside);
             } else {
                 settings.candidates.push_back(c);
             }
         } else if (node.Controller != controllers::Kind::Mcp2515 && node.FixedValues) {
-            const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz,
-                                               request.Timing.TargetRate, settings.roundTripNs);
+            const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz, request.Timing.TargetRate,
+                                               settings.roundTripNs);
             if (!d || !d->broken.empty()) {
                 NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
                 if (d) b.OtherRules = d->broken;
@@ -741,17 +774,18 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
                     waiting[n] = true;
                     anyRow = true;
                 } else {
-                    FindJoined(desc, request, node, loops, settings.roundTripNs, nullptr, joined[n], anyRow,
-                               longest);
+                    FindJoined(desc, request, node, loops, settings.roundTripNs, nullptr, joined[n], anyRow, longest);
                 }
             } else {
                 const chip::Range sjws = SjwsOf(desc);
                 for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
-                    const controllers::Request cr{
-                        .targetRate = request.Timing.TargetRate, .clockHz = node.OscillatorHz, .sjw = sjw,
-                        .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
-                        .lowFactor = request.Timing.LowFactor, .highFactor = request.Timing.HighFactor,
-                        .roundTripNs = settings.roundTripNs};
+                    const controllers::Request cr{.targetRate = request.Timing.TargetRate,
+                                                  .clockHz = node.OscillatorHz,
+                                                  .sjw = sjw,
+                                                  .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
+                                                  .lowFactor = request.Timing.LowFactor,
+                                                  .highFactor = request.Timing.HighFactor,
+                                                  .roundTripNs = settings.roundTripNs};
                     const std::vector<controllers::Row> rows = controllers::Search(desc, cr);
                     anyRow = anyRow || !rows.empty();
                     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -774,9 +808,15 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
         } else if (node.FixedBytes) {
             const DecodedSetting d =
                 Decode(*node.FixedBytes, node.OscillatorHz, request.Timing.TargetRate, request.Bus);
-            Candidate c{.request = d.Request, .result = d.Result, .row = std::nullopt,
-                        .tolerance = 0, .propagationNs = 0, .longestBusM = 0, .sample = 0,
-                        .distance = 0, .order = 0};
+            Candidate c{.request = d.Request,
+                        .result = d.Result,
+                        .row = std::nullopt,
+                        .tolerance = 0,
+                        .propagationNs = 0,
+                        .longestBusM = 0,
+                        .sample = 0,
+                        .distance = 0,
+                        .order = 0};
             finish(c, loops);
             if (!d.Broken.empty()) {
                 NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
@@ -803,8 +843,14 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
                     if (!chip::SjwWithinPhase1({row.PropSeg, row.PhaseSeg1, row.PhaseSeg2}, sjw)) {
                         continue;
                     }
-                    Candidate c{.request = r, .result = row, .row = i + 1, .tolerance = 0,
-                                .propagationNs = 0, .longestBusM = 0, .sample = 0, .distance = 0,
+                    Candidate c{.request = r,
+                                .result = row,
+                                .row = i + 1,
+                                .tolerance = 0,
+                                .propagationNs = 0,
+                                .longestBusM = 0,
+                                .sample = 0,
+                                .distance = 0,
                                 .order = SearchOrder(row, sjw)};
                     finish(c, loops);
                     longest = std::max(longest, c.longestBusM);
@@ -904,8 +950,8 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
     for (NodeSettings& n : out.nodes) {
         const Candidate* previous = nullptr;
         for (Candidate& c : n.candidates) {
-            c.sample = previous && RatioEqual(previous->point, c.point) ? previous->sample
-                                                                        : RankOf(out.ratios, c.point);
+            c.sample =
+                previous && RatioEqual(previous->point, c.point) ? previous->sample : RankOf(out.ratios, c.point);
             c.distance = distance[static_cast<std::size_t>(c.sample)];
             previous = &c;
         }
@@ -926,7 +972,7 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
         const Candidate* previous = nullptr;
         for (Candidate& c : out.nodes[n].candidates) {
             c.error = previous && previous->result.RateError == c.result.RateError ? previous->error
-                                                                                  : errors.Of(c.result.RateError);
+                                                                                   : errors.Of(c.result.RateError);
             previous = &c;
         }
     }
@@ -960,8 +1006,8 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
 // Subtraction rounds monotonically, so window and pair give the same doubles.
 
 struct Keys {
-    int error = std::numeric_limits<int>::max();     // the farthest free node's error rank
-    int distance = std::numeric_limits<int>::max();  // the farthest node's sample point rank
+    int error = std::numeric_limits<int>::max();               // the farthest free node's error rank
+    int distance = std::numeric_limits<int>::max();            // the farthest node's sample point rank
     double bus = -std::numeric_limits<double>::infinity();     // the shortest longest bus
     double margin = -std::numeric_limits<double>::infinity();  // the least room
 };
@@ -993,9 +1039,9 @@ struct Span {
 // a window are a run of them.
 struct Sorted {
     std::vector<std::vector<const Candidate*>> nodes;
-    std::vector<double> lows;   // every distinct e - df, ascending
-    std::vector<double> highs;  // every distinct e + df, ascending
-    std::vector<double> clocks; // each node's df
+    std::vector<double> lows;    // every distinct e - df, ascending
+    std::vector<double> highs;   // every distinct e + df, ascending
+    std::vector<double> clocks;  // each node's df
     // 2 x the least over the nodes of a node's largest cap: every node needs
     // room in a sound window, and a setting's room is at most cap - width / 2.
     double widest = 0.0;
@@ -1031,10 +1077,8 @@ Sorted SortCandidates(const std::vector<NodeSettings>& settings) {
 
 // The run of a node's settings whose clocks lie within [lo, hi].
 Span SpanOf(const std::vector<const Candidate*>& cs, double lo, double hi) {
-    const auto first = std::partition_point(cs.begin(), cs.end(),
-                                            [&](const Candidate* c) { return c->lo < lo; });
-    const auto last = std::partition_point(first, cs.end(),
-                                           [&](const Candidate* c) { return c->hi <= hi; });
+    const auto first = std::partition_point(cs.begin(), cs.end(), [&](const Candidate* c) { return c->lo < lo; });
+    const auto last = std::partition_point(first, cs.end(), [&](const Candidate* c) { return c->hi <= hi; });
     return {static_cast<std::size_t>(first - cs.begin()), static_cast<std::size_t>(last - cs.begin())};
 }
 
@@ -1043,7 +1087,7 @@ struct Frame {
     double lo;
     double hi;
     std::size_t spanning = std::numeric_limits<std::size_t>::max();  // the node, or none
-    const Candidate* setting = nullptr;                               // its setting
+    const Candidate* setting = nullptr;                              // its setting
     std::vector<Span> spans;
 
     double Room(std::size_t n, const Candidate& c) const {
@@ -1056,7 +1100,9 @@ struct Frame {
 // The best keys within a frame, each node choosing on its own; none when
 // some node has no sound setting in it or the keys cannot beat best.
 std::optional<Keys> FrameKeys(const Sorted& s, const Frame& f, const Keys& best) {
-    Keys k{.error = -1, .distance = -1, .bus = std::numeric_limits<double>::infinity(),
+    Keys k{.error = -1,
+           .distance = -1,
+           .bus = std::numeric_limits<double>::infinity(),
            .margin = std::numeric_limits<double>::infinity()};
     const std::size_t count = s.nodes.size();
     const auto each = [&](std::size_t n, auto&& visit) {
@@ -1282,8 +1328,8 @@ Limit LimitOf(const std::vector<const Candidate*>& nodes) {
     for (std::size_t b = 0; b < nodes.size(); ++b) {
         for (std::size_t a = 0; a < nodes.size(); ++a) {
             if (a == b) continue;
-            const double v = nodes[b]->tolerance -
-                             std::fabs(nodes[a]->result.RateError - nodes[b]->result.RateError) / 2.0;
+            const double v =
+                nodes[b]->tolerance - std::fabs(nodes[a]->result.RateError - nodes[b]->result.RateError) / 2.0;
             if (v < best.value) best = {v, b, a};
         }
     }
@@ -1320,8 +1366,8 @@ PlannedNode ToPlanned(const Candidate& c, const NodeSettings& s, controllers::Ki
         .Result = c.result,
         .Fixed = !c.row.has_value(),
         .Controller = kind,
-        .Other = c.other ? RowOf(kind, *c.other, c.request.OscillatorHz, c.request.TargetRate, s.roundTripNs)
-                         : std::nullopt,
+        .Other =
+            c.other ? RowOf(kind, *c.other, c.request.OscillatorHz, c.request.TargetRate, s.roundTripNs) : std::nullopt,
         .Known = c.known,
         .WorstNbt = c.worstNbt,
         .WorstPhaseSeg1 = c.worstPhaseSeg1,
@@ -1341,8 +1387,11 @@ std::expected<NetworkPlan, NetworkFailure> PlanNetwork(const NetworkRequest& req
     Settings settings = SettingsOf(request, true);
     if (!settings.blockers.empty()) {
         const NodeBlocker& first = settings.blockers.front();
-        return std::unexpected(NetworkFailure{.Block = first.Block, .Node = first.Node, .Other = 0,
-                                              .Rule = first.Rule, .Best = first.Best,
+        return std::unexpected(NetworkFailure{.Block = first.Block,
+                                              .Node = first.Node,
+                                              .Other = 0,
+                                              .Rule = first.Rule,
+                                              .Best = first.Best,
                                               .Blockers = settings.blockers});
     }
     // Too many choices to compare: the node with the most settings named.

@@ -82,11 +82,11 @@ inline constexpr std::size_t MaxNodeNameLength = 32;
 // bit of MinKnownNbt ... MaxKnownNbt TQ that holds the sample point, PS1
 // from SJW (or 1) up, SJW 1 ... min(4, PS1, PS2).
 struct KnownBit {
-    double RateBps;            // bit/s, > 0
-    long long PointNum;        // the sample point as a ratio: 80 % is 4 / 5
+    double RateBps;      // bit/s, > 0
+    long long PointNum;  // the sample point as a ratio: 80 % is 4 / 5
     long long PointDen;
-    std::optional<int> Nbt;    // TQ per bit, MinKnownNbt ... MaxKnownNbt
-    std::optional<int> Sjw;    // 1 ... 4
+    std::optional<int> Nbt;  // TQ per bit, MinKnownNbt ... MaxKnownNbt
+    std::optional<int> Sjw;  // 1 ... 4
 };
 inline constexpr int MinKnownNbt = 8;
 inline constexpr int MaxKnownNbt = 25;
@@ -201,7 +201,7 @@ struct NodeBlocker {
     std::size_t Node = 0;
     BrokenRule Rule = BrokenRule::Phase2TooShort;  // FixedBreaksRule: the first
     std::vector<BrokenRule> Rules{};               // and every rule broken
-    double Best = 0.0;  // NoBusCover: the node's longest bus, m (or -1: none)
+    double Best = 0.0;                             // NoBusCover: the node's longest bus, m (or -1: none)
     // FixedBreaksRule of another controller's values: every rule they break.
     std::vector<controllers::Broken> OtherRules{};
 };
@@ -211,9 +211,9 @@ struct NetworkFailure {
     std::size_t Node = 0;
     std::size_t Other = 0;
     BrokenRule Rule = BrokenRule::Phase2TooShort;
-    double Best = 0.0;  // NegativeTolerance: the largest T; NoBusCover: Node's longest bus, m (or -1: none)
-    double NodeError = 0.0;   // NegativeTolerance: the receiver's rate error
-    double OtherError = 0.0;  // and the transmitter's
+    double Best = 0.0;           // NegativeTolerance: the largest T; NoBusCover: Node's longest bus, m (or -1: none)
+    double NodeError = 0.0;      // NegativeTolerance: the receiver's rate error
+    double OtherError = 0.0;     // and the transmitter's
     double NodeTolerance = 0.0;  // NegativeTolerance: the receiver's tol_b
     // Every node that blocks on its own, those no bus length can help first
     // (Block, Node, Rule and Best are the first's); empty for NegativeTolerance.

@@ -44,9 +44,8 @@ BusRequest NodeBus(const NetworkRequest& request, const PlannedNode& p) {
 }
 
 bool AllMcp2515(const NetworkRequest& request) {
-    return std::all_of(request.Nodes.begin(), request.Nodes.end(), [](const NetworkNode& n) {
-        return !n.Known && n.Controller == controllers::Kind::Mcp2515;
-    });
+    return std::all_of(request.Nodes.begin(), request.Nodes.end(),
+                       [](const NetworkNode& n) { return !n.Known && n.Controller == controllers::Kind::Mcp2515; });
 }
 
 std::string HexOf(std::uint32_t value, int bits) {
@@ -96,8 +95,8 @@ std::vector<std::string> PlanHeaders(Language language, const NetworkRequest& re
     return headers;
 }
 
-std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
-                                               const NetworkPlan& plan, Language language) {
+std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request, const NetworkPlan& plan,
+                                               Language language) {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
         const PlannedNode& p = plan.Nodes[n];
@@ -126,8 +125,8 @@ std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
                                                       request.Nodes[n].Known->PointDen));
             }
             rows.push_back({name, p.Known ? std::string("—") : Mhz(p.Request.OscillatorHz),
-                            ClockText(request.Nodes[n].ClockTolerance), regs[0], regs[1], regs[2], segments, sjw,
-                            point, error, "±" + TolerancePercent(p.ToleranceFraction) + "%",
+                            ClockText(request.Nodes[n].ClockTolerance), regs[0], regs[1], regs[2], segments, sjw, point,
+                            error, "±" + TolerancePercent(p.ToleranceFraction) + "%",
                             p.Known ? std::string("—") : FormatBusLength(p.LongestBusM)});
             continue;
         }
@@ -135,20 +134,17 @@ std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
         std::string name = request.Nodes[n].Name;
         if (p.Fixed) name += Pattern(Msg::NodeFixedMark, language);
         rows.push_back({name, Mhz(p.Request.OscillatorHz), ClockText(request.Nodes[n].ClockTolerance),
-                        FormatHexByte(p.Result.Cnf1),
-                        FormatHexByte(p.Result.Cnf2), FormatHexByte(p.Result.Cnf3),
+                        FormatHexByte(p.Result.Cnf1), FormatHexByte(p.Result.Cnf2), FormatHexByte(p.Result.Cnf3),
                         CellText(cells, Column::Segments), FormatInt(p.Request.Sjw),
                         CellText(cells, Column::SamplePoint), CellText(cells, Column::Error),
-                        "±" + TolerancePercent(p.ToleranceFraction) + "%",
-                        FormatBusLength(p.LongestBusM)});
+                        "±" + TolerancePercent(p.ToleranceFraction) + "%", FormatBusLength(p.LongestBusM)});
     }
     return rows;
 }
 
 namespace {
 
-std::string AlignedTable(const std::vector<std::string>& headers,
-                         const std::vector<std::vector<std::string>>& rows) {
+std::string AlignedTable(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> width(headers.size(), 0);
     const auto measure = [&](const std::vector<std::string>& cells) {
         for (std::size_t i = 0; i < cells.size(); ++i) width[i] = std::max(width[i], DisplayWidth(cells[i]));
@@ -174,7 +170,6 @@ std::string AlignedTable(const std::vector<std::string>& headers,
     return out;
 }
 
-
 // The node and its clock: an oscillator, or the APB clock a TWAI or bxCAN counts.
 std::string NodeComment(const NetworkRequest& request, const PlannedNode& p, std::size_t n, Language language) {
     const bool apb = p.Other && controllers::Of(p.Controller).clock == controllers::PrescalerClock::Apb;
@@ -189,8 +184,7 @@ std::string KnownComment(const NetworkRequest& request, const PlannedNode& p, st
                 FormatTrimmed(p.Result.SamplePoint * 100.0, 4)});
 }
 
-std::string NodeAsC(const NetworkRequest& request, const NetworkPlan& plan, std::size_t n,
-                    Language language) {
+std::string NodeAsC(const NetworkRequest& request, const NetworkPlan& plan, std::size_t n, Language language) {
     const PlannedNode& p = plan.Nodes[n];
     if (p.Known) return "/* " + KnownComment(request, p, n, language) + " */\n";
     const std::string c =
@@ -225,8 +219,8 @@ nlohmann::ordered_json OtherNodeJson(const NetworkRequest& request, const Planne
     o["fixed"] = p.Fixed;
     if (p.Other) {
         const controllers::Description& d = controllers::Of(p.Controller);
-        const auto row = nlohmann::ordered_json::parse(
-            controllers::RowsAsJson(d, OtherRequestOf(request, p), NodeBus(request, p), {*p.Other}, 0, std::nullopt))[0];
+        const auto row = nlohmann::ordered_json::parse(controllers::RowsAsJson(
+            d, OtherRequestOf(request, p), NodeBus(request, p), {*p.Other}, 0, std::nullopt))[0];
         for (const auto& [key, value] : row.items()) {
             if (key == "row" || key == "controller") continue;
             o[key] = value;
@@ -309,9 +303,8 @@ std::string NoPlanAsJson() {
     return top.dump(2) + "\n";
 }
 
-std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
-                                  const NetworkPlan& plan, Language language,
-                                  std::string_view interfaceName,
+std::optional<std::string> PlanAs(Format format, const NetworkRequest& request, const NetworkPlan& plan,
+                                  Language language, std::string_view interfaceName,
                                   std::optional<std::size_t> onlyNode) {
     const auto each = [&](auto&& one) {
         std::string out;
@@ -322,44 +315,45 @@ std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
         return out;
     };
     switch (format) {
-    case Format::Table: {
-        std::string out = AlignedTable(PlanHeaders(language, request), PlanRows(request, plan, language));
-        for (const std::string& l : PlanSummaryLines(request, plan, language)) out += l + "\n";
-        return out;
-    }
-    case Format::Json: return PlanAsJson(request, plan);
-    case Format::C:
-        return each([&](std::size_t n) { return NodeAsC(request, plan, n, language); });
-    case Format::Bytes:
-        return each([&](std::size_t n) {
-            const PlannedNode& p = plan.Nodes[n];
-            if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
-            if (p.Other) {
-                return request.Nodes[n].Name + ": " +
-                       controllers::WordText(controllers::Of(p.Controller), p.Other->registers) + "\n";
-            }
-            return request.Nodes[n].Name + ": " + SettingAsBytes(p.Result) + "\n";
-        });
-    case Format::IpLink:
-        return each([&](std::size_t n) {
-            const PlannedNode& p = plan.Nodes[n];
-            if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
-            const std::string head = "# " + NodeComment(request, p, n, language) + "\n";
-            if (p.Other) {
-                return head + controllers::RowAsIpLink(controllers::Of(p.Controller), OtherRequestOf(request, p),
-                                                       *p.Other, NodeBus(request, p), language, interfaceName);
-            }
-            return head + SettingAsIpLink(p.Request, p.Result, language, interfaceName);
-        });
-    case Format::Tsv:
-    case Format::Csv:
-    case Format::Svg:
-    case Format::Networkd:
-    case Format::Interfaces:
-    case Format::Overlay: break;
+        case Format::Table: {
+            std::string out = AlignedTable(PlanHeaders(language, request), PlanRows(request, plan, language));
+            for (const std::string& l : PlanSummaryLines(request, plan, language)) out += l + "\n";
+            return out;
+        }
+        case Format::Json:
+            return PlanAsJson(request, plan);
+        case Format::C:
+            return each([&](std::size_t n) { return NodeAsC(request, plan, n, language); });
+        case Format::Bytes:
+            return each([&](std::size_t n) {
+                const PlannedNode& p = plan.Nodes[n];
+                if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
+                if (p.Other) {
+                    return request.Nodes[n].Name + ": " +
+                           controllers::WordText(controllers::Of(p.Controller), p.Other->registers) + "\n";
+                }
+                return request.Nodes[n].Name + ": " + SettingAsBytes(p.Result) + "\n";
+            });
+        case Format::IpLink:
+            return each([&](std::size_t n) {
+                const PlannedNode& p = plan.Nodes[n];
+                if (p.Known) return "# " + KnownComment(request, p, n, language) + "\n";
+                const std::string head = "# " + NodeComment(request, p, n, language) + "\n";
+                if (p.Other) {
+                    return head + controllers::RowAsIpLink(controllers::Of(p.Controller), OtherRequestOf(request, p),
+                                                           *p.Other, NodeBus(request, p), language, interfaceName);
+                }
+                return head + SettingAsIpLink(p.Request, p.Result, language, interfaceName);
+            });
+        case Format::Tsv:
+        case Format::Csv:
+        case Format::Svg:
+        case Format::Networkd:
+        case Format::Interfaces:
+        case Format::Overlay:
+            break;
     }
     return std::nullopt;
 }
-
 
 }  // namespace calc

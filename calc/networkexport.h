@@ -16,13 +16,13 @@ namespace calc {
 
 // The plan table's columns, in order.
 enum class PlanColumn {
-    Node,         // the name, with the fixed mark
-    Oscillator,   // MHz
-    Clock,        // the clock tolerance, "±100 ppm" or "±0.5 %"
-    Cnf1,         // "0x03"
+    Node,        // the name, with the fixed mark
+    Oscillator,  // MHz
+    Clock,       // the clock tolerance, "±100 ppm" or "±0.5 %"
+    Cnf1,        // "0x03"
     Cnf2,
     Cnf3,
-    Segments,     // NBT:PS:PS1:PS2, as the results table's column
+    Segments,  // NBT:PS:PS1:PS2, as the results table's column
     Sjw,
     SamplePoint,  // as the results table's column
     Error,        // as the results table's column
@@ -43,8 +43,8 @@ std::vector<std::string> PlanHeaders(Language language);
 // MCP2515, the three register columns are "Register 1" ... and each such
 // node's cells hold "NAME 0xVALUE" (a word's register at its width).
 std::vector<std::string> PlanHeaders(Language language, const NetworkRequest& request);
-std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
-                                               const NetworkPlan& plan, Language language);
+std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request, const NetworkPlan& plan,
+                                               Language language);
 
 // The plan in quillon-calc's formats: Table (aligned rows, then the summary
 // lines), Json, C (one block of defines per node, each name prefixed by the
@@ -55,9 +55,8 @@ std::vector<std::vector<std::string>> PlanRows(const NetworkRequest& request,
 // nodes gives "").
 // Example: PlanAs(Format::Bytes, ...) for the example above begins
 // "old: 0x01, 0xB5, 0x01\n".
-std::optional<std::string> PlanAs(Format format, const NetworkRequest& request,
-                                  const NetworkPlan& plan, Language language,
-                                  std::string_view interfaceName = DefaultInterfaceName,
+std::optional<std::string> PlanAs(Format format, const NetworkRequest& request, const NetworkPlan& plan,
+                                  Language language, std::string_view interfaceName = DefaultInterfaceName,
                                   std::optional<std::size_t> onlyNode = std::nullopt);
 
 // What Json gives when there is no plan, so that a script still reads a

@@ -26,14 +26,17 @@ std::optional<NetworkTextRefusal> ApplyNamed(std::string_view option, const std:
     for (const std::string& entry : entries) {
         const std::size_t equals = entry.find('=');
         const std::string name = entry.substr(0, equals);
-        const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const NetworkNode& n) { return n.Name == name; });
+        const auto node =
+            std::find_if(nodes.begin(), nodes.end(), [&](const NetworkNode& n) { return n.Name == name; });
         if (node == nodes.end()) {
-            return Refusal(NetworkTextProblem::NamedValue,
-                           {option == "--node-loop-delay" ? Say(Msg::CliUnknownNode, language, {entry, name})
-                                                          : Say(Msg::CliUnknownNodeIn, language, {option, entry, name})});
+            return Refusal(
+                NetworkTextProblem::NamedValue,
+                {option == "--node-loop-delay" ? Say(Msg::CliUnknownNode, language, {entry, name})
+                                               : Say(Msg::CliUnknownNodeIn, language, {option, entry, name})});
         }
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-            return Refusal(NetworkTextProblem::NamedValue, {Say(Msg::CliRepeatedNode, language, {option, entry, name})});
+            return Refusal(NetworkTextProblem::NamedValue,
+                           {Say(Msg::CliRepeatedNode, language, {option, entry, name})});
         }
         seen.push_back(name);
         const std::string_view value =
@@ -45,32 +48,32 @@ std::optional<NetworkTextRefusal> ApplyNamed(std::string_view option, const std:
 
 std::optional<NetworkTextRefusal> ApplyNamedValues(const NamedNodeValues& named, std::vector<NetworkNode>& nodes,
                                                    Language language) {
-    auto refusal = ApplyNamed("--node-loop-delay", named.LoopDelays, nodes, language,
-                              [&](NetworkNode& node, const std::string& entry,
-                                  std::string_view value) -> std::optional<NetworkTextRefusal> {
-        const auto loop = ReadNodeLoopDelay(value);
-        if (!loop || !*loop) {
-            return Refusal(NetworkTextProblem::NamedValue,
-                           {NodeTextErrorMessage(NodeTextError{NodeTextProblem::BadLoopDelay}, entry, language)});
-        }
-        if (auto notes = NodeReadingNotes(node.Name, {}, value, language); !notes.empty()) {
-            return Refusal(NetworkTextProblem::NamedValueReading, std::move(notes));
-        }
-        node.LoopDelayNs = *loop;
-        return std::nullopt;
-    });
+    auto refusal = ApplyNamed(
+        "--node-loop-delay", named.LoopDelays, nodes, language,
+        [&](NetworkNode& node, const std::string& entry, std::string_view value) -> std::optional<NetworkTextRefusal> {
+            const auto loop = ReadNodeLoopDelay(value);
+            if (!loop || !*loop) {
+                return Refusal(NetworkTextProblem::NamedValue,
+                               {NodeTextErrorMessage(NodeTextError{NodeTextProblem::BadLoopDelay}, entry, language)});
+            }
+            if (auto notes = NodeReadingNotes(node.Name, {}, value, language); !notes.empty()) {
+                return Refusal(NetworkTextProblem::NamedValueReading, std::move(notes));
+            }
+            node.LoopDelayNs = *loop;
+            return std::nullopt;
+        });
     if (refusal) return refusal;
-    return ApplyNamed("--node-clock", named.Clocks, nodes, language,
-                      [&](NetworkNode& node, const std::string& entry,
-                          std::string_view value) -> std::optional<NetworkTextRefusal> {
-        const auto clock = ReadClockTolerance(value);
-        if (!clock || !*clock) {
-            return Refusal(NetworkTextProblem::NamedValue,
-                           {NodeTextErrorMessage(NodeTextError{NodeTextProblem::BadClock}, entry, language)});
-        }
-        node.ClockTolerance = **clock;
-        return std::nullopt;
-    });
+    return ApplyNamed(
+        "--node-clock", named.Clocks, nodes, language,
+        [&](NetworkNode& node, const std::string& entry, std::string_view value) -> std::optional<NetworkTextRefusal> {
+            const auto clock = ReadClockTolerance(value);
+            if (!clock || !*clock) {
+                return Refusal(NetworkTextProblem::NamedValue,
+                               {NodeTextErrorMessage(NodeTextError{NodeTextProblem::BadClock}, entry, language)});
+            }
+            node.ClockTolerance = **clock;
+            return std::nullopt;
+        });
 }
 
 }  // namespace
@@ -79,7 +82,8 @@ NetworkTextAnswer PlanNetworkTexts(const NetworkTexts& texts, const NamedNodeVal
     NetworkTextAnswer answer{.Reading = ReadNetworkTexts(texts, language), .Planned = std::nullopt};
     auto& request = answer.Reading.Request;
     if (request) {
-        if (auto refusal = ApplyNamedValues(named, request->Nodes, language)) request = std::unexpected(std::move(*refusal));
+        if (auto refusal = ApplyNamedValues(named, request->Nodes, language))
+            request = std::unexpected(std::move(*refusal));
     }
     if (request) answer.Planned = PlanReadNetwork(*request, language);
     return answer;

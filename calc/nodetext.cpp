@@ -40,8 +40,7 @@ bool IsNodeName(std::string_view name) {
     if (name.empty() || name.size() > MaxNodeNameLength) return false;
     const auto letter = [](char c) { return text::IsLetter(c) || c == '_'; };
     if (!letter(name.front())) return false;
-    return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return letter(c) || text::IsDigit(c) || c == '-'; });
+    return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || text::IsDigit(c) || c == '-'; });
 }
 
 std::string DefaultNodeName(std::size_t index) { return "node" + std::to_string(index + 1); }
@@ -121,8 +120,7 @@ std::vector<std::string> NodeReadingNotes(std::string_view name, std::string_vie
 
 std::vector<std::string> NodeTextNotes(std::string_view text, std::size_t index, Language language) {
     const auto [named, rest] = NamePart(text);
-    const std::string name = named.size() > 1 ? std::string(named.substr(0, named.size() - 1))
-                                              : DefaultNodeName(index);
+    const std::string name = named.size() > 1 ? std::string(named.substr(0, named.size() - 1)) : DefaultNodeName(index);
     return NodeReadingNotes(name, rest.substr(0, rest.find(':')), {}, language);
 }
 
@@ -256,18 +254,15 @@ std::string_view ControllerNameOf(const NetworkNode& node) {
     return controllers::Of(node.Controller).name;
 }
 
-std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
-                                                   std::string_view oscillatorText,
+std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name, std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
-                                                   std::string_view loopDelayText,
-                                                   std::string_view clockText,
+                                                   std::string_view loopDelayText, std::string_view clockText,
                                                    std::string_view controllerText) {
     if (!IsBlank(controllerText)) {
         const std::string joined = std::string(controllerText) + "@" + std::string(oscillatorText);
         return MakeNode(name, joined, bytesText, index, loopDelayText, clockText, {});
     }
-    NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {},
-                     .LoopDelayNs = {}};
+    NetworkNode node{.Name = DefaultNodeName(index), .OscillatorHz = 0.0, .FixedBytes = {}, .LoopDelayNs = {}};
     if (!text::IsLineBlankText(name)) {
         if (!IsNodeName(name)) return std::unexpected(NodeTextError{NodeTextProblem::BadName});
         node.Name = std::string(name);
@@ -328,61 +323,61 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
     // "16:" names bytes and gives none: that is refused, not read as free.
     const std::string_view bytes = rest.substr(colon + 1);
     if (text::IsLineBlankText(bytes)) {
-        return std::unexpected(NodeTextError{NodeTextProblem::BadBytes,
-                                             RegisterTextError{.Problem = RegisterTextProblem::Empty}});
+        return std::unexpected(
+            NodeTextError{NodeTextProblem::BadBytes, RegisterTextError{.Problem = RegisterTextProblem::Empty}});
     }
     return MakeNode(name, rest.substr(0, colon), bytes, index);
 }
 
-std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text,
-                                 Language language) {
+std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text, Language language) {
     // The node text as typed, with nothing in it that could reorder the sentence.
     const std::string shown = ShownInput(text);
     switch (error.Problem) {
-    case NodeTextProblem::BadName:
-        return Say(Msg::NodeBadName, language, {shown, FormatInt(static_cast<long long>(MaxNodeNameLength))});
-    case NodeTextProblem::BadOscillator: {
-        // Another controller's clock may be a number but too high for any board.
-        const auto rest = NamePart(text).second;
-        const auto part = ReadControllerPart(rest.substr(0, rest.find(':')));
-        if (part && part->kind && *part->kind != controllers::Kind::Mcp2515) {
-            const auto clock = ReadOscillatorHz(part->clock);
-            if (clock && *clock > MaxControllerClockHz) {
-                return Say(CtlMsg::NodeClockTooHigh, language,
-                           {shown, std::string(controllers::Of(*part->kind).title), Mhz(MaxControllerClockHz)});
+        case NodeTextProblem::BadName:
+            return Say(Msg::NodeBadName, language, {shown, FormatInt(static_cast<long long>(MaxNodeNameLength))});
+        case NodeTextProblem::BadOscillator: {
+            // Another controller's clock may be a number but too high for any board.
+            const auto rest = NamePart(text).second;
+            const auto part = ReadControllerPart(rest.substr(0, rest.find(':')));
+            if (part && part->kind && *part->kind != controllers::Kind::Mcp2515) {
+                const auto clock = ReadOscillatorHz(part->clock);
+                if (clock && *clock > MaxControllerClockHz) {
+                    return Say(CtlMsg::NodeClockTooHigh, language,
+                               {shown, std::string(controllers::Of(*part->kind).title), Mhz(MaxControllerClockHz)});
+                }
             }
+            return Say(Msg::NodeBadOscillator, language, {shown});
         }
-        return Say(Msg::NodeBadOscillator, language, {shown});
-    }
-    case NodeTextProblem::BadLoopDelay: return Say(Msg::NodeBadLoopDelay, language, {shown});
-    case NodeTextProblem::BadClock:
-        return Say(Msg::NodeBadClock, language,
-                   {shown, FormatTrimmed(MaxClockTolerance * 1e6, 6), FormatTrimmed(MaxClockTolerance * 100.0, 6)});
-    case NodeTextProblem::BadController:
-        return Say(CtlMsg::NodeBadController, language, {shown, ControllerNames()});
-    case NodeTextProblem::BadKnown:
-        return Say(CtlMsg::NodeBadKnown, language,
-                   {shown, FormatInt(MinKnownNbt), FormatInt(MaxKnownNbt), FormatInt(mcp2515::Sjw.min), FormatInt(mcp2515::Sjw.max)});
-    case NodeTextProblem::BadValues: {
-        const auto part = ReadControllerPart(NamePart(text).second.substr(0, NamePart(text).second.find(':')));
-        const controllers::Description& d =
-            controllers::Of(part && part->kind ? *part->kind : controllers::Kind::Mcp2515);
-        std::string regs;
-        for (const controllers::Register& r : d.registers) {
-            if (!regs.empty()) regs += ", ";
-            regs += r.name;
+        case NodeTextProblem::BadLoopDelay:
+            return Say(Msg::NodeBadLoopDelay, language, {shown});
+        case NodeTextProblem::BadClock:
+            return Say(Msg::NodeBadClock, language,
+                       {shown, FormatTrimmed(MaxClockTolerance * 1e6, 6), FormatTrimmed(MaxClockTolerance * 100.0, 6)});
+        case NodeTextProblem::BadController:
+            return Say(CtlMsg::NodeBadController, language, {shown, ControllerNames()});
+        case NodeTextProblem::BadKnown:
+            return Say(CtlMsg::NodeBadKnown, language,
+                       {shown, FormatInt(MinKnownNbt), FormatInt(MaxKnownNbt), FormatInt(mcp2515::Sjw.min),
+                        FormatInt(mcp2515::Sjw.max)});
+        case NodeTextProblem::BadValues: {
+            const auto part = ReadControllerPart(NamePart(text).second.substr(0, NamePart(text).second.find(':')));
+            const controllers::Description& d =
+                controllers::Of(part && part->kind ? *part->kind : controllers::Kind::Mcp2515);
+            std::string regs;
+            for (const controllers::Register& r : d.registers) {
+                if (!regs.empty()) regs += ", ";
+                regs += r.name;
+            }
+            return Say(CtlMsg::NodeBadValues, language, {shown, d.title, regs});
         }
-        return Say(CtlMsg::NodeBadValues, language, {shown, d.title, regs});
-    }
-    case NodeTextProblem::BadBytes:
-        return Say(Msg::NodeBadBytes, language,
-                   {shown, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});
+        case NodeTextProblem::BadBytes:
+            return Say(Msg::NodeBadBytes, language,
+                       {shown, RegisterTextErrorMessage(error.Bytes, BytesPart(text), language)});
     }
     return {};
 }
 
-std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText,
-                                                               bool threeSamples,
+std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText, bool threeSamples,
                                                                bool toleranceChecked) {
     // The target as the register check reads one (at least 1 bit/s, so every
     // node's error is finite); the oscillator here only completes the call.

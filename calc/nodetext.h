@@ -76,11 +76,9 @@ std::expected<NetworkNode, NodeTextError> ReadNode(std::string_view text, std::s
 // for "fixed" the oscillator text is the rate in kbps and the bytes' text
 // the sample point and what else is known ("80%:20tq").
 // Example: MakeNode("pc", "16", "001C", 0, "", "", "sja1000") is ReadNode("pc=sja1000@16:001C", 0).
-std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name,
-                                                   std::string_view oscillatorText,
+std::expected<NetworkNode, NodeTextError> MakeNode(std::string_view name, std::string_view oscillatorText,
                                                    std::string_view bytesText, std::size_t index,
-                                                   std::string_view loopDelayText = {},
-                                                   std::string_view clockText = {},
+                                                   std::string_view loopDelayText = {}, std::string_view clockText = {},
                                                    std::string_view controllerText = {});
 
 // Reads a node's clock tolerance: a number of ppm, with or without "ppm",
@@ -125,16 +123,14 @@ std::expected<std::optional<double>, NodeTextError> ReadNodeLoopDelay(std::strin
 // The message for a node text that could not be read, naming the text.
 // Example: for "gate way=16" in English, says that a node name is made of
 // letters, digits, "_" and "-".
-std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text,
-                                 Language language);
+std::string NodeTextErrorMessage(const NodeTextError& error, std::string_view text, Language language);
 
 // The request for a network at the rate box's text (kbps, at least 0.001, as
 // the register check's target is read), the samples and the tolerance. Nodes
 // and bus are filled in by the caller.
 // Example: MakeNetworkRequest("250", false, false)->Timing.TargetRate == 250000;
 // MakeNetworkRequest("0", false, false).error() == RequestError::RateOutOfRange.
-std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText,
-                                                               bool threeSamples,
+std::expected<NetworkRequest, RequestError> MakeNetworkRequest(std::string_view rateText, bool threeSamples,
                                                                bool toleranceChecked);
 
 }  // namespace calc

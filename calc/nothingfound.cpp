@@ -57,8 +57,8 @@ std::string ZeroBox(bool rate, std::string_view text, Language language) {
 }
 
 // Why a zero rate or oscillator box gives nothing, one sentence per box.
-std::string ExplainZeroBoxes(const TimingRequest& request, std::string_view rateText,
-                             std::string_view oscillatorText, Language language) {
+std::string ExplainZeroBoxes(const TimingRequest& request, std::string_view rateText, std::string_view oscillatorText,
+                             Language language) {
     std::string out;
     if (request.TargetRate == 0.0) out = ZeroBox(true, rateText, language);
     if (request.OscillatorHz == 0.0) {
@@ -102,27 +102,25 @@ std::optional<RatesAround> ScanRates(const TimingRequest& request, int shortestN
 }
 
 // The target lies beyond every rate: above the highest or below the lowest.
-std::string SayOutOfReach(const TimingRequest& request, const RatesAround& r,
-                          const std::string& rate, const std::string& osc, Language language) {
+std::string SayOutOfReach(const TimingRequest& request, const RatesAround& r, const std::string& rate,
+                          const std::string& osc, Language language) {
     if (r.above < 0.0) {
         const std::string sjwClause =
             r.shortestNbt > chip::Nbt.min
-                ? Say(Msg::AboveHighestSjw, language,
-                      {FormatInt(request.Sjw), FormatInt(r.shortestNbt)})
+                ? Say(Msg::AboveHighestSjw, language, {FormatInt(request.Sjw), FormatInt(r.shortestNbt)})
                 : std::string();
-        return Say(Msg::AboveHighest, language,
-                   {rate, osc, Kbps(r.highest, language),
-                    FormatInt(chip::ClocksPerTqPerBrp * r.shortestNbt), sjwClause});
+        return Say(
+            Msg::AboveHighest, language,
+            {rate, osc, Kbps(r.highest, language), FormatInt(chip::ClocksPerTqPerBrp * r.shortestNbt), sjwClause});
     }
-    return Say(Msg::BelowLowest, language,
-               {rate, osc, Kbps(r.lowest, language),
-                FormatInt(chip::ClocksPerTqPerBrp * chip::Brp.max * chip::Nbt.max)});
+    return Say(
+        Msg::BelowLowest, language,
+        {rate, osc, Kbps(r.lowest, language), FormatInt(chip::ClocksPerTqPerBrp * chip::Brp.max * chip::Nbt.max)});
 }
 
 // The target lies between two rates: both, the nearer one first (it is the
 // one to try).
-std::string SayNearest(const TimingRequest& request, const RatesAround& r,
-                       const std::string& rate, Language language) {
+std::string SayNearest(const TimingRequest& request, const RatesAround& r, const std::string& rate, Language language) {
     const double target = request.TargetRate;
     const RateBand wide = RateBand::WithTolerance(target);
     double first = r.above;
@@ -134,12 +132,10 @@ std::string SayNearest(const TimingRequest& request, const RatesAround& r,
     // 83.333, not 83.33), so the text and the error's sign agree.
     const auto shown = [&](double actual) {
         int decimals = 2;
-        while (decimals < 6 && FormatFixed(actual / RateScale, decimals) ==
-                                   FormatFixed(target / RateScale, decimals)) {
+        while (decimals < 6 && FormatFixed(actual / RateScale, decimals) == FormatFixed(target / RateScale, decimals)) {
             ++decimals;
         }
-        return FormatFixed(actual / RateScale, decimals) +
-               std::string(Pattern(Msg::UnitKbps, language));
+        return FormatFixed(actual / RateScale, decimals) + std::string(Pattern(Msg::UnitKbps, language));
     };
     const auto named = [&](double actual) {
         const double error = (actual - target) / target;
@@ -170,8 +166,7 @@ bool AnyFitsBus(const TimingRequest& request, const BusRequest& bus) {
 }  // namespace
 
 std::optional<std::string> ZeroValueRefusal(std::optional<std::string_view> rateText,
-                                            std::optional<std::string_view> oscillatorText,
-                                            Language language) {
+                                            std::optional<std::string_view> oscillatorText, Language language) {
     std::string out;
     if (rateText && ReadNumber(*rateText) == 0.0) out = ZeroBox(true, *rateText, language);
     if (oscillatorText && ReadNumber(*oscillatorText) == 0.0) {
@@ -182,8 +177,8 @@ std::optional<std::string> ZeroValueRefusal(std::optional<std::string_view> rate
     return out;
 }
 
-std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText,
-                             std::string_view oscillatorText, Language language) {
+std::string ExplainNoResults(const TimingRequest& request, std::string_view rateText, std::string_view oscillatorText,
+                             Language language) {
     if (request.TargetRate == 0.0 || request.OscillatorHz == 0.0) {
         return ExplainZeroBoxes(request, rateText, oscillatorText, language);
     }
@@ -200,8 +195,7 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
 
     const std::string rate = RateKbps(request.TargetRate, language);
     std::string out = around->above < 0.0 || around->below < 0.0
-                          ? SayOutOfReach(request, *around, rate,
-                                          OscillatorMhz(request.OscillatorHz), language)
+                          ? SayOutOfReach(request, *around, rate, OscillatorMhz(request.OscillatorHz), language)
                           : SayNearest(request, *around, rate, language);
     if (request.Tolerance == 0.0f) {
         out += Pattern(Msg::SentenceBreak, language);
@@ -210,10 +204,9 @@ std::string ExplainNoResults(const TimingRequest& request, std::string_view rate
     return out;
 }
 
-std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
-                                                     const BusRequest& bus,
-                                                     const std::vector<TimingResult>& results,
-                                                     bool oscillatorFixed, Language language) {
+std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request, const BusRequest& bus,
+                                                  const std::vector<TimingResult>& results, bool oscillatorFixed,
+                                                  Language language) {
     if (results.empty()) return {};
     bool anySjwWithin = false;
     std::optional<double> longest;
@@ -230,9 +223,9 @@ std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
         lines.push_back(Say(Msg::AllRowsBreakSjw, language, {FormatInt(request.Sjw)}));
     } else {
         lines.push_back(Say(Msg::NoRowCoversBus, language,
-                  {Entered(bus.LengthM), Entered(bus.LoopDelayNs),
-                   longest ? Say(Msg::LongestBusOfRows, language, {FormatBusLength(*longest)})
-                           : std::string(Pattern(Msg::NoRowCoversAnyBus, language))}));
+                            {Entered(bus.LengthM), Entered(bus.LoopDelayNs),
+                             longest ? Say(Msg::LongestBusOfRows, language, {FormatBusLength(*longest)})
+                                     : std::string(Pattern(Msg::NoRowCoversAnyBus, language))}));
     }
 
     // The listed rates from the highest down, at this oscillator.
@@ -242,9 +235,9 @@ std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
         other.TargetRate = ReadNumber(*it) * RateScale;
         if (AnyFitsBus(other, bus)) rate = other.TargetRate;
     }
-    lines.push_back(rate ? Say(Msg::HighestRateFitsBus, language,
-                               {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
-                         : Say(Msg::NoRateFitsBus, language, {OscillatorMhz(request.OscillatorHz)}));
+    lines.push_back(
+        rate ? Say(Msg::HighestRateFitsBus, language, {OscillatorMhz(request.OscillatorHz), RateKbps(*rate, language)})
+             : Say(Msg::NoRateFitsBus, language, {OscillatorMhz(request.OscillatorHz)}));
 
     if (!oscillatorFixed) {
         std::optional<double> oscillator;
@@ -256,18 +249,16 @@ std::vector<std::string> ExplainNoRowFitsBusLines(const TimingRequest& request,
                 break;
             }
         }
-        lines.push_back(oscillator
-                            ? Say(Msg::OscillatorFitsBus, language, {OscillatorMhz(*oscillator)})
-                            : std::string(Pattern(Msg::NoOscillatorFitsBus, language)));
+        lines.push_back(oscillator ? Say(Msg::OscillatorFitsBus, language, {OscillatorMhz(*oscillator)})
+                                   : std::string(Pattern(Msg::NoOscillatorFitsBus, language)));
     }
     return lines;
 }
 
 std::string ExplainNoRowFitsBus(const TimingRequest& request, const BusRequest& bus,
-                                   const std::vector<TimingResult>& results,
-                                   bool oscillatorFixed, Language language) {
-    return Join(ExplainNoRowFitsBusLines(request, bus, results, oscillatorFixed, language),
-                Msg::SentenceBreak, language);
+                                const std::vector<TimingResult>& results, bool oscillatorFixed, Language language) {
+    return Join(ExplainNoRowFitsBusLines(request, bus, results, oscillatorFixed, language), Msg::SentenceBreak,
+                language);
 }
 
 }  // namespace calc

@@ -8,8 +8,8 @@ namespace {
 // The text a node refusal quotes: the node as quillon-calc --node would take it.
 std::string NodeTextOf(const NodeTexts& texts) {
     if (texts.Whole) return *texts.Whole;
-    std::string text = texts.Name + "=" + (texts.Controller.empty() ? std::string() : texts.Controller + "@") +
-                       texts.Oscillator;
+    std::string text =
+        texts.Name + "=" + (texts.Controller.empty() ? std::string() : texts.Controller + "@") + texts.Oscillator;
     if (!texts.Bytes.empty()) text += ":" + texts.Bytes;
     return text;
 }
@@ -23,8 +23,8 @@ NodeReading ReadNodeTexts(const NodeTexts& texts, std::size_t index, Language la
                            .OscillatorNotes = NodeTextNotes(*texts.Whole, index, language),
                            .LoopDelayNotes = {}};
     }
-    auto node = MakeNode(texts.Name, texts.Oscillator, texts.Bytes, index, texts.LoopDelay, texts.Clock,
-                         texts.Controller);
+    auto node =
+        MakeNode(texts.Name, texts.Oscillator, texts.Bytes, index, texts.LoopDelay, texts.Clock, texts.Controller);
     std::string name = node ? node->Name : texts.Name;
     auto oscillatorNotes = NodeReadingNotes(name, texts.Oscillator, {}, language);
     auto loopNotes = NodeReadingNotes(name, {}, texts.LoopDelay, language);
@@ -39,8 +39,7 @@ NetworkTextRefusal Refusal(NetworkTextProblem problem, std::vector<std::string> 
 }
 
 std::expected<NetworkRequest, NetworkTextRefusal> RequestOf(const NetworkTexts& texts,
-                                                            const std::vector<NodeReading>& nodes,
-                                                            Language language) {
+                                                            const std::vector<NodeReading>& nodes, Language language) {
     auto request = MakeNetworkRequest(texts.Rate, texts.ThreeSamples, texts.Tolerance);
     if (!request) {
         NetworkTextRefusal refusal =
@@ -50,7 +49,8 @@ std::expected<NetworkRequest, NetworkTextRefusal> RequestOf(const NetworkTexts& 
     }
     const auto bus = MakeBusRequest(texts.BusLength, texts.LoopDelay, texts.SamplePoint);
     if (!bus) {
-        NetworkTextRefusal refusal = Refusal(NetworkTextProblem::Bus, {std::string(BusErrorMessage(bus.error(), language))});
+        NetworkTextRefusal refusal =
+            Refusal(NetworkTextProblem::Bus, {std::string(BusErrorMessage(bus.error(), language))});
         refusal.Bus = bus.error();
         return std::unexpected(std::move(refusal));
     }
@@ -61,9 +61,9 @@ std::expected<NetworkRequest, NetworkTextRefusal> RequestOf(const NetworkTexts& 
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const NodeReading& reading = nodes[i];
         if (!reading.Node) {
-            NetworkTextRefusal refusal = Refusal(
-                NetworkTextProblem::Node,
-                {NodeTextErrorMessage(reading.Node.error(), NodeTextOf(texts.Nodes[i]), language)});
+            NetworkTextRefusal refusal =
+                Refusal(NetworkTextProblem::Node,
+                        {NodeTextErrorMessage(reading.Node.error(), NodeTextOf(texts.Nodes[i]), language)});
             refusal.Node = i;
             refusal.NodeError = reading.Node.error();
             return std::unexpected(std::move(refusal));
@@ -78,10 +78,9 @@ std::expected<NetworkRequest, NetworkTextRefusal> RequestOf(const NetworkTexts& 
         request->Nodes.push_back(*reading.Node);
     }
     if (const auto collision = CollidingNodes(request->Nodes)) {
-        NetworkTextRefusal refusal =
-            Refusal(NetworkTextProblem::NodeNames,
-                    {CollidingNodesMessage(request->Nodes[collision->first].Name,
-                                           request->Nodes[collision->second].Name, language)});
+        NetworkTextRefusal refusal = Refusal(NetworkTextProblem::NodeNames,
+                                             {CollidingNodesMessage(request->Nodes[collision->first].Name,
+                                                                    request->Nodes[collision->second].Name, language)});
         refusal.Other = collision->first;
         refusal.Node = collision->second;
         return std::unexpected(std::move(refusal));
@@ -100,7 +99,8 @@ NetworkReading ReadNetworkTexts(const NetworkTexts& texts, Language language) {
         const NodeReading& reading = nodes.back();
         if (!reading.Node) continue;
         // A fixed node's rate is no oscillator to note.
-        if (!reading.Node->Known) notes.insert(notes.end(), reading.OscillatorNotes.begin(), reading.OscillatorNotes.end());
+        if (!reading.Node->Known)
+            notes.insert(notes.end(), reading.OscillatorNotes.begin(), reading.OscillatorNotes.end());
         notes.insert(notes.end(), reading.LoopDelayNotes.begin(), reading.LoopDelayNotes.end());
     }
     auto request = RequestOf(texts, nodes, language);

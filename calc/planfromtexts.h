@@ -56,13 +56,13 @@ struct NetworkTexts {
 
 // Why the texts make no request.
 enum class NetworkTextProblem {
-    Rate,         // the rate box (Rate)
-    Bus,          // a bus box (Bus)
-    NodeCount,    // no node, or more than MaxNetworkNodes
-    Node,         // node Node cannot be read (NodeError)
-    NodeReading,  // node Node was read only in part, where that is refused
-    NodeNames,    // nodes Other and Node have names that define the same macros
-    NamedValue,   // a named value names no node, names one twice, or cannot be read
+    Rate,               // the rate box (Rate)
+    Bus,                // a bus box (Bus)
+    NodeCount,          // no node, or more than MaxNetworkNodes
+    Node,               // node Node cannot be read (NodeError)
+    NodeReading,        // node Node was read only in part, where that is refused
+    NodeNames,          // nodes Other and Node have names that define the same macros
+    NamedValue,         // a named value names no node, names one twice, or cannot be read
     NamedValueReading,  // a named loop delay was read only in part (always refused)
 };
 

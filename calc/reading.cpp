@@ -72,9 +72,8 @@ std::string Quoted(std::string_view text, Language language) {
     return out;
 }
 
-
 struct BoxReading {
-    Msg value;                            // how the value read is shown
+    Msg value;                                // how the value read is shown
     std::span<const std::string_view> units;  // lower case
 };
 
@@ -87,12 +86,18 @@ constexpr std::string_view kPercentUnits[] = {"%"};
 
 BoxReading ReadingOf(Box box) {
     switch (box) {
-    case Box::Rate: return {Msg::ReadRate, kRateUnits};
-    case Box::Oscillator: return {Msg::ReadOscillator, kOscillatorUnits};
-    case Box::Sjw: return {Msg::ReadSjw, kSjwUnits};
-    case Box::BusLength: return {Msg::ReadBusLength, kLengthUnits};
-    case Box::LoopDelay: return {Msg::ReadLoopDelay, kDelayUnits};
-    case Box::SamplePoint: return {Msg::ReadSamplePoint, kPercentUnits};
+        case Box::Rate:
+            return {Msg::ReadRate, kRateUnits};
+        case Box::Oscillator:
+            return {Msg::ReadOscillator, kOscillatorUnits};
+        case Box::Sjw:
+            return {Msg::ReadSjw, kSjwUnits};
+        case Box::BusLength:
+            return {Msg::ReadBusLength, kLengthUnits};
+        case Box::LoopDelay:
+            return {Msg::ReadLoopDelay, kDelayUnits};
+        case Box::SamplePoint:
+            return {Msg::ReadSamplePoint, kPercentUnits};
     }
     return {Msg::ReadRate, {}};
 }
@@ -152,8 +157,7 @@ std::optional<NoteParts> PartsOfNote(Box box, std::string_view original, Languag
             value = FormatTrimmed(whole, 0);
             if (whole != read) {
                 const bool half = std::fabs(read - std::trunc(read)) == 0.5;
-                clauses.push_back(Say(half ? Msg::ReadRoundedHalf : Msg::ReadRounded, language,
-                                      {number, value}));
+                clauses.push_back(Say(half ? Msg::ReadRoundedHalf : Msg::ReadRounded, language, {number, value}));
             }
         }
     }
@@ -181,9 +185,8 @@ std::optional<std::string> ReadInPartRefusal(Box box, std::string_view option, s
 
 std::vector<std::string> ReadingNotes(const BoxTexts& texts, Language language) {
     const std::pair<Box, std::string_view> boxes[] = {
-        {Box::Rate, texts.Rate},           {Box::Oscillator, texts.Oscillator},
-        {Box::Sjw, texts.Sjw},             {Box::BusLength, texts.BusLength},
-        {Box::LoopDelay, texts.LoopDelay}, {Box::SamplePoint, texts.SamplePoint},
+        {Box::Rate, texts.Rate},           {Box::Oscillator, texts.Oscillator}, {Box::Sjw, texts.Sjw},
+        {Box::BusLength, texts.BusLength}, {Box::LoopDelay, texts.LoopDelay},   {Box::SamplePoint, texts.SamplePoint},
     };
     std::vector<std::string> notes;
     for (const auto& [box, text] : boxes) {

@@ -24,7 +24,8 @@ std::size_t LiteralEnd(std::string_view text, std::size_t i) {
     const std::size_t n = text.size();
     const char quote = text[i];
     std::size_t j = i + 1;
-    while (j < n && text[j] != quote && text[j] != '\n') j += text[j] == '\\' && j + 1 < n && text[j + 1] != '\n' ? 2 : 1;
+    while (j < n && text[j] != quote && text[j] != '\n')
+        j += text[j] == '\\' && j + 1 < n && text[j + 1] != '\n' ? 2 : 1;
     if (j < n && text[j] == quote) ++j;
     return j;
 }
@@ -58,9 +59,9 @@ bool OpensDirective(std::string_view text, std::size_t i) {
     while (end < text.size() && IsLetter(text[end])) ++end;
     const std::string_view word = text.substr(j, end - j);
     if (word == "define") return true;  // the most of a header's
-    static constexpr std::string_view kDirectives[] = {"undef", "if",      "ifdef", "ifndef",  "elif",
-                                                       "else",  "endif",   "include", "pragma", "error",
-                                                       "warning", "line", "elifdef", "elifndef"};
+    static constexpr std::string_view kDirectives[] = {"undef",   "if",    "ifdef",   "ifndef",  "elif",
+                                                       "else",    "endif", "include", "pragma",  "error",
+                                                       "warning", "line",  "elifdef", "elifndef"};
     return std::find(std::begin(kDirectives), std::end(kDirectives), word) != std::end(kDirectives);
 }
 

@@ -97,8 +97,8 @@ std::string CommentText(std::string_view comment) {
         if (comment.ends_with("*/")) comment.remove_suffix(2);
     }
     // Doxygen's markers (//!, ///<, /**<, /*!) are no part of the words.
-    while (!comment.empty() && (comment.front() == '/' || comment.front() == '*' || comment.front() == '!' ||
-                                comment.front() == '<')) {
+    while (!comment.empty() &&
+           (comment.front() == '/' || comment.front() == '*' || comment.front() == '!' || comment.front() == '<')) {
         comment.remove_prefix(1);
     }
     const std::string shown = ValidUtf8(comment);
@@ -206,10 +206,10 @@ Claims ClaimsOf(std::string_view name) {
     };
     // Longest first: "MBPS" before "MB" before "M".
     static constexpr Unit kAfter[] = {
-        {"MHZ", true, 1e6},    {"KHZ", true, 1e3},     {"MBITS", false, 1e6}, {"MBIT", false, 1e6},
-        {"MBAUD", false, 1e6}, {"MBPS", false, 1e6},   {"MB", false, 1e6},    {"M", true, 1e6},
-        {"KBITS", false, 1e3}, {"KBIT", false, 1e3},   {"KBAUD", false, 1e3}, {"KBPS", false, 1e3},
-        {"KBS", false, 1e3},   {"KB", false, 1e3},     {"K", false, 1e3},     {"BPS", false, 1.0},
+        {"MHZ", true, 1e6},    {"KHZ", true, 1e3},   {"MBITS", false, 1e6}, {"MBIT", false, 1e6},
+        {"MBAUD", false, 1e6}, {"MBPS", false, 1e6}, {"MB", false, 1e6},    {"M", true, 1e6},
+        {"KBITS", false, 1e3}, {"KBIT", false, 1e3}, {"KBAUD", false, 1e3}, {"KBPS", false, 1e3},
+        {"KBS", false, 1e3},   {"KB", false, 1e3},   {"K", false, 1e3},     {"BPS", false, 1.0},
     };
     // The scales are the boxes' (RateScale, OscillatorScale), so "500K"
     // claims exactly the rate the rate box reads from "500".

@@ -30,13 +30,13 @@ struct Group {
     std::size_t openLine;
     std::string_view declared;  // the name of the variable it initialises, at the top
     char open = '{';
-    bool call = false;          // "(" right after a name: a call's arguments
+    bool call = false;  // "(" right after a name: a call's arguments
     std::string_view callee;
     std::size_t openIndex = 0;  // the "(" in the token list
     std::vector<Tokens> elements{Tokens{}};
-    std::vector<bool> nested{false};  // the element holds a group of its own
-    std::vector<std::size_t> starts{0};  // each element's first token index
-    std::size_t elementOffset = 0;       // where the current element starts in the text
+    std::vector<bool> nested{false};             // the element holds a group of its own
+    std::vector<std::size_t> starts{0};          // each element's first token index
+    std::size_t elementOffset = 0;               // where the current element starts in the text
     std::size_t brace = std::string_view::npos;  // the stack index of the brace group around it
 };
 
@@ -70,7 +70,9 @@ const std::vector<ClaimingComment>& ClaimingComments(const Parsed& p, std::size_
         std::vector<ClaimingComment>& list = p.claimingComments;
         const std::size_t index = list.size();
         ClaimingComment entry{c->line, claims};
-        entry.oscillatorAt = claims.OscillatorHz ? index : index > 0 ? list.back().oscillatorAt : std::string_view::npos;
+        entry.oscillatorAt = claims.OscillatorHz ? index
+                             : index > 0         ? list.back().oscillatorAt
+                                                 : std::string_view::npos;
         entry.rateAt = claims.Rate ? index : index > 0 ? list.back().rateAt : std::string_view::npos;
         list.push_back(entry);
     }
@@ -86,9 +88,9 @@ std::string ShownKey(std::string_view text) {
         while (!text.empty() && (IsBlank(text.front()) || text.front() == '[' || text.front() == '"')) {
             text.remove_prefix(1);
         }
-        while (!text.empty() && (IsBlank(text.back()) || text.back() == ':' || text.back() == '=' ||
-                                 text.back() == '>' || text.back() == ']' || text.back() == '"' ||
-                                 text.back() == ',')) {
+        while (!text.empty() &&
+               (IsBlank(text.back()) || text.back() == ':' || text.back() == '=' || text.back() == '>' ||
+                text.back() == ']' || text.back() == '"' || text.back() == ',')) {
             text.remove_suffix(1);
         }
     };
@@ -108,9 +110,9 @@ std::string ShownKey(std::string_view text) {
 
 bool IsKeyword(std::string_view name) {
     static constexpr std::string_view kKeywords[] = {
-        "if",     "else", "elif",  "for",    "while", "switch", "case",  "return", "sizeof", "do",
-        "catch",  "match", "in",   "and",    "or",    "not",    "yield", "await",  "new",    "typeof",
-        "when",   "with", "def",   "func",   "fn",    "class",  "struct", "enum",  "lambda", "throw"};
+        "if",    "else",  "elif", "for",  "while", "switch", "case",   "return", "sizeof", "do",
+        "catch", "match", "in",   "and",  "or",    "not",    "yield",  "await",  "new",    "typeof",
+        "when",  "with",  "def",  "func", "fn",    "class",  "struct", "enum",   "lambda", "throw"};
     return std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords);
 }
 
@@ -156,9 +158,9 @@ private:
     std::size_t nextId_ = 0;
     std::string_view lastName_;
     std::string_view declared_;
-    std::size_t listEnd_ = 0;      // the last name of the last "A, B, C = ..." read
+    std::size_t listEnd_ = 0;             // the last name of the last "A, B, C = ..." read
     const Token* lineComment_ = nullptr;  // the last comment read
-    std::size_t headerBegin_ = 0;  // the first token of the statement being read
+    std::size_t headerBegin_ = 0;         // the first token of the statement being read
     bool headerEmpty_ = true;
 };
 
@@ -166,7 +168,8 @@ std::size_t Parser::Snapshot(std::size_t line) {
     Context c;
     const auto consider = [&](const Scope& s) {
         if (s.line > line) return;
-        if (s.claims.OscillatorHz && s.line >= c.oscillator.line) c.oscillator = {s.claims.OscillatorHz, s.source, s.line};
+        if (s.claims.OscillatorHz && s.line >= c.oscillator.line)
+            c.oscillator = {s.claims.OscillatorHz, s.source, s.line};
         if (s.claims.Rate && s.line >= c.rate.line) c.rate = {s.claims.Rate, s.source, s.line};
     };
     for (const Scope& s : conditions_) consider(s);
@@ -199,14 +202,19 @@ void Parser::Condition(std::string_view word, std::size_t begin, std::size_t end
     const std::string_view text = begin < end ? text_.substr(begin, end - begin) : std::string_view();
     // F_CPU is the microcontroller's clock, not the CAN controller's.
     const bool own = text.find("F_CPU") == std::string_view::npos;
-    Scope s{.source = ClaimSource::Condition, .claims = own ? ClaimsOfCode(text) : Claims{}, .name = {}, .line = line,
+    Scope s{.source = ClaimSource::Condition,
+            .claims = own ? ClaimsOfCode(text) : Claims{},
+            .name = {},
+            .line = line,
             .depth = 0};
     if (word == "if" || word == "ifdef" || word == "ifndef") {
         conditions_.push_back(std::move(s));
     } else if (word == "elif" || word == "else" || word == "elifdef" || word == "elifndef") {
         if (word == "else") s.claims = {};
-        if (conditions_.empty()) conditions_.push_back(std::move(s));
-        else conditions_.back() = std::move(s);
+        if (conditions_.empty())
+            conditions_.push_back(std::move(s));
+        else
+            conditions_.back() = std::move(s);
     } else if (word == "endif" && !conditions_.empty()) {
         conditions_.pop_back();
     }
@@ -233,8 +241,7 @@ std::size_t Parser::ReadDirective(std::size_t k) {
             ++j;
             const Token* after = next();
             // A function-like macro is not a value.
-            const bool function = after && IsPunct(after, '(') &&
-                                  after->offset == name->offset + name->text.size();
+            const bool function = after && IsPunct(after, '(') && after->offset == name->offset + name->text.size();
             Define d{name->text, {}, name->line, name->offset, Snapshot(name->line)};
             while (const Token* v = next()) {
                 MarkCode(p_, *v);
@@ -272,8 +279,7 @@ void Parser::Assignment(std::size_t k) {
         return i < tokens_.size() ? &tokens_[i] : nullptr;
     };
     // A designator ({ .cnf1 = 3 }) belongs to its initialiser, a comparison to code.
-    if (k >= 2 && IsPunct(&tokens_[k - 1], '.') &&
-        (IsPunct(&tokens_[k - 2], '{') || IsPunct(&tokens_[k - 2], ','))) {
+    if (k >= 2 && IsPunct(&tokens_[k - 1], '.') && (IsPunct(&tokens_[k - 2], '{') || IsPunct(&tokens_[k - 2], ','))) {
         return;
     }
     // After "=" or a comparison it is read, not assigned; after a comma it is
@@ -292,7 +298,8 @@ void Parser::Assignment(std::size_t k) {
     }
     // A type after the name: "CNF1: u8 = 3", "CNF1 byte = 3" (Go).
     if (i + 1 < tokens_.size() && IsPunct(&tokens_[i], ':') && tokens_[i + 1].kind == TokenKind::Name) i += 2;
-    if (names.size() == 1 && i < tokens_.size() && tokens_[i].kind == TokenKind::Name && IsTypeName(tokens_[i].text)) ++i;
+    if (names.size() == 1 && i < tokens_.size() && tokens_[i].kind == TokenKind::Name && IsTypeName(tokens_[i].text))
+        ++i;
     if (i >= tokens_.size() || !IsPunct(&tokens_[i], '=')) return;
     if (const Token* after = code(i + 1); !after || IsPunct(after, '=')) return;
     ++i;
@@ -415,9 +422,10 @@ void Parser::GroupBurst(const Group& g, std::size_t closeIndex) {
     if (n < 4) return;
     for (std::size_t e = 0; e + 3 < n; ++e) {
         const Tokens element = ElementTokens(g, e, closeIndex);
-        if (RegisterOfElement(element, g) != 3 && !(e > 0 && element.size() == 1 && element[0]->kind == TokenKind::Number &&
-                                                    ReadLiteral(element[0]->text).value == chip::Cnf3Address &&
-                                                    IsWriteInstruction(ElementTokens(g, e - 1, closeIndex)))) {
+        if (RegisterOfElement(element, g) != 3 &&
+            !(e > 0 && element.size() == 1 && element[0]->kind == TokenKind::Number &&
+              ReadLiteral(element[0]->text).value == chip::Cnf3Address &&
+              IsWriteInstruction(ElementTokens(g, e - 1, closeIndex)))) {
             continue;
         }
         if (e + 4 != n || (e > 0 && !IsWriteInstruction(ElementTokens(g, e - 1, closeIndex)))) continue;
@@ -444,11 +452,12 @@ void Parser::StreamOf(const Group& g, std::size_t closeIndex) {
     if (stream_.size() > 5) stream_.erase(stream_.begin());
     if (stream_.size() < 5 || !IsWriteInstruction(stream_[0].value)) return;
     const Tokens& address = stream_[1].value;
-    const bool cnf3 = address.size() == 1 &&
-                      ((address[0]->kind == TokenKind::Number && ReadLiteral(address[0]->text).value == chip::Cnf3Address &&
-                        ReadLiteral(address[0]->text).problem == ValueProblem::None) ||
-                       (address[0]->kind == TokenKind::Name && RegisterWordFrom(address[0]->text, 0) &&
-                        RegisterWordFrom(address[0]->text, 0)->reg == 3));
+    const bool cnf3 =
+        address.size() == 1 &&
+        ((address[0]->kind == TokenKind::Number && ReadLiteral(address[0]->text).value == chip::Cnf3Address &&
+          ReadLiteral(address[0]->text).problem == ValueProblem::None) ||
+         (address[0]->kind == TokenKind::Name && RegisterWordFrom(address[0]->text, 0) &&
+          RegisterWordFrom(address[0]->text, 0)->reg == 3));
     if (!cnf3) return;
     Burst b{};
     for (std::size_t m = 0; m < 3; ++m) {
@@ -472,16 +481,21 @@ void Parser::OpenBrace(std::size_t k) {
     const std::string_view head = tokens_[first].text;
     const std::string_view text = text_.substr(tokens_[first].offset, tokens_[k].offset - tokens_[first].offset);
     if (head == "if" || (head == "else" && text.find("if") != std::string_view::npos)) {
-        scopes_.push_back(Scope{.source = ClaimSource::Condition, .claims = ClaimsOfCode(text), .name = {},
-                                .line = tokens_[first].line, .depth = stack_.size()});
+        scopes_.push_back(Scope{.source = ClaimSource::Condition,
+                                .claims = ClaimsOfCode(text),
+                                .name = {},
+                                .line = tokens_[first].line,
+                                .depth = stack_.size()});
         return;
     }
     if (text.find('=') != std::string_view::npos || IsKeyword(head)) return;
     for (std::size_t i = first; i + 1 < k; ++i) {
         if (tokens_[i].kind == TokenKind::Name && IsPunct(&tokens_[i + 1], '(') && !IsKeyword(tokens_[i].text) &&
             !IsTypeName(tokens_[i].text)) {
-            scopes_.push_back(Scope{.source = ClaimSource::Function, .claims = ClaimsOf(tokens_[i].text),
-                                    .name = std::string(tokens_[i].text), .line = tokens_[i].line,
+            scopes_.push_back(Scope{.source = ClaimSource::Function,
+                                    .claims = ClaimsOf(tokens_[i].text),
+                                    .name = std::string(tokens_[i].text),
+                                    .line = tokens_[i].line,
                                     .depth = stack_.size()});
             return;
         }
@@ -496,8 +510,13 @@ void Parser::LineHeader(std::size_t lineFirst, std::size_t lineLast) {
     if (head.kind != TokenKind::Name || !IsPunct(&tokens_[lineLast], ':')) return;
     const std::size_t indent = head.offset - std::min(head.offset, LineBegin(head.line));
     const std::string_view text = text_.substr(head.offset, tokens_[lineLast].offset - head.offset);
-    Scope s{.source = ClaimSource::Condition, .claims = {}, .name = {}, .line = head.line, .depth = 0,
-            .indent = indent, .byIndent = true};
+    Scope s{.source = ClaimSource::Condition,
+            .claims = {},
+            .name = {},
+            .line = head.line,
+            .depth = 0,
+            .indent = indent,
+            .byIndent = true};
     if (head.text == "if" || head.text == "elif") {
         s.claims = ClaimsOfCode(text);
     } else if (head.text == "def" || head.text == "fn" || head.text == "func") {
@@ -537,10 +556,15 @@ void Parser::LooseValue(std::size_t lineFirst, std::size_t lineLast) {
 // A closed group of three elements, each one value, as a triple; none when
 // an element is empty, holds a group or code, or is no value.
 std::optional<Triple> Parser::TripleOf(Group& closed, std::size_t closeLine, std::size_t parent,
-                                      std::size_t closeIndex) {
+                                       std::size_t closeIndex) {
     const DefineLookup nop{};
-    Triple triple{.firsts = {}, .values = {}, .designated = {}, .openLine = closed.openLine, .closeLine = closeLine,
-                  .parent = parent, .declared = closed.declared};
+    Triple triple{.firsts = {},
+                  .values = {},
+                  .designated = {},
+                  .openLine = closed.openLine,
+                  .closeLine = closeLine,
+                  .parent = parent,
+                  .declared = closed.declared};
     bool bytes = true;
     if (closed.open != '{') {
         for (std::size_t e = 0; e < 3; ++e) closed.elements[e] = ElementTokens(closed, e, closeIndex);
@@ -641,8 +665,11 @@ void Parser::CaseLabel(std::size_t k) {
            scopes_.back().depth == stack_.size()) {
         scopes_.pop_back();
     }
-    scopes_.push_back(Scope{.source = ClaimSource::CaseLabel, .claims = ClaimsOfCode(label),
-                            .name = ShownKey(label), .line = t.line, .depth = stack_.size()});
+    scopes_.push_back(Scope{.source = ClaimSource::CaseLabel,
+                            .claims = ClaimsOfCode(label),
+                            .name = ShownKey(label),
+                            .line = t.line,
+                            .depth = stack_.size()});
 }
 
 void Parser::OpenGroup(std::size_t k) {
@@ -650,7 +677,8 @@ void Parser::OpenGroup(std::size_t k) {
     const char open = t.text[0];
     if (open == '{') OpenBrace(k);
     if (open != '{') Add(&t);
-    Group g{.id = nextId_++, .openLine = t.line,
+    Group g{.id = nextId_++,
+            .openLine = t.line,
             .declared = stack_.empty() && open == '{' ? declared_ : std::string_view()};
     g.open = open;
     g.openIndex = k;
@@ -674,11 +702,14 @@ void Parser::OpenGroup(std::size_t k) {
     std::string_view trimmed = key;
     while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
     stack_.push_back(std::move(g));
-    if (!stack_.empty() && stack_.size() > 1 && (trimmed.ends_with(":") || trimmed.ends_with("=>") ||
-                                                 (trimmed.ends_with("=") && trimmed.starts_with("[")))) {
+    if (!stack_.empty() && stack_.size() > 1 &&
+        (trimmed.ends_with(":") || trimmed.ends_with("=>") || (trimmed.ends_with("=") && trimmed.starts_with("[")))) {
         if (!trimmed.ends_with("::")) {
-            scopes_.push_back(Scope{.source = ClaimSource::Key, .claims = ClaimsOfCode(trimmed),
-                                    .name = ShownKey(trimmed), .line = t.line, .depth = stack_.size()});
+            scopes_.push_back(Scope{.source = ClaimSource::Key,
+                                    .claims = ClaimsOfCode(trimmed),
+                                    .name = ShownKey(trimmed),
+                                    .line = t.line,
+                                    .depth = stack_.size()});
         }
     }
     stack_.back().elementOffset = t.offset + 1;
@@ -716,8 +747,8 @@ void Parser::InGroup(std::size_t k) {
     if (IsPunct(&t, '}') || IsPunct(&t, ')') || IsPunct(&t, ']')) {
         // A closer ends its own group and any left open inside it; one
         // that closes nothing open is passed over.
-        const auto match = std::find_if(stack_.rbegin(), stack_.rend(),
-                                        [&](const Group& open) { return Closes(open.open, t); });
+        const auto match =
+            std::find_if(stack_.rbegin(), stack_.rend(), [&](const Group& open) { return Closes(open.open, t); });
         if (match == stack_.rend()) {
             g.nested.back() = true;
             return;

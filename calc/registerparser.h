@@ -79,11 +79,11 @@ struct Parsed {
     std::map<std::size_t, std::vector<bool>> groupsNested;
     std::map<std::size_t, std::string_view> groupsDeclared;
     std::vector<const Token*> comments;
-    std::vector<const Token*> numberComments;  // comments with a digit, in line order
+    std::vector<const Token*> numberComments;               // comments with a digit, in line order
     mutable std::vector<ClaimingComment> claimingComments;  // of those, the ones that claim
-    mutable std::size_t claimsRead = 0;  // numberComments read into claimingComments
-    std::vector<bool> lineHasCode;  // by line: a token that is not a comment
-    std::vector<Context> contexts{Context{}};  // 0: none
+    mutable std::size_t claimsRead = 0;                     // numberComments read into claimingComments
+    std::vector<bool> lineHasCode;                          // by line: a token that is not a comment
+    std::vector<Context> contexts{Context{}};               // 0: none
 };
 
 // The comments that claim an oscillator or a rate, in line order, read

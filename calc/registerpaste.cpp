@@ -25,14 +25,14 @@ bool SameOptions(const RegisterTextOptions& a, const RegisterTextOptions& b) {
 }  // namespace
 
 std::size_t CheckedRegisterText::FirstSetting() const {
-    const auto first = std::find_if(Sets.begin(), Sets.end(), [](const RegisterSet& set) { return set.HoldsSetting(); });
+    const auto first =
+        std::find_if(Sets.begin(), Sets.end(), [](const RegisterSet& set) { return set.HoldsSetting(); });
     return static_cast<std::size_t>(first - Sets.begin());
 }
 
 std::expected<CheckedRegisterText, RegisterTextError> CheckRegisterText(std::string_view text,
-                                                                         const RegisterTextOptions& options,
-                                                                         const BusRequest& bus,
-                                                                         Language language) {
+                                                                        const RegisterTextOptions& options,
+                                                                        const BusRequest& bus, Language language) {
     auto sets = ReadRegisterSets(text);
     if (!sets) return std::unexpected(sets.error());
     CheckedRegisterText checked{.Sets = std::move(*sets), .Options = options, .Bus = bus, .JudgedIn = language};

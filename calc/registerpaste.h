@@ -68,9 +68,8 @@ struct CheckedRegisterText {
 // BusRequest{}, Language::English)->Checked.front() has OscillatorHz 20e6 and
 // RateMissed (20 kbps, not 50).
 std::expected<CheckedRegisterText, RegisterTextError> CheckRegisterText(std::string_view text,
-                                                                         const RegisterTextOptions& options,
-                                                                         const BusRequest& bus,
-                                                                         Language language);
+                                                                        const RegisterTextOptions& options,
+                                                                        const BusRequest& bus, Language language);
 
 // Judges the sets again where the options or the bus differ from those they
 // were judged at (the window's boxes changed); the sets are not read again.

@@ -41,8 +41,7 @@ std::string TokensText(const Tokens& tokens) {
 
 // What a name, label or comment claims, filled in where nothing nearer
 // has claimed yet.
-void AddClaims(RegisterSet& set, std::string_view text, ClaimSource source = ClaimSource::Name,
-               std::size_t line = 0) {
+void AddClaims(RegisterSet& set, std::string_view text, ClaimSource source = ClaimSource::Name, std::size_t line = 0) {
     const Claims claims = ClaimsOf(text);
     if (!set.ClaimedOscillatorHz && claims.OscillatorHz) {
         set.ClaimedOscillatorHz = claims.OscillatorHz;
@@ -125,11 +124,11 @@ void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
                                [&](const Token* t) { return t->line == line; });
         };
         const bool oneLine = triple.openLine == triple.closeLine;
-        const bool onLine = (oneLine && c->line == triple.openLine) ||
-                            (!oneLine && (c->line == triple.openLine || c->line == triple.closeLine) &&
-                             !holdsValue(c->line));
-        const bool above = c->endLine + 1 == triple.openLine &&
-                           (c->line >= p.lineHasCode.size() || !p.lineHasCode[c->line]);
+        const bool onLine =
+            (oneLine && c->line == triple.openLine) ||
+            (!oneLine && (c->line == triple.openLine || c->line == triple.closeLine) && !holdsValue(c->line));
+        const bool above =
+            c->endLine + 1 == triple.openLine && (c->line >= p.lineHasCode.size() || !p.lineHasCode[c->line]);
         if ((onLine || above) && RegisterOfComment(c->text) == 0) {
             std::string text = CommentText(c->text);
             if (!text.empty()) labels.push_back(Label{std::move(text), c->line});
@@ -149,10 +148,13 @@ void LabelTriple(RegisterSet& set, const Triple& triple, const Parsed& p) {
             const Token* last = it->second[e].back();
             if (last->kind == TokenKind::Number) {
                 std::string literal(last->text);
-                while (!literal.empty() && IsLetter(literal.back()) && ToUpper(literal.back()) != 'E') literal.pop_back();
+                while (!literal.empty() && IsLetter(literal.back()) && ToUpper(literal.back()) != 'E')
+                    literal.pop_back();
                 const double value = ReadNumber(literal);
-                if (value >= 2e6 && value <= 1e8 && !siblingOscillator) siblingOscillator = value;
-                else if (value >= 1e3 && value <= 1e6 && !siblingRate) siblingRate = value;
+                if (value >= 2e6 && value <= 1e8 && !siblingOscillator)
+                    siblingOscillator = value;
+                else if (value >= 1e3 && value <= 1e6 && !siblingRate)
+                    siblingRate = value;
             }
         }
     }
@@ -304,7 +306,8 @@ std::expected<RegisterSet, RegisterTextError> SetOfDefines(const Pending& set, c
     AddClaims(found, found.Name);
     const Define* first = set.defines[1];
     for (int reg = 2; reg <= 3; ++reg) {
-        if (set.defines[static_cast<std::size_t>(reg)]->offset < first->offset) first = set.defines[static_cast<std::size_t>(reg)];
+        if (set.defines[static_cast<std::size_t>(reg)]->offset < first->offset)
+            first = set.defines[static_cast<std::size_t>(reg)];
     }
     ApplyContext(found, p, first->context, found.Line);
     return found;
@@ -372,9 +375,8 @@ public:
         if (mostComplete_) {
             int missing = 1;
             while (mostComplete_->defines[static_cast<std::size_t>(missing)]) ++missing;
-            return RegisterTextError{.Problem = RegisterTextProblem::MissingRegister,
-                                     .Register = missing,
-                                     .Name = mostComplete_->name};
+            return RegisterTextError{
+                .Problem = RegisterTextProblem::MissingRegister, .Register = missing, .Name = mostComplete_->name};
         }
         return std::nullopt;
     }
@@ -388,9 +390,9 @@ private:
 // Words that name no set of their own in a register's name (BAUD_RATE_CNF1
 // beside CNF2_VALUE): sets whose names differ only in them are one set.
 std::string LooseKey(const std::string& key) {
-    static constexpr std::string_view kNoise[] = {"BAUD", "RATE", "VALUE", "VAL", "REG", "REGISTER", "MCP",
-                                                  "MCP2515", "CAN", "CONFIG", "DEFAULT", "BITRATE", "TIMING",
-                                                  "SETTING", "R", "K", "V"};
+    static constexpr std::string_view kNoise[] = {"BAUD",   "RATE",    "VALUE", "VAL",    "REG",     "REGISTER",
+                                                  "MCP",    "MCP2515", "CAN",   "CONFIG", "DEFAULT", "BITRATE",
+                                                  "TIMING", "SETTING", "R",     "K",      "V"};
     std::string out;
     std::string word;
     const auto flush = [&] {
@@ -419,12 +421,14 @@ std::vector<Pending> JoinLoosely(const std::vector<Pending>& pending) {
         const auto it = latest.find(key);
         bool fits = it != latest.end();
         for (int reg = 1; fits && reg <= 3; ++reg) {
-            fits = !(set.defines[static_cast<std::size_t>(reg)] && joined[it->second].defines[static_cast<std::size_t>(reg)]);
+            fits = !(set.defines[static_cast<std::size_t>(reg)] &&
+                     joined[it->second].defines[static_cast<std::size_t>(reg)]);
         }
         if (fits) {
             Pending& into = joined[it->second];
             for (int reg = 1; reg <= 3; ++reg) {
-                if (set.defines[static_cast<std::size_t>(reg)]) into.defines[static_cast<std::size_t>(reg)] = set.defines[static_cast<std::size_t>(reg)];
+                if (set.defines[static_cast<std::size_t>(reg)])
+                    into.defines[static_cast<std::size_t>(reg)] = set.defines[static_cast<std::size_t>(reg)];
             }
             if (into.name != set.name) into.name.clear();
             continue;
@@ -436,7 +440,8 @@ std::vector<Pending> JoinLoosely(const std::vector<Pending>& pending) {
 }
 
 // Three bytes as their set, or the first value that is none.
-std::expected<chip::Registers, ValueProblem> BytesOf(const std::array<const Tokens*, 4>& values, const DefineLookup& lookup) {
+std::expected<chip::Registers, ValueProblem> BytesOf(const std::array<const Tokens*, 4>& values,
+                                                     const DefineLookup& lookup) {
     std::array<int, 4> bytes{};
     for (int reg = 1; reg <= 3; ++reg) {
         const Value v = Evaluate(*values[static_cast<std::size_t>(reg)], lookup);
@@ -493,7 +498,8 @@ void AddSetsOfDefines(const std::vector<Pending>& pending, const DefinesByName& 
             // Kept as unread, named, while every other set is read.
             RegisterSet unread{.Name = set.name};
             unread.Line = found.error().Line;
-            for (int reg = 1; reg <= 3; ++reg) unread.Line = std::min(unread.Line, set.defines[static_cast<std::size_t>(reg)]->line);
+            for (int reg = 1; reg <= 3; ++reg)
+                unread.Line = std::min(unread.Line, set.defines[static_cast<std::size_t>(reg)]->line);
             unread.Unread = true;
             unread.UnreadWhy = found.error();
             if (!firstUnread) firstUnread = found.error();
@@ -581,8 +587,7 @@ void AddSetsOfValueLists(const Parsed& p, const DefineLookup& lookup, std::vecto
 
 }  // namespace
 
-std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
-                                                                  bool& anyDefine) {
+std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text, bool& anyDefine) {
     std::vector<Token> tokens;
     Tokenize(text, tokens);
     const Parsed p = Parse(tokens, text);
@@ -595,7 +600,8 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_vie
         if (set.Count() == 3) {
             for (Pending& exact : pending) {
                 for (int reg = 1; reg <= 3; ++reg) {
-                    if (exact.defines[static_cast<std::size_t>(reg)] == set.defines[static_cast<std::size_t>(reg)]) exact.merged = true;
+                    if (exact.defines[static_cast<std::size_t>(reg)] == set.defines[static_cast<std::size_t>(reg)])
+                        exact.merged = true;
                 }
             }
             pending.push_back(std::move(set));

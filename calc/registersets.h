@@ -13,7 +13,6 @@ namespace calc::registertext_internal {
 // Every set a text of code holds, in the order they stand, as
 // ReadRegisterSets gives them; anyDefine tells whether any define or
 // constant names a register, for the error when none gives a set.
-std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text,
-                                                                  bool& anyDefine);
+std::expected<std::vector<RegisterSet>, RegisterTextError> ReadC(std::string_view text, bool& anyDefine);
 
 }  // namespace calc::registertext_internal

@@ -101,8 +101,7 @@ BytesResult ReadBytes(std::string_view text) {
         i = j;
     }
     if (bytes.size() != 3) {
-        return std::unexpected(
-            RegisterTextError{.Problem = RegisterTextProblem::WrongCount, .Count = bytes.size()});
+        return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::WrongCount, .Count = bytes.size()});
     }
     return chip::Registers{bytes[0], bytes[1], bytes[2]};
 }
@@ -196,9 +195,12 @@ std::expected<std::vector<RegisterSet>, RegisterTextError> ReadRegisterSets(std:
     if (!directive) {
         const BytesResult bytes = ReadBytes(text);
         if (bytes) {
-            return std::vector<RegisterSet>{RegisterSet{
-                .Name = {}, .Bytes = *bytes, .Line = 1,
-                .Addresses = false, .ClaimedOscillatorHz = {}, .ClaimedRate = {}}};
+            return std::vector<RegisterSet>{RegisterSet{.Name = {},
+                                                        .Bytes = *bytes,
+                                                        .Line = 1,
+                                                        .Addresses = false,
+                                                        .ClaimedOscillatorHz = {},
+                                                        .ClaimedRate = {}}};
         }
         bytesError = bytes.error();
     }
@@ -224,67 +226,79 @@ std::expected<chip::Registers, RegisterTextError> ReadRegisterText(std::string_v
     }
     if (settings.empty()) return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::OnlyAddresses});
     if (settings.size() > 1) {
-        return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::ManySets,
-                                                 .Count = settings.size()});
+        return std::unexpected(RegisterTextError{.Problem = RegisterTextProblem::ManySets, .Count = settings.size()});
     }
     return settings.front()->Bytes;
 }
 
-std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_view text,
-                                     Language language) {
+std::string RegisterTextErrorMessage(const RegisterTextError& e, std::string_view text, Language language) {
     switch (e.Problem) {
-    case RegisterTextProblem::Empty: return std::string(Pattern(Msg::RegisterTextEmpty, language));
-    case RegisterTextProblem::UnexpectedText:
-        return Say(Msg::RegisterTextUnexpected, language,
-                   {FormatInt(static_cast<long long>(e.Position)), Quote(text, e.Position, language)});
-    case RegisterTextProblem::ByteTooLarge:
-        return Say(Msg::RegisterTextTooLarge, language,
-                   {FormatInt(static_cast<long long>(e.Position)), ShownInput(WordAt(text, e.Position))});
-    case RegisterTextProblem::WrongCount:
-        if (e.Count == 1) return Say(Msg::RegisterTextWrongCountOne, language);
-        return Say(Msg::RegisterTextWrongCount, language, {FormatInt(static_cast<long long>(e.Count))});
-    case RegisterTextProblem::MissingRegister:
-        if (!e.Name.empty()) {
-            return Say(Msg::RegisterTextMissingInSet, language, {FormatInt(e.Register), ShownInput(e.Name)});
-        }
-        return Say(Msg::RegisterTextMissing, language, {FormatInt(e.Register)});
-    case RegisterTextProblem::NoSetInCode:
-        return Say(Msg::RegisterTextNoSetInCode, language,
-                   {FormatHexByte(chip::Cnf1Address), FormatHexByte(chip::Cnf2Address),
-                    FormatHexByte(chip::Cnf3Address)});
-    case RegisterTextProblem::RepeatedRegister:
-        return Say(Msg::RegisterTextRepeated, language,
-                   {FormatInt(static_cast<long long>(e.Line)), FormatInt(e.Register)});
-    case RegisterTextProblem::BadValue: {
-        Msg why = Msg::ValueExpression;
-        switch (e.Why) {
-        case ValueProblem::Missing: why = Msg::ValueMissing; break;
-        case ValueProblem::NotInteger: why = Msg::ValueNotInteger; break;
-        case ValueProblem::BadDigit: why = Msg::ValueBadDigit; break;
-        case ValueProblem::TooLarge: why = Msg::ValueTooLarge; break;
-        case ValueProblem::Unknown: why = Msg::ValueUnknown; break;
-        case ValueProblem::Loop: why = Msg::ValueLoop; break;
-        case ValueProblem::ChainTooLong:
+        case RegisterTextProblem::Empty:
+            return std::string(Pattern(Msg::RegisterTextEmpty, language));
+        case RegisterTextProblem::UnexpectedText:
+            return Say(Msg::RegisterTextUnexpected, language,
+                       {FormatInt(static_cast<long long>(e.Position)), Quote(text, e.Position, language)});
+        case RegisterTextProblem::ByteTooLarge:
+            return Say(Msg::RegisterTextTooLarge, language,
+                       {FormatInt(static_cast<long long>(e.Position)), ShownInput(WordAt(text, e.Position))});
+        case RegisterTextProblem::WrongCount:
+            if (e.Count == 1) return Say(Msg::RegisterTextWrongCountOne, language);
+            return Say(Msg::RegisterTextWrongCount, language, {FormatInt(static_cast<long long>(e.Count))});
+        case RegisterTextProblem::MissingRegister:
+            if (!e.Name.empty()) {
+                return Say(Msg::RegisterTextMissingInSet, language, {FormatInt(e.Register), ShownInput(e.Name)});
+            }
+            return Say(Msg::RegisterTextMissing, language, {FormatInt(e.Register)});
+        case RegisterTextProblem::NoSetInCode:
+            return Say(
+                Msg::RegisterTextNoSetInCode, language,
+                {FormatHexByte(chip::Cnf1Address), FormatHexByte(chip::Cnf2Address), FormatHexByte(chip::Cnf3Address)});
+        case RegisterTextProblem::RepeatedRegister:
+            return Say(Msg::RegisterTextRepeated, language,
+                       {FormatInt(static_cast<long long>(e.Line)), FormatInt(e.Register)});
+        case RegisterTextProblem::BadValue: {
+            Msg why = Msg::ValueExpression;
+            switch (e.Why) {
+                case ValueProblem::Missing:
+                    why = Msg::ValueMissing;
+                    break;
+                case ValueProblem::NotInteger:
+                    why = Msg::ValueNotInteger;
+                    break;
+                case ValueProblem::BadDigit:
+                    why = Msg::ValueBadDigit;
+                    break;
+                case ValueProblem::TooLarge:
+                    why = Msg::ValueTooLarge;
+                    break;
+                case ValueProblem::Unknown:
+                    why = Msg::ValueUnknown;
+                    break;
+                case ValueProblem::Loop:
+                    why = Msg::ValueLoop;
+                    break;
+                case ValueProblem::ChainTooLong:
+                    return Say(Msg::RegisterTextBadValue, language,
+                               {FormatInt(static_cast<long long>(e.Line)), ShownInput(e.Name),
+                                Say(Msg::ValueChainTooLong, language, {FormatInt(MaxDefineChain)})});
+                case ValueProblem::TooDeep:
+                    return Say(Msg::RegisterTextBadValue, language,
+                               {FormatInt(static_cast<long long>(e.Line)), ShownInput(e.Name),
+                                Say(Msg::ValueTooDeep, language, {FormatInt(MaxValueNesting)})});
+                case ValueProblem::None:
+                case ValueProblem::Expression:
+                    break;
+            }
             return Say(Msg::RegisterTextBadValue, language,
-                       {FormatInt(static_cast<long long>(e.Line)), ShownInput(e.Name),
-                        Say(Msg::ValueChainTooLong, language, {FormatInt(MaxDefineChain)})});
-        case ValueProblem::TooDeep:
-            return Say(Msg::RegisterTextBadValue, language,
-                       {FormatInt(static_cast<long long>(e.Line)), ShownInput(e.Name),
-                        Say(Msg::ValueTooDeep, language, {FormatInt(MaxValueNesting)})});
-        case ValueProblem::None:
-        case ValueProblem::Expression: break;
+                       {FormatInt(static_cast<long long>(e.Line)), ShownInput(e.Name), Pattern(why, language)});
         }
-        return Say(Msg::RegisterTextBadValue, language,
-                   {FormatInt(static_cast<long long>(e.Line)), ShownInput(e.Name), Pattern(why, language)});
-    }
-    case RegisterTextProblem::ManySets:
-        return Say(Msg::RegisterTextManySets, language, {FormatInt(static_cast<long long>(e.Count))});
-    case RegisterTextProblem::OnlyAddresses: break;
+        case RegisterTextProblem::ManySets:
+            return Say(Msg::RegisterTextManySets, language, {FormatInt(static_cast<long long>(e.Count))});
+        case RegisterTextProblem::OnlyAddresses:
+            break;
     }
     return Say(Msg::RegisterTextOnlyAddresses, language,
-               {FormatHexByte(chip::Cnf1Address), FormatHexByte(chip::Cnf2Address),
-                FormatHexByte(chip::Cnf3Address)});
+               {FormatHexByte(chip::Cnf1Address), FormatHexByte(chip::Cnf2Address), FormatHexByte(chip::Cnf3Address)});
 }
 
 }  // namespace calc

@@ -165,8 +165,7 @@ std::expected<mcp2515::Registers, RegisterTextError> ReadRegisterText(std::strin
 // reading stopped.
 // Example: for "03 BG 01" in English, "Reading stopped at character 4 ("G"):
 // expected a byte in hexadecimal ..." .
-std::string RegisterTextErrorMessage(const RegisterTextError& error, std::string_view text,
-                                     Language language);
+std::string RegisterTextErrorMessage(const RegisterTextError& error, std::string_view text, Language language);
 
 // What a name or label claims: the oscillator ("16MHz", "16M", "MHZ_16",
 // "8MHZ", "16 MHz") and the rate ("500kBPS", "500K", "1000KBPS", "1MBPS",

@@ -32,16 +32,16 @@ Value ReadLiteral(std::string_view literal) {
     while (end < t.size() && (base == 16 ? IsHexDigit(t[end]) : IsDigit(t[end]))) ++end;
     const std::string_view body = t.substr(0, end);
     const std::string_view suffix = t.substr(end);
-    if (!suffix.empty() && (suffix[0] == '.' || (base != 16 && ToUpper(suffix[0]) == 'E') ||
-                            (base == 16 && ToUpper(suffix[0]) == 'P'))) {
+    if (!suffix.empty() &&
+        (suffix[0] == '.' || (base != 16 && ToUpper(suffix[0]) == 'E') || (base == 16 && ToUpper(suffix[0]) == 'P'))) {
         return {0, ValueProblem::NotInteger};
     }
     std::string upper;
     for (char c : suffix) upper.push_back(ToUpper(c));
     // C's and C#'s suffixes, and Rust's integer types.
-    static constexpr std::string_view kSuffixes[] = {"",    "U",   "L",   "UL",   "LU",    "LL",   "ULL",
-                                                     "LLU", "U8",  "I8",  "U16",  "I16",   "U32",  "I32",
-                                                     "U64", "I64", "USIZE", "ISIZE", "Z", "UZ"};
+    static constexpr std::string_view kSuffixes[] = {"",    "U",   "L",     "UL",    "LU",  "LL",  "ULL",
+                                                     "LLU", "U8",  "I8",    "U16",   "I16", "U32", "I32",
+                                                     "U64", "I64", "USIZE", "ISIZE", "Z",   "UZ"};
     if (body.empty() || std::find(std::begin(kSuffixes), std::end(kSuffixes), upper) == std::end(kSuffixes)) {
         return {0, ValueProblem::BadDigit};
     }
@@ -71,10 +71,9 @@ struct BitName {
 };
 
 constexpr BitName kBitNames[] = {
-    {"SJW1", 7},    {"SJW0", 6},    {"BRP5", 5},    {"BRP4", 4},    {"BRP3", 3},    {"BRP2", 2},
-    {"BRP1", 1},    {"BRP0", 0},    {"BTLMODE", 7}, {"SAM", 6},     {"PHSEG12", 5}, {"PHSEG11", 4},
-    {"PHSEG10", 3}, {"PRSEG2", 2},  {"PRSEG1", 1},  {"PRSEG0", 0},  {"SOF", 7},     {"WAKFIL", 6},
-    {"PHSEG22", 2}, {"PHSEG21", 1}, {"PHSEG20", 0},
+    {"SJW1", 7},   {"SJW0", 6},    {"BRP5", 5}, {"BRP4", 4},    {"BRP3", 3},    {"BRP2", 2},    {"BRP1", 1},
+    {"BRP0", 0},   {"BTLMODE", 7}, {"SAM", 6},  {"PHSEG12", 5}, {"PHSEG11", 4}, {"PHSEG10", 3}, {"PRSEG2", 2},
+    {"PRSEG1", 1}, {"PRSEG0", 0},  {"SOF", 7},  {"WAKFIL", 6},  {"PHSEG22", 2}, {"PHSEG21", 1}, {"PHSEG20", 0},
 };
 
 std::optional<int> BitOfName(std::string_view name) {
@@ -99,10 +98,10 @@ std::optional<int> ArduinoBinary(std::string_view name) {
 
 bool IsTypeName(std::string_view name) {
     static constexpr std::string_view kTypes[] = {
-        "uint8_t", "int8_t", "uint16_t", "int16_t", "uint32_t", "int32_t", "unsigned", "signed", "char",
-        "int",     "long",   "short",    "byte",    "uint8",    "uint16",  "uint32",   "u8",       "u16",
-        "u32",     "i32",    "usize",    "sbyte",   "ushort",   "uint",    "UINT8",    "BYTE",     "uint_fast8_t",
-        "uint_least8_t", "const", "volatile", "std", "UINT8_C", "U8", "INT8_C"};
+        "uint8_t",       "int8_t", "uint16_t", "int16_t", "uint32_t", "int32_t", "unsigned", "signed", "char",
+        "int",           "long",   "short",    "byte",    "uint8",    "uint16",  "uint32",   "u8",     "u16",
+        "u32",           "i32",    "usize",    "sbyte",   "ushort",   "uint",    "UINT8",    "BYTE",   "uint_fast8_t",
+        "uint_least8_t", "const",  "volatile", "std",     "UINT8_C",  "U8",      "INT8_C"};
     return std::find(std::begin(kTypes), std::end(kTypes), name) != std::end(kTypes);
 }
 
@@ -135,17 +134,13 @@ private:
     void Fail(ValueProblem why) {
         if (!Failed()) problem_ = why;
     }
-    const Token* Peek(std::size_t ahead = 0) const {
-        return pos_ + ahead < t_.size() ? t_[pos_ + ahead] : nullptr;
-    }
+    const Token* Peek(std::size_t ahead = 0) const { return pos_ + ahead < t_.size() ? t_[pos_ + ahead] : nullptr; }
     bool AtPunct(char c, std::size_t ahead = 0) const {
         const Token* tok = Peek(ahead);
         return tok && IsPunct(tok, c);
     }
     // Two punctuators written together: "<<", "||".
-    bool AtPair(char c) const {
-        return AtPunct(c) && AtPunct(c, 1) && t_[pos_ + 1]->offset == t_[pos_]->offset + 1;
-    }
+    bool AtPair(char c) const { return AtPunct(c) && AtPunct(c, 1) && t_[pos_ + 1]->offset == t_[pos_]->offset + 1; }
     long long Checked(long long v) {
         if (v > kLimit || v < -kLimit) Fail(ValueProblem::TooLarge);
         return Failed() ? 0 : v;
@@ -294,12 +289,11 @@ private:
         if (k == pos_ + 1 || k + 1 >= t_.size() || !IsPunct(t_[k], ')')) return 0;
         bool types = true;
         for (std::size_t m = pos_ + 1; m < k; ++m) {
-            types = types && (t_[m]->kind != TokenKind::Name || IsTypeName(t_[m]->text) ||
-                              t_[m]->text.ends_with("_t"));
+            types = types && (t_[m]->kind != TokenKind::Name || IsTypeName(t_[m]->text) || t_[m]->text.ends_with("_t"));
         }
         const Token* next = t_[k + 1];
-        const bool value = next->kind == TokenKind::Number || next->kind == TokenKind::Name ||
-                           IsPunct(next, '(') || IsPunct(next, '~');
+        const bool value = next->kind == TokenKind::Number || next->kind == TokenKind::Name || IsPunct(next, '(') ||
+                           IsPunct(next, '~');
         return types && value ? k + 1 : 0;
     }
 
@@ -401,7 +395,8 @@ Value Evaluate(const Tokens& all, const DefineLookup& lookup) {
     const Tokens& tokens = begin > 0 || end < all.size() ? trimmed : all;
     // Most values are one literal, alone or in parentheses.
     if (tokens.size() == 1 && tokens[0]->kind == TokenKind::Number) return ReadLiteral(tokens[0]->text);
-    if (tokens.size() == 3 && IsPunct(tokens[0], '(') && tokens[1]->kind == TokenKind::Number && IsPunct(tokens[2], ')')) {
+    if (tokens.size() == 3 && IsPunct(tokens[0], '(') && tokens[1]->kind == TokenKind::Number &&
+        IsPunct(tokens[2], ')')) {
         return ReadLiteral(tokens[1]->text);
     }
     std::vector<std::string_view> chain;

@@ -127,8 +127,7 @@ double Scan(std::string_view text, bool& hasDigits, std::size_t& length, int shi
         // The literal is well formed with a digit that is not 0, so it is
         // beyond the double range. The decimal is 0.d... x 10^order: a
         // positive order means overflow.
-        const long long order =
-            integerDigits - static_cast<long long>(firstNonZero) + exponent;
+        const long long order = integerDigits - static_cast<long long>(firstNonZero) + exponent;
         value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
@@ -190,25 +189,28 @@ std::string TolerancePercentText() { return FormatTrimmed(static_cast<double>(To
 
 std::string_view RequestErrorMessage(RequestError error, Language language) {
     switch (error) {
-    case RequestError::SjwOutOfRange: {
-        // Filled in once per language, so the text outlives every caller.
-        const auto say = [](Language l) {
-            return Say(Msg::SjwOutOfRange, l, {FormatInt(mcp2515::Sjw.min), FormatInt(mcp2515::Sjw.max)});
-        };
-        static const std::string chinese = say(Language::Chinese), english = say(Language::English);
-        return language == Language::English ? english : chinese;
-    }
-    case RequestError::RateOutOfRange: return Pattern(Msg::RateOutOfRange, language);
-    case RequestError::OscillatorOutOfRange: return Pattern(Msg::OscillatorOutOfRange, language);
-    case RequestError::ZeroRateAndOscillator: return Pattern(Msg::ZeroRateAndOscillator, language);
-    case RequestError::RateBelowLowest: {
-        const auto say = [](Language l) {
-            return Say(Msg::RateBelowLowest, l,
-                       {FormatTrimmed(LowestTargetRateBps / RateScale, 6), FormatTrimmed(LowestTargetRateBps, 6)});
-        };
-        static const std::string chinese = say(Language::Chinese), english = say(Language::English);
-        return language == Language::English ? english : chinese;
-    }
+        case RequestError::SjwOutOfRange: {
+            // Filled in once per language, so the text outlives every caller.
+            const auto say = [](Language l) {
+                return Say(Msg::SjwOutOfRange, l, {FormatInt(mcp2515::Sjw.min), FormatInt(mcp2515::Sjw.max)});
+            };
+            static const std::string chinese = say(Language::Chinese), english = say(Language::English);
+            return language == Language::English ? english : chinese;
+        }
+        case RequestError::RateOutOfRange:
+            return Pattern(Msg::RateOutOfRange, language);
+        case RequestError::OscillatorOutOfRange:
+            return Pattern(Msg::OscillatorOutOfRange, language);
+        case RequestError::ZeroRateAndOscillator:
+            return Pattern(Msg::ZeroRateAndOscillator, language);
+        case RequestError::RateBelowLowest: {
+            const auto say = [](Language l) {
+                return Say(Msg::RateBelowLowest, l,
+                           {FormatTrimmed(LowestTargetRateBps / RateScale, 6), FormatTrimmed(LowestTargetRateBps, 6)});
+            };
+            static const std::string chinese = say(Language::Chinese), english = say(Language::English);
+            return language == Language::English ? english : chinese;
+        }
     }
     return Pattern(Msg::CannotCalculate, language);
 }
@@ -228,9 +230,9 @@ std::expected<double, RequestError> ReadOscillatorHz(std::string_view oscillator
     return oscillator;
 }
 
-std::expected<TimingRequest, RequestError> MakeTimingRequest(
-    std::string_view rateText, std::string_view oscillatorText,
-    std::string_view sjwText, bool threeSamples, bool toleranceChecked) {
+std::expected<TimingRequest, RequestError> MakeTimingRequest(std::string_view rateText, std::string_view oscillatorText,
+                                                             std::string_view sjwText, bool threeSamples,
+                                                             bool toleranceChecked) {
     // A negative rate or oscillator only ever gave negative rates; "-0" is 0.
     const double rate = ReadNumber(rateText) * RateScale;
     if (!std::isfinite(rate) || rate < 0.0) return std::unexpected(RequestError::RateOutOfRange);

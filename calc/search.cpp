@@ -51,20 +51,16 @@ std::vector<TimingResult> FindTimings(const TimingRequest& request) {
         // look (the list's order is unchanged).
         if (!rates.anyPasses[brp]) continue;
         for (int propSeg = chip::PropSeg.min; propSeg <= chip::PropSeg.max; ++propSeg) {
-            for (int phaseSeg1 = chip::PhaseSeg1.min; phaseSeg1 <= chip::PhaseSeg1.max;
-                 ++phaseSeg1) {
-                for (int phaseSeg2 = chip::PhaseSeg2.min; phaseSeg2 <= chip::PhaseSeg2.max;
-                     ++phaseSeg2) {
+            for (int phaseSeg1 = chip::PhaseSeg1.min; phaseSeg1 <= chip::PhaseSeg1.max; ++phaseSeg1) {
+                for (int phaseSeg2 = chip::PhaseSeg2.min; phaseSeg2 <= chip::PhaseSeg2.max; ++phaseSeg2) {
                     const chip::Split split{propSeg, phaseSeg1, phaseSeg2};
                     if (!chip::ObeysSegmentRules(split, sjw)) continue;
                     const int nbt = split.Nbt();
                     if (!rates.passes[brp][nbt]) continue;  // the rate test
                     const double actual = rates.actual[brp][nbt];
-                    const chip::Registers registers =
-                        chip::EncodeSetting(brp, split, sjw, request.ThreeSamples);
+                    const chip::Registers registers = chip::EncodeSetting(brp, split, sjw, request.ThreeSamples);
 
-                    results.push_back(MakeTimingResult(brp, split, actual, request.TargetRate,
-                                                       registers));
+                    results.push_back(MakeTimingResult(brp, split, actual, request.TargetRate, registers));
                 }
             }
         }

@@ -20,9 +20,8 @@ bool MeetsClaim(double actual, double claim) {
 
 }  // namespace
 
-std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
-                                          const SetCheckOptions& options, const BusRequest& bus,
-                                          Language language) {
+std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets, const SetCheckOptions& options,
+                                          const BusRequest& bus, Language language) {
     std::size_t settings = 0;
     for (const RegisterSet& set : sets) settings += set.HoldsSetting() ? 1 : 0;
     const bool single = settings <= 1;
@@ -58,9 +57,8 @@ std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
                 missed = FormatFixed(decoded.Result.RateError * 100.0, 4) != FormatFixed(0.0, 4);
             }
         }
-        std::string name = set.Name.empty()
-                               ? Say(Msg::SetUnnamed, language, {FormatInt(static_cast<long long>(set.Line))})
-                               : set.Name;
+        std::string name =
+            set.Name.empty() ? Say(Msg::SetUnnamed, language, {FormatInt(static_cast<long long>(set.Line))}) : set.Name;
         checked.push_back(CheckedSet{.Set = set,
                                      .Name = std::move(name),
                                      .OscillatorHz = oscillator,
@@ -87,9 +85,9 @@ std::string VerdictText(const CheckedSet& set, Language language) {
     if (set.Set.Unread) return std::string(Pattern(Msg::VerdictUnread, language));
     std::vector<std::string> parts;
     if (set.RateMissed) {
-        parts.push_back(Say(Msg::VerdictRateMissed, language,
-                            {FormatSignedPercent(set.Decoded.Result.RateError),
-                             FormatTrimmed(*set.JudgedRate / RateScale, 6)}));
+        parts.push_back(
+            Say(Msg::VerdictRateMissed, language,
+                {FormatSignedPercent(set.Decoded.Result.RateError), FormatTrimmed(*set.JudgedRate / RateScale, 6)}));
     }
     const std::size_t broken = set.Decoded.Broken.size();
     if (broken == 1) parts.push_back(std::string(Pattern(Msg::VerdictBreaksOne, language)));
@@ -105,8 +103,7 @@ std::string RateMissedText(const CheckedSet& set, Language language) {
     if (!set.RateMissed) return {};
     return Say(set.RateClaimed ? Msg::SetRateMissedClaimed : Msg::SetRateMissedTarget, language,
                {FormatFixed(set.Decoded.Result.ActualRate / RateScale, 2),
-                FormatTrimmed(*set.JudgedRate / RateScale, 6),
-                FormatSignedPercent(set.Decoded.Result.RateError)});
+                FormatTrimmed(*set.JudgedRate / RateScale, 6), FormatSignedPercent(set.Decoded.Result.RateError)});
 }
 
 std::vector<std::string> SetProblemLines(const CheckedSet& set, Language language) {
@@ -127,10 +124,10 @@ std::vector<std::string> SetProblemLines(const CheckedSet& set, Language languag
         lines.push_back(Say(Msg::SetBrokenRule, language, {set.Name, BrokenRuleText(set.Decoded, rule, language)}));
     }
     if (set.BusMissed) {
-        lines.push_back(Say(Msg::SetBrokenRule, language,
-                            {set.Name, Say(Msg::SetBusNotCovered, language,
-                                           {FormatFixed(set.BusRoundTripNs, 0),
-                                            FormatFixed(set.Decoded.Bus.PropagationNs, 0)})}));
+        lines.push_back(
+            Say(Msg::SetBrokenRule, language,
+                {set.Name, Say(Msg::SetBusNotCovered, language,
+                               {FormatFixed(set.BusRoundTripNs, 0), FormatFixed(set.Decoded.Bus.PropagationNs, 0)})}));
     }
     return lines;
 }
@@ -138,17 +135,25 @@ std::vector<std::string> SetProblemLines(const CheckedSet& set, Language languag
 std::string OscillatorSourceText(const CheckedSet& set, Language language) {
     const std::string mhz = FormatTrimmed(set.OscillatorHz / OscillatorScale, 6);
     if (set.OscillatorOrigin == CheckedSet::OscillatorFrom::User) return Say(Msg::OscillatorFromUser, language, {mhz});
-    if (set.OscillatorOrigin == CheckedSet::OscillatorFrom::Default) return Say(Msg::OscillatorAssumed, language, {mhz});
+    if (set.OscillatorOrigin == CheckedSet::OscillatorFrom::Default)
+        return Say(Msg::OscillatorAssumed, language, {mhz});
     const std::string line = FormatInt(static_cast<long long>(set.Set.OscillatorSourceLine));
     switch (set.Set.OscillatorSource) {
-    case ClaimSource::Comment: return Say(Msg::OscillatorFromComment, language, {mhz, line});
-    case ClaimSource::Key: return Say(Msg::OscillatorFromKey, language, {mhz, line});
-    case ClaimSource::CaseLabel: return Say(Msg::OscillatorFromCaseLabel, language, {mhz, line});
-    case ClaimSource::Condition: return Say(Msg::OscillatorFromCondition, language, {mhz, line});
-    case ClaimSource::Function: return Say(Msg::OscillatorFromFunction, language, {mhz, line});
-    case ClaimSource::Row: return Say(Msg::OscillatorFromRow, language, {mhz, line});
-    case ClaimSource::None:
-    case ClaimSource::Name: break;
+        case ClaimSource::Comment:
+            return Say(Msg::OscillatorFromComment, language, {mhz, line});
+        case ClaimSource::Key:
+            return Say(Msg::OscillatorFromKey, language, {mhz, line});
+        case ClaimSource::CaseLabel:
+            return Say(Msg::OscillatorFromCaseLabel, language, {mhz, line});
+        case ClaimSource::Condition:
+            return Say(Msg::OscillatorFromCondition, language, {mhz, line});
+        case ClaimSource::Function:
+            return Say(Msg::OscillatorFromFunction, language, {mhz, line});
+        case ClaimSource::Row:
+            return Say(Msg::OscillatorFromRow, language, {mhz, line});
+        case ClaimSource::None:
+        case ClaimSource::Name:
+            break;
     }
     return Say(Msg::OscillatorFromName, language, {mhz});
 }

@@ -17,10 +17,10 @@ namespace calc {
 
 // Where sets are judged, as the user gave it.
 struct SetCheckOptions {
-    double OscillatorHz = 16e6;           // --osc or the oscillator box, Hz
-    bool OscillatorGiven = false;         // the user named it (it wins for a single set)
-    std::optional<double> TargetRate;     // --rate or the rate box, bit/s
-    bool Tolerance = false;               // +/-1 % for the user's rate
+    double OscillatorHz = 16e6;        // --osc or the oscillator box, Hz
+    bool OscillatorGiven = false;      // the user named it (it wins for a single set)
+    std::optional<double> TargetRate;  // --rate or the rate box, bit/s
+    bool Tolerance = false;            // +/-1 % for the user's rate
 };
 
 // Names round ("33K3" for 33.333 kbps): a claimed rate is missed beyond this.
@@ -36,9 +36,9 @@ struct CheckedSet {
     std::optional<double> JudgedRate;
     bool RateClaimed;  // JudgedRate comes from the name
     DecodedSetting Decoded;
-    bool RateMissed;   // JudgedRate not met: beyond ClaimedRateTolerance for a claim; for the
-                       // user's rate, outside +/-1 % as the search judges it with the
-                       // tolerance, else any difference the error column shows
+    bool RateMissed;  // JudgedRate not met: beyond ClaimedRateTolerance for a claim; for the
+                      // user's rate, outside +/-1 % as the search judges it with the
+                      // tolerance, else any difference the error column shows
     // Where OscillatorHz came from.
     enum class OscillatorFrom { Claim, User, Default } OscillatorOrigin = OscillatorFrom::Default;
     // The bus boxes name a bus (a length above 0) that the propagation
@@ -47,9 +47,7 @@ struct CheckedSet {
     double BusRoundTripNs = 0;  // the bus's round trip, ns
     // A missed rate, a broken rule, a bus not covered, or a set not read;
     // addresses never fail.
-    bool Fails() const {
-        return !Set.Addresses && (Set.Unread || RateMissed || BusMissed || !Decoded.Broken.empty());
-    }
+    bool Fails() const { return !Set.Addresses && (Set.Unread || RateMissed || BusMissed || !Decoded.Broken.empty()); }
 };
 
 // Decodes and judges every set. A set is decoded at the oscillator it
@@ -61,9 +59,8 @@ struct CheckedSet {
 // does not cover it fails too.
 // Example: for the set "MCP_20MHz_50kBPS" 18 B6 04, OscillatorHz 20e6,
 // Decoded.Result.ActualRate 20000 and RateMissed (-60 %).
-std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets,
-                                          const SetCheckOptions& options, const BusRequest& bus,
-                                          Language language);
+std::vector<CheckedSet> CheckRegisterSets(const std::vector<RegisterSet>& sets, const SetCheckOptions& options,
+                                          const BusRequest& bus, Language language);
 
 // Where a set's oscillator came from, with its value: "20 MHz, from the
 // comment on line 12", "16 MHz, as given", "16 MHz, assumed: the text names no

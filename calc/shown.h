@@ -11,9 +11,7 @@ namespace calc {
 
 // The magnitude the error column shows, as a text ordered like its value when
 // compared by length first: "0.1001" for +/-0.1001 %.
-inline std::string ShownErrorMagnitude(double rateError) {
-    return FormatFixed(std::fabs(rateError) * 100.0, 4);
-}
+inline std::string ShownErrorMagnitude(double rateError) { return FormatFixed(std::fabs(rateError) * 100.0, 4); }
 
 // A value the user typed into a box (a bus length, a loop delay), with up to
 // six decimals and no trailing zeros: "40", "12.5".

@@ -64,8 +64,7 @@ bool ReadHexadecimal(std::string_view cell, double& value) {
     if (negative) cell.remove_prefix(1);
     if (cell.empty() || !std::all_of(cell.begin(), cell.end(), IsHexDigit)) return false;
     unsigned long long magnitude = 0;
-    const auto [end, ec] =
-        std::from_chars(cell.data(), cell.data() + cell.size(), magnitude, 16);
+    const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), magnitude, 16);
     if (ec != std::errc() || end != cell.data() + cell.size()) return false;
     value = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
     return true;
@@ -88,8 +87,7 @@ SortKey ReadKey(std::string_view cell, CellReading reading) {
     return key;
 }
 
-std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellReading reading,
-                             bool descending) {
+std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellReading reading, bool descending) {
     std::vector<SortKey> keys;
     keys.reserve(cells.size());
     for (std::string_view cell : cells) keys.push_back(ReadKey(cell, reading));
@@ -98,9 +96,8 @@ std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellRea
     std::iota(order.begin(), order.end(), 0);
     // One sort for both directions: each comparison of its own is a whole
     // merge sort more in the page's module.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return descending ? KeyLess(keys[b], keys[a]) : KeyLess(keys[a], keys[b]);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return descending ? KeyLess(keys[b], keys[a]) : KeyLess(keys[a], keys[b]); });
     return order;
 }
 

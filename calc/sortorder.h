@@ -26,8 +26,8 @@ enum class CellReading {
 CellReading ResultColumnReading(int column);
 
 struct SortKey {
-    int rank = 0;        // 0 empty, 1 number, 2 text
-    double number = 0;   // the value when rank is 1
+    int rank = 0;       // 0 empty, 1 number, 2 text
+    double number = 0;  // the value when rank is 1
     std::string_view text;
 };
 
@@ -50,7 +50,6 @@ inline bool KeyLess(const SortKey& a, const SortKey& b) {
 // Equal cells keep their order in both directions.
 // Example: SortedOrder({"B0", "9", "", "x"}, CellReading::Hexadecimal, false)
 // == {2, 1, 0, 3}.
-std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellReading reading,
-                             bool descending);
+std::vector<int> SortedOrder(const std::vector<std::string_view>& cells, CellReading reading, bool descending);
 
 }  // namespace calc

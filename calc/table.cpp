@@ -46,9 +46,7 @@ std::vector<RowTexts> Table::Rows(std::optional<std::size_t> only) const {
     return rows;
 }
 
-bool Table::FitsBus(std::size_t index) const {
-    return DescribeBus(request_, bus_, results_[index]).FitsBus();
-}
+bool Table::FitsBus(std::size_t index) const { return DescribeBus(request_, bus_, results_[index]).FitsBus(); }
 
 std::string Table::Mark(std::size_t index, Language language) const {
     return RowMark(request_, bus_, results_[index], RecommendedIndex() == index, language);
@@ -56,8 +54,7 @@ std::string Table::Mark(std::size_t index, Language language) const {
 
 std::string Table::Reason(Language language) const {
     if (!recommended_) return {};
-    return RecommendationReason(request_, bus_, results_[recommended_->Index], recommended_->DecidedBy,
-                                language);
+    return RecommendationReason(request_, bus_, results_[recommended_->Index], recommended_->DecidedBy, language);
 }
 
 std::vector<std::string> Table::WhyNothingFits(Language language) const {
@@ -70,8 +67,8 @@ std::vector<std::string> Table::WhyNothingFits(Language language) const {
     return ExplainNoRowFitsBusLines(request_, bus_, results_, oscillatorFixed_, language);
 }
 
-std::vector<ExplanationLine> Table::Explanation(std::size_t index, std::span<const std::string> hintLines,
-                                                bool stale, Language language) const {
+std::vector<ExplanationLine> Table::Explanation(std::size_t index, std::span<const std::string> hintLines, bool stale,
+                                                Language language) const {
     const TimingResult& result = results_[index];
     std::vector<ExplanationLine> lines;
     const auto add = [&lines](ExplanationPart part, std::vector<std::string> texts) {
@@ -109,8 +106,7 @@ TableCalculation CalculateTable(const TableBoxes& boxes, RefusalWording wording,
     TableCalculation calculation{
         .BoxNotes = {ReadingNote(Box::Rate, boxes.Rate, language),
                      ReadingNote(Box::Oscillator, boxes.Oscillator, language),
-                     ReadingNote(Box::Sjw, boxes.Sjw, language),
-                     ReadingNote(Box::BusLength, boxes.BusLength, language),
+                     ReadingNote(Box::Sjw, boxes.Sjw, language), ReadingNote(Box::BusLength, boxes.BusLength, language),
                      ReadingNote(Box::LoopDelay, boxes.LoopDelay, language),
                      ReadingNote(Box::SamplePoint, boxes.SamplePoint, language)},
         .Result = std::unexpected(TableRefusal{UnusableRate{}, {}}),
@@ -121,11 +117,11 @@ TableCalculation CalculateTable(const TableBoxes& boxes, RefusalWording wording,
             return calculation;
         }
     }
-    const auto request = MakeTimingRequest(boxes.Rate, boxes.Oscillator, boxes.Sjw, boxes.ThreeSamples,
-                                           boxes.Tolerance);
+    const auto request =
+        MakeTimingRequest(boxes.Rate, boxes.Oscillator, boxes.Sjw, boxes.ThreeSamples, boxes.Tolerance);
     if (!request) {
-        calculation.Result = std::unexpected(
-            TableRefusal{request.error(), std::string(RequestErrorMessage(request.error(), language))});
+        calculation.Result =
+            std::unexpected(TableRefusal{request.error(), std::string(RequestErrorMessage(request.error(), language))});
         return calculation;
     }
     const auto bus = MakeBusRequest(boxes.BusLength, boxes.LoopDelay, boxes.SamplePoint);

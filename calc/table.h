@@ -26,15 +26,15 @@ namespace calc {
 
 // The boxes a table is calculated from, as typed.
 struct TableBoxes {
-    std::string_view Rate;          // kbps, e.g. "125"
-    std::string_view Oscillator;    // MHz, e.g. "16" (the module's fixed text for the module)
-    std::string_view Sjw;           // TQ, rounded half to even, 1 ... 4
-    bool ThreeSamples = false;      // three samples per bit (SAM)
-    bool Tolerance = false;         // the -1%~1% check box
-    bool OscillatorFixed = false;   // the module: what would help names no other oscillator
-    std::string_view BusLength;     // m, 0 ... MaxBusLengthM; blank: DefaultBusLengthM
-    std::string_view LoopDelay;     // ns, >= 0; blank: DefaultLoopDelayNs
-    std::string_view SamplePoint;   // %, 50 ... 100, or the automatic entry; blank: automatic
+    std::string_view Rate;         // kbps, e.g. "125"
+    std::string_view Oscillator;   // MHz, e.g. "16" (the module's fixed text for the module)
+    std::string_view Sjw;          // TQ, rounded half to even, 1 ... 4
+    bool ThreeSamples = false;     // three samples per bit (SAM)
+    bool Tolerance = false;        // the -1%~1% check box
+    bool OscillatorFixed = false;  // the module: what would help names no other oscillator
+    std::string_view BusLength;    // m, 0 ... MaxBusLengthM; blank: DefaultBusLengthM
+    std::string_view LoopDelay;    // ns, >= 0; blank: DefaultLoopDelayNs
+    std::string_view SamplePoint;  // %, 50 ... 100, or the automatic entry; blank: automatic
 };
 
 // How a front end words its refusals, and which it makes.
@@ -139,8 +139,8 @@ public:
     // Example: for the recommended 125 kbps row, in English, not stale and
     // with no hint lines, the first line is the Reason "Recommended: ..."
     // and the last the Bus line "Propagation segment 4000 ns: ...".
-    std::vector<ExplanationLine> Explanation(std::size_t index, std::span<const std::string> hintLines,
-                                             bool stale, Language language) const;
+    std::vector<ExplanationLine> Explanation(std::size_t index, std::span<const std::string> hintLines, bool stale,
+                                             Language language) const;
 
 private:
     TimingRequest request_;

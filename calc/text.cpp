@@ -66,8 +66,8 @@ Utf8Char DecodeUtf8(std::string_view text, std::size_t offset) {
 
 std::size_t CharacterAt(std::string_view text, std::size_t offset) {
     const std::string_view before = text.substr(0, std::min(offset, text.size()));
-    return 1 + static_cast<std::size_t>(std::count_if(before.begin(), before.end(),
-                                                      [](char c) { return !IsContinuationByte(c); }));
+    return 1 + static_cast<std::size_t>(
+                   std::count_if(before.begin(), before.end(), [](char c) { return !IsContinuationByte(c); }));
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -100,9 +100,7 @@ bool IsGlyphless(char32_t c) {
            (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
 }
 
-bool IsOtherWidthSpace(char32_t c) {
-    return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
-}
+bool IsOtherWidthSpace(char32_t c) { return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F; }
 
 namespace {
 
@@ -112,21 +110,20 @@ bool InRanges(char32_t c, std::span<const std::pair<char32_t, char32_t>> ranges)
 }
 
 constexpr std::pair<char32_t, char32_t> kWide[] = {
-    {0x1100, 0x115F},   // Hangul Jamo initials
-    {0x2E80, 0x303E},   // CJK radicals, symbols and punctuation
-    {0x3041, 0x33FF},   // kana, bopomofo, CJK compatibility
-    {0x3400, 0x4DBF},   // CJK extension A
-    {0x4E00, 0x9FFF},   // CJK unified ideographs
-    {0xA000, 0xA4CF},   // Yi
-    {0xAC00, 0xD7A3},   // Hangul syllables
-    {0xF900, 0xFAFF},   // CJK compatibility ideographs
-    {0xFE10, 0xFE19},   // vertical forms
-    {0xFE30, 0xFE6F},   // CJK compatibility and small forms
-    {0xFF00, 0xFF60},   // full-width forms
-    {0xFFE0, 0xFFE6},   // full-width signs
-    {0x1F300, 0x1F64F}, // pictographs and emoticons
-    {0x1F900, 0x1F9FF},
-    {0x20000, 0x2FFFD}, // CJK extensions B and later
+    {0x1100, 0x115F},                        // Hangul Jamo initials
+    {0x2E80, 0x303E},                        // CJK radicals, symbols and punctuation
+    {0x3041, 0x33FF},                        // kana, bopomofo, CJK compatibility
+    {0x3400, 0x4DBF},                        // CJK extension A
+    {0x4E00, 0x9FFF},                        // CJK unified ideographs
+    {0xA000, 0xA4CF},                        // Yi
+    {0xAC00, 0xD7A3},                        // Hangul syllables
+    {0xF900, 0xFAFF},                        // CJK compatibility ideographs
+    {0xFE10, 0xFE19},                        // vertical forms
+    {0xFE30, 0xFE6F},                        // CJK compatibility and small forms
+    {0xFF00, 0xFF60},                        // full-width forms
+    {0xFFE0, 0xFFE6},                        // full-width signs
+    {0x1F300, 0x1F64F},                      // pictographs and emoticons
+    {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},  // CJK extensions B and later
     {0x30000, 0x3FFFD},
 };
 

@@ -17,9 +17,7 @@ namespace calc::text {
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // '0' ... '9', 'a' ... 'f', 'A' ... 'F'. Example: IsHexDigit('c').
-constexpr bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+constexpr bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // A hex digit's value, 0 ... 15; -1 for any other character.
 // Example: HexValue('B') == 11, HexValue('g') == -1.
@@ -70,9 +68,7 @@ constexpr bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; 
 // The blanks of a pasted file, as C counts them: space, tab, line feed,
 // carriage return, form feed and vertical tab.
 // Example: IsFileBlank('\r') and !IsFileBlank('\0').
-constexpr bool IsFileBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+constexpr bool IsFileBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Whether a text is empty or holds only line blanks / file blanks.
 // Example: IsLineBlankText(" \t") and !IsLineBlankText("\r"); IsFileBlankText("\r\n").

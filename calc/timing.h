@@ -97,9 +97,9 @@ std::expected<double, RequestError> ReadOscillatorHz(std::string_view oscillator
 // both are 0.
 // Example: MakeTimingRequest("125", "16", "2.5", false, true) gives
 // TargetRate 125000, OscillatorHz 16000000, Sjw 2, Tolerance 0.01f.
-std::expected<TimingRequest, RequestError> MakeTimingRequest(
-    std::string_view rateText, std::string_view oscillatorText,
-    std::string_view sjwText, bool threeSamples, bool toleranceChecked);
+std::expected<TimingRequest, RequestError> MakeTimingRequest(std::string_view rateText, std::string_view oscillatorText,
+                                                             std::string_view sjwText, bool threeSamples,
+                                                             bool toleranceChecked);
 
 // The window's refusal of a rate text: none when the text reads as a rate
 // above 0 that can be calculated with; else the text typed, why (not a
@@ -112,17 +112,17 @@ std::optional<std::string> RateRefusalMessage(std::string_view rateText, Languag
 // One accepted configuration. Segment lengths are in time quanta (TQ); one TQ
 // is 2 x Brp oscillator periods.
 struct TimingResult {
-    int Brp;            // prescaler 1 ... 64
-    int PropSeg;        // 1 ... 8
-    int PhaseSeg1;      // 1 ... 8
-    int PhaseSeg2;      // 2 ... 8
-    int Nbt;            // 1 + PropSeg + PhaseSeg1 + PhaseSeg2, 8 ... 25
-    double ActualRate;  // bit/s: OscillatorHz / (Nbt x (Brp x 2))
-    double SamplePoint; // fraction of the bit: (1 + PropSeg + PhaseSeg1) / Nbt
-    double RateError;   // signed fraction: (ActualRate - TargetRate) / TargetRate
-    int Cnf1;           // (Sjw - 1) x 64 + (Brp - 1), 0x00 ... 0xFF
-    int Cnf2;           // 128 + 64 x SAM + 8 x (PhaseSeg1 - 1) + (PropSeg - 1)
-    int Cnf3;           // PhaseSeg2 - 1
+    int Brp;             // prescaler 1 ... 64
+    int PropSeg;         // 1 ... 8
+    int PhaseSeg1;       // 1 ... 8
+    int PhaseSeg2;       // 2 ... 8
+    int Nbt;             // 1 + PropSeg + PhaseSeg1 + PhaseSeg2, 8 ... 25
+    double ActualRate;   // bit/s: OscillatorHz / (Nbt x (Brp x 2))
+    double SamplePoint;  // fraction of the bit: (1 + PropSeg + PhaseSeg1) / Nbt
+    double RateError;    // signed fraction: (ActualRate - TargetRate) / TargetRate
+    int Cnf1;            // (Sjw - 1) x 64 + (Brp - 1), 0x00 ... 0xFF
+    int Cnf2;            // 128 + 64 x SAM + 8 x (PhaseSeg1 - 1) + (PropSeg - 1)
+    int Cnf3;            // PhaseSeg2 - 1
 };
 
 // The result for a prescaler and split whose bytes are already known: the
@@ -132,8 +132,8 @@ struct TimingResult {
 // row and its decoded bytes give the same doubles.
 // Example: MakeTimingResult(4, {1, 7, 7}, 125000, 125000, {3, 0xB0, 6}) has
 // SamplePoint 0.5625 and RateError 0.
-inline TimingResult MakeTimingResult(int brp, const mcp2515::Split& split, double actualRate,
-                                     double targetRate, const mcp2515::Registers& bytes) {
+inline TimingResult MakeTimingResult(int brp, const mcp2515::Split& split, double actualRate, double targetRate,
+                                     const mcp2515::Registers& bytes) {
     const int nbt = split.Nbt();
     return TimingResult{
         .Brp = brp,

@@ -55,10 +55,9 @@ std::string RowOutOfRange(long long row, std::size_t count, Language language) {
 // The --format values by name, in the order the help lists them.
 std::vector<std::pair<std::string, calc::Format>> OfferedFormats() {
     std::vector<std::pair<std::string, calc::Format>> named;
-    for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json,
-                                      calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
-                                      calc::Format::Svg, calc::Format::Networkd, calc::Format::Interfaces,
-                                      calc::Format::Overlay}) {
+    for (const calc::Format format : {calc::Format::Table, calc::Format::Csv, calc::Format::Json, calc::Format::C,
+                                      calc::Format::Bytes, calc::Format::IpLink, calc::Format::Svg,
+                                      calc::Format::Networkd, calc::Format::Interfaces, calc::Format::Overlay}) {
         named.emplace_back(calc::FormatName(format), format);
     }
     return named;
@@ -66,10 +65,9 @@ std::vector<std::pair<std::string, calc::Format>> OfferedFormats() {
 
 // --decode and --decode-file: each set's row in the chosen format, or for a
 // text with one set today's output for it; what is wrong on err.
-int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc,
-                    bool oscGiven, bool tolerance, calc::Format format,
-                    const std::string& interfaceName, const calc::BusRequest& bus, std::ostream& out,
-                    std::ostream& err, Language language) {
+int DecodeRegisters(const std::string& text, const std::string& rate, const std::string& osc, bool oscGiven,
+                    bool tolerance, calc::Format format, const std::string& interfaceName, const calc::BusRequest& bus,
+                    std::ostream& out, std::ostream& err, Language language) {
     const auto at = calc::ReadDecodeAt(osc, rate);
     if (!at) {
         err << calc::RequestErrorMessage(at.error(), language) << '\n';
@@ -154,8 +152,7 @@ int DecodeRegisters(const std::string& text, const std::string& rate, const std:
 // The text of a file, or of in for "-"; nullopt when it cannot be read, with
 // the errno of the failure in errorNumber (0 for standard input's), or
 // tooLarge set when it is larger than kMaxDecodeFileBytes.
-std::optional<std::string> ReadTextFile(const std::string& path, std::istream& in, bool& tooLarge,
-                                        int& errorNumber) {
+std::optional<std::string> ReadTextFile(const std::string& path, std::istream& in, bool& tooLarge, int& errorNumber) {
     std::string text;
     char buffer[65536];
     if (path == "-") {
@@ -195,9 +192,9 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::istream& i
 
 // --node: the plan in the chosen format; why there is none on err.
 int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::string>& loops,
-              const std::vector<std::string>& clocks, const std::string& rate, int samples, bool tolerance, calc::Format format,
-              const std::string& interfaceName, const std::array<std::string, 3>& busTexts, std::ostream& out,
-              std::ostream& err, Language language) {
+              const std::vector<std::string>& clocks, const std::string& rate, int samples, bool tolerance,
+              calc::Format format, const std::string& interfaceName, const std::array<std::string, 3>& busTexts,
+              std::ostream& out, std::ostream& err, Language language) {
     if (format == calc::Format::Csv || calc::LinuxFileOf(format)) {
         err << calc::Say(Msg::CliNetworkFormat, language, {calc::FormatName(format)}) << '\n';
         return kExitUsage;
@@ -215,7 +212,8 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
                              .Nodes = {},
                              .RefusePartReadings = true};
     for (const std::string& node : nodes) texts.Nodes.push_back(calc::NodeTexts{.Whole = node});
-    const calc::NetworkTextAnswer answer = calc::PlanNetworkTexts(texts, {.LoopDelays = loops, .Clocks = clocks}, language);
+    const calc::NetworkTextAnswer answer =
+        calc::PlanNetworkTexts(texts, {.LoopDelays = loops, .Clocks = clocks}, language);
     const auto& request = answer.Reading.Request;
     if (!request) {
         const calc::NetworkTextRefusal& refusal = request.error();
@@ -240,8 +238,7 @@ int PlanNodes(const std::vector<std::string>& nodes, const std::vector<std::stri
 
 }  // namespace
 
-int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   Language language) {
+int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Language language) {
     return RunQuillonCalc(args, std::cin, out, err, language);
 }
 
@@ -376,9 +373,9 @@ std::string RefusalText(const CLI::App& app, const CLI::Error& error, const std:
         const std::size_t range = rest.find(" not in range ");
         const std::size_t to = rest.find(" to ", range == std::string::npos ? 0 : range);
         if (rest.starts_with("Value ") && range != std::string::npos && to != std::string::npos) {
-            return calc::Say(Msg::CliNotInRange, language,
-                             {option, rest.substr(6, range - 6), rest.substr(range + 14, to - range - 14),
-                              rest.substr(to + 4)});
+            return calc::Say(
+                Msg::CliNotInRange, language,
+                {option, rest.substr(6, range - 6), rest.substr(range + 14, to - range - 14), rest.substr(to + 4)});
         }
         const std::size_t in = rest.find(" not in {");
         if (in != std::string::npos) {
@@ -394,8 +391,8 @@ std::string RefusalText(const CLI::App& app, const CLI::Error& error, const std:
 
 // Reads args into options. Returns the exit code when the run ends here
 // (help, version, or a refused command line, said on out or err).
-std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out,
-                                std::ostream& err, Language language) {
+std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out, std::ostream& err,
+                                Language language) {
     const auto t = [language](Msg id) { return std::string(calc::Pattern(id, language)); };
 
     CLI::App app{t(Msg::CliDescription), "quillon-calc"};
@@ -419,9 +416,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                    calc::Say(Msg::CliSjw, language,
                              {calc::FormatInt(calc::mcp2515::Sjw.min), calc::FormatInt(calc::mcp2515::Sjw.max)}))
         ->capture_default_str();
-    app.add_option("--samples", o.samples, t(Msg::CliSamples))
-        ->check(CLI::IsMember({1, 3}))
-        ->capture_default_str();
+    app.add_option("--samples", o.samples, t(Msg::CliSamples))->check(CLI::IsMember({1, 3}))->capture_default_str();
     app.add_flag("--tolerance", o.tolerance, t(Msg::CliTolerance));
     // The name is checked against the offered ones (the help lists them, a
     // refusal names them), then turned into its format. A transform runs
@@ -435,7 +430,9 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
         ->type_name("TEXT")
         ->default_str(std::string(calc::FormatName(o.format)));
     auto* recommendedFlag = app.add_flag("--recommended", o.recommended, t(Msg::CliRecommended));
-    app.add_option("--row", o.row, t(Msg::CliRow))->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))->excludes(recommendedFlag);
+    app.add_option("--row", o.row, t(Msg::CliRow))
+        ->check(CLI::Range(1LL, static_cast<long long>(calc::MaxResults)))
+        ->excludes(recommendedFlag);
     app.add_option("--interface", o.interfaceName, t(Msg::CliInterface))->capture_default_str();
     app.add_option("--interrupt", o.interruptGpio, t(Msg::CliInterrupt))
         ->check(CLI::Range(calc::MinInterruptGpio, calc::MaxInterruptGpio))
@@ -443,16 +440,14 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     app.add_option("--bus-length", o.busLength,
                    calc::Say(Msg::CliBusLength, language,
                              {calc::DefaultBusLengthText, calc::FormatTrimmed(calc::MaxBusLengthM, 6)}));
-    app.add_option("--loop-delay", o.loopDelay,
-                   calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
+    app.add_option("--loop-delay", o.loopDelay, calc::Say(Msg::CliLoopDelay, language, {calc::DefaultLoopDelayText}));
     app.add_option("--sample-point", o.samplePoint,
                    calc::Say(Msg::CliSamplePoint, language,
                              {calc::FormatTrimmed(calc::MinNetworkSamplePointPercent, 6),
                               calc::FormatTrimmed(calc::MaxNetworkSamplePointPercent, 6)}));
     auto* decodeOption = app.add_option("--decode", o.decode, t(Msg::CliDecode));
     decodeOption->excludes(recommendedFlag);
-    auto* decodeFileOption =
-        app.add_option("--decode-file", o.decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
+    auto* decodeFileOption = app.add_option("--decode-file", o.decodeFile, t(Msg::CliDecodeFile))->type_name("PATH");
     decodeFileOption->excludes(recommendedFlag)->excludes(decodeOption);
     auto* nodeOption = app.add_option("--node", o.nodes, t(Msg::CliNode))->take_all();
     // Each node has its own oscillator, and the planner chooses each SJW.
@@ -461,8 +456,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     app.add_option("--node-loop-delay", o.nodeLoops, t(Msg::CliNodeLoopDelay))->take_all()->needs(nodeOption);
     std::vector<std::string> controllerNames;
     for (const auto& d : calc::controllers::All()) controllerNames.emplace_back(d.name);
-    app.add_option("--controller", o.controller,
-                   std::string(calc::Pattern(calc::CtlMsg::CliController, language)))
+    app.add_option("--controller", o.controller, std::string(calc::Pattern(calc::CtlMsg::CliController, language)))
         ->check(CLI::IsMember(controllerNames))
         ->capture_default_str();
     app.add_option("--node-clock", o.nodeClocks,
@@ -513,8 +507,8 @@ int DecodeLinuxText(const std::string& text, const Options& o, calc::Format form
         err << calc::LinuxTextErrorMessage(checked.error(), language) << '\n';
         return kExitUsage;
     }
-    const bool fails = std::any_of(checked->begin(), checked->end(),
-                                   [](const calc::CheckedInterface& c) { return c.Fails(); });
+    const bool fails =
+        std::any_of(checked->begin(), checked->end(), [](const calc::CheckedInterface& c) { return c.Fails(); });
     if (format == calc::Format::Table) {
         out << calc::InterfacesAsTable(*checked, bus, language);
     } else if (format == calc::Format::Json) {
@@ -562,42 +556,39 @@ int DecodeLinuxText(const std::string& text, const Options& o, calc::Format form
 }
 
 // --decode-file: the file's text (or standard input's, for "-") decoded as --decode would.
-int DecodeFile(const Options& o, std::istream& in, calc::Format format, const calc::BusRequest& bus,
-               std::ostream& out, std::ostream& err, Language language) {
+int DecodeFile(const Options& o, std::istream& in, calc::Format format, const calc::BusRequest& bus, std::ostream& out,
+               std::ostream& err, Language language) {
     bool tooLarge = false;
     int errorNumber = 0;
     const std::optional<std::string> text = ReadTextFile(o.decodeFile, in, tooLarge, errorNumber);
     if (!text) {
         if (tooLarge) {
-            err << calc::Say(Msg::CliFileTooLarge, language,
-                             {o.decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
+            err << calc::Say(Msg::CliFileTooLarge, language, {o.decodeFile, std::to_string(kMaxDecodeFileBytes >> 20)})
                 << '\n';
             return kExitUsage;
         }
-        err << (errorNumber != 0
-                    ? calc::Say(Msg::CliFileError, language,
-                                {o.decodeFile, calc::SystemErrorText(errorNumber, language)})
-                    : calc::Say(Msg::CliCannotRead, language, {o.decodeFile}))
+        err << (errorNumber != 0 ? calc::Say(Msg::CliFileError, language,
+                                             {o.decodeFile, calc::SystemErrorText(errorNumber, language)})
+                                 : calc::Say(Msg::CliCannotRead, language, {o.decodeFile}))
             << '\n';
         return kExitNoInput;
     }
     if (calc::LooksLikeLinuxText(*text)) return DecodeLinuxText(*text, o, format, bus, out, err, language);
-    return DecodeRegisters(*text, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName, bus,
-                           out, err, language);
+    return DecodeRegisters(*text, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName, bus, out, err,
+                           language);
 }
 
 // The search: every row, or the one row asked for, in the format asked for.
 int Search(const Options& o, calc::Format format, std::ostream& out, std::ostream& err, Language language) {
-    const calc::TableCalculation calculation = calc::CalculateTable(
-        {.Rate = o.rate,
-         .Oscillator = o.osc,
-         .Sjw = o.sjw,
-         .ThreeSamples = o.samples == 3,
-         .Tolerance = o.tolerance,
-         .BusLength = o.busLength,
-         .LoopDelay = o.loopDelay,
-         .SamplePoint = o.samplePoint},
-        calc::RefusalWording::Short, language);
+    const calc::TableCalculation calculation = calc::CalculateTable({.Rate = o.rate,
+                                                                     .Oscillator = o.osc,
+                                                                     .Sjw = o.sjw,
+                                                                     .ThreeSamples = o.samples == 3,
+                                                                     .Tolerance = o.tolerance,
+                                                                     .BusLength = o.busLength,
+                                                                     .LoopDelay = o.loopDelay,
+                                                                     .SamplePoint = o.samplePoint},
+                                                                    calc::RefusalWording::Short, language);
     if (!calculation.Result) {
         err << calculation.Result.error().Message << '\n';
         return kExitRefused;
@@ -688,18 +679,22 @@ int RunOtherController(const Options& o, const calc::BusRequest& bus, std::ostre
     out << run.out;
     err << run.err;
     switch (run.outcome) {
-    case calc::controllers::Outcome::Ok: return 0;
-    case calc::controllers::Outcome::NoResults: return kExitNoResults;
-    case calc::controllers::Outcome::Refused: return kExitRefused;
-    case calc::controllers::Outcome::Usage: return kExitUsage;
+        case calc::controllers::Outcome::Ok:
+            return 0;
+        case calc::controllers::Outcome::NoResults:
+            return kExitNoResults;
+        case calc::controllers::Outcome::Refused:
+            return kExitRefused;
+        case calc::controllers::Outcome::Usage:
+            return kExitUsage;
     }
     return kExitUsage;
 }
 
 }  // namespace
 
-int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, Language language) {
+int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                   Language language) {
     Options o;
     if (const std::optional<int> code = ParseOptions(args, o, out, err, language)) return *code;
 
@@ -730,9 +725,9 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
     // --decode or --decode-file the rate is optional and an empty one is none.
     const bool decoding = o.decodeGiven || o.decodeFileGiven;
     const bool rateUsed = !o.nodesGiven && !decoding ? true : !o.rate.empty();
-    if (const auto zero = calc::ZeroValueRefusal(
-            rateUsed ? std::optional<std::string_view>(o.rate) : std::nullopt,
-            o.nodesGiven ? std::nullopt : std::optional<std::string_view>(o.osc), language)) {
+    if (const auto zero =
+            calc::ZeroValueRefusal(rateUsed ? std::optional<std::string_view>(o.rate) : std::nullopt,
+                                   o.nodesGiven ? std::nullopt : std::optional<std::string_view>(o.osc), language)) {
         err << *zero << '\n';
         return kExitRefused;
     }
@@ -747,8 +742,8 @@ int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::
                          {o.busLength, o.loopDelay, o.samplePoint}, out, err, language);
     }
     if (o.decodeGiven) {
-        return DecodeRegisters(o.decode, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName,
-                               *bus, out, err, language);
+        return DecodeRegisters(o.decode, o.rate, o.osc, o.oscGiven, o.tolerance, format, o.interfaceName, *bus, out,
+                               err, language);
     }
     if (o.decodeFileGiven) return DecodeFile(o, in, format, *bus, out, err, language);
     return Search(o, format, out, err, language);

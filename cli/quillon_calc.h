@@ -34,11 +34,10 @@ inline constexpr int kExitIoError = 74;   // the output cannot be written (a ful
 // Example: RunQuillonCalc({"--rate", "125", "--format", "bytes"}, out, err,
 // calc::Language::English) writes "0x03, 0xA7, 0x01\n" (the recommended row)
 // and returns 0.
-int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   calc::Language language);
+int RunQuillonCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, calc::Language language);
 // The same, with "--decode-file -" reading in instead of standard input.
-int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, calc::Language language);
+int RunQuillonCalc(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                   calc::Language language);
 
 // The largest file --decode-file reads: a header is far smaller; anything
 // larger (a device, a disk image) is refused rather than read into memory.

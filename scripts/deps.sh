@@ -10,6 +10,7 @@ QUILLON_BUILD_PACKAGES=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     desktop-file-utils appstream librsvg2-bin dpkg-dev file
     help2man man-db bash-completion git zsh fish
+    clang-format-14
 )
 # The fuzz targets need clang 19: clang 14 cannot compile libstdc++ 12's <expected>.
 QUILLON_FUZZ_PACKAGES=(clang-19 libclang-rt-19-dev libfuzzer-19-dev)

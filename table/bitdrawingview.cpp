@@ -23,16 +23,21 @@ namespace {
 QColor Colour(calc::Ink ink, const QPalette& palette) {
     const bool dark = palette.color(QPalette::Window).lightness() < 128;
     switch (ink) {
-    case calc::Ink::Text:
-    case calc::Ink::Sample: return palette.color(QPalette::WindowText);
-    case calc::Ink::Muted: return palette.color(QPalette::Disabled, QPalette::WindowText);
-    case calc::Ink::Background: return palette.color(QPalette::Window);
-    // As the table's rows that are not fit for the bus.
-    case calc::Ink::Fault: return dark ? QColor(0xE0, 0x8A, 0x60) : QColor(0xA0, 0x3C, 0x14);
-    case calc::Ink::Sjw:
-        if (dark) return QColor(0x56, 0xB4, 0xE9);
-        break;
-    default: break;
+        case calc::Ink::Text:
+        case calc::Ink::Sample:
+            return palette.color(QPalette::WindowText);
+        case calc::Ink::Muted:
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case calc::Ink::Background:
+            return palette.color(QPalette::Window);
+        // As the table's rows that are not fit for the bus.
+        case calc::Ink::Fault:
+            return dark ? QColor(0xE0, 0x8A, 0x60) : QColor(0xA0, 0x3C, 0x14);
+        case calc::Ink::Sjw:
+            if (dark) return QColor(0x56, 0xB4, 0xE9);
+            break;
+        default:
+            break;
     }
     const std::string_view hex = calc::InkColour(ink);
     return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
@@ -88,8 +93,7 @@ int BitDrawingView::heightForWidth(int width) const {
     // below it stay where they are.
     const int least = compact_ ? kCompactHeight : 0;
     if (!drawing_) return least;
-    return std::max(least, static_cast<int>(std::ceil(
-                               calc::LayOutBitDrawing(*drawing_, width, compact_).Height)));
+    return std::max(least, static_cast<int>(std::ceil(calc::LayOutBitDrawing(*drawing_, width, compact_).Height)));
 }
 
 void BitDrawingView::paintEvent(QPaintEvent*) {
@@ -114,8 +118,7 @@ void BitDrawingView::paintEvent(QPaintEvent*) {
         }
     }
     for (const calc::DrawLine& l : picture.Lines) {
-        painter.setPen(QPen(Colour(l.Stroke, pal), l.Width, l.Dashed ? Qt::DashLine : Qt::SolidLine,
-                            Qt::FlatCap));
+        painter.setPen(QPen(Colour(l.Stroke, pal), l.Width, l.Dashed ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(l.X1, l.Y1), QPointF(l.X2, l.Y2));
     }
     painter.setPen(Qt::NoPen);
@@ -191,6 +194,4 @@ BitDrawingDialog::BitDrawingDialog(calc::BitDrawing drawing, QString fileName, c
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void BitDrawingDialog::Save() {
-    SaveFile(ChooseSvgFile(fileName_), DrawingSvg(*view->Drawing()), ShowError);
-}
+void BitDrawingDialog::Save() { SaveFile(ChooseSvgFile(fileName_), DrawingSvg(*view->Drawing()), ShowError); }

@@ -64,8 +64,8 @@ public:
     // what: the setting, for the title ("16:8:5:2, 0x03, 0xA7, 0x01"), so that
     // several drawings open at once tell themselves apart; language: the
     // buttons' texts the page shares.
-    BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what,
-                     calc::Language language, QWidget* parent);
+    BitDrawingDialog(calc::BitDrawing drawing, QString fileName, const QString& what, calc::Language language,
+                     QWidget* parent);
 
     BitDrawingView* view = nullptr;
     QPushButton* copyButton = nullptr;   // 复制为 SVG

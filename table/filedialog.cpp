@@ -60,8 +60,8 @@ void PrepareFileDialog(QFileDialog& dialog, const QWidget& window, calc::Languag
     dialog.resize(dialog.sizeHint().boundedTo(bound));
 }
 
-QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,
-                       const QString& filter, const QString& suffix, calc::Language language) {
+QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                       const QString& suffix, calc::Language language) {
     QFileDialog dialog(parent, title, suggested, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
@@ -74,8 +74,7 @@ bool WriteWholeFile(const QString& path, std::string_view bytes, QString* error)
     // over the target only once everything is written.
     QSaveFile file(path);
     const auto size = static_cast<qint64>(bytes.size());
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size &&
-                         file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size && file.commit();
     if (!written) {
         if (error != nullptr) *error = file.errorString();
         file.cancelWriting();
@@ -83,12 +82,10 @@ bool WriteWholeFile(const QString& path, std::string_view bytes, QString* error)
     return written;
 }
 
-bool SaveFile(const QString& path, std::string_view bytes,
-              const std::function<void(const QString& text)>& showError) {
+bool SaveFile(const QString& path, std::string_view bytes, const std::function<void(const QString& text)>& showError) {
     if (path.isEmpty()) return false;
     QString error;
     if (WriteWholeFile(path, bytes, &error)) return true;
-    showError(QCoreApplication::translate("ResultsGrid", "无法写入 %1：%2")
-                  .arg(QDir::toNativeSeparators(path), error));
+    showError(QCoreApplication::translate("ResultsGrid", "无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }

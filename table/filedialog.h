@@ -23,8 +23,8 @@ void PrepareFileDialog(QFileDialog& dialog, const QWidget& window, calc::Languag
 // the name suggested, offering the files filter names, and adding "." suffix
 // to a name typed without it. Returns the chosen path, "" when cancelled.
 // Example: ChooseSaveFile(grid, "导出 CSV", "quillon.csv", "CSV 文件 (*.csv)", "csv", Chinese).
-QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,
-                       const QString& filter, const QString& suffix, calc::Language language);
+QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                       const QString& suffix, calc::Language language);
 
 // Writes bytes to path, all or nothing: the file is replaced only once every
 // byte is written, and a failed write leaves no partial or temporary file.
@@ -35,5 +35,4 @@ bool WriteWholeFile(const QString& path, std::string_view bytes, QString* error 
 // through showError, "无法写入 <path>：<why>" in the interface language (Qt's
 // translation). An empty path (a cancelled dialog) writes and says nothing.
 // Returns whether the file was written.
-bool SaveFile(const QString& path, std::string_view bytes,
-              const std::function<void(const QString& text)>& showError);
+bool SaveFile(const QString& path, std::string_view bytes, const std::function<void(const QString& text)>& showError);

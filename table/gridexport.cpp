@@ -22,15 +22,13 @@ void ResultsGrid::SetDefaultExportHooks() {
                        .arg(QString::fromStdString(calc::RateText(*request)),
                             QString::fromStdString(calc::OscillatorText(*request)));
         }
-        return ChooseSaveFile(this, Shown(calc::Msg::ActionExportCsv, model_->Language()), name,
-                              tr("CSV 文件 (*.csv)"), QStringLiteral("csv"), model_->Language());
+        return ChooseSaveFile(this, Shown(calc::Msg::ActionExportCsv, model_->Language()), name, tr("CSV 文件 (*.csv)"),
+                              QStringLiteral("csv"), model_->Language());
     };
     ChooseSvgFile = [this](const QString& suggested) {
         return ChooseSvgFileWithDialog(this, suggested, model_->Language());
     };
-    ShowError = [this](const QString& text) {
-        QMessageBox::warning(this, window()->windowTitle(), text);
-    };
+    ShowError = [this](const QString& text) { QMessageBox::warning(this, window()->windowTitle(), text); };
 }
 
 calc::RowTexts ResultsGrid::RowTexts(int row) const {

@@ -55,9 +55,8 @@ QRect ResultsGrid::HintRect() const {
     const int top = lastRow < 0 ? 0 : rowViewportPosition(lastRow) + rowHeight(lastRow);
     if (lastRow >= 0 && rowViewportPosition(lastRow) < 0) return {};  // scrolled off
     const QRect room = viewport()->rect().adjusted(8, top + 8, -8, -8);
-    const QRect needed =
-        fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)),
-                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint);
+    const QRect needed = fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)),
+                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint);
     // Half a hint says less than none: then the rows' tooltips carry it.
     if (lastRow >= 0 && needed.bottom() > room.bottom()) return {};
     return room;

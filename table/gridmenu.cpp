@@ -52,8 +52,11 @@ BitDrawingDialog* ResultsGrid::ShowDrawing(const calc::BitDrawing& drawing, cons
 void ResultsGrid::AddCheckEntry(QMenu& menu, std::optional<calc::mcp2515::Registers> bytes) {
     if (!CheckRegisters && !PlanNetwork) return;
     if (!menu.isEmpty()) menu.addSeparator();
-    if (PlanNetwork) menu.addAction(Opening(calc::Msg::ActionPlanNetwork, model_->Language()), this, [this] { PlanNetwork(); });
-    if (CheckRegisters) menu.addAction(Opening(calc::Msg::ActionCheckRegisters, model_->Language()), this, [this, bytes] { CheckRegisters(bytes); });
+    if (PlanNetwork)
+        menu.addAction(Opening(calc::Msg::ActionPlanNetwork, model_->Language()), this, [this] { PlanNetwork(); });
+    if (CheckRegisters)
+        menu.addAction(Opening(calc::Msg::ActionCheckRegisters, model_->Language()), this,
+                       [this, bytes] { CheckRegisters(bytes); });
 }
 
 QMenu* ResultsGrid::CreateContextMenu(int row) {
@@ -69,9 +72,7 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows = {row};
     const calc::TimingRequest request = *model_->Request();
     const calc::Language language = model_->Language();
-    const auto clip = [](const std::string& text) {
-        QGuiApplication::clipboard()->setText(FromUtf8(text));
-    };
+    const auto clip = [](const std::string& text) { QGuiApplication::clipboard()->setText(FromUtf8(text)); };
 
     auto* menu = new QMenu(this);
     QAction* copy = menu->addAction(Shown(calc::Msg::ActionCopy, language), this, [this, rows] { CopyRows(rows); });
@@ -79,9 +80,9 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
     const bool one = rows.size() == 1;
     const calc::TimingResult first = *setting;
     const calc::RowTexts firstTexts = RowTexts(rows.front());
-    menu->addAction(Shown(calc::Msg::ActionCopyC, language), this, [=] {
-        clip(calc::SettingAsC(request, first, firstTexts, language));
-    })->setEnabled(one);
+    menu->addAction(Shown(calc::Msg::ActionCopyC, language), this,
+                    [=] { clip(calc::SettingAsC(request, first, firstTexts, language)); })
+        ->setEnabled(one);
     std::vector<calc::TimingResult> settings;
     for (int r : rows) {
         if (const calc::TimingResult* s = model_->Setting(r)) settings.push_back(*s);
@@ -95,21 +96,23 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
         }
         clip(text);
     });
-    menu->addAction(Shown(calc::Msg::ActionCopyIpLink, language), this, [=] {
-        clip(calc::SettingAsIpLink(request, first, language));
-    })->setEnabled(one);
+    menu->addAction(Shown(calc::Msg::ActionCopyIpLink, language), this,
+                    [=] { clip(calc::SettingAsIpLink(request, first, language)); })
+        ->setEnabled(one);
     // What else Linux is told for the row, beside the command.
     for (const auto& [file, action] : {std::pair{calc::LinuxFile::Networkd, calc::Msg::ActionCopyNetworkd},
                                        std::pair{calc::LinuxFile::Interfaces, calc::Msg::ActionCopyInterfaces},
                                        std::pair{calc::LinuxFile::Overlay, calc::Msg::ActionCopyOverlay}}) {
-        menu->addAction(Shown(action, language), this, [=] {
-            clip(calc::SettingAsLinuxFile(file, request, first, language, {}));
-        })->setEnabled(one);
+        menu->addAction(Shown(action, language), this,
+                        [=] { clip(calc::SettingAsLinuxFile(file, request, first, language, {})); })
+            ->setEnabled(one);
     }
     const calc::BitDrawing drawing = calc::DescribeBitDrawing(request, model_->Bus(), first, language);
     const QString drawingFile = QString::fromStdString(calc::BitDrawingFileName(first));
-    menu->addAction(Shown(calc::Msg::ActionCopySvg, language), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })->setEnabled(one);
-    const QString drawingWhat = FromUtf8(calc::CellText(firstTexts, calc::Column::Segments) + ", " + calc::SettingAsBytes(first));
+    menu->addAction(Shown(calc::Msg::ActionCopySvg, language), this, [=] { CopyDrawingSvg(DrawingSvg(drawing)); })
+        ->setEnabled(one);
+    const QString drawingWhat =
+        FromUtf8(calc::CellText(firstTexts, calc::Column::Segments) + ", " + calc::SettingAsBytes(first));
     menu->addAction(tr("位时序图…"), this, [=, this] { ShowDrawing(drawing, drawingFile, drawingWhat); })
         ->setEnabled(one);
     menu->addSeparator();
@@ -117,9 +120,9 @@ QMenu* ResultsGrid::CreateContextMenu(int row) {
         const QString path = ChooseCsvFile();
         if (!path.isEmpty()) SaveFile(path, CsvText(), ShowError);
     });
-    menu->addAction(Opening(calc::Msg::ActionExportSvg, language), this, [=, this] {
-        SaveFile(ChooseSvgFile(drawingFile), DrawingSvg(drawing), ShowError);
-    })->setEnabled(one);
+    menu->addAction(Opening(calc::Msg::ActionExportSvg, language), this,
+                    [=, this] { SaveFile(ChooseSvgFile(drawingFile), DrawingSvg(drawing), ShowError); })
+        ->setEnabled(one);
     AddCheckEntry(*menu, calc::mcp2515::Registers{first.Cnf1, first.Cnf2, first.Cnf3});
     return menu;
 }
@@ -158,8 +161,7 @@ void ResultsGrid::keyPressEvent(QKeyEvent* event) {
     }
     // The item view takes these keys for itself; they open the menu of the
     // current row, as everywhere else on the desktop.
-    if (event->key() == Qt::Key_Menu ||
-        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, visualRect(currentIndex()).center(),
                                viewport()->mapToGlobal(visualRect(currentIndex()).center()));
         contextMenuEvent(&menu);

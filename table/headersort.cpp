@@ -21,8 +21,7 @@ void HeaderMouseDown(ResultsGrid& grid, int x, int y) {
     const bool ascending = !(sorted && sorted->column == col && sorted->ascending);
 
     grid.SetCol(col);
-    grid.Sort(ascending ? ResultsGrid::SortMode::GenericAscending
-                        : ResultsGrid::SortMode::GenericDescending);
+    grid.Sort(ascending ? ResultsGrid::SortMode::GenericAscending : ResultsGrid::SortMode::GenericDescending);
     model.SetSort(ResultsModel::SortState{.column = col, .ascending = ascending});
 }
 

@@ -67,13 +67,11 @@ protected:
         painter->restore();
         painter->save();
         painter->setPen(option.palette.color(QPalette::ButtonText));
-        textfit::DrawLines(*painter, rect,
-                           textfit::HeaderLines(text, font(), textfit::HeaderTextWidth(rect.width())),
+        textfit::DrawLines(*painter, rect, textfit::HeaderLines(text, font(), textfit::HeaderTextWidth(rect.width())),
                            font(), Qt::AlignCenter);
         painter->restore();
     }
 };
-
 
 // Centres cells as the grid's per-column alignment says, and draws column 0,
 // the fixed index column, like a header section.
@@ -81,8 +79,7 @@ class CellDelegate final : public QStyledItemDelegate {
 public:
     explicit CellDelegate(ResultsGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (index.column() != 0) {
             // The view has already filled a selected row with the full
             // highlight; an out-of-date row draws its faint one on the base.
@@ -186,9 +183,7 @@ void ResultsGrid::SetCols(int cols) {
     readings_.resize(n, calc::CellReading::Decimal);
 }
 
-void ResultsGrid::SetTextMatrix(int row, int col, std::string text) {
-    model_->SetText(row, col, std::move(text));
-}
+void ResultsGrid::SetTextMatrix(int row, int col, std::string text) { model_->SetText(row, col, std::move(text)); }
 
 void ResultsGrid::SetRedraw(bool on) {
     if (on == redraw_) return;
@@ -217,13 +212,9 @@ void ResultsGrid::SetFormatString(std::string_view text) {
     model_->SetRowTexts(0, 0, pieces);
 }
 
-int ResultsGrid::ColWidth(int col) const {
-    return units::ToTwips(horizontalHeader()->sectionSize(col));
-}
+int ResultsGrid::ColWidth(int col) const { return units::ToTwips(horizontalHeader()->sectionSize(col)); }
 
-void ResultsGrid::SetColWidth(int col, int twips) {
-    horizontalHeader()->resizeSection(col, units::ToPixels(twips));
-}
+void ResultsGrid::SetColWidth(int col, int twips) { horizontalHeader()->resizeSection(col, units::ToPixels(twips)); }
 
 int ResultsGrid::RowHeight(int row) const {
     if (row == 0) return units::ToTwips(horizontalHeader()->height());
@@ -268,9 +259,7 @@ void ResultsGrid::Sort(SortMode mode) {
                          mode == SortMode::GenericDescending);
 }
 
-int ResultsGrid::TopRow() const {
-    return GridRow(verticalScrollBar()->value());
-}
+int ResultsGrid::TopRow() const { return GridRow(verticalScrollBar()->value()); }
 
 bool ResultsGrid::SetTopRow(int row) {
     if (row < 1 || row >= Rows()) return false;
@@ -302,8 +291,7 @@ void ResultsGrid::wheelEvent(QWheelEvent* event) {
 }
 
 bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel &&
-        (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
+    if (event->type() == QEvent::Wheel && (watched == verticalScrollBar() || watched == horizontalScrollBar()) &&
         static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) {
         return true;
     }
@@ -315,8 +303,7 @@ bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
         // The header row belongs to the grid: a press there focuses it too,
         // as a press on the cells does.
         if (watched != viewport()) setFocus(Qt::MouseFocusReason);
-        emit MousePressed(press->button(), press->modifiers(),
-                          units::PixelCentreToTwips(local.x()),
+        emit MousePressed(press->button(), press->modifiers(), units::PixelCentreToTwips(local.x()),
                           units::PixelCentreToTwips(local.y() + top));
     }
     return QTableView::eventFilter(watched, event);

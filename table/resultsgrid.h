@@ -38,9 +38,7 @@ public:
 
     const std::string& TextMatrix(int row, int col) const { return model_->Text(row, col); }
     void SetTextMatrix(int row, int col, std::string text);
-    void SetRowTexts(int row, std::span<std::string> texts) {
-        model_->SetRowTexts(row, 0, texts);
-    }
+    void SetRowTexts(int row, std::span<std::string> texts) { model_->SetRowTexts(row, 0, texts); }
     // With redraw off, changes are shown all at once when it is switched on
     // again; the first visible row stays where it was, as far as it can.
     void SetRedraw(bool on);

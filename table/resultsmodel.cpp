@@ -111,8 +111,7 @@ int ResultsModel::ResultOf(int row) const {
 const std::string& ResultsModel::Text(int row, int col) const {
     if (row < 0 || row >= rowCount_ || col < 0 || col >= cols_) return kEmpty;
     if (row == 0 && sort_ && sort_->column == col) return sortedTitle_;
-    const bool written =
-        static_cast<std::size_t>(row) < rows_.size() && !rows_[static_cast<std::size_t>(row)].empty();
+    const bool written = static_cast<std::size_t>(row) < rows_.size() && !rows_[static_cast<std::size_t>(row)].empty();
     if (!written) {
         const int result = ResultOf(row);
         if (result < 0 || col >= calc::ColumnCount) return kEmpty;
@@ -220,47 +219,43 @@ void ResultsModel::PermuteDataRows(const std::vector<int>& order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : DataIndex(GridRows());
-}
+int ResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : DataIndex(GridRows()); }
 
-int ResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : cols_;
-}
+int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int row = GridRow(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return QString::fromStdString(Text(row, index.column()));
-    case Qt::ToolTipRole:
-    case Qt::AccessibleDescriptionRole: {
-        const QString description = RowDescription(row);
-        if (description.isEmpty()) return {};
-        // The hints quote what was typed into the boxes: a tooltip must show
-        // markup there as text, not render it.
-        if (role == Qt::ToolTipRole && Qt::mightBeRichText(description)) {
-            return Qt::convertFromPlainText(description);
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return QString::fromStdString(Text(row, index.column()));
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole: {
+            const QString description = RowDescription(row);
+            if (description.isEmpty()) return {};
+            // The hints quote what was typed into the boxes: a tooltip must show
+            // markup there as text, not render it.
+            if (role == Qt::ToolTipRole && Qt::mightBeRichText(description)) {
+                return Qt::convertFromPlainText(description);
+            }
+            return description;
         }
-        return description;
-    }
-    case Qt::BackgroundRole:
-        if (IsRecommended(row)) return QBrush(RecommendedTint());
-        return {};
-    case Qt::ForegroundRole:
-        if (Setting(row) == nullptr) return {};
-        if (stale_) {
-            return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
-        }
-        if (!FitsBus(row)) return QBrush(UnfitColour());
-        return {};
-    case Qt::DecorationRole:
-        if (index.column() == kBusMarkColumn && !FitsBus(row)) return UnfitIcon();
-        return {};
-    default:
-        return {};
+        case Qt::BackgroundRole:
+            if (IsRecommended(row)) return QBrush(RecommendedTint());
+            return {};
+        case Qt::ForegroundRole:
+            if (Setting(row) == nullptr) return {};
+            if (stale_) {
+                return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+            }
+            if (!FitsBus(row)) return QBrush(UnfitColour());
+            return {};
+        case Qt::DecorationRole:
+            if (index.column() == kBusMarkColumn && !FitsBus(row)) return UnfitIcon();
+            return {};
+        default:
+            return {};
     }
 }
 
@@ -346,8 +341,8 @@ void ResultsModel::EmitDescriptionsChanged(bool texts) {
     // Inside a batch the views are between the two halves of a reset and
     // read everything afresh at its end.
     if (GridRows() > 1 && batchDepth_ == 0) {
-        QList<int> roles = {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole,
-                            Qt::DecorationRole, Qt::AccessibleDescriptionRole};
+        QList<int> roles = {Qt::ToolTipRole, Qt::BackgroundRole, Qt::ForegroundRole, Qt::DecorationRole,
+                            Qt::AccessibleDescriptionRole};
         if (texts) roles << Qt::DisplayRole << Qt::AccessibleTextRole;
         emit dataChanged(index(0, 0), index(DataIndex(GridRows() - 1), cols_ - 1), roles);
     }
@@ -368,6 +363,5 @@ Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     // Only rows that show a result can be selected: not the blank rows of the
     // start-up table.
-    return Setting(GridRow(index.row())) != nullptr ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
-                                               : Qt::ItemIsEnabled;
+    return Setting(GridRow(index.row())) != nullptr ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
 }

@@ -35,8 +35,7 @@ QFont MakeFont(const QStringList& families, QFont::StyleHint hint, int pointSize
 QFont SongTi(int pointSize, bool bold) {
     static const QStringList families = Installed(
         {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("Noto Sans Mono CJK SC"),
-         QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
-         QStringLiteral("WenQuanYi Zen Hei")});
+         QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
     return MakeFont(families, QFont::Serif, pointSize, bold);
 }
 

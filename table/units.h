@@ -13,8 +13,7 @@ inline constexpr int kTwipsPerPixel = 15;
 
 // Rounds to the nearest pixel, so 500 twips become 33 pixels.
 constexpr int ToPixels(int twips) {
-    return (twips >= 0 ? twips + kTwipsPerPixel / 2 : twips - kTwipsPerPixel / 2) /
-           kTwipsPerPixel;
+    return (twips >= 0 ? twips + kTwipsPerPixel / 2 : twips - kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 constexpr int ToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 // A mouse position names a whole pixel; its centre, in twips, never lies on

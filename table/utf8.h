@@ -14,13 +14,9 @@ inline QString FromUtf8(std::string_view text) {
 
 // A text the page shows too, from calc's catalogue.
 // Example: Shown(calc::Msg::ActionCopy, calc::Language::English) == "Copy".
-inline QString Shown(calc::Msg id, calc::Language language) {
-    return FromUtf8(calc::Pattern(id, language));
-}
+inline QString Shown(calc::Msg id, calc::Language language) { return FromUtf8(calc::Pattern(id, language)); }
 
 // The same text as a menu entry or button that opens a dialog: with an
 // ellipsis.
 // Example: Opening(calc::Msg::ActionExportCsv, calc::Language::English) == "Export CSV…".
-inline QString Opening(calc::Msg id, calc::Language language) {
-    return Shown(id, language) + QChar(0x2026);
-}
+inline QString Opening(calc::Msg id, calc::Language language) { return Shown(id, language) + QChar(0x2026); }

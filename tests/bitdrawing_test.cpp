@@ -59,8 +59,7 @@ void ExpectBands(const BitDrawing& d, const std::vector<BandShape>& expected) {
 // trip 2 x 150 ns = 300 ns = 0.6 TQ within the 2500 ns propagation segment.
 TEST(BitDrawing, RecommendedRowAt125Kbps) {
     const auto request = Request("125");
-    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:5:8:2"),
-                                                  Language::English);
+    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:5:8:2"), Language::English);
     EXPECT_EQ(d.Nbt, 16);
     EXPECT_DOUBLE_EQ(d.TimeQuantumNs, 500.0);
     EXPECT_EQ(d.Title, "Bit time 8 µs = 16 TQ, TQ = 500 ns");
@@ -79,8 +78,7 @@ TEST(BitDrawing, RecommendedRowAt125Kbps) {
     EXPECT_FALSE(d.BitTooShort);
     EXPECT_TRUE(d.OtherFaults.empty());
 
-    const BitDrawing zh = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:5:8:2"),
-                                                   Language::Chinese);
+    const BitDrawing zh = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:5:8:2"), Language::Chinese);
     EXPECT_EQ(zh.Title, "位时间 8 µs = 16 TQ，TQ = 500 ns");
     EXPECT_EQ(zh.Bands[2].Legend, "相位段1 8 TQ = 4000 ns");
     EXPECT_EQ(zh.RoundTripLabel, "往返 2 × (0 m × 5 ns/m + 150 ns) = 300 ns ≤ 传播段 2500 ns");
@@ -90,8 +88,7 @@ TEST(BitDrawing, RecommendedRowAt125Kbps) {
 // phase segment 1, the last sample at the sample point.
 TEST(BitDrawing, ThreeSamplesEndAtTheSamplePoint) {
     const auto request = Request("125", "1", true);
-    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:1:7:7"),
-                                                  Language::English);
+    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:1:7:7"), Language::English);
     EXPECT_EQ(d.SamplePointTq, 9);
     EXPECT_EQ(d.SamplesTq, (std::vector<double>{8.0, 8.5, 9.0}));
     EXPECT_EQ(d.SamplesLabel, "3 samples at 8, 8.5 and 9 TQ, majority taken");
@@ -104,12 +101,10 @@ TEST(BitDrawing, ThreeSamplesEndAtTheSamplePoint) {
 // against a propagation segment of 1 TQ: 1.4 TQ beyond it, drawn hatched.
 TEST(BitDrawing, UncoveredRoundTripIsHatchedBeyondThePropagationSegment) {
     const auto request = Request("1000");
-    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "08:1:4:2"),
-                                                  Language::English);
+    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "08:1:4:2"), Language::English);
     EXPECT_FALSE(d.RoundTripCovered);
     EXPECT_DOUBLE_EQ(d.RoundTripTq, 2.4);
-    EXPECT_EQ(d.RoundTripLabel,
-              "Round trip 2 × (0 m × 5 ns/m + 150 ns) = 300 ns > PropSeg 125 ns: not covered");
+    EXPECT_EQ(d.RoundTripLabel, "Round trip 2 × (0 m × 5 ns/m + 150 ns) = 300 ns > PropSeg 125 ns: not covered");
 
     const calc::BitPicture p = calc::LayOutBitDrawing(d, 216, false);  // 25 units per TQ
     std::vector<calc::DrawRect> trip;
@@ -128,8 +123,7 @@ TEST(BitDrawing, UncoveredRoundTripIsHatchedBeyondThePropagationSegment) {
     BusRequest far;
     far.LengthM = 1000;
     const calc::BitPicture cut = calc::LayOutBitDrawing(
-        calc::DescribeBitDrawing(request, far, Row(request, "08:1:4:2"), Language::English), 216,
-        false);
+        calc::DescribeBitDrawing(request, far, Row(request, "08:1:4:2"), Language::English), 216, false);
     for (const calc::DrawRect& r : cut.Rects) {
         if (r.Role.starts_with("roundtrip")) {
             EXPECT_LE(r.X + r.W, 8 + 8 * 25.0 + 1e-9);
@@ -140,12 +134,10 @@ TEST(BitDrawing, UncoveredRoundTripIsHatchedBeyondThePropagationSegment) {
 // A listed row can only break SJW <= PS1 (1000 kbps, SJW 2, 08:3:1:3).
 TEST(BitDrawing, SjwBeyondPhaseSegment1MarksIt) {
     const auto request = Request("1000", "2");
-    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "08:3:1:3"),
-                                                  Language::English);
+    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "08:3:1:3"), Language::English);
     EXPECT_TRUE(d.SjwFault);
     ExpectBands(d, {{0, 1, 0}, {1, 3, 0}, {4, 1, 1}, {5, 3, 0}});
-    EXPECT_EQ(d.Bands[2].Faults[0],
-              "SJW 2 is longer than phase segment 1 (1 TQ): CAN requires SJW ≤ phase segment 1");
+    EXPECT_EQ(d.Bands[2].Faults[0], "SJW 2 is longer than phase segment 1 (1 TQ): CAN requires SJW ≤ phase segment 1");
 }
 
 // Decoded bytes: each broken rule beside the band it concerns.
@@ -166,8 +158,8 @@ TEST(BitDrawing, DecodedBytesPlaceEachBrokenRule) {
         {{0x03, 0xBC, 0x09}, {{0, 1, 0}, {1, 5, 0}, {6, 8, 0}, {14, 2, 0}}, false, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(calc::FormatHexByte(c.bytes.cnf1) + " " + calc::FormatHexByte(c.bytes.cnf2) +
-                     " " + calc::FormatHexByte(c.bytes.cnf3));
+        SCOPED_TRACE(calc::FormatHexByte(c.bytes.cnf1) + " " + calc::FormatHexByte(c.bytes.cnf2) + " " +
+                     calc::FormatHexByte(c.bytes.cnf3));
         for (Language language : {Language::English, Language::Chinese}) {
             const calc::DecodedSetting setting = calc::Decode(c.bytes, 16e6, 125000, BusRequest{});
             const BitDrawing d = calc::DescribeBitDrawing(setting, BusRequest{}, language);
@@ -192,9 +184,8 @@ TEST(BitDrawing, DecodedBytesPlaceEachBrokenRule) {
                 EXPECT_EQ(r.Hatched, fault);
                 EXPECT_EQ(r.Stroke == calc::Ink::Fault, fault);
             }
-            const bool outlined = std::any_of(p.Rects.begin(), p.Rects.end(), [](const auto& r) {
-                return r.Role == "fault" && !r.Filled;
-            });
+            const bool outlined = std::any_of(p.Rects.begin(), p.Rects.end(),
+                                              [](const auto& r) { return r.Role == "fault" && !r.Filled; });
             EXPECT_EQ(outlined, c.tooShort);
         }
     }
@@ -215,8 +206,8 @@ std::vector<BitDrawing> Drawings(Language language) {
     BusRequest far;
     far.LengthM = 12345.5;
     far.LoopDelayNs = 987.25;
-    drawings.push_back(calc::DescribeBitDrawing(
-        calc::Decode({0xC3, 0x80, 0x3F}, 16e6, std::nullopt, far), far, language));
+    drawings.push_back(
+        calc::DescribeBitDrawing(calc::Decode({0xC3, 0x80, 0x3F}, 16e6, std::nullopt, far), far, language));
     // The longest bus the boxes take: its length is a number of over 300
     // digits, cut where it reaches the edge.
     BusRequest longest;
@@ -235,8 +226,7 @@ TEST(BitDrawing, LayoutKeepsProportionAndFitsItsBox) {
         for (const BitDrawing& d : Drawings(language)) {
             for (double width : {160.0, 343.0, 400.0, 560.0}) {
                 for (bool compact : {false, true}) {
-                    SCOPED_TRACE(d.Title + " at " + std::to_string(width) +
-                                 (compact ? " compact" : ""));
+                    SCOPED_TRACE(d.Title + " at " + std::to_string(width) + (compact ? " compact" : ""));
                     const calc::BitPicture p = calc::LayOutBitDrawing(d, width, compact);
                     const double unit = (width - 16) / d.Nbt;
                     // One rect per band, in order, end to end, in proportion.
@@ -261,9 +251,8 @@ TEST(BitDrawing, LayoutKeepsProportionAndFitsItsBox) {
                         EXPECT_LE(right, p.Width);
                         EXPECT_LE(t.Y, p.Height);
                         if (t.Colour == calc::Ink::OnBand) {
-                            const auto in = std::find_if(bands.begin(), bands.end(), [&](const auto& b) {
-                                return t.X > b.X && t.X < b.X + b.W;
-                            });
+                            const auto in = std::find_if(bands.begin(), bands.end(),
+                                                         [&](const auto& b) { return t.X > b.X && t.X < b.X + b.W; });
                             ASSERT_NE(in, bands.end());
                             EXPECT_LE(right - left, in->W) << "label wider than its band";
                         }
@@ -286,13 +275,11 @@ TEST(BitDrawing, LayoutKeepsProportionAndFitsItsBox) {
 
 TEST(BitDrawing, LinesSayEverythingDrawn) {
     const auto request = Request("125", "1", true);
-    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:5:8:2"),
-                                                  Language::English);
+    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "16:5:8:2"), Language::English);
     const std::vector<std::string> lines = d.Lines();
     const std::vector<std::string> expected = {
-        d.Title,          d.Bands[0].Legend, d.Bands[1].Legend, d.Bands[2].Legend,
-        d.Bands[3].Legend, d.SampleLabel,    d.SamplesLabel,    d.SjwLabel,
-        d.RoundTripLabel,
+        d.Title,       d.Bands[0].Legend, d.Bands[1].Legend, d.Bands[2].Legend, d.Bands[3].Legend,
+        d.SampleLabel, d.SamplesLabel,    d.SjwLabel,        d.RoundTripLabel,
     };
     EXPECT_EQ(lines, expected);
 }
@@ -305,16 +292,14 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 TEST(BitDrawing, SvgHasOneRectPerBandATitleAndEscapedText) {
     const auto request = Request("1000");
-    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "08:1:4:2"),
-                                                  Language::English);
+    const BitDrawing d = calc::DescribeBitDrawing(request, BusRequest{}, Row(request, "08:1:4:2"), Language::English);
     calc::BitPicture p = calc::LayOutBitDrawing(d, 400, false);
     const std::string svg = calc::BitDrawingSvg(p, "row");
     EXPECT_TRUE(svg.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 400 "));
     EXPECT_EQ(Count(svg, "<rect class=\"band "), 4u);
     // 384 units for 8 TQ: the 1-TQ propagation segment from 8 + 48.
     EXPECT_EQ(Count(svg, "<rect class=\"band prop\" x=\"56\" y="), 1u);
-    EXPECT_NE(svg.find("<title id=\"row-title\">Bit time 1 µs = 8 TQ, TQ = 125 ns</title>"),
-              std::string::npos);
+    EXPECT_NE(svg.find("<title id=\"row-title\">Bit time 1 µs = 8 TQ, TQ = 125 ns</title>"), std::string::npos);
     EXPECT_NE(svg.find("fill=\"url(#row-hatch)\""), std::string::npos);  // the uncovered trip
     EXPECT_NE(svg.find("= 300 ns &gt; PropSeg"), std::string::npos);
     EXPECT_EQ(svg.find("= 300 ns > PropSeg"), std::string::npos);

@@ -31,8 +31,7 @@ BusRequest Bus(const char* length, const char* loop, const char* samplePoint) {
     return bus.value_or(BusRequest{});
 }
 
-const TimingResult& Find(const std::vector<TimingResult>& results, int propSeg, int phaseSeg1,
-                         int phaseSeg2) {
+const TimingResult& Find(const std::vector<TimingResult>& results, int propSeg, int phaseSeg1, int phaseSeg2) {
     const auto it = std::find_if(results.begin(), results.end(), [&](const TimingResult& r) {
         return r.PropSeg == propSeg && r.PhaseSeg1 == phaseSeg1 && r.PhaseSeg2 == phaseSeg2;
     });
@@ -59,8 +58,7 @@ TEST(DescribeBus, TheSevenRowsAt1000Kbps) {
     ASSERT_EQ(results.size(), std::size(cases));
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(std::to_string(c.propSeg) + ":" + std::to_string(c.phaseSeg1) + ":" +
-                     std::to_string(c.phaseSeg2));
+        SCOPED_TRACE(std::to_string(c.propSeg) + ":" + std::to_string(c.phaseSeg1) + ":" + std::to_string(c.phaseSeg2));
         EXPECT_EQ(results[i].PropSeg, c.propSeg);
         const calc::BusFigures f = calc::DescribeBus(request, BusRequest{}, results[i]);
         EXPECT_EQ(f.PropagationNs, c.propagationNs);
@@ -68,8 +66,7 @@ TEST(DescribeBus, TheSevenRowsAt1000Kbps) {
         EXPECT_EQ(f.CoversBus, c.longestBusM.has_value());
         EXPECT_TRUE(f.SjwWithinPhase1);
         // A 10 m bus needs 2 x (50 + 150) = 400 ns: only 4:1:2 covers it.
-        EXPECT_EQ(calc::DescribeBus(request, Bus("10", "", ""), results[i]).CoversBus,
-                  c.propSeg == 4);
+        EXPECT_EQ(calc::DescribeBus(request, Bus("10", "", ""), results[i]).CoversBus, c.propSeg == 4);
     }
     EXPECT_EQ(calc::BusLine(request, BusRequest{}, results[4], Language::Chinese),
               "传播段 375 ns：总线最长 7.5 m（环路延迟 150 ns）");
@@ -106,8 +103,8 @@ TEST(Recommend, PicksAFitRowAndSaysWhatDecided) {
         // The network's 80 % at 125 kbps: 13/16 (81.25 %) is nearest, 4:8:3 ...
         // 8:4:3 all allow 1/320; 8:4:3 the longest bus. The usual 87.5 % would
         // have given 16:8:5:2.
-        {"125 kbps, network 80 %", "125", "16", Bus("", "", "80"), 8, 4, 3,
-         calc::Decider::BusLength, "sample point 81.25 % nearest the network's 80 %"},
+        {"125 kbps, network 80 %", "125", "16", Bus("", "", "80"), 8, 4, 3, calc::Decider::BusLength,
+         "sample point 81.25 % nearest the network's 80 %"},
         {"125 kbps, usual point", "125", "16", BusRequest{}, 8, 5, 2, calc::Decider::BusLength,
          "sample point 87.50 % nearest at or below the usual 87.5 % up to 500 kbps"},
         // A 10 m bus at 1000 kbps: only 4:1:2 (500 ns, 20 m) covers 400 ns.
@@ -124,14 +121,12 @@ TEST(Recommend, PicksAFitRowAndSaysWhatDecided) {
         EXPECT_EQ(r.PropSeg, c.propSeg);
         EXPECT_EQ(r.PhaseSeg1, c.phaseSeg1);
         EXPECT_EQ(r.PhaseSeg2, c.phaseSeg2);
-        EXPECT_GE(r.PropSeg * 2e9 / request.OscillatorHz * r.Brp,
-                  2 * (c.bus.LengthM * 5 + c.bus.LoopDelayNs));
+        EXPECT_GE(r.PropSeg * 2e9 / request.OscillatorHz * r.Brp, 2 * (c.bus.LengthM * 5 + c.bus.LoopDelayNs));
         EXPECT_EQ(pick->DecidedBy, c.decidedBy);
-        const auto lines =
-            calc::RecommendationReasonLines(request, c.bus, r, pick->DecidedBy, Language::English);
+        const auto lines = calc::RecommendationReasonLines(request, c.bus, r, pick->DecidedBy, Language::English);
         // The key that decided heads them; the error and the sample point follow.
-        const bool ownClause = pick->DecidedBy == calc::Decider::OnlyRow ||
-                               pick->DecidedBy == calc::Decider::SearchOrder;
+        const bool ownClause =
+            pick->DecidedBy == calc::Decider::OnlyRow || pick->DecidedBy == calc::Decider::SearchOrder;
         ASSERT_EQ(lines.size(), ownClause ? 5u : 4u);
         EXPECT_TRUE(lines[0].starts_with("Recommended: "));
         EXPECT_EQ(lines[1], "error 0.0000 %");
@@ -195,16 +190,12 @@ TEST(ExplainNoRowFitsBus, SaysWhyAndWhatWouldHelp) {
         const auto results = calc::FindTimings(request);
         ASSERT_FALSE(results.empty());
         EXPECT_EQ(calc::Recommend(request, c.bus, results), std::nullopt);
-        EXPECT_EQ(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed,
-                                               Language::English),
-                  c.english);
-        EXPECT_FALSE(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed,
-                                                  Language::Chinese)
-                         .empty());
+        EXPECT_EQ(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed, Language::English), c.english);
+        EXPECT_FALSE(calc::ExplainNoRowFitsBus(request, c.bus, results, c.oscillatorFixed, Language::Chinese).empty());
         // A sentence a line for a tooltip: why, the rate, and the oscillator
         // unless it is fixed.
-        const auto lines = calc::ExplainNoRowFitsBusLines(request, c.bus, results,
-                                                             c.oscillatorFixed, Language::English);
+        const auto lines =
+            calc::ExplainNoRowFitsBusLines(request, c.bus, results, c.oscillatorFixed, Language::English);
         ASSERT_EQ(lines.size(), c.oscillatorFixed ? 2u : 3u);
         std::string joined;
         for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
@@ -212,8 +203,7 @@ TEST(ExplainNoRowFitsBus, SaysWhyAndWhatWouldHelp) {
     }
     // Nothing to explain when a row is fit.
     const TimingRequest request = Request("1000", "16");
-    EXPECT_EQ(calc::ExplainNoRowFitsBus(request, BusRequest{}, calc::FindTimings(request), false,
-                                           Language::English),
+    EXPECT_EQ(calc::ExplainNoRowFitsBus(request, BusRequest{}, calc::FindTimings(request), false, Language::English),
               "");
 }
 
@@ -230,8 +220,8 @@ TEST(FormatBusLength, TruncatesAndNeverShowsMoreThanTheLength) {
         {20.0, "20"},
         {12.39, "12.3"},
         {0.0, "0"},
-        {0.3, "0.3"},                  // the double 0.3 is a little below 0.3, as typed
-        {0.8999999999999999, "0.8"},   // x 10 rounds to 9.0, yet 0.9 is more
+        {0.3, "0.3"},                           // the double 0.3 is a little below 0.3, as typed
+        {0.8999999999999999, "0.8"},            // x 10 rounds to 9.0, yet 0.9 is more
         {std::nextafter(223.2, 0.0), "223.1"},  // the double below 223.2
         {223.2, "223.2"},
         {10000.0, "10000"},
@@ -304,8 +294,7 @@ TEST(MakeBusRequest, ReadsTheBoxesAndRefusesWhatIsNotABus) {
         EXPECT_EQ(bus->LoopDelayNs, c.loopNs);
         EXPECT_EQ(bus->NetworkSamplePointPercent, c.percent);
     }
-    EXPECT_NE(calc::BusErrorMessage(calc::BusError::SamplePointOutOfRange, Language::English)
-                  .find("50 ~ 100 %"),
+    EXPECT_NE(calc::BusErrorMessage(calc::BusError::SamplePointOutOfRange, Language::English).find("50 ~ 100 %"),
               std::string_view::npos);
     EXPECT_NE(calc::BusErrorMessage(calc::BusError::LengthOutOfRange, Language::Chinese).find("m"),
               std::string_view::npos);

@@ -23,8 +23,7 @@ using calc::TimingResult;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TimingRequest Request(const char* rate, const char* osc, const char* sjw, bool three = false,
-                      bool tolerance = false) {
+TimingRequest Request(const char* rate, const char* osc, const char* sjw, bool three = false, bool tolerance = false) {
     auto request = MakeTimingRequest(rate, osc, sjw, three, tolerance);
     EXPECT_TRUE(request.has_value()) << rate << " " << osc << " " << sjw;
     return request.value_or(TimingRequest{});
@@ -39,18 +38,40 @@ struct ReadCase {
 
 TEST(ReadNumber, ReadsTheNumberATextBeginsWith) {
     const ReadCase cases[] = {
-        {"125", 125},          {"125k", 125},       {" 125", 125},
-        {"1,000", 1},          {"", 0},             {"abc", 0},
-        {"1 2\t5\n", 125},     {"\n\t 16.16", 16.16}, {"16.16", 16.16},
-        {"-2.5", -2.5},        {"+.5", 0.5},        {"5.", 5},
-        {".", 0},              {"-", 0},            {"- 3", -3},
-        {"1e3", 1000},         {"1E+3", 1000},      {"2e-1", 0.2},
-        {"2 e - 1", 0.2},      {"5e", 5},           {"5e+", 5},
-        {"5e-x", 5},           {"5ee3", 5},         {"1.2.3", 1.2},
-        {"0.1", 0.1},          {"007", 7},          {"0x10", 0},
-        {"1e400", kInf},       {"-1e400", -kInf},   {"1e-400", 0},
-        {"1.8e305", 1.8e305},  {"1e99999999999999999999", kInf},
-        {"0e99999999", 0},     {"0.000001e-99999999999", 0},
+        {"125", 125},
+        {"125k", 125},
+        {" 125", 125},
+        {"1,000", 1},
+        {"", 0},
+        {"abc", 0},
+        {"1 2\t5\n", 125},
+        {"\n\t 16.16", 16.16},
+        {"16.16", 16.16},
+        {"-2.5", -2.5},
+        {"+.5", 0.5},
+        {"5.", 5},
+        {".", 0},
+        {"-", 0},
+        {"- 3", -3},
+        {"1e3", 1000},
+        {"1E+3", 1000},
+        {"2e-1", 0.2},
+        {"2 e - 1", 0.2},
+        {"5e", 5},
+        {"5e+", 5},
+        {"5e-x", 5},
+        {"5ee3", 5},
+        {"1.2.3", 1.2},
+        {"0.1", 0.1},
+        {"007", 7},
+        {"0x10", 0},
+        {"1e400", kInf},
+        {"-1e400", -kInf},
+        {"1e-400", 0},
+        {"1.8e305", 1.8e305},
+        {"1e99999999999999999999", kInf},
+        {"0e99999999", 0},
+        {"0.000001e-99999999999", 0},
         {"１２", 0},  // full-width digits are not digits
     };
     for (const auto& c : cases) {
@@ -65,8 +86,7 @@ TEST(ReadNumber, LongDigitStringsRoundCorrectly) {
     EXPECT_EQ(ReadNumber(ones), kInf);
     EXPECT_EQ(ReadNumber("0." + ones), 0.11111111111111111);
     // Just above the halfway point between 1 and the next double.
-    EXPECT_EQ(ReadNumber("1.00000000000000011102230246251565404236316680908203126"),
-              std::nextafter(1.0, 2.0));
+    EXPECT_EQ(ReadNumber("1.00000000000000011102230246251565404236316680908203126"), std::nextafter(1.0, 2.0));
     EXPECT_EQ(ReadNumber("1.00000000000000011102230246251565404236316680908203125"), 1.0);
 }
 
@@ -91,7 +111,7 @@ TEST(MakeTimingRequest, ScalesTheRateAndTheOscillator) {
         double oscillatorHz;
     };
     const Case cases[] = {
-        {"125", "16", 125000, 16000000}, {"666", "16.16", 666000, 16160000},
+        {"125", "16", 125000, 16000000},  {"666", "16.16", 666000, 16160000},
         {"125k", "20", 125000, 20000000}, {"1,000", "8", 1000, 8000000},
         {"", "16", 0, 16000000},          {"125", "", 125000, 0},
         {"-0", "16", 0, 16000000},
@@ -106,9 +126,8 @@ TEST(MakeTimingRequest, ScalesTheRateAndTheOscillator) {
 
 TEST(MakeTimingRequest, RoundsSjwHalfToEven) {
     const std::pair<const char*, int> cases[] = {
-        {"2.5", 2},   {"3.5", 4},    {"1", 1},      {"0.6", 1},    {"4.5", 4},
-        {"0.5001", 1}, {"1.4999", 1}, {"1.5001", 2}, {"4abc", 4},   {" 3 ", 3},
-        {"1.5", 2},   {"4.4999", 4},
+        {"2.5", 2},    {"3.5", 4},    {"1", 1},    {"0.6", 1}, {"4.5", 4}, {"0.5001", 1},
+        {"1.4999", 1}, {"1.5001", 2}, {"4abc", 4}, {" 3 ", 3}, {"1.5", 2}, {"4.4999", 4},
     };
     for (const auto& [text, sjw] : cases) {
         SCOPED_TRACE(text);
@@ -190,8 +209,8 @@ TEST(MakeTimingRequest, RefusesWhatCannotBeComputed) {
 
 TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessageInBothLanguages) {
     const RequestError errors[] = {RequestError::SjwOutOfRange, RequestError::RateOutOfRange,
-                                   RequestError::OscillatorOutOfRange,
-                                   RequestError::ZeroRateAndOscillator, RequestError::RateBelowLowest};
+                                   RequestError::OscillatorOutOfRange, RequestError::ZeroRateAndOscillator,
+                                   RequestError::RateBelowLowest};
     for (calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
         std::vector<std::string_view> seen;
         for (RequestError e : errors) {
@@ -204,8 +223,7 @@ TEST(MakeTimingRequest, EveryRefusalHasItsOwnMessageInBothLanguages) {
     // Each names the range an engineer can type.
     EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange, calc::Language::Chinese).find("1 ~ 4"),
               std::string_view::npos);
-    EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange, calc::Language::English)
-                  .find("1 ~ 4"),
+    EXPECT_NE(calc::RequestErrorMessage(RequestError::SjwOutOfRange, calc::Language::English).find("1 ~ 4"),
               std::string_view::npos);
     EXPECT_NE(calc::RequestErrorMessage(RequestError::RateOutOfRange, calc::Language::Chinese).find("Kbps"),
               std::string_view::npos);
@@ -270,24 +288,18 @@ TEST_P(Search, FindsTheExpectedConfigurations) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Search,
     testing::Values(
-        SearchCase{"Defaults", "125", "16", "1", false, false, 44,
-                   Config{4, 1, 7, 7, 0x03, 0xB0, 0x06}, Config{8, 4, 1, 2, 0x07, 0x83, 0x01}},
-        SearchCase{"ThreeSamples", "125", "16", "1", true, false, 44,
-                   Config{4, 1, 7, 7, 0x03, 0xF0, 0x06}, Config{8, 4, 1, 2, 0x07, 0xC3, 0x01}},
-        SearchCase{"Rate1000", "1000", "16", "1", false, false, 7,
-                   Config{1, 1, 3, 3, 0x00, 0x90, 0x02}, std::nullopt},
+        SearchCase{"Defaults", "125", "16", "1", false, false, 44, Config{4, 1, 7, 7, 0x03, 0xB0, 0x06},
+                   Config{8, 4, 1, 2, 0x07, 0x83, 0x01}},
+        SearchCase{"ThreeSamples", "125", "16", "1", true, false, 44, Config{4, 1, 7, 7, 0x03, 0xF0, 0x06},
+                   Config{8, 4, 1, 2, 0x07, 0xC3, 0x01}},
+        SearchCase{"Rate1000", "1000", "16", "1", false, false, 7, Config{1, 1, 3, 3, 0x00, 0x90, 0x02}, std::nullopt},
         SearchCase{"Rate666", "666", "16", "1", false, false, 0, std::nullopt, std::nullopt},
-        SearchCase{"Rate666Tolerance", "666", "16", "1", false, true, 26, std::nullopt,
-                   std::nullopt},
-        SearchCase{"BandEdge16_16MHz", "125", "16.16", "1", false, true, 33, std::nullopt,
-                   std::nullopt},
-        SearchCase{"Sjw4", "125", "16", "4", false, false, 22,
-                   Config{4, 1, 7, 7, 0xC3, 0xB0, 0x06}, std::nullopt},
-        SearchCase{"OscillatorZero", "125", "0", "1", false, true, 0, std::nullopt,
-                   std::nullopt},
+        SearchCase{"Rate666Tolerance", "666", "16", "1", false, true, 26, std::nullopt, std::nullopt},
+        SearchCase{"BandEdge16_16MHz", "125", "16.16", "1", false, true, 33, std::nullopt, std::nullopt},
+        SearchCase{"Sjw4", "125", "16", "4", false, false, 22, Config{4, 1, 7, 7, 0xC3, 0xB0, 0x06}, std::nullopt},
+        SearchCase{"OscillatorZero", "125", "0", "1", false, true, 0, std::nullopt, std::nullopt},
         SearchCase{"TargetZero", "0", "16", "1", false, true, 0, std::nullopt, std::nullopt},
-        SearchCase{"Unreadable", "abc", "16", "1", false, true, 0, std::nullopt,
-                   std::nullopt}),
+        SearchCase{"Unreadable", "abc", "16", "1", false, true, 0, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindTimings, DefaultsSplitIntoTwoPrescalers) {
@@ -398,8 +410,7 @@ TEST(FormatResultRow, RendersEachColumn) {
          {1, 3, 3, 5, 12, 5000.0, 7.0 / 12, 0.001001001001001001, 0x103, 0x92, 4},
          {"12", "103", "92", "4", "12:3:3:5", "58.33%", "5.00", "0.1001%"}},
         {"Negative CNF1 and a negative error",
-         {5, 1, 7, 4, 13, 16160000.0 / 130, 9.0 / 13, (16160000.0 / 130 - 125000) / 125000,
-          -61, 0xB0, 3},
+         {5, 1, 7, 4, 13, 16160000.0 / 130, 9.0 / 13, (16160000.0 / 130 - 125000) / 125000, -61, 0xB0, 3},
          {"33", "-3D", "B0", "3", "13:1:7:4", "69.23%", "124.31", "-0.5538%"}},
         {"Exact half of a kbps rounds up",
          {32, 1, 7, 7, 16, 15625.0, 0.5625, 0.0, 31, 0xB0, 6},
@@ -445,23 +456,41 @@ TEST(FormatFixed, RoundsTheExactBinaryValue) {
         std::string text;
     };
     const Case cases[] = {
-        {15.625, 2, "15.63"},   {-15.625, 2, "-15.63"}, {0.125, 2, "0.13"},
-        {0.375, 2, "0.38"},     {2.5, 0, "3"},          {-2.5, 0, "-3"},
-        {99.5, 0, "100"},       {-99.5, 0, "-100"},     {9.75, 1, "9.8"},
-        {0.03125, 4, "0.0313"}, {0.00005, 4, "0.0001"}, {-0.00005, 4, "-0.0001"},
-        {1.005, 2, "1.00"},     {2.675, 2, "2.67"},     {0.045, 2, "0.04"},
-        {-0.00001, 4, "0.0000"}, {-0.0, 2, "0.00"},     {-0.004, 2, "0.00"},
-        {0.0, 4, "0.0000"},     {125.0, 2, "125.00"},   {666.6666666666666, 2, "666.67"},
-        {56.25, 2, "56.25"},    {1e20, 2, "100000000000000000000.00"},
+        {15.625, 2, "15.63"},
+        {-15.625, 2, "-15.63"},
+        {0.125, 2, "0.13"},
+        {0.375, 2, "0.38"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {99.5, 0, "100"},
+        {-99.5, 0, "-100"},
+        {9.75, 1, "9.8"},
+        {0.03125, 4, "0.0313"},
+        {0.00005, 4, "0.0001"},
+        {-0.00005, 4, "-0.0001"},
+        {1.005, 2, "1.00"},
+        {2.675, 2, "2.67"},
+        {0.045, 2, "0.04"},
+        {-0.00001, 4, "0.0000"},
+        {-0.0, 2, "0.00"},
+        {-0.004, 2, "0.00"},
+        {0.0, 4, "0.0000"},
+        {125.0, 2, "125.00"},
+        {666.6666666666666, 2, "666.67"},
+        {56.25, 2, "56.25"},
+        {1e20, 2, "100000000000000000000.00"},
         {562949953421312.125, 2, "562949953421312.13"},
-        {5e-324, 4, "0.0000"},  {-5e-324, 4, "0.0000"}, {0.99995, 4, "1.0000"},
+        {5e-324, 4, "0.0000"},
+        {-5e-324, 4, "0.0000"},
+        {0.99995, 4, "1.0000"},
         {1844674407370955.0, 4, "1844674407370955.0000"},
         {9007199254740993.0, 2, "9007199254740992.00"},
         {-125.0, 2, "-125.00"},
         // Past 2^64 once scaled, halves still round away from zero.
-        {8589934591.5, 10, "8589934591.5000000000"}, {0.5, 19, "0.5000000000000000000"},
+        {8589934591.5, 10, "8589934591.5000000000"},
+        {0.5, 19, "0.5000000000000000000"},
         {1.0000000000000002220446049250313, 16, "1.0000000000000002"},
-        {6.103515625e-05, 13, "0.0000610351563"},  // 2^-14, an exact half at 13 decimals
+        {6.103515625e-05, 13, "0.0000610351563"},             // 2^-14, an exact half at 13 decimals
         {1152921504606846976.0, 1, "1152921504606846976.0"},  // 2^60: printed exactly
     };
     for (const auto& c : cases) {
@@ -497,19 +526,17 @@ TEST(FormatFixed, AgreesWithCorrectRoundingExceptAtHalves) {
         if (next() % 2) value = -value;
 
         char exact[128];
-        char* end = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed,
-                                  decimals + 1).ptr;
+        char* end = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, decimals + 1).ptr;
         char longer[160];
-        char* longEnd = std::to_chars(longer, longer + sizeof longer, value,
-                                      std::chars_format::fixed, decimals + 30).ptr;
+        char* longEnd =
+            std::to_chars(longer, longer + sizeof longer, value, std::chars_format::fixed, decimals + 30).ptr;
         const std::string_view tail(longer + (end - exact), longEnd - longer - (end - exact));
-        const bool half =
-            end[-1] == '5' && tail.find_first_not_of('0') == std::string_view::npos &&
-            std::string_view(longer, end - exact) == std::string_view(exact, end - exact);
+        const bool half = end[-1] == '5' && tail.find_first_not_of('0') == std::string_view::npos &&
+                          std::string_view(longer, end - exact) == std::string_view(exact, end - exact);
 
         char nearest[128];
-        char* nearestEnd = std::to_chars(nearest, nearest + sizeof nearest, value,
-                                         std::chars_format::fixed, decimals).ptr;
+        char* nearestEnd =
+            std::to_chars(nearest, nearest + sizeof nearest, value, std::chars_format::fixed, decimals).ptr;
         std::string expected(nearest, nearestEnd);
         if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') {
             expected.erase(0, 1);
@@ -543,9 +570,8 @@ TEST(FormatFixed, AgreesWithCorrectRoundingExceptAtHalves) {
 
 TEST(FormatHex, UpperCaseMagnitudeWithSign) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0"},        {3, "3"},     {0xB0, "B0"},  {0x103, "103"},
-        {-61, "-3D"},    {-1, "-1"},   {-2097213, "-20003D"},
-        {std::numeric_limits<long long>::min(), "-8000000000000000"},
+        {0, "0"},     {3, "3"},   {0xB0, "B0"},          {0x103, "103"},
+        {-61, "-3D"}, {-1, "-1"}, {-2097213, "-20003D"}, {std::numeric_limits<long long>::min(), "-8000000000000000"},
     };
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
@@ -588,13 +614,16 @@ TEST(RateRefusal, QuotesTheTextSaysWhyAndNamesTheRange) {
         {"125", calc::Language::English, std::nullopt},
         {" 83,333", calc::Language::English, std::nullopt},
         {"0.001k", calc::Language::English, std::nullopt},
-        {"abc", calc::Language::English, "The bit rate \"abc\" cannot be used: it does not begin with a number. " + range},
+        {"abc", calc::Language::English,
+         "The bit rate \"abc\" cannot be used: it does not begin with a number. " + range},
         {"", calc::Language::English, "The bit rate \"\" cannot be used: it does not begin with a number. " + range},
         {" 0 ", calc::Language::English, "The bit rate \"0\" cannot be used: it is 0. " + range},
         {"-0", calc::Language::English, "The bit rate \"-0\" cannot be used: it is 0. " + range},
         {"-125", calc::Language::English, "The bit rate \"-125\" cannot be used: it is below 0. " + range},
-        {"1e306", calc::Language::English, "The bit rate \"1e306\" cannot be used: it is too large to calculate with. " + range},
-        {"abc", calc::Language::Chinese, "波特率值“abc”无法使用：不以数字开头。波特率值须为正数 (单位 Kbps，例如 125)。"},
+        {"1e306", calc::Language::English,
+         "The bit rate \"1e306\" cannot be used: it is too large to calculate with. " + range},
+        {"abc", calc::Language::Chinese,
+         "波特率值“abc”无法使用：不以数字开头。波特率值须为正数 (单位 Kbps，例如 125)。"},
         {"0", calc::Language::Chinese, "波特率值“0”无法使用：为 0。波特率值须为正数 (单位 Kbps，例如 125)。"},
     };
     for (const Case& c : cases) {

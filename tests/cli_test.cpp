@@ -59,8 +59,7 @@ Outcome RunCalc(const std::vector<std::string>& args, const std::vector<std::str
     envp.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, QUILLON_CALC_PATH, &actions, nullptr, argv.data(),
-                                    envp.data());
+    const int spawned = posix_spawn(&pid, QUILLON_CALC_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -156,35 +155,38 @@ TEST_P(Output, PrintsExactlyTheWindowsTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, Output,
     testing::Values(
-        OutputCase{"RecommendedTable", {"--rate", "125", "--recommended"},
+        OutputCase{"RecommendedTable",
+                   {"--rate", "125", "--recommended"},
                    kEnglishHeader + "\n" + kRecommendedRow + kRecommendedMark + "\n"},
-        OutputCase{"OneRowTable", {"--rate", "125k", "--osc", "16", "--row", "1"},
-                   kEnglishHeader + "\n" + kFirstRow + "\n"},
-        OutputCase{"CsvRow", {"--rate", "125", "--format", "csv", "--row", "44"},
+        OutputCase{
+            "OneRowTable", {"--rate", "125k", "--osc", "16", "--row", "1"}, kEnglishHeader + "\n" + kFirstRow + "\n"},
+        OutputCase{"CsvRow",
+                   {"--rate", "125", "--format", "csv", "--row", "44"},
                    "No.,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
                    "Actual rate kbps,Error\r\n44,7,83,1,08:4:1:2,75.00%,125.00,0.0000%\r\n"},
-        OutputCase{"CFirstRow", {"--rate", "125", "--format", "c", "--row", "1"},
+        OutputCase{"CFirstRow",
+                   {"--rate", "125", "--format", "c", "--row", "1"},
                    "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
                    "sample point 56.25%, 125.00 kbps, error 0.0000% */\n"
                    "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xB0\n"
                    "#define MCP2515_CNF3 0x06\n"},
-        OutputCase{"CRecommended", {"--rate", "125", "--format", "c"},
+        OutputCase{"CRecommended",
+                   {"--rate", "125", "--format", "c"},
                    "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:8:5:2, "
                    "sample point 87.50%, 125.00 kbps, error 0.0000% */\n"
                    "#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xA7\n"
                    "#define MCP2515_CNF3 0x01\n"},
-        OutputCase{"BytesRecommended", {"--rate", "125", "--format", "bytes"},
-                   "0x03, 0xA7, 0x01\n"},
-        OutputCase{"BytesWithRecommendedFlag",
-                   {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xA7, 0x01\n"},
-        OutputCase{"BytesFirstRow", {"--rate", "125", "--format", "bytes", "--row", "1"},
-                   "0x03, 0xB0, 0x06\n"},
+        OutputCase{"BytesRecommended", {"--rate", "125", "--format", "bytes"}, "0x03, 0xA7, 0x01\n"},
+        OutputCase{
+            "BytesWithRecommendedFlag", {"--rate", "125", "--format", "bytes", "--recommended"}, "0x03, 0xA7, 0x01\n"},
+        OutputCase{"BytesFirstRow", {"--rate", "125", "--format", "bytes", "--row", "1"}, "0x03, 0xB0, 0x06\n"},
         OutputCase{"BytesThreeSamples",
                    {"--rate", "125", "--samples", "3", "--format", "bytes", "--row", "1"},
                    "0x03, 0xF0, 0x06\n"},
-        OutputCase{"BytesSjw2", {"--rate", "125", "--sjw", "2", "--format", "bytes", "--row", "1"},
-                   "0x43, 0xB0, 0x06\n"},
-        OutputCase{"IpLinkFirstRow", {"--rate", "125", "--format", "iplink", "--row", "1"},
+        OutputCase{
+            "BytesSjw2", {"--rate", "125", "--sjw", "2", "--format", "bytes", "--row", "1"}, "0x43, 0xB0, 0x06\n"},
+        OutputCase{"IpLinkFirstRow",
+                   {"--rate", "125", "--format", "iplink", "--row", "1"},
                    "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:1:7:7, "
                    "sample point 56.25%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
                    "# The timing can only be set while the interface is down: ip link set dev "
@@ -192,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 "
                    "sjw 1\n"},
         OutputCase{"IpLinkThreeSamplesRecommended",
-                   {"--rate", "125", "--samples", "3", "--format", "iplink", "--interface",
-                    "can1"},
+                   {"--rate", "125", "--samples", "3", "--format", "iplink", "--interface", "can1"},
                    "# MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 3 samples; 16:8:5:2, "
                    "sample point 87.50%, 125.00 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
                    "# The timing can only be set while the interface is down: ip link set dev "
@@ -209,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--rate", "1000", "--bus-length", "10", "--format", "bytes"},
                    "0x00, 0x83, 0x01\n"},
         // Register bytes back to their row, in the row formats.
-        OutputCase{"DecodeBytes", {"--decode", "0x03, 0xBC, 0x01", "--format", "bytes"},
-                   "0x03, 0xBC, 0x01\n"},
+        OutputCase{"DecodeBytes", {"--decode", "0x03, 0xBC, 0x01", "--format", "bytes"}, "0x03, 0xBC, 0x01\n"},
         OutputCase{"DecodeDefinesAsC",
                    {"--decode",
                     "#define MCP2515_CNF3 1 // ps2\n#define MCP2515_CNF1 0x03\n"
@@ -249,8 +249,7 @@ TEST(Cli, CsvHoldsEveryRowAsTheWindowShowsIt) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
         const calc::TimingRequest request = *calc::MakeTimingRequest("125", "16", "1", false, false);
-        const auto row = calc::FormatResultRow(static_cast<int>(i),
-                                               calc::FindTimings(request)[i - 1]);
+        const auto row = calc::FormatResultRow(static_cast<int>(i), calc::FindTimings(request)[i - 1]);
         std::string expected;
         for (const auto& cell : row) expected += (expected.empty() ? "" : ",") + cell;
         EXPECT_EQ(lines[i], expected);
@@ -270,16 +269,14 @@ TEST(Cli, JsonParsesBackToTheResults) {
     EXPECT_EQ(recommended, 1);
     EXPECT_EQ(json[36]["recommended"], true);
 
-    const auto one = nlohmann::json::parse(English({"--rate", "125", "--format", "json",
-                                                    "--recommended"}).out);
+    const auto one = nlohmann::json::parse(English({"--rate", "125", "--format", "json", "--recommended"}).out);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0]["row"], 37);
     EXPECT_EQ(one[0]["segments_text"], "16:8:5:2");
 }
 
 TEST(Cli, JsonHasTheBusFigures) {
-    const Outcome run =
-        English({"--rate", "1000", "--bus-length", "5", "--loop-delay", "100", "--format", "json"});
+    const Outcome run = English({"--rate", "1000", "--bus-length", "5", "--loop-delay", "100", "--format", "json"});
     EXPECT_EQ(run.code, 0);
     const auto json = nlohmann::json::parse(run.out);
     ASSERT_EQ(json.size(), 7u);
@@ -338,27 +335,24 @@ TEST(Cli, SvgIsTheWindowsDrawing) {
     const auto request = *calc::MakeTimingRequest("1000", "16", "1", false, false);
     const auto bus = *calc::MakeBusRequest("40", "", "");
     const auto results = calc::FindTimings(request);
-    for (const auto& [env, language] : {std::pair{kEnglish, calc::Language::English},
-                                        std::pair{kChinese, calc::Language::Chinese}}) {
-        const Outcome third =
-            RunCalc({"--rate", "1000", "--bus-length", "40", "--format", "svg", "--row", "3"}, env);
+    for (const auto& [env, language] :
+         {std::pair{kEnglish, calc::Language::English}, std::pair{kChinese, calc::Language::Chinese}}) {
+        const Outcome third = RunCalc({"--rate", "1000", "--bus-length", "40", "--format", "svg", "--row", "3"}, env);
         EXPECT_EQ(third.code, 0) << third.err;
-        EXPECT_EQ(third.out, calc::BitDrawingDocument(
-                                 calc::DescribeBitDrawing(request, bus, results[2], language)));
+        EXPECT_EQ(third.out, calc::BitDrawingDocument(calc::DescribeBitDrawing(request, bus, results[2], language)));
         const auto setting = calc::Decode({0xC3, 0x80, 0x07}, 16e6, std::nullopt, calc::BusRequest{});
         const Outcome decoded = RunCalc({"--decode", "C3 80 07", "--format", "svg"}, env);
         EXPECT_EQ(decoded.code, 1);
-        EXPECT_EQ(decoded.out, calc::BitDrawingDocument(
-                                   calc::DescribeBitDrawing(setting, calc::BusRequest{}, language)));
+        EXPECT_EQ(decoded.out,
+                  calc::BitDrawingDocument(calc::DescribeBitDrawing(setting, calc::BusRequest{}, language)));
         EXPECT_FALSE(decoded.err.empty());
     }
     const Outcome recommended = English({"--rate", "125", "--format", "svg"});
     const auto defaults = *calc::MakeTimingRequest("125", "16", "1", false, false);
     const auto found = calc::FindTimings(defaults);
-    EXPECT_EQ(recommended.out,
-              calc::BitDrawingDocument(calc::DescribeBitDrawing(
-                  defaults, calc::BusRequest{}, found[*calc::RecommendedIndex(defaults, {}, found)],
-                  calc::Language::English)));
+    EXPECT_EQ(recommended.out, calc::BitDrawingDocument(calc::DescribeBitDrawing(
+                                   defaults, calc::BusRequest{}, found[*calc::RecommendedIndex(defaults, {}, found)],
+                                   calc::Language::English)));
     // No row fit for the bus: nothing is drawn as recommended.
     const Outcome none = English({"--rate", "1000", "--bus-length", "100", "--format", "svg"});
     EXPECT_EQ(none.code, 1);
@@ -371,8 +365,9 @@ TEST(Cli, SvgIsTheWindowsDrawing) {
                                  "--format", "svg"});
     EXPECT_EQ(two.code, 64);
     EXPECT_EQ(two.out, "");
-    EXPECT_EQ(two.err, "--format svg draws one set of register values; this text holds 2: check them "
-                       "one at a time.\n");
+    EXPECT_EQ(two.err,
+              "--format svg draws one set of register values; this text holds 2: check them "
+              "one at a time.\n");
 }
 
 TEST(Cli, HeavyRequestListsEveryResult) {
@@ -412,9 +407,8 @@ TEST(Cli, HeadersAndMessagesFollowTheEnvironment) {
         EXPECT_EQ(Lines(run.out).at(0), english ? kEnglishHeader : chineseHeader);
         const Outcome refused = RunCalc({"--rate", "125", "--sjw", "5"}, env);
         EXPECT_EQ(refused.err,
-                  std::string(calc::RequestErrorMessage(
-                      calc::RequestError::SjwOutOfRange,
-                      english ? calc::Language::English : calc::Language::Chinese)) +
+                  std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
+                                                        english ? calc::Language::English : calc::Language::Chinese)) +
                       "\n");
     }
     const Outcome c = RunCalc({"--rate", "125", "--format", "c", "--row", "1"}, kChinese);
@@ -464,10 +458,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The values, not the addresses defined beside them.
         HeaderCase{"AddressesBesideOneSet",
                    {"--decode", kAddressesAndOneSet, "--osc", "16", "--rate", "500", "--format", "bytes"},
-                   0, "0x00, 0xF0, 0x86\n", "MCP: addresses of the registers, not values\n"},
+                   0,
+                   "0x00, 0xF0, 0x86\n",
+                   "MCP: addresses of the registers, not values\n"},
         // A library's 20 kbps where 50 are claimed: missed, with or without the tolerance.
-        HeaderCase{"MissedRate", {"--decode", "18 B6 04", "--osc", "20", "--rate", "50", "--format", "bytes"},
-                   1, "0x18, 0xB6, 0x04\n", "Rate 20.00 kbps, not the target 50 kbps (error -60.0000 %)\n"},
+        HeaderCase{"MissedRate",
+                   {"--decode", "18 B6 04", "--osc", "20", "--rate", "50", "--format", "bytes"},
+                   1,
+                   "0x18, 0xB6, 0x04\n",
+                   "Rate 20.00 kbps, not the target 50 kbps (error -60.0000 %)\n"},
         HeaderCase{"MissedRateWithTolerance",
                    {"--decode", "18 B6 04", "--osc", "20", "--rate", "50", "--tolerance", "--format", "csv"},
                    1,
@@ -475,53 +474,78 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error\r\n1,18,B6,4,20:7:7:5,75.00%,20.00,-60.0000%\r\n",
                    "Rate 20.00 kbps, not the target 50 kbps (error -60.0000 %)\n"},
         // The user's rate is judged as the search would: exactly, or within +/-1 %.
-        HeaderCase{"RateJustOff", {"--decode", "03BC01", "--rate", "124", "--format", "bytes"}, 1,
-                   "0x03, 0xBC, 0x01\n", "Rate 125.00 kbps, not the target 124 kbps (error +0.8065 %)\n"},
+        HeaderCase{"RateJustOff",
+                   {"--decode", "03BC01", "--rate", "124", "--format", "bytes"},
+                   1,
+                   "0x03, 0xBC, 0x01\n",
+                   "Rate 125.00 kbps, not the target 124 kbps (error +0.8065 %)\n"},
         HeaderCase{"RateOffByLessThanTheErrorColumnShows",
-                   {"--decode", "03BC01", "--rate", "125.00001", "--format", "bytes"}, 0, "0x03, 0xBC, 0x01\n", ""},
+                   {"--decode", "03BC01", "--rate", "125.00001", "--format", "bytes"},
+                   0,
+                   "0x03, 0xBC, 0x01\n",
+                   ""},
         HeaderCase{"RateWithinTolerance",
-                   {"--decode", "03BC01", "--rate", "124", "--tolerance", "--format", "bytes"}, 0,
-                   "0x03, 0xBC, 0x01\n", ""},
+                   {"--decode", "03BC01", "--rate", "124", "--tolerance", "--format", "bytes"},
+                   0,
+                   "0x03, 0xBC, 0x01\n",
+                   ""},
         // One set: its name's oscillator and rate, unless the user gives them.
         HeaderCase{"OneSetAtItsClaims",
                    {"--decode", "#define CNF1_8MHZ_125K 1\n#define CNF2_8MHZ_125K 0xB1\n#define CNF3_8MHZ_125K 0x85",
                     "--format", "bytes"},
-                   0, "0x01, 0xB1, 0x85\n", ""},
+                   0,
+                   "0x01, 0xB1, 0x85\n",
+                   ""},
         // 33.333 kbps named without its third is the rate its name means.
         HeaderCase{"OneSetNamedWithoutItsThird",
                    {"--decode", "#define CNF1_16MHZ_33K 0x4E\n#define CNF2_16MHZ_33K 0xF1\n#define CNF3_16MHZ_33K 0x85",
                     "--format", "bytes"},
-                   0, "0x4E, 0xF1, 0x85\n", ""},
+                   0,
+                   "0x4E, 0xF1, 0x85\n",
+                   ""},
         HeaderCase{"OneSetNamedWithoutItsThirdStillJudged",
                    {"--decode", "#define CNF1_16MHZ_33K 0x4F\n#define CNF2_16MHZ_33K 0xF1\n#define CNF3_16MHZ_33K 0x85",
                     "--format", "bytes"},
-                   1, "0x4F, 0xF1, 0x85\n",
+                   1,
+                   "0x4F, 0xF1, 0x85\n",
                    "Rate 31.25 kbps, not the 33 kbps its name claims (error -5.3030 %)\n"},
         HeaderCase{"OneSetTheUsersOscillatorWins",
                    {"--decode", "#define CNF1_8MHZ_125K 1\n#define CNF2_8MHZ_125K 0xB1\n#define CNF3_8MHZ_125K 0x85",
                     "--osc", "16", "--format", "bytes"},
-                   1, "0x01, 0xB1, 0x85\n",
+                   1,
+                   "0x01, 0xB1, 0x85\n",
                    "Rate 250.00 kbps, not the 125 kbps its name claims (error +100.0000 %)\n"},
         // The kernel refuses phase-seg2 1: no command; the comment's rate as the table writes it.
-        HeaderCase{"IpLinkTheKernelRefuses", {"--decode", "C0 BF 00", "--format", "iplink"}, 1,
+        HeaderCase{"IpLinkTheKernelRefuses",
+                   {"--decode", "C0 BF 00", "--format", "iplink"},
+                   1,
                    "# MCP2515: 444.44 kbps, 16 MHz oscillator, SJW 4, 1 sample; 18:8:8:1, sample point "
                    "94.44%, 444.44 kbps, error 0.0000%; kernel clock 8000000 Hz\n"
                    "# No exact ip link command for this row: phase-seg2 is 1 TQ, where the kernel takes 2 ~ 8.\n",
                    "PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
                    "Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
                    "to nothing\n"},
-        HeaderCase{"IpLinkTseg1", {"--decode", "00 80 01", "--format", "iplink"}, 1,
+        HeaderCase{"IpLinkTseg1",
+                   {"--decode", "00 80 01", "--format", "iplink"},
+                   1,
                    "# No exact ip link command for this row: prop-seg + phase-seg1 is 2 TQ, where the kernel "
                    "takes 3 ~ 16.",
-                   "The bit time of 5 TQ is shorter than 8 TQ: the chip needs 8 ~ 25 TQ\n", true},
-        HeaderCase{"IpLinkSjwAbovePhaseSeg2", {"--decode", "C0 BF 02", "--format", "iplink"}, 1,
+                   "The bit time of 5 TQ is shorter than 8 TQ: the chip needs 8 ~ 25 TQ\n",
+                   true},
+        HeaderCase{"IpLinkSjwAbovePhaseSeg2",
+                   {"--decode", "C0 BF 02", "--format", "iplink"},
+                   1,
                    "# No exact ip link command for this row: the kernel refuses an sjw longer than "
                    "phase-seg2 (4 > 3).",
                    "Phase segment 2 (3 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
-                   "to nothing\n", true},
+                   "to nothing\n",
+                   true},
         // Many sets, each block titled with its set.
-        HeaderCase{"SetsAsBytes", {"--decode-file", Header("cnf_suffix_names.h"), "--format", "bytes"}, 0,
-                   "# 125K\n0x03, 0xF0, 0x86\n\n# 250K\n0x41, 0xF1, 0x85\n\n# 33K3\n0x4E, 0xF1, 0x85\n", ""},
+        HeaderCase{"SetsAsBytes",
+                   {"--decode-file", Header("cnf_suffix_names.h"), "--format", "bytes"},
+                   0,
+                   "# 125K\n0x03, 0xF0, 0x86\n\n# 250K\n0x41, 0xF1, 0x85\n\n# 33K3\n0x4E, 0xF1, 0x85\n",
+                   ""},
         HeaderCase{"SetsAsCWithAddresses",
                    {"--decode",
                     "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n#define A_16MHZ_500K_CNF1 0\n"
@@ -539,7 +563,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "8MHz: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
                    "8MHz: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation could shorten it "
                    "to nothing\n"},
-        HeaderCase{"SetsAsTable", {"--decode-file", Header("setting_names.h")}, 1,
+        HeaderCase{"SetsAsTable",
+                   {"--decode-file", Header("setting_names.h")},
+                   1,
                    "Set                    Oscillator MHz  Claimed kbps  CNF1, CNF2, CNF3  Rate kbps      Error  "
                    "Sample point  Verdict\n"
                    "SETTING_16M_1MBPS                  16          1000  0x00, 0xD0, 0x82    1000.00    0.0000%  "
@@ -554,18 +580,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "SETTING_16M_1000KBPS: PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ\n"
                    "SETTING_16M_1000KBPS: Phase segment 2 (1 TQ) is not longer than SJW 4: a resynchronisation "
                    "could shorten it to nothing\n"},
-        HeaderCase{"SetsAsCsv", {"--decode-file", Header("cnf_suffix_names.h"), "--format", "csv", "--osc", "16"}, 0,
+        HeaderCase{"SetsAsCsv",
+                   {"--decode-file", Header("cnf_suffix_names.h"), "--format", "csv", "--osc", "16"},
+                   0,
                    "Set,Oscillator MHz,Claimed kbps,CNF1 (Hex),CNF2 (Hex),CNF3 (Hex),NBT:PS:PS1:PS2,Sample point,"
                    "Actual rate kbps,Error,Verdict\r\n"
                    "125K,16,125,3,F0,86,16:1:7:7,56.25%,125.00,0.0000%,ok\r\n"
                    "250K,16,250,41,F1,85,16:2:7:6,62.50%,250.00,0.0000%,ok\r\n"
                    "33K3,16,33.3,4E,F1,85,16:2:7:6,62.50%,33.33,0.1001%,ok\r\n",
                    ""},
-        HeaderCase{"OnlyAddresses", {"--decode", "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"}, 64, "",
+        HeaderCase{"OnlyAddresses",
+                   {"--decode", "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"},
+                   64,
+                   "",
                    "The text holds only the addresses of the registers (0x2A, 0x29, 0x28), not their values.\n"},
-        HeaderCase{"FileTooLarge", {"--decode-file", "/dev/zero"}, 64, "",
+        HeaderCase{"FileTooLarge",
+                   {"--decode-file", "/dev/zero"},
+                   64,
+                   "",
                    "/dev/zero is larger than 16 MiB: not a header to check.\n"},
-        HeaderCase{"FileMissing", {"--decode-file", "/nonexistent/can.h"}, 66, "",
+        HeaderCase{"FileMissing",
+                   {"--decode-file", "/nonexistent/can.h"},
+                   66,
+                   "",
                    "quillon-calc: /nonexistent/can.h: No such file or directory\n"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
 
@@ -574,8 +611,8 @@ TEST(Cli, DecodeFileReadsStandardInputAndExcludesDecode) {
     EXPECT_EQ(run.code, 1) << run.err;
     const auto sets = nlohmann::json::parse(run.out);
     ASSERT_EQ(sets.size(), 8u);
-    const std::vector<std::string> verdicts = {"register_addresses", "ok", "ok", "ok", "ok", "breaks_rules", "ok",
-                                               "rate_missed"};
+    const std::vector<std::string> verdicts = {"register_addresses", "ok", "ok",         "ok", "ok",
+                                               "breaks_rules",       "ok", "rate_missed"};
     for (std::size_t i = 0; i < verdicts.size(); ++i) EXPECT_EQ(sets[i]["verdict"], verdicts[i]) << i;
     EXPECT_EQ(sets[7]["set"], "MCP_20MHz_50kBPS");
     EXPECT_EQ(sets[7]["claimed_oscillator_mhz"], 20.0);
@@ -601,10 +638,12 @@ TEST(Cli, ValuesReadOnlyInPartAreRefused) {
         std::vector<std::string> refusals;
     };
     const Case cases[] = {
-        {{"--rate", "83,333", "--tolerance"}, {"--rate", "83.333", "--tolerance"},
+        {{"--rate", "83,333", "--tolerance"},
+         {"--rate", "83.333", "--tolerance"},
          {"--rate 83,333 is refused: it would be read as 83 kbps: the text from ',' on is not a "
           "number here; for 83.333 type a point. Type --rate 83.333."}},
-        {{"--rate", "125🚗", "--sjw", "2abc"}, {"--rate", "125", "--sjw", "2"},
+        {{"--rate", "125🚗", "--sjw", "2abc"},
+         {"--rate", "125", "--sjw", "2"},
          {"--rate 125🚗 is refused: it would be read as 125 kbps: the text from '🚗' on is not a "
           "number here. Type --rate 125.",
           "--sjw 2abc is refused: it would be read as SJW 2: the text from 'a' on is not a number "
@@ -621,13 +660,16 @@ TEST(Cli, ValuesReadOnlyInPartAreRefused) {
           "not a number here. Type --loop-delay 150."}},
         // Refused whatever the value read would have given: no result, or a
         // refused SJW.
-        {{"--rate", "1,000"}, {"--rate", "1.000"},
+        {{"--rate", "1,000"},
+         {"--rate", "1.000"},
          {"--rate 1,000 is refused: it would be read as 1 kbps: the text from ',' on is not a "
           "number here; for 1.000 type a point. Type --rate 1.000."}},
-        {{"--rate", "125", "--sjw", "5x"}, {"--rate", "125", "--sjw", "4"},
+        {{"--rate", "125", "--sjw", "5x"},
+         {"--rate", "125", "--sjw", "4"},
          {"--sjw 5x is refused: it would be read as SJW 5: the text from 'x' on is not a number "
           "here. Type --sjw 5."}},
-        {{"--decode", "03 BC 01", "--osc", "16,384"}, {"--decode", "03 BC 01", "--osc", "16.384"},
+        {{"--decode", "03 BC 01", "--osc", "16,384"},
+         {"--decode", "03 BC 01", "--osc", "16.384"},
          {"--osc 16,384 is refused: it would be read as 16 MHz: the text from ',' on is not a "
           "number here; for 16.384 type a point. Type --osc 16.384."}},
         {{"--rate", "125", "--osc", "11,0592", "--format", "bytes"},
@@ -647,9 +689,8 @@ TEST(Cli, ValuesReadOnlyInPartAreRefused) {
         EXPECT_NE(plain.code, 2) << plain.err;
     }
     // Clean texts with their units say nothing.
-    const Outcome clean = English({"--rate", "125 kbps", "--osc", "16MHz", "--sjw", "1 TQ",
-                                   "--bus-length", "40 m", "--loop-delay", "150ns",
-                                   "--sample-point", "87.5 %"});
+    const Outcome clean = English({"--rate", "125 kbps", "--osc", "16MHz", "--sjw", "1 TQ", "--bus-length", "40 m",
+                                   "--loop-delay", "150ns", "--sample-point", "87.5 %"});
     EXPECT_EQ(clean.code, 0);
     EXPECT_EQ(clean.err, "");
     const Outcome chinese = RunCalc({"--rate", "83,333", "--row", "1"}, kChinese);
@@ -672,8 +713,8 @@ TEST(Cli, TableMarksTheRowsAndSaysWhenNoneFits) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const bool best = lines[i].find("08:4:1:2") != std::string::npos;
-        EXPECT_TRUE(lines[i].ends_with(best ? "0.0000%  * recommended"
-                                            : "0.0000%  ! propagation segment short of the bus"));
+        EXPECT_TRUE(
+            lines[i].ends_with(best ? "0.0000%  * recommended" : "0.0000%  ! propagation segment short of the bus"));
     }
 
     // 100 m: every row marked, and why none fits on standard error, for the
@@ -752,38 +793,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoRate", {}, 64, "--rate is required"},
         FailureCase{"UnknownFormat", {"--rate", "125", "--format", "xml"}, 64, kSeeHelp},
         // Only a format's name is one: not its number, not in capitals.
-        FailureCase{"FormatAsANumber", {"--rate", "125", "--format", "2"}, 64,
+        FailureCase{"FormatAsANumber",
+                    {"--rate", "125", "--format", "2"},
+                    64,
                     "--format 2 is not one of {table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}.\n"},
-        FailureCase{"FormatInCapitals", {"--decode", "03 BC 01", "--format", "CSV"}, 64,
+        FailureCase{"FormatInCapitals",
+                    {"--decode", "03 BC 01", "--format", "CSV"},
+                    64,
                     "--format CSV is not one of {table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}.\n"},
         FailureCase{"TwoSamples", {"--rate", "125", "--samples", "2"}, 64, kSeeHelp},
         FailureCase{"RowZero", {"--rate", "125", "--row", "0"}, 64, kSeeHelp},
         FailureCase{"RowNotANumber", {"--rate", "125", "--row", "x"}, 64, kSeeHelp},
         FailureCase{"UnknownOption", {"--rate", "125", "--bogus"}, 64, kSeeHelp},
-        FailureCase{"Positional", {"125"}, 64, kSeeHelp},
-        FailureCase{"MissingValue", {"--rate"}, 64, kSeeHelp},
-        FailureCase{"RowWithRecommended", {"--rate", "125", "--row", "2", "--recommended"}, 64,
-                    kSeeHelp},
+        FailureCase{"Positional", {"125"}, 64, kSeeHelp}, FailureCase{"MissingValue", {"--rate"}, 64, kSeeHelp},
+        FailureCase{"RowWithRecommended", {"--rate", "125", "--row", "2", "--recommended"}, 64, kSeeHelp},
         FailureCase{"RowBeyondResults", {"--rate", "125", "--row", "45"}, 64, "--row 45"},
         FailureCase{"SjwFive", {"--rate", "125", "--sjw", "5"}, 2, "SJW"},
         FailureCase{"SjwZero", {"--rate", "125", "--sjw", "0.4"}, 2, "SJW"},
         FailureCase{"NegativeRate", {"--rate", "-125"}, 2, "bit rate"},
         FailureCase{"NegativeOscillator", {"--rate", "125", "--osc=-16"}, 2, "oscillator"},
         FailureCase{"ZeroRateAndOscillator", {"--rate", "0", "--osc", "0"}, 2, "is 0 kbps"},
-        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 2,
-                    "bus length"},
-        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 2,
-                    "loop delay"},
-        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 2,
-                    "50 ~ 100 %"},
-        FailureCase{"NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"},
-                    1, "covers a 100 m bus"},
+        FailureCase{"NegativeBusLength", {"--rate", "125", "--bus-length", "-1"}, 2, "bus length"},
+        FailureCase{"UnreadableLoopDelay", {"--rate", "125", "--loop-delay", "fast"}, 2, "loop delay"},
+        FailureCase{"SamplePointBelow50", {"--rate", "125", "--sample-point", "40"}, 2, "50 ~ 100 %"},
+        FailureCase{
+            "NoRowFitFor100m", {"--rate", "1000", "--bus-length", "100", "--recommended"}, 1, "covers a 100 m bus"},
         FailureCase{"DecodeUnreadable", {"--decode", "03 BG 01"}, 64, "character 5"},
         FailureCase{"DecodeTwoBytes", {"--decode", "03 BC"}, 64, "Found 2 bytes"},
-        FailureCase{"DecodeBadOscillator", {"--decode", "03 BC 01", "--osc", "x"}, 2,
-                    "oscillator"},
-        FailureCase{"DecodeWithRecommended", {"--decode", "03 BC 01", "--recommended"}, 64,
-                    kSeeHelp},
+        FailureCase{"DecodeBadOscillator", {"--decode", "03 BC 01", "--osc", "x"}, 2, "oscillator"},
+        FailureCase{"DecodeWithRecommended", {"--decode", "03 BC 01", "--recommended"}, 64, kSeeHelp},
         FailureCase{"NoSettingAt666", {"--rate", "666"}, 1, nullptr},
         FailureCase{"NoSettingAt666Bytes", {"--rate", "666", "--format", "bytes"}, 1, nullptr},
         FailureCase{"NoSettingAt666Row", {"--rate", "666", "--row", "1"}, 1, nullptr},
@@ -798,93 +836,109 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NodeWithoutRate", {"--node", "16"}, 64, "--rate is required"},
         FailureCase{"NodeBadName", {"--rate", "250", "--node", "a b=16"}, 64, "a name is"},
         FailureCase{"NodeBadOscillator", {"--rate", "250", "--node", "a=x"}, 64, "oscillator"},
-        FailureCase{"NodeBadBytes", {"--rate", "250", "--node", "a=16:03 BG 01"}, 64,
-                    "character 5"},
+        FailureCase{"NodeBadBytes", {"--rate", "250", "--node", "a=16:03 BG 01"}, 64, "character 5"},
         FailureCase{"NodeWithOsc", {"--rate", "250", "--node", "16", "--osc", "8"}, 64, kSeeHelp},
         FailureCase{"NodeWithSjw", {"--rate", "250", "--node", "16", "--sjw", "2"}, 64, kSeeHelp},
-        FailureCase{"NodeWithDecode", {"--rate", "250", "--node", "16", "--decode", "03 BC 01"},
-                    64, kSeeHelp},
+        FailureCase{"NodeWithDecode", {"--rate", "250", "--node", "16", "--decode", "03 BC 01"}, 64, kSeeHelp},
         FailureCase{"NodeWithRow", {"--rate", "250", "--node", "16", "--row", "1"}, 64, kSeeHelp},
-        FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64,
-                    "--format csv"},
+        FailureCase{"NodeAsCsv", {"--rate", "250", "--node", "16", "--format", "csv"}, 64, "--format csv"},
         FailureCase{"NodeRateZero", {"--rate", "0", "--node", "16"}, 2, "bit rate"},
         // Below 1 bit/s: the real lower limit.
-        FailureCase{"NodeRateBelowLowest", {"--rate", "0.0001", "--node", "16"}, 2,
+        FailureCase{"NodeRateBelowLowest",
+                    {"--rate", "0.0001", "--node", "16"},
+                    2,
                     "The bit rate must be at least 0.001 kbps (1 bit/s), for example 125.\n"},
-        FailureCase{"DecodeRateBelowLowest", {"--decode", "03 BC 01", "--rate", "0.0001"}, 2,
-                    "at least 0.001 kbps"},
-        FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 2,
-                    "bus length"},
+        FailureCase{"DecodeRateBelowLowest", {"--decode", "03 BC 01", "--rate", "0.0001"}, 2, "at least 0.001 kbps"},
+        FailureCase{"NodeBusRefused", {"--rate", "250", "--node", "16", "--bus-length", "-1"}, 2, "bus length"},
         FailureCase{"FixedNodeAtAnotherRate",
-                    {"--rate", "250", "--node", "new=8", "--node", "old=16:03 BC 01"}, 1,
+                    {"--rate", "250", "--node", "new=8", "--node", "old=16:03 BC 01"},
+                    1,
                     "New bytes for node old"},
         FailureCase{"NodeLoopDelayOfNoNode",
-                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "b=210"}, 64,
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "b=210"},
+                    64,
                     "no --node is named b"},
         FailureCase{"NodeLoopDelayNegative",
-                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "a=-1"}, 64,
+                    {"--rate", "250", "--node", "a=16", "--node-loop-delay", "a=-1"},
+                    64,
                     "loop delay"},
-        FailureCase{"NodeLoopDelayWithoutNode", {"--rate", "250", "--node-loop-delay", "a=1"}, 64,
-                    kSeeHelp},
+        FailureCase{"NodeLoopDelayWithoutNode", {"--rate", "250", "--node-loop-delay", "a=1"}, 64, kSeeHelp},
         FailureCase{"NodeCannotMakeTheRate",
-                    {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"}, 1,
+                    {"--rate", "1000", "--tolerance", "--node", "16", "--node", "uart=11.0592"},
+                    1,
                     "Node uart (11.0592 MHz)"},
         // Node values read only in part are refused as the other options are.
-        FailureCase{"NodeOscillatorComma", {"--rate", "125", "--node", "a=16", "--node", "b=11,0592"}, 2,
+        FailureCase{"NodeOscillatorComma",
+                    {"--rate", "125", "--node", "a=16", "--node", "b=11,0592"},
+                    2,
                     "Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; for "
                     "11.0592 type a point.\n"},
         FailureCase{"NodeOscillatorHalf", {"--rate", "125", "--node", "a=16,5"}, 2, "for 16.5 type a point"},
-        FailureCase{"NodeOscillatorLetter", {"--rate", "125", "--node", "a=16x"}, 2,
-                    "Node a: 16x was read as 16 MHz"},
+        FailureCase{"NodeOscillatorLetter", {"--rate", "125", "--node", "a=16x"}, 2, "Node a: 16x was read as 16 MHz"},
         FailureCase{"NodeLoopDelayLetter",
-                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=150x"}, 2,
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=150x"},
+                    2,
                     "Node a: 150x was read as 150 ns"},
-        FailureCase{"NodeLoopDelayEmpty", {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a="}, 64,
-                    "loop delay"},
+        FailureCase{
+            "NodeLoopDelayEmpty", {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a="}, 64, "loop delay"},
         FailureCase{"NodeLoopDelayWithoutEquals",
-                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a"}, 64, "loop delay"},
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a"},
+                    64,
+                    "loop delay"},
         FailureCase{"NodeLoopDelayTwice",
-                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=100", "--node-loop-delay",
-                     "a=200"},
-                    64, "--node-loop-delay a=200: node a is given more than once."},
+                    {"--rate", "125", "--node", "a=16", "--node-loop-delay", "a=100", "--node-loop-delay", "a=200"},
+                    64,
+                    "--node-loop-delay a=200: node a is given more than once."},
         // Clocks.
-        FailureCase{"NodeClockOfNoNode", {"--rate", "125", "--node", "a=16", "--node-clock", "b=30"}, 64,
+        FailureCase{"NodeClockOfNoNode",
+                    {"--rate", "125", "--node", "a=16", "--node-clock", "b=30"},
+                    64,
                     "--node-clock b=30: no --node is named b."},
         FailureCase{"NodeClockTwice",
-                    {"--rate", "125", "--node", "a=16", "--node-clock", "a=30", "--node-clock", "a=0.5%"}, 64,
+                    {"--rate", "125", "--node", "a=16", "--node-clock", "a=30", "--node-clock", "a=0.5%"},
+                    64,
                     "--node-clock a=0.5%: node a is given more than once."},
-        FailureCase{"NodeClockNoNumber", {"--rate", "125", "--node", "a=16", "--node-clock", "a=fast"}, 64,
+        FailureCase{"NodeClockNoNumber",
+                    {"--rate", "125", "--node", "a=16", "--node-clock", "a=fast"},
+                    64,
                     "clock tolerance must be 0 ~ 50000 ppm"},
-        FailureCase{"NodeClockEmpty", {"--rate", "125", "--node", "a=16", "--node-clock", "a="}, 64,
-                    "clock tolerance"},
-        FailureCase{"NodeClockTooPoor", {"--rate", "125", "--node", "a=16", "--node-clock", "a=6%"}, 64,
-                    "clock tolerance"},
+        FailureCase{"NodeClockEmpty", {"--rate", "125", "--node", "a=16", "--node-clock", "a="}, 64, "clock tolerance"},
+        FailureCase{
+            "NodeClockTooPoor", {"--rate", "125", "--node", "a=16", "--node-clock", "a=6%"}, 64, "clock tolerance"},
         FailureCase{"NodeClocksTooPoorToPlan",
-                    {"--rate", "500", "--tolerance", "--node", "a=16", "--node", "b=20", "--node-clock",
-                     "a=1.6%", "--node-clock", "b=1.6%"},
-                    1, "No choice holds the nodes' clocks"},
+                    {"--rate", "500", "--tolerance", "--node", "a=16", "--node", "b=20", "--node-clock", "a=1.6%",
+                     "--node-clock", "b=1.6%"},
+                    1,
+                    "No choice holds the nodes' clocks"},
         FailureCase{"NodeClockWithoutNode", {"--rate", "125", "--node-clock", "a=1"}, 64, kSeeHelp},
         // Names that would define the same macros.
-        FailureCase{"NodeNamesEqual", {"--rate", "125", "--node", "a=16", "--node", "a=8"}, 64,
+        FailureCase{"NodeNamesEqual",
+                    {"--rate", "125", "--node", "a=16", "--node", "a=8"},
+                    64,
                     "The node names a and a define the same macros (A_MCP2515_CNF1)"},
-        FailureCase{"NodeNamesInCapitals", {"--rate", "125", "--node", "a=16", "--node", "A=8"}, 64,
+        FailureCase{"NodeNamesInCapitals",
+                    {"--rate", "125", "--node", "a=16", "--node", "A=8"},
+                    64,
                     "The node names a and A define the same macros"},
-        FailureCase{"NodeNamesDashUnderscore", {"--rate", "125", "--node", "x-1=16", "--node", "x_1=8"}, 64,
+        FailureCase{"NodeNamesDashUnderscore",
+                    {"--rate", "125", "--node", "x-1=16", "--node", "x_1=8"},
+                    64,
                     "(X_1_MCP2515_CNF1)"},
-        FailureCase{"NodeNameIsAnotherDefault", {"--rate", "125", "--node", "8", "--node", "node1=16"}, 64,
+        FailureCase{"NodeNameIsAnotherDefault",
+                    {"--rate", "125", "--node", "8", "--node", "node1=16"},
+                    64,
                     "The node names node1 and node1"},
         FailureCase{"SeventeenNodes",
-                    {"--rate", "125", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node",
-                     "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16",
-                     "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node",
-                     "16", "--node", "16"},
-                    64, "A network takes at most 16 nodes."}),
+                    {"--rate", "125", "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16",
+                     "--node", "16",  "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16",
+                     "--node", "16",  "--node", "16", "--node", "16", "--node", "16", "--node", "16", "--node", "16"},
+                    64,
+                    "A network takes at most 16 nodes."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(Cli, NetworkPlanInEachFormat) {
-    const std::vector<std::string> network = {"--rate", "250", "--bus-length", "40",
-                                              "--node", "old=16:01 B5 01", "--node", "new8=8",
-                                              "--node", "new20=20"};
+    const std::vector<std::string> network = {"--rate",          "250",    "--bus-length", "40",     "--node",
+                                              "old=16:01 B5 01", "--node", "new8=8",       "--node", "new20=20"};
     const auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = network;
         args.insert(args.end(), more.begin(), more.end());
@@ -948,9 +1002,9 @@ TEST(Cli, JsonWithoutResultsIsAnEmptyList) {
 
 TEST(Cli, RefusalsAndEmptyResultsSayWhatTheWindowSays) {
     const Outcome sjw = English({"--rate", "125", "--sjw", "5"});
-    EXPECT_EQ(sjw.err, std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
-                                                             calc::Language::English)) +
-                           "\n");
+    EXPECT_EQ(
+        sjw.err,
+        std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange, calc::Language::English)) + "\n");
     struct Case {
         const char* rate;
         const char* osc;
@@ -963,8 +1017,7 @@ TEST(Cli, RefusalsAndEmptyResultsSayWhatTheWindowSays) {
         EXPECT_EQ(run.code, std::string(c.rate) == "666" ? 1 : 2);
         const auto request = calc::MakeTimingRequest(c.rate, c.osc, "1", false, false);
         ASSERT_TRUE(request.has_value());
-        EXPECT_EQ(run.err,
-                  calc::ExplainNoResults(*request, c.rate, c.osc, calc::Language::English) + "\n");
+        EXPECT_EQ(run.err, calc::ExplainNoResults(*request, c.rate, c.osc, calc::Language::English) + "\n");
     }
     const Outcome row = English({"--rate", "125", "--row", "45"});
     EXPECT_EQ(row.err, "--row 45 is beyond the 44 results.\n");
@@ -974,12 +1027,13 @@ TEST(Cli, HelpNamesEveryOption) {
     const Outcome run = English({"--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* option : {"--rate", "--osc", "--sjw", "--samples", "--tolerance", "--format",
-                               "--recommended", "--row", "--interface", "--version"}) {
+    for (const char* option : {"--rate", "--osc", "--sjw", "--samples", "--tolerance", "--format", "--recommended",
+                               "--row", "--interface", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     // The shell completions read an option's values from this line.
-    EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}=table\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n  --format TEXT:{table,csv,json,c,bytes,iplink,svg,networkd,interfaces,overlay}=table\n"),
+              std::string::npos)
         << run.out;
 }
 
@@ -992,7 +1046,8 @@ TEST(Cli, HelpNamesEveryOption) {
 TEST(Cli, LinuxFilesReadBackToTheirRows) {
     const std::string path = testing::TempDir() + "quillon_linux_round_trip_" + std::to_string(getpid()) + ".txt";
     const std::vector<std::vector<std::string>> requests = {
-        {"--rate", "125"}, {"--rate", "500", "--osc", "8", "--sjw", "2", "--samples", "3"},
+        {"--rate", "125"},
+        {"--rate", "500", "--osc", "8", "--sjw", "2", "--samples", "3"},
         {"--rate", "10.5", "--osc", "20", "--tolerance"}};
     for (const auto& request : requests) {
         std::vector<std::string> json = request;
@@ -1054,7 +1109,8 @@ TEST(Cli, LinuxFilesReadBackToTheirRows) {
     const Outcome csv = RunCalc({"--decode-file", "-", "--format", "csv"}, kEnglish, path);
     EXPECT_EQ(csv.code, 64);
     EXPECT_EQ(csv.out, "");
-    EXPECT_EQ(csv.err, "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface.\n");
+    EXPECT_EQ(csv.err,
+              "Linux's own text has no CSV: use --format table or json, or a one-row format for each interface.\n");
 }
 
 }  // namespace
@@ -1086,8 +1142,8 @@ TEST(Cli, SixteenNodesPlanWithTheirClocks) {
 // 20 kbps within 1 %: exact, at the usual 87.5 %, not the most tolerant
 // 13:1:5:6 at -0.7444 %.
 TEST(Cli, TwentyKbpsPlanIsExact) {
-    const Outcome run = English({"--rate", "20", "--tolerance", "--node", "a=16", "--node", "b=16", "--format",
-                                 "bytes"});
+    const Outcome run =
+        English({"--rate", "20", "--tolerance", "--node", "a=16", "--node", "b=16", "--format", "bytes"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "a: 0x18, 0xA7, 0x01\nb: 0x18, 0xA7, 0x01\n");
 }
@@ -1101,17 +1157,17 @@ namespace {
 TEST(Cli, SeveralSetsAsCCompileWithoutRedefinitions) {
     for (const char* file : {"python_dict.py", "switch_case.c", "write_calls.c", "value_lists.h"}) {
         SCOPED_TRACE(file);
-        const Outcome run =
-            English({"--decode-file", std::string(QUILLON_TEST_CODE) + "/" + file, "--format", "c"});
+        const Outcome run = English({"--decode-file", std::string(QUILLON_TEST_CODE) + "/" + file, "--format", "c"});
         ASSERT_FALSE(run.out.empty());
         const std::string header = testing::TempDir() + "/quillon_sets_" + std::to_string(getpid()) + ".h";
         std::ofstream(header, std::ios::binary) << run.out;
         // Twice the same define with another value is a warning the compiler gives; -Werror fails on it.
-        const std::string command = std::string("'") + QUILLON_CXX_COMPILER + "' -x c++ -fsyntax-only -Werror '" +
-                                    header + "'";
+        const std::string command =
+            std::string("'") + QUILLON_CXX_COMPILER + "' -x c++ -fsyntax-only -Werror '" + header + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << run.out;
         std::size_t defines = 0;
-        for (std::size_t at = run.out.find("#define "); at != std::string::npos; at = run.out.find("#define ", at + 1)) {
+        for (std::size_t at = run.out.find("#define "); at != std::string::npos;
+             at = run.out.find("#define ", at + 1)) {
             ++defines;
         }
         EXPECT_GE(defines, 6U);  // three per set, two sets at least

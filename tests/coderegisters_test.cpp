@@ -97,51 +97,65 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The comment above the function and the function's name both claim;
         // the nearest one wins for each.
-        FormCase{"write calls by register name", "write_calls.c",
+        FormCase{"write calls by register name",
+                 "write_calls.c",
                  {{"can_set_500k", 7, 0x00, 0xF0, 0x86, {16e6, Comment, 4}, {500e3, Function, 5}},
                   {"can_set_125k_8mhz", 14, 0x01, 0xB1, 0x05, {8e6, Function, 12}, {125e3, Function, 12}}}},
-        FormCase{"write calls by address, Arduino binary literals", "write_addresses.ino",
+        FormCase{"write calls by address, Arduino binary literals",
+                 "write_addresses.ino",
                  {{"setBitrate250k", 5, 0x00, 0xB1, 0x05, {8e6, Comment, 1}, {250e3, Function, 4}}}},
         // From CNF3 (0x28) the chip fills CNF3, CNF2, CNF1.
-        FormCase{"bursts from CNF3, as a list and one byte per call", "burst.c",
+        FormCase{"bursts from CNF3, as a list and one byte per call",
+                 "burst.c",
                  {{"16 MHz / 500 kbps", 2, 0x00, 0xF0, 0x86, {16e6, Comment, 1}, {500e3, Comment, 1}},
                   {"set_250k", 8, 0x41, 0xF1, 0x85, {16e6, Comment, 4}, {250e3, Function, 5}}}},
-        FormCase{"assignments in a switch under #if", "switch_case.c",
+        FormCase{"assignments in a switch under #if",
+                 "switch_case.c",
                  {{"CAN_500KBPS", 9, 0x00, 0x90, 0x02, {8e6, Condition, 3}, {500e3, CaseLabel, 8}},
                   {"CAN_250KBPS", 14, 0x00, 0xB1, 0x05, {8e6, Condition, 3}, {250e3, CaseLabel, 13}},
                   {"CAN_1000KBPS", 19, 0x00, 0x80, 0x00, {8e6, Condition, 3}, {1000e3, CaseLabel, 18}}}},
-        FormCase{"Python dicts keyed in Hz and bit/s, tuple keys", "python_dict.py",
+        FormCase{"Python dicts keyed in Hz and bit/s, tuple keys",
+                 "python_dict.py",
                  {{"16000000 / 500000", 4, 0x00, 0xF0, 0x86, {16e6, Key, 3}, {500e3, Key, 4}},
                   {"16000000 / 250000", 5, 0x41, 0xF1, 0x85, {16e6, Key, 3}, {250e3, Key, 5}},
                   {"8_000_000 / 500000", 8, 0x00, 0x90, 0x02, {8e6, Key, 7}, {500e3, Key, 8}},
                   {"(8_000_000, 125_000)", 13, 0x01, 0xB1, 0x05, {8e6, Key, 13}, {125e3, Key, 13}}}},
-        FormCase{"MicroPython tuple assignments under if/elif", "micropython_osc.py",
+        FormCase{"MicroPython tuple assignments under if/elif",
+                 "micropython_osc.py",
                  {{"8 MHz", 11, 0x00, 0x90, 0x02, {8e6, Condition, 10}, {}},
                   {"16 MHz", 13, 0x00, 0xF0, 0x86, {16e6, Condition, 12}, {}}}},
-        FormCase{"Go constants in camel case", "go_consts.go",
+        FormCase{"Go constants in camel case",
+                 "go_consts.go",
                  {{"mcp16mHz500kBps", 5, 0x00, 0xF0, 0x86, {16e6, Name, 0}, {500e3, Name, 0}},
                   {"mcp8mHz250kBps", 9, 0x00, 0xB1, 0x85, {8e6, Name, 0}, {250e3, Name, 0}}}},
-        FormCase{"C# case labels returning tuples", "csharp_switch.cs",
+        FormCase{"C# case labels returning tuples",
+                 "csharp_switch.cs",
                  {{"CanSpeed.Can_500kbps", 6, 0x00, 0xF0, 0x86, {16e6, Comment, 1}, {500e3, CaseLabel, 6}},
                   {"CanSpeed.Can_250kbps", 7, 0x41, 0xF1, 0x85, {16e6, Comment, 1}, {250e3, CaseLabel, 7}}}},
         // BAUD_RATE_CNF1 beside CNF2_VALUE: one set; Doxygen's markers are no words.
-        FormCase{"C++ constexpr constants of differing names", "cpp_constexpr.hpp",
+        FormCase{"C++ constexpr constants of differing names",
+                 "cpp_constexpr.hpp",
                  {{"20 MHz / 500 kbps", 6, 0x00, 0xBA, 0x07, {20e6, Comment, 5}, {500e3, Comment, 5}}}},
-        FormCase{"Rust constants, an expression, a typed literal", "rust_consts.rs",
+        FormCase{"Rust constants, an expression, a typed literal",
+                 "rust_consts.rs",
                  {{"16 MHz / 125 kbps", 2, 0x03, 0xBC, 0x01, {16e6, Comment, 1}, {125e3, Comment, 1}}}},
-        FormCase{"the chip's bit names, as masks and as bit numbers", "bit_names.h",
+        FormCase{"the chip's bit names, as masks and as bit numbers",
+                 "bit_names.h",
                  {{"CAN", 2, 0x03, 0xBC, 0x01, {16e6, Comment, 1}, {125e3, Comment, 1}}}},
-        FormCase{"defines of three values with no register word", "value_lists.h",
+        FormCase{"defines of three values with no register word",
+                 "value_lists.h",
                  {{"MCP2515_TIMINGS_10K", 2, 0xFB, 0xAD, 0x06, {10e6, Comment, 1}, {10e3, Name, 0}},
                   {"MCP2515_TIMINGS_20K", 3, 0xF9, 0xAD, 0x06, {10e6, Comment, 1}, {20e3, Name, 0}}}},
-        FormCase{"an array block without braces, each byte named by its comment", "comment_named_bytes.c",
+        FormCase{"an array block without braces, each byte named by its comment",
+                 "comment_named_bytes.c",
                  {{"20 MHz / 500 kbps", 2, 0x00, 0xBA, 0x04, {20e6, Comment, 1}, {500e3, Comment, 1}}}},
-        FormCase{"a Markdown list under headings, values as code", "markdown_list.md",
+        FormCase{"a Markdown list under headings, values as code",
+                 "markdown_list.md",
                  {{"8 MHz / 500 kbps", 5, 0x00, 0x90, 0x02, {8e6, Comment, 3}, {500e3, Comment, 3}},
                   {"16 MHz / 250 kbps", 11, 0x41, 0xF1, 0x85, {16e6, Comment, 9}, {250e3, Comment, 9}}}},
         // The byte order mark is skipped; the later CNF1 stands, with a note.
-        FormCase{"a byte order mark and a register defined again", "bom_redefined.h",
-                 {{"", 2, 0x07, 0xBC, 0x01, {}, {}}}}),
+        FormCase{
+            "a byte order mark and a register defined again", "bom_redefined.h", {{"", 2, 0x07, 0xBC, 0x01, {}, {}}}}),
     [](const testing::TestParamInfo<FormCase>& info) {
         std::string name = info.param.file;
         for (char& c : name) {
@@ -156,20 +170,20 @@ TEST(CodeRegisters, ReadsValuesAsTheLanguagesWriteThem) {
         const char* value;
         int byte;
     } cases[] = {
-        {"0x03;", 0x03},                     // a trailing semicolon
-        {"B10111100", 0xBC},                 // Arduino's binary constants
+        {"0x03;", 0x03},      // a trailing semicolon
+        {"B10111100", 0xBC},  // Arduino's binary constants
         {"0x80 | 0x10", 0x90},
-        {"BTLMODE | SAM | (3 << 3)", 0xD8},  // bit names as masks
-        {"(1 << BRP0) | (1 << BRP1)", 0x03}, // ... and as bit numbers after <<
+        {"BTLMODE | SAM | (3 << 3)", 0xD8},   // bit names as masks
+        {"(1 << BRP0) | (1 << BRP1)", 0x03},  // ... and as bit numbers after <<
         {"_BV(SAM) | _BV(PHSEG12)", 0x60},
         {"~0x0F & 0xFF", 0xF0},
-        {"0o17", 0x0F},                      // Python, Go, Rust octal
-        {"0x03u8", 0x03},                    // Rust's typed literal
-        {"0x0_3", 0x03},                     // digit separators
+        {"0o17", 0x0F},    // Python, Go, Rust octal
+        {"0x03u8", 0x03},  // Rust's typed literal
+        {"0x0_3", 0x03},   // digit separators
         {"(uint8_t)(0x40 + 2)", 0x42},
         {"uint8_t(3)", 0x03},
         {"3 as u8", 0x03},
-        {"X + 1", 0x05},                     // another define
+        {"X + 1", 0x05},  // another define
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -230,7 +244,8 @@ TEST(CodeRegisters, RefusesWithWhatWasLookedForOrWhy) {
          "The text holds no set of CNF1, CNF2 and CNF3: looked for #define lines, constants and assignments whose "
          "names hold CNF1 ~ CNF3 (or CFG1 ~ CFG3, in any case or style), register writes by name or address (0x2A, "
          "0x29, 0x28), writes of three bytes from CNF3 on, and table entries of three values."},
-        {"defines that name each other", "#define CNF1 A\n#define CNF2 0xBC\n#define CNF3 1\n#define A B\n#define B A\n",
+        {"defines that name each other",
+         "#define CNF1 A\n#define CNF2 0xBC\n#define CNF3 1\n#define A B\n#define B A\n",
          "Line 1: CNF1 is not a byte 0 ~ 255: the defines refer to each other in a loop."},
         {"a chain of a thousand defines", chain,
          "Line 1: CNF1 is not a byte 0 ~ 255: the chain of defines is too long (at most 32)."},
@@ -241,7 +256,8 @@ TEST(CodeRegisters, RefusesWithWhatWasLookedForOrWhy) {
          "names hold CNF1 ~ CNF3 (or CFG1 ~ CFG3, in any case or style), register writes by name or address (0x2A, "
          "0x29, 0x28), writes of three bytes from CNF3 on, and table entries of three values."},
         // A byte text keeps the byte reader's words; a refused character is named by its code.
-        {"a right-to-left override among bytes", "03 \u202E 01", "Reading stopped at character 4 (\"U+202E\"): "
+        {"a right-to-left override among bytes", "03 \u202E 01",
+         "Reading stopped at character 4 (\"U+202E\"): "
          "expected a byte in hexadecimal (03 or 0xBC), separated by blanks or commas."},
     };
     for (const auto& c : cases) {
@@ -300,15 +316,9 @@ TEST(ShownInput, NamesWhatCouldReorderOrHideTheSentence) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {"CNF1_500K", "CNF1_500K"},
-        {"ab\u202Ecd", "abU+202Ecd"},
-        {"\u2067x\u2069", "U+2067xU+2069"},
-        {"a\u200Fb", "aU+200Fb"},
-        {"\u3000", "U+3000"},
-        {"\u00A0", "U+00A0"},
-        {"a\u3000b", "a\u3000b"},
-        {"a\tb\nc", "a b c"},
-        {"\xFF", "\uFFFD"},
+        {"CNF1_500K", "CNF1_500K"}, {"ab\u202Ecd", "abU+202Ecd"}, {"\u2067x\u2069", "U+2067xU+2069"},
+        {"a\u200Fb", "aU+200Fb"},   {"\u3000", "U+3000"},         {"\u00A0", "U+00A0"},
+        {"a\u3000b", "a\u3000b"},   {"a\tb\nc", "a b c"},         {"\xFF", "\uFFFD"},
         {"\uFEFF1", "U+FEFF1"},
     };
     for (const auto& c : cases) {

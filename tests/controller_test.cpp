@@ -119,40 +119,45 @@ TEST(Messages, BothLanguagesPutEachPlaceholderInTheSameRole) {
         {calc::Msg::LineTimeQuantum, {{"TQ = ", "TQ = "}, {"(BRP ", "(BRP "}}},
         {calc::Msg::LineBitTime, {{"位时间 ", "Bit time "}, {"µs = ", "µs = "}}},
         {calc::Msg::LineSegments,
-         {{"同步 ", "Sync "}, {"传播 ", "Prop "}, {"相位1 ", "Phase1 "}, {"相位2 ", "Phase2 "},
-          {"= ", "= "}, {"SJW ", "SJW "}}},
+         {{"同步 ", "Sync "},
+          {"传播 ", "Prop "},
+          {"相位1 ", "Phase1 "},
+          {"相位2 ", "Phase2 "},
+          {"= ", "= "},
+          {"SJW ", "SJW "}}},
         {calc::Msg::LineSamplePoint, {{"采样点 ", "Sample point "}, {"%, ", "%, "}}},
-        {calc::Msg::LineCnf1,
-         {{"CNF1 ", "CNF1 "}, {"SJW ", "SJW "}, {"", ""}, {"BRP ", "BRP "}, {"", ""}}},
+        {calc::Msg::LineCnf1, {{"CNF1 ", "CNF1 "}, {"SJW ", "SJW "}, {"", ""}, {"BRP ", "BRP "}, {"", ""}}},
         {calc::Msg::LineCnf2,
-         {{"CNF2 ", "CNF2 "}, {"BTLMODE ", "BTLMODE "}, {"SAM ", "SAM "},
-          {"PHSEG1 ", "PHSEG1 "}, {"", ""}, {"PRSEG ", "PRSEG "}, {"", ""}}},
-        {calc::Msg::LineCnf3,
-         {{"CNF3 ", "CNF3 "}, {"SOF ", "SOF "}, {"WAKFIL ", "WAKFIL "}, {"PHSEG2 ", "PHSEG2 "},
+         {{"CNF2 ", "CNF2 "},
+          {"BTLMODE ", "BTLMODE "},
+          {"SAM ", "SAM "},
+          {"PHSEG1 ", "PHSEG1 "},
+          {"", ""},
+          {"PRSEG ", "PRSEG "},
           {"", ""}}},
+        {calc::Msg::LineCnf3,
+         {{"CNF3 ", "CNF3 "}, {"SOF ", "SOF "}, {"WAKFIL ", "WAKFIL "}, {"PHSEG2 ", "PHSEG2 "}, {"", ""}}},
         {calc::Msg::ReasonSampleAtOrBelow, {{"采样点 ", "sample point "}, {"常用值 ", "usual "}, {"", ""}}},
         {calc::Msg::ReasonSampleNearest, {{"采样点 ", "sample point "}, {"常用值 ", "usual "}, {"", ""}}},
-        {calc::Msg::DecodedRateAndError,
-         {{"实际波特率 ", "Rate "}, {"误差 ", "error "}, {"(目标 ", "(target "}}},
+        {calc::Msg::DecodedRateAndError, {{"实际波特率 ", "Rate "}, {"误差 ", "error "}, {"(目标 ", "(target "}}},
         {calc::Msg::RegisterTextRepeated, {{"第 ", "Line "}, {"CNF", "CNF"}}},
         {calc::Msg::RegisterTextBadValue, {{"第 ", "Line "}, {"行：", ": "}, {"的字节：", "255: "}}},
         {calc::Msg::RegisterTextMissingInSet, {{"CNF", "CNF"}, {"", ""}}},
         {calc::Msg::SetRateMissedClaimed,
          {{"实际波特率 ", "Rate "}, {"名字所说的 ", "not the "}, {"(误差 ", "(error "}}},
-        {calc::Msg::SetRateMissedTarget,
-         {{"实际波特率 ", "Rate "}, {"目标 ", "target "}, {"(误差 ", "(error "}}},
+        {calc::Msg::SetRateMissedTarget, {{"实际波特率 ", "Rate "}, {"目标 ", "target "}, {"(误差 ", "(error "}}},
         {calc::Msg::LinuxTseg1Range, {{"phase-seg1 为 ", "phase-seg1 is "}, {"只接受 ", "takes "}, {"~ ", "~ "}}},
         {calc::Msg::LinuxTseg2Range, {{"phase-seg2 为 ", "phase-seg2 is "}, {"只接受 ", "takes "}, {"~ ", "~ "}}},
         {calc::Msg::ShownInTable, {{"已按 ", "for "}, {"SJW ", "SJW "}, {"采样 ", "samples "}, {"第 ", "row "}}},
-        {calc::Msg::ShownOtherBytes, {{"该行字节为 ", "Its bytes are "}, {"(输入的是 ", "not "}, {"时序相同：", "timing; "}}},
+        {calc::Msg::ShownOtherBytes,
+         {{"该行字节为 ", "Its bytes are "}, {"(输入的是 ", "not "}, {"时序相同：", "timing; "}}},
     };
     for (const Case& c : cases) {
         for (const calc::Language language : {calc::Language::Chinese, calc::Language::English}) {
             const std::string_view pattern = calc::Pattern(c.msg, language);
             for (std::size_t n = 0; n < c.labels.size(); ++n) {
-                const std::string_view label = language == calc::Language::Chinese
-                                                   ? c.labels[n].chinese
-                                                   : c.labels[n].english;
+                const std::string_view label =
+                    language == calc::Language::Chinese ? c.labels[n].chinese : c.labels[n].english;
                 SCOPED_TRACE(std::string(pattern) + ", {" + std::to_string(n) + "}");
                 const std::size_t at = pattern.find("{" + std::to_string(n) + "}");
                 ASSERT_NE(at, std::string_view::npos);
@@ -167,9 +172,7 @@ TEST(Messages, BothLanguagesPutEachPlaceholderInTheSameRole) {
 // once the constant changes. Each case is a limit as its messages say it,
 // built from the constant; no message may hold it as typed.
 TEST(Messages, NoMessageTypesALimitItself) {
-    const auto range = [](long long min, long long max) {
-        return calc::FormatInt(min) + " ~ " + calc::FormatInt(max);
-    };
+    const auto range = [](long long min, long long max) { return calc::FormatInt(min) + " ~ " + calc::FormatInt(max); };
     const auto number = [](double value) { return calc::FormatTrimmed(value, 6); };
     const std::string limits[] = {
         number(calc::LineDelayNsPerM) + " ns/m",
@@ -219,8 +222,7 @@ TEST(Messages, FillReplacesNumberedPlaceholdersOnly) {
 TEST(Messages, JoinPutsTheLanguagesSeparatorBetweenLines) {
     EXPECT_EQ(calc::Join({"a", "b", "c"}, calc::Msg::ClauseBreak, calc::Language::English), "a, b, c");
     EXPECT_EQ(calc::Join({"甲", "乙"}, calc::Msg::ClauseBreak, calc::Language::Chinese), "甲，乙");
-    EXPECT_EQ(calc::Join({"One.", "Two."}, calc::Msg::SentenceBreak, calc::Language::Chinese),
-              "One.Two.");
+    EXPECT_EQ(calc::Join({"One.", "Two."}, calc::Msg::SentenceBreak, calc::Language::Chinese), "One.Two.");
     EXPECT_EQ(calc::Join({}, calc::Msg::ClauseBreak, calc::Language::English), "");
 }
 
@@ -249,8 +251,8 @@ TEST(Messages, TheWindowsTranslationsRepeatNoCatalogueText) {
     int sources = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), source); it != std::sregex_iterator(); ++it) {
         std::string s = (*it)[1];
-        for (const auto& [entity, character] : {std::pair{"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""},
-                                                {"&lt;", "<"}, {"&gt;", ">"}}) {
+        for (const auto& [entity, character] :
+             {std::pair{"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}}) {
             for (auto at = s.find(entity); at != std::string::npos; at = s.find(entity)) {
                 s.replace(at, std::string_view(entity).size(), character);
             }

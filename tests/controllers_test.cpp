@@ -54,8 +54,12 @@ TEST_P(PublishedValues, DecodeToTheirTimingAndSearchListsThem) {
 
     // The values back from the timing, and the search lists that very row.
     EXPECT_EQ(ctl::Encode(d, t), p.registers);
-    const auto rows = ctl::Search(d, {.targetRate = p.rateBps, .clockHz = p.clockMhz * 1e6, .sjw = p.sjw,
-                                      .threeSamples = false, .lowFactor = 1, .highFactor = 1});
+    const auto rows = ctl::Search(d, {.targetRate = p.rateBps,
+                                      .clockHz = p.clockMhz * 1e6,
+                                      .sjw = p.sjw,
+                                      .threeSamples = false,
+                                      .lowFactor = 1,
+                                      .highFactor = 1});
     bool listed = false;
     for (const ctl::Row& row : rows) listed = listed || row.registers == p.registers;
     EXPECT_TRUE(listed);
@@ -106,18 +110,17 @@ TEST(Mcp2515Description, GivesTheSearchsRows) {
                     const auto request = calc::MakeTimingRequest(rate, osc, sjw, true, tolerance);
                     ASSERT_TRUE(request.has_value());
                     const auto expected = calc::FindTimings(*request);
-                    const auto rows = ctl::Search(ctl::Of(ctl::Kind::Mcp2515),
-                                                  {.targetRate = request->TargetRate,
-                                                   .clockHz = request->OscillatorHz,
-                                                   .sjw = request->Sjw,
-                                                   .threeSamples = true,
-                                                   .lowFactor = request->LowFactor,
-                                                   .highFactor = request->HighFactor});
+                    const auto rows = ctl::Search(ctl::Of(ctl::Kind::Mcp2515), {.targetRate = request->TargetRate,
+                                                                                .clockHz = request->OscillatorHz,
+                                                                                .sjw = request->Sjw,
+                                                                                .threeSamples = true,
+                                                                                .lowFactor = request->LowFactor,
+                                                                                .highFactor = request->HighFactor});
                     ASSERT_EQ(rows.size(), expected.size());
                     for (std::size_t i = 0; i < rows.size(); ++i) {
-                        const std::vector<std::uint32_t> bytes{
-                            static_cast<std::uint32_t>(expected[i].Cnf1), static_cast<std::uint32_t>(expected[i].Cnf2),
-                            static_cast<std::uint32_t>(expected[i].Cnf3)};
+                        const std::vector<std::uint32_t> bytes{static_cast<std::uint32_t>(expected[i].Cnf1),
+                                                               static_cast<std::uint32_t>(expected[i].Cnf2),
+                                                               static_cast<std::uint32_t>(expected[i].Cnf3)};
                         EXPECT_EQ(rows[i].registers, bytes) << "row " << i;
                         EXPECT_EQ(rows[i].actualRate, expected[i].ActualRate);
                         EXPECT_EQ(rows[i].samplePoint, expected[i].SamplePoint);
@@ -137,8 +140,8 @@ TEST(EveryController, RowsAreExactlyTheLegalSettings) {
         for (double rate : {125000.0, 250000.0, 500000.0, 1000000.0}) {
             SCOPED_TRACE(std::string(d.name) + " " + std::to_string(rate));
             const double clock = d.defaultClockMhz * 1e6;
-            const ctl::Request request{.targetRate = rate, .clockHz = clock, .sjw = 1, .threeSamples = false,
-                                       .lowFactor = 1, .highFactor = 1};
+            const ctl::Request request{
+                .targetRate = rate, .clockHz = clock, .sjw = 1, .threeSamples = false, .lowFactor = 1, .highFactor = 1};
             const auto rows = ctl::Search(d, request);
             for (const ctl::Row& row : rows) {
                 const auto back = ctl::Decode(d, row.registers, clock, rate, 300);
@@ -175,9 +178,9 @@ TEST(EveryController, RowsAreExactlyTheLegalSettings) {
 
 // The done-when case: every legal SJA1000 setting for 500 kbit/s at 16 MHz.
 TEST(Sja1000, FiveHundredAtSixteen) {
-    const auto rows = ctl::Search(ctl::Of(ctl::Kind::Sja1000),
-                                  {.targetRate = 500000, .clockHz = 16e6, .sjw = 1, .threeSamples = false,
-                                   .lowFactor = 1, .highFactor = 1});
+    const auto rows = ctl::Search(
+        ctl::Of(ctl::Kind::Sja1000),
+        {.targetRate = 500000, .clockHz = 16e6, .sjw = 1, .threeSamples = false, .lowFactor = 1, .highFactor = 1});
     ASSERT_EQ(rows.size(), 14U);
     std::vector<std::string> words;
     for (const ctl::Row& row : rows) words.push_back(ctl::WordText(ctl::Of(ctl::Kind::Sja1000), row.registers));
@@ -203,28 +206,30 @@ TEST_P(BrokenValues, NameTheRule) {
     EXPECT_EQ(decoded->broken, b.broken);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, BrokenValues,
-    ::testing::Values(
-        // SJW 4 with TSEG2 1: a resynchronisation cannot shorten PS2 so far.
-        Broken{"sja1000 sjw", ctl::Kind::Sja1000, {0xC0, 0x0C}, {ctl::Broken::SjwAbovePhase2}},
-        // A bit of 1 + 1 + 1 TQ.
-        Broken{"sja1000 short", ctl::Kind::Sja1000, {0x00, 0x00}, {ctl::Broken::BitTimeTooShort}},
-        // bxCAN in silent mode (SILM), and a reserved bit.
-        Broken{"bxcan silm", ctl::Kind::Bxcan, {0x803C0003}, {ctl::Broken::ConstantField}},
-        Broken{"bxcan reserved", ctl::Kind::Bxcan, {0x003C8003}, {ctl::Broken::ReservedBits}},
-        // MCP2515 bytes with BTLMODE 0 and PS2 > PropSeg + PS1.
-        Broken{"mcp2515", ctl::Kind::Mcp2515, {0x00, 0x00, 0x07},
-               {ctl::Broken::Phase2BeyondFirstPart, ctl::Broken::ConstantField}},
-        // MCP2518FD: bit 15 is unimplemented.
-        Broken{"mcp251xfd bit 15", ctl::Kind::Mcp251xfd, {0x003E8F0F}, {ctl::Broken::ReservedBits}}),
-    [](const ::testing::TestParamInfo<Broken>& info) {
-        std::string name = info.param.what;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Rules, BrokenValues,
+                         ::testing::Values(
+                             // SJW 4 with TSEG2 1: a resynchronisation cannot shorten PS2 so far.
+                             Broken{"sja1000 sjw", ctl::Kind::Sja1000, {0xC0, 0x0C}, {ctl::Broken::SjwAbovePhase2}},
+                             // A bit of 1 + 1 + 1 TQ.
+                             Broken{"sja1000 short", ctl::Kind::Sja1000, {0x00, 0x00}, {ctl::Broken::BitTimeTooShort}},
+                             // bxCAN in silent mode (SILM), and a reserved bit.
+                             Broken{"bxcan silm", ctl::Kind::Bxcan, {0x803C0003}, {ctl::Broken::ConstantField}},
+                             Broken{"bxcan reserved", ctl::Kind::Bxcan, {0x003C8003}, {ctl::Broken::ReservedBits}},
+                             // MCP2515 bytes with BTLMODE 0 and PS2 > PropSeg + PS1.
+                             Broken{"mcp2515",
+                                    ctl::Kind::Mcp2515,
+                                    {0x00, 0x00, 0x07},
+                                    {ctl::Broken::Phase2BeyondFirstPart, ctl::Broken::ConstantField}},
+                             // MCP2518FD: bit 15 is unimplemented.
+                             Broken{
+                                 "mcp251xfd bit 15", ctl::Kind::Mcp251xfd, {0x003E8F0F}, {ctl::Broken::ReservedBits}}),
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
 
 TEST(ReadValues, TheFormsTheToolsWrite) {
     const ctl::Description& sja = ctl::Of(ctl::Kind::Sja1000);
@@ -240,9 +245,9 @@ TEST(ReadValues, TheFormsTheToolsWrite) {
         {&sja, "0x001C", std::vector<std::uint32_t>{0x00, 0x1C}},
         {&sja, "00 1C", std::vector<std::uint32_t>{0x00, 0x1C}},
         {&sja, "0x00, 0x1c", std::vector<std::uint32_t>{0x00, 0x1C}},
-        {&sja, "0x1001C", std::nullopt},     // beyond the 16-bit word
-        {&sja, "100 1C", std::nullopt},      // beyond a byte
-        {&sja, "00 1C 00", std::nullopt},    // three values for two registers
+        {&sja, "0x1001C", std::nullopt},   // beyond the 16-bit word
+        {&sja, "100 1C", std::nullopt},    // beyond a byte
+        {&sja, "00 1C 00", std::nullopt},  // three values for two registers
         {&sja, "0x", std::nullopt},
         {&sja, "1G", std::nullopt},
         {&sja, "", std::nullopt},
@@ -310,8 +315,14 @@ namespace {
 // The cells a front end shows for a row, and a refusal read from the texts.
 TEST(ControllerTable, CellsAndRefusals) {
     const ctl::Description& sja = ctl::Of(ctl::Kind::Sja1000);
-    const ctl::RunTexts texts{.rate = "500", .clock = "16", .sjw = "1", .threeSamples = false, .tolerance = false,
-                              .format = calc::Format::Table, .row = 0, .recommended = false,
+    const ctl::RunTexts texts{.rate = "500",
+                              .clock = "16",
+                              .sjw = "1",
+                              .threeSamples = false,
+                              .tolerance = false,
+                              .format = calc::Format::Table,
+                              .row = 0,
+                              .recommended = false,
                               .interfaceName = "can0"};
     const auto request = ctl::ReadRequest(sja, texts, calc::BusRequest{}, calc::Language::English);
     ASSERT_TRUE(request.has_value());
@@ -341,8 +352,13 @@ TEST(ControllerTable, TheBusDecidesWhatFits) {
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(ctl::FitsBus(sja, decoded->row, bus));
     EXPECT_EQ(ctl::SplitOf(decoded->row.timing, 6).propSeg, 6);
-    const ctl::Request fast{.targetRate = 1e6, .clockHz = 16e6, .sjw = 1, .threeSamples = false,
-                            .lowFactor = 1, .highFactor = 1, .roundTripNs = 700};
+    const ctl::Request fast{.targetRate = 1e6,
+                            .clockHz = 16e6,
+                            .sjw = 1,
+                            .threeSamples = false,
+                            .lowFactor = 1,
+                            .highFactor = 1,
+                            .roundTripNs = 700};
     const auto rows = ctl::Search(sja, fast);
     ASSERT_FALSE(rows.empty());
     bus.LengthM = 100;  // 1300 ns: more than the whole 1000 ns bit

@@ -34,32 +34,37 @@ TEST_P(DecimalValueTest, NearestDoubleOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Literals, DecimalValueTest,
-    testing::Values(
-        Case{"125", 125.0}, Case{"125e3", 125000.0}, Case{"0.1", 0.1}, Case{"-0.5", -0.5},
-        Case{"-0", -0.0}, Case{"1.", 1.0}, Case{".5", 0.5}, Case{"83333e-3", 83.333},
-        // An exact tie between two doubles goes to the even one.
-        Case{"9007199254740993", 9007199254740992.0},
-        Case{"9007199254740995", 9007199254740996.0},
-        Case{"17976931348623157e292", std::numeric_limits<double>::max()},
-        Case{"4e-324", std::numeric_limits<double>::denorm_min()},
-        Case{"1e-310", 1e-310},
-        Case{"0e999999", 0.0}, Case{"0.000", 0.0},
-        // Beyond the range.
-        Case{"1e309", std::nullopt}, Case{"-1e309", std::nullopt}, Case{"2e-324", std::nullopt},
-        // Not of the form.
-        Case{"", std::nullopt}, Case{"-", std::nullopt}, Case{".", std::nullopt},
-        Case{"1e", std::nullopt}, Case{"+1", std::nullopt}, Case{" 1", std::nullopt},
-        Case{"1 ", std::nullopt}, Case{"0x10", std::nullopt}, Case{"inf", std::nullopt},
-        Case{"nan", std::nullopt}, Case{"1,5", std::nullopt}, Case{"1e+-5", std::nullopt}));
+    testing::Values(Case{"125", 125.0}, Case{"125e3", 125000.0}, Case{"0.1", 0.1}, Case{"-0.5", -0.5}, Case{"-0", -0.0},
+                    Case{"1.", 1.0}, Case{".5", 0.5}, Case{"83333e-3", 83.333},
+                    // An exact tie between two doubles goes to the even one.
+                    Case{"9007199254740993", 9007199254740992.0}, Case{"9007199254740995", 9007199254740996.0},
+                    Case{"17976931348623157e292", std::numeric_limits<double>::max()},
+                    Case{"4e-324", std::numeric_limits<double>::denorm_min()}, Case{"1e-310", 1e-310},
+                    Case{"0e999999", 0.0}, Case{"0.000", 0.0},
+                    // Beyond the range.
+                    Case{"1e309", std::nullopt}, Case{"-1e309", std::nullopt}, Case{"2e-324", std::nullopt},
+                    // Not of the form.
+                    Case{"", std::nullopt}, Case{"-", std::nullopt}, Case{".", std::nullopt}, Case{"1e", std::nullopt},
+                    Case{"+1", std::nullopt}, Case{" 1", std::nullopt}, Case{"1 ", std::nullopt},
+                    Case{"0x10", std::nullopt}, Case{"inf", std::nullopt}, Case{"nan", std::nullopt},
+                    Case{"1,5", std::nullopt}, Case{"1e+-5", std::nullopt}));
 
 // Whole numbers of 2^53 and more, infinities and NaN: every digit, as the
 // library's fixed to_chars writes them.
 TEST(FormatFixed, BeyondTheScalingAsToChars) {
     const double values[] = {
-        9007199254740992.0, -9007199254740994.0, 18446744073709551616.0, 1e22, 1e23,
-        123456789012345678901234567890.0, 1.7976931348623157e308, -1e300,
-        std::ldexp(1.0, 1023), std::numeric_limits<double>::infinity(),
-        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        9007199254740992.0,
+        -9007199254740994.0,
+        18446744073709551616.0,
+        1e22,
+        1e23,
+        123456789012345678901234567890.0,
+        1.7976931348623157e308,
+        -1e300,
+        std::ldexp(1.0, 1023),
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(),
         -std::numeric_limits<double>::quiet_NaN(),
     };
     for (double value : values) {
@@ -95,8 +100,8 @@ TEST(ReadOscillatorHz, DecimalsAreExactHz) {
 // The crystals engineers list are read as before, bit for bit, so every row
 // and figure the window shows for them stays as it was.
 TEST(ReadOscillatorHz, ListedCrystalsAsBefore) {
-    for (const char* text : {"20", "16", "8", "4", "10", "11.0592", "12", "14.7456", "18.432", "22.1184", "24",
-                             "25", "40", "7.3728", "3.6864", "1.8432"}) {
+    for (const char* text : {"20", "16", "8", "4", "10", "11.0592", "12", "14.7456", "18.432", "22.1184", "24", "25",
+                             "40", "7.3728", "3.6864", "1.8432"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(*calc::ReadOscillatorHz(text), calc::ReadNumber(text) * calc::OscillatorScale);
     }

@@ -29,21 +29,17 @@ TEST(Decode, EveryListedRowComesBack) {
             for (std::string_view sjw : calc::SjwChoices) {
                 for (bool three : {false, true}) {
                     for (bool tolerance : {false, true}) {
-                        const auto request =
-                            calc::MakeTimingRequest(rate, osc, sjw, three, tolerance);
+                        const auto request = calc::MakeTimingRequest(rate, osc, sjw, three, tolerance);
                         ASSERT_TRUE(request.has_value());
                         for (const calc::TimingResult& r : calc::FindTimings(*request)) {
-                            SCOPED_TRACE(std::string(rate) + " kbps " + std::string(osc) +
-                                         " MHz SJW " + std::string(sjw) + " row " +
-                                         calc::FormatResultRow(1, r)[4]);
-                            const calc::DecodedSetting d =
-                                calc::Decode({r.Cnf1, r.Cnf2, r.Cnf3}, request->OscillatorHz,
-                                             request->TargetRate, calc::BusRequest{});
+                            SCOPED_TRACE(std::string(rate) + " kbps " + std::string(osc) + " MHz SJW " +
+                                         std::string(sjw) + " row " + calc::FormatResultRow(1, r)[4]);
+                            const calc::DecodedSetting d = calc::Decode({r.Cnf1, r.Cnf2, r.Cnf3}, request->OscillatorHz,
+                                                                        request->TargetRate, calc::BusRequest{});
                             const calc::TimingResult& b = d.Result;
-                            ASSERT_EQ(std::tie(b.Brp, b.PropSeg, b.PhaseSeg1, b.PhaseSeg2, b.Nbt,
-                                               b.Cnf1, b.Cnf2, b.Cnf3),
-                                      std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, r.Nbt,
-                                               r.Cnf1, r.Cnf2, r.Cnf3));
+                            ASSERT_EQ(
+                                std::tie(b.Brp, b.PropSeg, b.PhaseSeg1, b.PhaseSeg2, b.Nbt, b.Cnf1, b.Cnf2, b.Cnf3),
+                                std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, r.Nbt, r.Cnf1, r.Cnf2, r.Cnf3));
                             // Bit for bit: the same doubles.
                             ASSERT_EQ(std::bit_cast<std::uint64_t>(b.ActualRate),
                                       std::bit_cast<std::uint64_t>(r.ActualRate));
@@ -83,30 +79,45 @@ TEST(Decode, FieldsRulesAndInformation) {
         // CNF2 3C: BTLMODE 0, so phase segment 2 = max(8, 2) = 8 TQ whatever PHSEG2.
         {"BTLMODE 0", {0x03, 0x3C, 0x05}, "22:5:8:8", 1, {}, "Rate 90.91 kbps"},
         // BTLMODE 0 with PHSEG1 0: PS2 is the 2 TQ information processing time.
-        {"BTLMODE 0, short phase 1", {0x00, 0x05, 0x00}, "10:6:1:2", 1, {},
-         "Rate 800.00 kbps"},
+        {"BTLMODE 0, short phase 1", {0x00, 0x05, 0x00}, "10:6:1:2", 1, {}, "Rate 800.00 kbps"},
         // CNF1 43: SJW 2; CNF2 B0: PHSEG1 6 (7), PRSEG 0 (1); CNF3 06: PS2 7. Fine.
         // CNF1 C3: SJW 4 with CNF2 80: PS1 1, PS 1, and CNF3 07: PS2 8: 11 TQ,
         // PropSeg + PS1 = 2 < 8, SJW 4 > PS1 1.
-        {"SJW above PS1 and PS2 beyond the first part", {0xC3, 0x80, 0x07}, "11:1:1:8", 4,
+        {"SJW above PS1 and PS2 beyond the first part",
+         {0xC3, 0x80, 0x07},
+         "11:1:1:8",
+         4,
          {BrokenRule::Phase2BeyondFirstPart, BrokenRule::SjwAbovePhase1},
          "Propagation + phase segment 1 (2 TQ) is shorter than phase segment 2 (8 TQ): the chip "
          "needs PropSeg + PS1 ≥ PS2"},
         // CNF1 83: SJW 3; CNF3 02: PS2 3 = SJW.
-        {"PS2 not longer than SJW", {0x83, 0xBC, 0x02}, "17:5:8:3", 3,
+        {"PS2 not longer than SJW",
+         {0x83, 0xBC, 0x02},
+         "17:5:8:3",
+         3,
          {BrokenRule::Phase2NotLongerThanSjw},
          "Phase segment 2 (3 TQ) is not longer than SJW 3: a resynchronisation could shorten it "
          "to nothing"},
         // CNF2 88: PS1 2, PS 1; CNF3 01: PS2 2: 6 TQ.
-        {"bit time below 8 TQ", {0x00, 0x88, 0x01}, "06:1:2:2", 1, {BrokenRule::BitTimeTooShort},
+        {"bit time below 8 TQ",
+         {0x00, 0x88, 0x01},
+         "06:1:2:2",
+         1,
+         {BrokenRule::BitTimeTooShort},
          "The bit time of 6 TQ is shorter than 8 TQ: the chip needs 8 ~ 25 TQ"},
         // CNF3 00 with BTLMODE 1: phase segment 2 of 1 TQ, which is not longer
         // than SJW 1 either.
-        {"PHSEG2 0", {0x03, 0xBC, 0x00}, "15:5:8:1", 1,
+        {"PHSEG2 0",
+         {0x03, 0xBC, 0x00},
+         "15:5:8:1",
+         1,
          {BrokenRule::Phase2TooShort, BrokenRule::Phase2NotLongerThanSjw},
          "PHSEG2 is 0: phase segment 2 of 1 TQ, where the chip needs 2 ~ 8 TQ"},
         // CNF3 29: bits 5-3 = 101, PS2 2.
-        {"unimplemented bits", {0x03, 0xBC, 0x29}, "16:5:8:2", 1,
+        {"unimplemented bits",
+         {0x03, 0xBC, 0x29},
+         "16:5:8:2",
+         1,
          {BrokenRule::UnimplementedBitsSet},
          "CNF3 bits 5–3 are not implemented and must be 0; here they are 101"},
         // CNF3 C1: SOF and WAKFIL on, PS2 2: information, nothing broken.
@@ -179,8 +190,7 @@ TEST(ReadDecodeAt, RefusesATargetBelowOneBitPerSecond) {
     // At the bound the error is a number, not "inf%".
     const auto at = calc::ReadDecodeAt("16", "0.001");
     ASSERT_TRUE(at.has_value());
-    const calc::DecodedSetting d = calc::Decode({0x03, 0xBC, 0x01}, at->OscillatorHz,
-                                                at->TargetRate, {});
+    const calc::DecodedSetting d = calc::Decode({0x03, 0xBC, 0x01}, at->OscillatorHz, at->TargetRate, {});
     EXPECT_EQ(calc::FormatResultRow(1, d.Result)[7], "12499900.0000%");
 }
 
@@ -195,21 +205,22 @@ TEST(ReadRegisterText, ReadsWhatQuillonAndFirmwareWrite) {
         {"one word", "03BC01"},
         {"lower case, braces, trailing comma", " {0x03,0xbc,0x1,}\n"},
         {"line breaks", "03\nbc\r\n01"},
-        {"Quillon's C", "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, sample "
-                        "point 87.50%, 125.00 kbps, error 0.0000% */\n#define MCP2515_CNF1 0x03\n"
-                        "#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01\n"},
+        {"Quillon's C",
+         "/* MCP2515: 125 kbps, 16 MHz oscillator, SJW 1, 1 sample; 16:5:8:2, sample "
+         "point 87.50%, 125.00 kbps, error 0.0000% */\n#define MCP2515_CNF1 0x03\n"
+         "#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01\n"},
         {"any order, decimal, comments, other defines",
          "#ifndef CAN_CFG_H\n#define CAN_CFG_H\n#define CAN_CNF3 1 // PS2 2 TQ\n"
          "#define CAN_CNF1   (3U)  /* BRP 4 */\n#define CAN_BAUD 125000\n"
          "  #define CAN_CNF2 188\n#endif\n"},
-        {"a comment over lines", "/* bit timing\n   for 125 kbps */\n#define CNF1 0x03\n"
-                                 "#define CNF2 0xBC\n#define CNF3 0x01"},
+        {"a comment over lines",
+         "/* bit timing\n   for 125 kbps */\n#define CNF1 0x03\n"
+         "#define CNF2 0xBC\n#define CNF3 0x01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto bytes = calc::ReadRegisterText(c.text);
-        ASSERT_TRUE(bytes.has_value())
-            << calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::English);
+        ASSERT_TRUE(bytes.has_value()) << calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::English);
         EXPECT_EQ(bytes->cnf1, 0x03);
         EXPECT_EQ(bytes->cnf2, 0xBC);
         EXPECT_EQ(bytes->cnf3, 0x01);
@@ -230,8 +241,7 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
         {"not hexadecimal", "03 BG 01", RegisterTextProblem::UnexpectedText,
          "Reading stopped at character 5 (\"G\"): expected a byte in hexadecimal (03 or 0xBC), "
          "separated by blanks or commas."},
-        {"two bytes", "03 BC", RegisterTextProblem::WrongCount,
-         "Found 2 bytes; expected three: CNF1, CNF2, CNF3."},
+        {"two bytes", "03 BC", RegisterTextProblem::WrongCount, "Found 2 bytes; expected three: CNF1, CNF2, CNF3."},
         {"four bytes", "03 BC 01 00", RegisterTextProblem::WrongCount,
          "Found 4 bytes; expected three: CNF1, CNF2, CNF3."},
         {"more than a byte", "03 1BC 01", RegisterTextProblem::ByteTooLarge,
@@ -254,12 +264,11 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
          RegisterTextProblem::BadValue,
          "Line 1: CNF1 is not a byte 0 ~ 255: its value is an expression of more than numbers, names "
          "and the operators | ^ & << >> + - * / % ~."},
-        {"an octal digit beyond 7", "#define CNF1 09\n#define CNF2 0xBC\n#define CNF3 1",
-         RegisterTextProblem::BadValue,
+        {"an octal digit beyond 7", "#define CNF1 09\n#define CNF2 0xBC\n#define CNF3 1", RegisterTextProblem::BadValue,
          "Line 1: CNF1 is not a byte 0 ~ 255: its value is not an integer as C writes one (a digit "
          "beyond its base, or an unknown suffix)."},
-        {"a floating-point value", "#define CNF1 3.0\n#define CNF2 0xBC\n#define CNF3 1",
-         RegisterTextProblem::BadValue, "Line 1: CNF1 is not a byte 0 ~ 255: its value is not an integer."},
+        {"a floating-point value", "#define CNF1 3.0\n#define CNF2 0xBC\n#define CNF3 1", RegisterTextProblem::BadValue,
+         "Line 1: CNF1 is not a byte 0 ~ 255: its value is not an integer."},
         {"no value", "#define X_CNF1\n#define X_CNF2 0xBC\n#define X_CNF3 1", RegisterTextProblem::BadValue,
          "Line 1: X_CNF1 is not a byte 0 ~ 255: it has no value."},
         {"a name the text does not define", "#define CNF1 BRP_4\n#define CNF2 0xBC\n#define CNF3 1",
@@ -272,18 +281,15 @@ TEST(ReadRegisterText, RefusesWhatItCannotReadAndSaysWhere) {
         {"several sets where one is wanted",
          "#define CNF1_500K 0\n#define CNF2_500K 0xF0\n#define CNF3_500K 0x86\n"
          "#define CNF1_250K 1\n#define CNF2_250K 0xF0\n#define CNF3_250K 0x86\n",
-         RegisterTextProblem::ManySets,
-         "The text holds 2 sets of register values; only one can be checked here."},
+         RegisterTextProblem::ManySets, "The text holds 2 sets of register values; only one can be checked here."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto bytes = calc::ReadRegisterText(c.text);
         ASSERT_FALSE(bytes.has_value());
         EXPECT_EQ(bytes.error().Problem, c.problem);
-        EXPECT_EQ(calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::English),
-                  c.english);
-        EXPECT_FALSE(
-            calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::Chinese).empty());
+        EXPECT_EQ(calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::English), c.english);
+        EXPECT_FALSE(calc::RegisterTextErrorMessage(bytes.error(), c.text, Language::Chinese).empty());
     }
 }
 
@@ -300,12 +306,12 @@ TEST(DecodedWarningCount, CountsTheRulesAndTheBus) {
     };
     const Case cases[] = {
         {{0x03, 0xBC, 0x01}, "0", 0},
-        {{0xC3, 0x80, 0x07}, "0", 2},    // PropSeg + PS1 < PS2, SJW > PS1; 1000 ns covers 0 m
-        {{0x00, 0x91, 0x01}, "20", 1},   // 1000 kbps, PropSeg 250 ns: not even 0 m
+        {{0xC3, 0x80, 0x07}, "0", 2},   // PropSeg + PS1 < PS2, SJW > PS1; 1000 ns covers 0 m
+        {{0x00, 0x91, 0x01}, "20", 1},  // 1000 kbps, PropSeg 250 ns: not even 0 m
         {{0x00, 0x91, 0x01}, "0", 1},
-        {{0x00, 0x9A, 0x01}, "20", 1},   // PropSeg 375 ns covers 7.5 m, not 20 m
+        {{0x00, 0x9A, 0x01}, "20", 1},  // PropSeg 375 ns covers 7.5 m, not 20 m
         {{0x00, 0x9A, 0x01}, "5", 0},
-        {{0xC0, 0x80, 0xF8}, "0", 6},    // five rules and the bus
+        {{0xC0, 0x80, 0xF8}, "0", 6},  // five rules and the bus
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bytes.cnf1) + " " + std::to_string(c.bytes.cnf2) + " at " + c.length);
@@ -353,8 +359,8 @@ TEST(TableEntryFor, TypesTheRateAsTheTableShowsIt) {
         EXPECT_EQ(entry->Tolerance, c.tolerance);
         EXPECT_EQ(entry->ToleranceAdded, c.added);
         EXPECT_EQ(entry->SjwText, std::to_string(d.Request.Sjw));
-        const auto request = calc::MakeTimingRequest(entry->RateText, c.oscillator, entry->SjwText,
-                                                     entry->ThreeSamples, entry->Tolerance);
+        const auto request = calc::MakeTimingRequest(entry->RateText, c.oscillator, entry->SjwText, entry->ThreeSamples,
+                                                     entry->Tolerance);
         const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
         ASSERT_LT(entry->Row, results.size());
         EXPECT_TRUE(calc::SameTiming(results[entry->Row], d.Result));
@@ -377,19 +383,23 @@ TEST(ShownInTableText, SaysWhatWasTypedAndWhyTheBytesDiffer) {
         calc::Language language;
         const char* text;
     } cases[] = {
-        {{0x03, 0xBC, 0x01}, calc::Language::English,
+        {{0x03, 0xBC, 0x01},
+         calc::Language::English,
          "Calculated for 125 kbps, SJW 1, samples 1; row 20 of the table is selected."},
         // BTLMODE 0: phase segment 2 follows phase segment 1; the row sets
         // BTLMODE and writes it in CNF3.
-        {{0x03, 0x3C, 0x05}, calc::Language::English,
+        {{0x03, 0x3C, 0x05},
+         calc::Language::English,
          "Calculated for 90.91 kbps, SJW 1, samples 1; row 1 of the table is selected. The achieved "
          "rate is 90.909091 kbps: -1%~1% ticked. Its bytes are 03 BC 07, not 03 3C 05: the same "
          "timing; the table's rows use BTLMODE 1 (PS2 in CNF3)."},
-        {{0x03, 0x3C, 0x45}, calc::Language::Chinese,
+        {{0x03, 0x3C, 0x45},
+         calc::Language::Chinese,
          "已按 90.91 Kbps、SJW 1、采样 1 次计算，并在表中选中第 1 行。实际波特率为 90.909091 Kbps，"
          "故勾选了 -1%~1%。该行字节为 03 BC 07 (输入的是 03 3C 45)，时序相同：表中各行用 BTLMODE 1，"
          "由 CNF3 给出相位段 2；表中各行不设 SOF 和 WAKFIL。"},
-        {{0x03, 0xBC, 0x81}, calc::Language::English,
+        {{0x03, 0xBC, 0x81},
+         calc::Language::English,
          "Calculated for 125 kbps, SJW 1, samples 1; row 20 of the table is selected. Its bytes are "
          "03 BC 01, not 03 BC 81: the same timing; SOF and WAKFIL off."},
     };
@@ -401,8 +411,8 @@ TEST(ShownInTableText, SaysWhatWasTypedAndWhyTheBytesDiffer) {
         EXPECT_EQ(calc::ShownInTableText(d, *entry, entry->Row + 1, c.language), c.text);
     }
     // Nothing listed: the window and the page each say what stayed as it was.
-    EXPECT_EQ(calc::TableEntryProblemText(calc::TableEntryProblem::BreaksSearchRule,
-                                          calc::Msg::UnchangedMainWindow, calc::Language::English),
+    EXPECT_EQ(calc::TableEntryProblemText(calc::TableEntryProblem::BreaksSearchRule, calc::Msg::UnchangedMainWindow,
+                                          calc::Language::English),
               "No row of the table shows these bytes: they break a rule every row keeps (above). "
               "The main window is unchanged.");
     EXPECT_EQ(calc::TableEntryProblemText(calc::TableEntryProblem::NotListed, calc::Msg::UnchangedTable,

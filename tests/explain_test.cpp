@@ -19,9 +19,9 @@ using calc::ExplainNoResults;
 using calc::FindTimings;
 using calc::Language;
 using calc::RecommendedIndex;
-using calc::ToleranceLimit;
 using calc::TimingRequest;
 using calc::TimingResult;
+using calc::ToleranceLimit;
 
 struct Params {
     const char* rate;  // kbps text
@@ -38,21 +38,18 @@ TimingRequest Request(const Params& p) {
 }
 
 std::string Describe(const Params& p) {
-    return std::string(p.rate) + " kbps, " + p.osc + " MHz, SJW " + p.sjw +
-           (p.three ? ", 3 samples" : "") + (p.tolerance ? ", tolerance" : "");
+    return std::string(p.rate) + " kbps, " + p.osc + " MHz, SJW " + p.sjw + (p.three ? ", 3 samples" : "") +
+           (p.tolerance ? ", tolerance" : "");
 }
 
 // The result with a given Brp and split; fails the test when it is missing.
-TimingResult Find(const std::vector<TimingResult>& results, int brp, int propSeg, int phaseSeg1,
-                  int phaseSeg2) {
+TimingResult Find(const std::vector<TimingResult>& results, int brp, int propSeg, int phaseSeg1, int phaseSeg2) {
     for (const auto& r : results) {
-        if (r.Brp == brp && r.PropSeg == propSeg && r.PhaseSeg1 == phaseSeg1 &&
-            r.PhaseSeg2 == phaseSeg2) {
+        if (r.Brp == brp && r.PropSeg == propSeg && r.PhaseSeg1 == phaseSeg1 && r.PhaseSeg2 == phaseSeg2) {
             return r;
         }
     }
-    ADD_FAILURE() << "no result Brp " << brp << " " << propSeg << ":" << phaseSeg1 << ":"
-                  << phaseSeg2;
+    ADD_FAILURE() << "no result Brp " << brp << " " << propSeg << ":" << phaseSeg1 << ":" << phaseSeg2;
     return results.empty() ? TimingResult{} : results.front();
 }
 
@@ -74,17 +71,23 @@ TEST(DescribeSetting, HandCheckedSettings) {
         // 8 / 16 MHz = 500 ns; df2 = 1/320 = 0.3125 % < df1 = 7/402.
         {{"125", "16"}, 4, 1, 7, 7, 500.0, 8.0, 16, 7.0 / 402, 1.0 / 320, ToleranceLimit::Sjw},
         // The last default row, 8:4:1:2: df1 = 1/(2 x 102) = 0.4902 % < df2 = 1/160.
-        {{"125", "16"}, 8, 4, 1, 2, 1000.0, 8.0, 8, 1.0 / 204, 1.0 / 160,
-         ToleranceLimit::PhaseSegments},
+        {{"125", "16"}, 8, 4, 1, 2, 1000.0, 8.0, 8, 1.0 / 204, 1.0 / 160, ToleranceLimit::PhaseSegments},
         // SJW 4 at 16 MHz, 16:1:7:7: df2 = 4/320 = 1.25 % < df1 = 7/402.
-        {{"125", "16", "4"}, 4, 1, 7, 7, 500.0, 8.0, 16, 7.0 / 402, 4.0 / 320,
-         ToleranceLimit::Sjw},
+        {{"125", "16", "4"}, 4, 1, 7, 7, 500.0, 8.0, 16, 7.0 / 402, 4.0 / 320, ToleranceLimit::Sjw},
         // 16.16 MHz: TQ = 10 / 16.16 us, not a whole number of ns.
-        {{"125", "16.16", "1", false, true}, 5, 1, 6, 5, 1e10 / 16.16e6, 1.3e8 / 16.16e6, 13,
-         5.0 / 328, 1.0 / 260, ToleranceLimit::Sjw},
-        // The heavy request's pick, 19:8:8:2 at Brp 40: TQ 5 us, bit 95 us.
-        {{"10.5", "16", "1", false, true}, 40, 8, 8, 2, 5000.0, 95.0, 19, 2.0 / 490, 1.0 / 380,
+        {{"125", "16.16", "1", false, true},
+         5,
+         1,
+         6,
+         5,
+         1e10 / 16.16e6,
+         1.3e8 / 16.16e6,
+         13,
+         5.0 / 328,
+         1.0 / 260,
          ToleranceLimit::Sjw},
+        // The heavy request's pick, 19:8:8:2 at Brp 40: TQ 5 us, bit 95 us.
+        {{"10.5", "16", "1", false, true}, 40, 8, 8, 2, 5000.0, 95.0, 19, 2.0 / 490, 1.0 / 380, ToleranceLimit::Sjw},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Describe(c.params));
@@ -116,8 +119,12 @@ TEST(DescribeSetting, HandCheckedSettings) {
 // condition and the named limit is the one that gives it.
 TEST(DescribeSetting, ToleranceIsTheSmallerCondition) {
     const Params requests[] = {
-        {"125", "16", "1"}, {"125", "16", "2"}, {"125", "16", "3"},
-        {"125", "16", "4"}, {"10.5", "16", "1", false, true}, {"1000", "16"},
+        {"125", "16", "1"},
+        {"125", "16", "2"},
+        {"125", "16", "3"},
+        {"125", "16", "4"},
+        {"10.5", "16", "1", false, true},
+        {"1000", "16"},
     };
     for (const auto& p : requests) {
         SCOPED_TRACE(Describe(p));
@@ -204,8 +211,7 @@ TEST(SettingLines, RegisterAndToleranceLines) {
         {{"5", "16"}, 64, 8, 8, 8, 4, "CNF1 0x3F: SJW 0 (1 TQ), BRP 63 (64)"},
         {{"5", "16"}, 64, 8, 8, 8, 5, "CNF2 0xBF: BTLMODE 1, SAM 0, PHSEG1 7 (8 TQ), PRSEG 7 (8 TQ)"},
         {{"5", "16"}, 64, 8, 8, 8, 6, "CNF3 0x07: SOF 0, WAKFIL 0, PHSEG2 7 (8 TQ)"},
-        {{"5", "16", "1", true}, 64, 8, 8, 8, 5,
-         "CNF2 0xFF: BTLMODE 1, SAM 1, PHSEG1 7 (8 TQ), PRSEG 7 (8 TQ)"},
+        {{"5", "16", "1", true}, 64, 8, 8, 8, 5, "CNF2 0xFF: BTLMODE 1, SAM 1, PHSEG1 7 (8 TQ), PRSEG 7 (8 TQ)"},
         {{"5", "16"}, 64, 8, 8, 8, 0, "TQ = 8000.00 ns (BRP 64)"},
         {{"5", "16"}, 64, 8, 8, 8, 1, "位时间 200.000 µs = 25 TQ"},
         // 16.16 MHz: 618.8118... ns and 8.04455... us.
@@ -222,8 +228,8 @@ TEST(SettingLines, RegisterAndToleranceLines) {
         SCOPED_TRACE(Describe(c.params) + ", line " + std::to_string(c.line));
         const TimingRequest request = Request(c.params);
         const auto results = FindTimings(request);
-        const auto lines = calc::SettingLines(
-            request, Find(results, c.brp, c.propSeg, c.phaseSeg1, c.phaseSeg2), calc::Language::Chinese);
+        const auto lines = calc::SettingLines(request, Find(results, c.brp, c.propSeg, c.phaseSeg1, c.phaseSeg2),
+                                              calc::Language::Chinese);
         ASSERT_GT(lines.size(), c.line);
         EXPECT_EQ(lines[c.line], c.text);
     }
@@ -328,16 +334,11 @@ TEST(RecommendedIndex, ErrorsCompareAtTheShownResolution) {
         std::size_t index;
     };
     const Case cases[] = {
-        {"both read 0.1000 %: the sample point decides",
-         {row(0.00100004, 1, 7, 7), row(-0.00099996, 5, 8, 2)}, 1},
-        {"0.1000 % beats 0.1001 % whatever the sample point",
-         {row(0.00100049, 1, 7, 7), row(-0.00100051, 5, 8, 2)}, 0},
-        {"0.00006 % reads 0.0001 %, above 0.0000 %",
-         {row(0.0000006, 5, 8, 2), row(0.00000049, 1, 7, 7)}, 1},
-        {"2.0000 % beats 10.0000 %: by value, not by text",
-         {row(0.10, 5, 8, 2), row(-0.02, 1, 7, 7)}, 1},
-        {"equal in every key: the first",
-         {row(0.0, 5, 8, 2), row(0.0, 5, 8, 2)}, 0},
+        {"both read 0.1000 %: the sample point decides", {row(0.00100004, 1, 7, 7), row(-0.00099996, 5, 8, 2)}, 1},
+        {"0.1000 % beats 0.1001 % whatever the sample point", {row(0.00100049, 1, 7, 7), row(-0.00100051, 5, 8, 2)}, 0},
+        {"0.00006 % reads 0.0001 %, above 0.0000 %", {row(0.0000006, 5, 8, 2), row(0.00000049, 1, 7, 7)}, 1},
+        {"2.0000 % beats 10.0000 %: by value, not by text", {row(0.10, 5, 8, 2), row(-0.02, 1, 7, 7)}, 1},
+        {"equal in every key: the first", {row(0.0, 5, 8, 2), row(0.0, 5, 8, 2)}, 0},
     };
     // Every made-up row covers a 0 m bus once the loop delay is 0.
     const calc::BusRequest bus{.LengthM = 0.0, .LoopDelayNs = 0.0, .NetworkSamplePointPercent = {}};
@@ -356,25 +357,31 @@ struct ReasonCase {
 TEST(RecommendationReason, SaysWhyInBothLanguages) {
     const ReasonCase cases[] = {
         // The key that decided comes first, the other clauses after it.
-        {{"125", "16"}, Language::Chinese,
+        {{"125", "16"},
+         Language::Chinese,
          "推荐：总线最长：传播段 4000 ns 覆盖 0 m 总线 (最长 370 m)，误差 0.0000 %，"
          "采样点 87.50 % 不高于且最接近 500 Kbps 及以下的常用值 87.5 %，振荡器容差 ±0.3125 %"},
-        {{"125", "16"}, Language::English,
+        {{"125", "16"},
+         Language::English,
          "Recommended: the longest bus: propagation segment 4000 ns covers the 0 m bus (up to 370 m), "
          "error 0.0000 %, sample point 87.50 % nearest at or below the usual 87.5 % up to 500 kbps, "
          "oscillator tolerance ±0.3125 %"},
-        {{"800", "16"}, Language::English,
+        {{"800", "16"},
+         Language::English,
          "Recommended: the longest bus: propagation segment 625 ns covers the 0 m bus (up to 32.5 m), "
          "error 0.0000 %, sample point 80.00 % nearest at or below the usual 80.0 % above 500 kbps, "
          "oscillator tolerance ±0.5000 %"},
-        {{"1000", "16"}, Language::Chinese,
+        {{"1000", "16"},
+         Language::Chinese,
          "推荐：振荡器容差最大 (±0.6250 %)，误差 0.0000 %，采样点 75.00 % 不高于且最接近 800 Kbps "
          "以上的常用值 75.0 %，传播段 375 ns 覆盖 0 m 总线 (最长 7.5 m)"},
-        {{"10.5", "16", "1", false, true}, Language::English,
+        {{"10.5", "16", "1", false, true},
+         Language::English,
          "Recommended: sample point 85.00 % nearest at or below the usual 87.5 % up to 500 kbps, "
          "error +0.2506 %, oscillator tolerance ±0.2500 %, propagation segment 38000 ns covers the "
          "0 m bus (up to 3770 m)"},
-        {{"666", "16", "1", false, true}, Language::English,
+        {{"666", "16", "1", false, true},
+         Language::English,
          "Recommended: the longest bus: propagation segment 750 ns covers the 0 m bus (up to 45 m), "
          "error +0.1001 %, sample point 75.00 % nearest at or below the usual 80.0 % above 500 kbps, "
          "oscillator tolerance ±0.4167 %"},
@@ -385,9 +392,7 @@ TEST(RecommendationReason, SaysWhyInBothLanguages) {
         const auto results = FindTimings(request);
         const auto pick = calc::Recommend(request, kBus, results);
         ASSERT_TRUE(pick.has_value());
-        EXPECT_EQ(calc::RecommendationReason(request, kBus, results[pick->Index], pick->DecidedBy,
-                                             c.language),
-                  c.text);
+        EXPECT_EQ(calc::RecommendationReason(request, kBus, results[pick->Index], pick->DecidedBy, c.language), c.text);
     }
 }
 
@@ -400,8 +405,8 @@ TEST(RecommendationReason, TheOnlyFitRowSaysSo) {
     const auto pick = calc::Recommend(request, bus, results);
     ASSERT_TRUE(pick.has_value());
     EXPECT_EQ(pick->DecidedBy, calc::Decider::OnlyRow);
-    const auto lines = calc::RecommendationReasonLines(request, bus, results[pick->Index], pick->DecidedBy,
-                                                       Language::English);
+    const auto lines =
+        calc::RecommendationReasonLines(request, bus, results[pick->Index], pick->DecidedBy, Language::English);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Recommended: the only row fit for the bus");
     EXPECT_EQ(lines[1], "error 0.0000 %");
@@ -421,57 +426,73 @@ struct EmptyCase {
 TEST(ExplainNoResults, SaysWhyTheTableIsEmpty) {
     const EmptyCase cases[] = {
         // 8 MHz / 12 and 8 MHz / 13; with -1%~1% the 26 splits of 12 TQ.
-        {{"666", "16"}, Language::Chinese,
+        {{"666", "16"},
+         Language::Chinese,
          "没有分频与位时间的组合能精确得到 666 Kbps：最接近的是 666.67 Kbps (+0.1001 %) 和 "
          "615.38 Kbps (-7.5999 %)。勾选 -1%~1% 可得到 26 个结果。"},
-        {{"666", "16"}, Language::English,
+        {{"666", "16"},
+         Language::English,
          "No prescaler and bit time reach 666 kbps exactly: the nearest rates are 666.67 kbps "
          "(+0.1001 %) and 615.38 kbps (-7.5999 %). Ticking -1%~1% gives 26 results."},
         // 8 MHz / 240 above; 241 is prime, so 8 MHz / 242 (11 x 22) below.
-        {{"33.3", "16"}, Language::English,
+        {{"33.3", "16"},
+         Language::English,
          "No prescaler and bit time reach 33.3 kbps exactly: the nearest rates are 33.33 kbps "
          "(+0.1001 %) and 33.06 kbps (-0.7272 %). Ticking -1%~1% gives 254 results."},
         // 8 MHz / 96 is 0.0004 % above; 97 is prime, 98 = 7 x 14 below.
-        {{"83.333", "16"}, Language::Chinese,
+        {{"83.333", "16"},
+         Language::Chinese,
          "没有分频与位时间的组合能精确得到 83.333 Kbps：最接近的是 83.3333 Kbps (+0.0004 %) 和 "
          "81.63 Kbps (-2.0404 %)。勾选 -1%~1% 可得到 73 个结果。"},
         // With the band on: 8 MHz / 9 and / 8 both more than 1 % away.
-        {{"940", "16", "1", false, true}, Language::English,
+        {{"940", "16", "1", false, true},
+         Language::English,
          "No prescaler and bit time come within ±1 % of 940 kbps: the nearest rates are "
          "888.89 kbps (-5.4374 %) and 1000.00 kbps (+6.3830 %)."},
-        {{"940", "16", "1", false, true}, Language::Chinese,
+        {{"940", "16", "1", false, true},
+         Language::Chinese,
          "没有分频与位时间的组合能使波特率落在 940 Kbps 的 ±1 % 之内：最接近的是 888.89 Kbps "
          "(-5.4374 %) 和 1000.00 Kbps (+6.3830 %)。"},
         // 16.16 MHz / 16 is exactly 1 % above 1000 kbps: outside the band.
-        {{"1000", "16.16", "1", false, true}, Language::English,
+        {{"1000", "16.16", "1", false, true},
+         Language::English,
          "No prescaler and bit time come within ±1 % of 1000 kbps: the nearest rates are "
          "1010.00 kbps (+1.0000 %, just outside ±1 %) and 897.78 kbps (-10.2222 %)."},
-        {{"1000", "16.16"}, Language::Chinese,
+        {{"1000", "16.16"},
+         Language::Chinese,
          "没有分频与位时间的组合能精确得到 1000 Kbps：最接近的是 1010.00 Kbps (+1.0000 %，略超出 "
          "±1 %) 和 897.78 Kbps (-10.2222 %)。勾选 -1%~1% 也没有结果。"},
         // Above oscillator / 16; within 1 % of it, so the band helps.
-        {{"1005", "16"}, Language::Chinese,
+        {{"1005", "16"},
+         Language::Chinese,
          "1005 Kbps 高于 16 MHz 晶振可达的最高波特率 1000.00 Kbps (晶振 / 16)。"
          "勾选 -1%~1% 可得到 7 个结果。"},
-        {{"1011", "16", "1", false, true}, Language::English,
+        {{"1011", "16", "1", false, true},
+         Language::English,
          "1011 kbps is above the highest rate 16 MHz gives, 1000.00 kbps (oscillator / 16)."},
         // SJW 4 needs PS2 >= 5 and so at least 11 TQ: 16 MHz / 22.
-        {{"1000", "16", "4"}, Language::Chinese,
+        {{"1000", "16", "4"},
+         Language::Chinese,
          "1000 Kbps 高于 16 MHz 晶振可达的最高波特率 727.27 Kbps (晶振 / 22)：SJW 4 时位时间至少 "
          "11 TQ。勾选 -1%~1% 也没有结果。"},
-        {{"1000", "16", "4"}, Language::English,
+        {{"1000", "16", "4"},
+         Language::English,
          "1000 kbps is above the highest rate 16 MHz gives, 727.27 kbps (oscillator / 22): with "
          "SJW 4 a bit needs at least 11 TQ. Ticking -1%~1% gives none either."},
         // Below oscillator / 3200 = 5 kbps: 4.96 x 1.01 reaches it, 4.9 x 1.01 not.
-        {{"4.9", "16"}, Language::Chinese,
+        {{"4.9", "16"},
+         Language::Chinese,
          "4.9 Kbps 低于 16 MHz 晶振可达的最低波特率 5.00 Kbps (晶振 / 3200)。勾选 -1%~1% "
          "也没有结果。"},
-        {{"4.96", "16"}, Language::English,
+        {{"4.96", "16"},
+         Language::English,
          "4.96 kbps is below the lowest rate 16 MHz gives, 5.00 kbps (oscillator / 3200). "
          "Ticking -1%~1% gives 1 result."},
-        {{"0.001", "8", "1", false, true}, Language::English,
+        {{"0.001", "8", "1", false, true},
+         Language::English,
          "0.001 kbps is below the lowest rate 8 MHz gives, 2.50 kbps (oscillator / 3200)."},
-        {{"0.0000001", "16", "1", false, true}, Language::English,
+        {{"0.0000001", "16", "1", false, true},
+         Language::English,
          "0.0000001 kbps is below the lowest rate 16 MHz gives, 5.00 kbps (oscillator / 3200)."},
     };
     for (const auto& c : cases) {
@@ -484,7 +505,7 @@ TEST(ExplainNoResults, SaysWhyTheTableIsEmpty) {
 
 // The counts offered for ticking -1%~1% are those the search then finds.
 TEST(ExplainNoResults, OfferedCountIsWhatTheSearchFinds) {
-    const Params cases[] = {{"666", "16"}, {"33.3", "16"}, {"83.333", "16"}, {"1005", "16"},
+    const Params cases[] = {{"666", "16"},  {"33.3", "16"},  {"83.333", "16"},  {"1005", "16"},
                             {"4.96", "16"}, {"123.4", "20"}, {"777", "16", "3"}};
     for (const auto& p : cases) {
         SCOPED_TRACE(Describe(p));
@@ -494,9 +515,9 @@ TEST(ExplainNoResults, OfferedCountIsWhatTheSearchFinds) {
         wide.tolerance = true;
         const std::size_t count = FindTimings(Request(wide)).size();
         const std::string text = ExplainNoResults(request, p.rate, p.osc, Language::English);
-        const std::string offer = count == 0 ? "Ticking -1%~1% gives none either."
-                                             : "Ticking -1%~1% gives " + std::to_string(count) +
-                                                   (count == 1 ? " result." : " results.");
+        const std::string offer =
+            count == 0 ? "Ticking -1%~1% gives none either."
+                       : "Ticking -1%~1% gives " + std::to_string(count) + (count == 1 ? " result." : " results.");
         EXPECT_TRUE(text.ends_with(offer)) << text;
     }
 }
@@ -510,8 +531,7 @@ struct ZeroCase {
 
 TEST(ExplainNoResults, NamesTheBoxThatReadsZero) {
     const ZeroCase cases[] = {
-        {"abc", "16", Language::Chinese,
-         "波特率值 “abc” 不以数字开头，读作 0 Kbps：请输入目标波特率，例如 125。"},
+        {"abc", "16", Language::Chinese, "波特率值 “abc” 不以数字开头，读作 0 Kbps：请输入目标波特率，例如 125。"},
         {"", "16", Language::English,
          "The bit rate \"\" does not begin with a number and reads as 0 kbps: enter the target "
          "rate, for example 125."},
@@ -548,8 +568,8 @@ TEST(ExplainNoResults, EmptyWhenTheSearchFindsResults) {
 
 TEST(BeginsWithNumber, AsReadNumberReadsIt) {
     const std::pair<const char*, bool> cases[] = {
-        {"0", true},   {"-0", true},  {" + 0", true}, {".5", true},  {"5.", true},
-        {"0e5", true}, {"1 25k", true}, {"", false},  {"-", false},  {".", false},
+        {"0", true},   {"-0", true},    {" + 0", true},  {".5", true},  {"5.", true},
+        {"0e5", true}, {"1 25k", true}, {"", false},     {"-", false},  {".", false},
         {"e5", false}, {"-.e1", false}, {"k125", false}, {"０", false}, {"\t\n", false},
     };
     for (const auto& [text, begins] : cases) {
@@ -571,7 +591,8 @@ TEST(ColumnDescription, EveryColumnInBothLanguages) {
     EXPECT_EQ(calc::ColumnDescription(4, Language::English),
               "Bit time : propagation segment : phase segment 1 : phase segment 2, in TQ; the bit "
               "time is 1 (sync segment) + propagation + phase 1 + phase 2");
-    EXPECT_TRUE(calc::ColumnDescription(4, calc::Language::Chinese).starts_with("位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ"));
+    EXPECT_TRUE(calc::ColumnDescription(4, calc::Language::Chinese)
+                    .starts_with("位时间 : 传播段 : 相位段1 : 相位段2，单位 TQ"));
     EXPECT_TRUE(calc::ColumnDescription(1, calc::Language::Chinese).starts_with("CNF1 寄存器"));
     EXPECT_EQ(calc::ColumnDescription(-1, calc::Language::Chinese), "");
     EXPECT_EQ(calc::ColumnDescription(8, Language::English), "");
@@ -579,8 +600,7 @@ TEST(ColumnDescription, EveryColumnInBothLanguages) {
 
 TEST(StaleResultsHint, BothLanguages) {
     EXPECT_EQ(calc::StaleResultsHint(calc::Language::Chinese), "参数已更改，按 计算 更新");
-    EXPECT_EQ(calc::StaleResultsHint(Language::English),
-              "Parameters changed: press Calculate to update");
+    EXPECT_EQ(calc::StaleResultsHint(Language::English), "Parameters changed: press Calculate to update");
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ using calc::RowTexts;
 using calc::TimingRequest;
 using calc::TimingResult;
 
-TimingRequest Request(const char* rate, const char* osc = "16", const char* sjw = "1",
-                      bool three = false, bool tolerance = false) {
+TimingRequest Request(const char* rate, const char* osc = "16", const char* sjw = "1", bool three = false,
+                      bool tolerance = false) {
     auto request = calc::MakeTimingRequest(rate, osc, sjw, three, tolerance);
     EXPECT_TRUE(request.has_value()) << rate << " " << osc << " " << sjw;
     return request.value_or(TimingRequest{});
@@ -54,13 +54,15 @@ TEST(DisplayWidth, CountsWideCharactersTwice) {
         {"误差", 4},
         {"采样点位置 Sampling`Points", 26},
         {"实际波特率 Kbps", 15},
-        {"ｶ", 1},                // half-width katakana stays narrow
-        {"Ａ１", 4},             // full-width forms
-        {"。、", 4},             // CJK punctuation
-        {"e\xCC\x81", 1},        // e and a combining acute
-        {"\xFF\xFE" "a", 3},     // bytes that are not UTF-8 count one each
-        {"\xE8\xAF", 2},         // a sequence cut short
-        {"\xC0\xAF", 2},         // an overlong encoding
+        {"ｶ", 1},          // half-width katakana stays narrow
+        {"Ａ１", 4},       // full-width forms
+        {"。、", 4},       // CJK punctuation
+        {"e\xCC\x81", 1},  // e and a combining acute
+        {"\xFF\xFE"
+         "a",
+         3},              // bytes that are not UTF-8 count one each
+        {"\xE8\xAF", 2},  // a sequence cut short
+        {"\xC0\xAF", 2},  // an overlong encoding
         {"▲", 1},
     };
     for (const auto& [text, width] : cases) {
@@ -209,10 +211,13 @@ TEST(RequestTexts, ShortestTextTheBoxesReadBack) {
         const char* oscText;
     };
     const Case cases[] = {
-        {"125", "16", "125", "16"},          {"125k", "16.000", "125", "16"},
+        {"125", "16", "125", "16"},
+        {"125k", "16.000", "125", "16"},
         {"83.333", "14.7456", "83.333", "14.7456"},
-        {"0.1", "16.16", "0.1", "16.16"},    {"1e-3", "8", "0.001", "8"},
-        {"33.3", "0.5", "33.3", "0.5"},      {"10.5", "25", "10.5", "25"},
+        {"0.1", "16.16", "0.1", "16.16"},
+        {"1e-3", "8", "0.001", "8"},
+        {"33.3", "0.5", "33.3", "0.5"},
+        {"10.5", "25", "10.5", "25"},
         {"1000", "1e-6", "1000", "0.000001"},
     };
     for (const auto& c : cases) {
@@ -248,9 +253,9 @@ TEST(SettingAsC, ShowsTheRequestAndTheRowAsGiven) {
     ASSERT_FALSE(results.empty());
     const RowTexts row = calc::FormatResultRow(1, results[0]);
     const std::string c = calc::SettingAsC(request, results[0], row, Language::English);
-    EXPECT_EQ(c.substr(0, c.find('\n')),
-              "/* MCP2515: 83.334 kbps, 16 MHz oscillator, SJW 4, 3 samples; " + row[4] +
-                  ", sample point " + row[5] + ", " + row[6] + " kbps, error " + row[7] + " */");
+    EXPECT_EQ(c.substr(0, c.find('\n')), "/* MCP2515: 83.334 kbps, 16 MHz oscillator, SJW 4, 3 samples; " + row[4] +
+                                             ", sample point " + row[5] + ", " + row[6] + " kbps, error " + row[7] +
+                                             " */");
     EXPECT_EQ(row[7], "-0.0008%");
     EXPECT_NE(c.find("#define MCP2515_CNF1 0xC3\n"), std::string::npos) << c;
 }
@@ -281,9 +286,7 @@ TEST(SettingAsBytes, TwoUpperCaseDigitsEach) {
 // ---------------------------------------------------------------- Linux
 
 // The kernel's reading of tq with its clock, in integers.
-long long KernelBrp(long long tqNs, long long clockHz) {
-    return (tqNs * clockHz + 499999999) / 1000000000;
-}
+long long KernelBrp(long long tqNs, long long clockHz) { return (tqNs * clockHz + 499999999) / 1000000000; }
 
 TEST(LinuxTimeQuantumNs, EveryPrescalerMapsBackAtTheCommonOscillators) {
     int flagged = 0;
@@ -312,19 +315,19 @@ TEST(LinuxTimeQuantumNs, FlagsWhatTheKernelWouldReadAsAnotherTiming) {
     };
     const Case cases[] = {
         {16e6, 4, 500},
-        {24e6, 1, 83},        // 83.33 ns, read back as 0.996
+        {24e6, 1, 83},  // 83.33 ns, read back as 0.996
         {24e6, 64, 5333},
         {25e6, 1, 80},
-        {8e8, 1, 3},          // 2.5 ns exactly: the half goes up
-        {2.5e9, 2, 2},        // 1.6 ns to 2: 2.5 read back, the kernel's half goes down
+        {8e8, 1, 3},               // 2.5 ns exactly: the half goes up
+        {2.5e9, 2, 2},             // 1.6 ns to 2: 2.5 read back, the kernel's half goes down
         {2.5e9, 3, std::nullopt},  // 2.4 ns to 2 reads back as 2
-        {15999999, 4, 500},   // an odd oscillator: the kernel's clock is 7999999 Hz
+        {15999999, 4, 500},        // an odd oscillator: the kernel's clock is 7999999 Hz
         {14745600, 1, 136},
         {16000000.5, 4, std::nullopt},  // not a whole number of Hz
         {0, 1, std::nullopt},
-        {1, 1, std::nullopt},           // a clock of 0 Hz
-        {3, 1, 666666667},              // a clock of 1 Hz
-        {2, 64, std::nullopt},          // 64 s does not fit 32 bits of ns
+        {1, 1, std::nullopt},             // a clock of 0 Hz
+        {3, 1, 666666667},                // a clock of 1 Hz
+        {2, 64, std::nullopt},            // 64 s does not fit 32 bits of ns
         {8589934590.0, 5, std::nullopt},  // the largest clock: 1 ns reads back as 4
         {8589934592.0, 1, std::nullopt},  // a clock of 2^32 Hz
         {16e6, 0, std::nullopt},
@@ -373,22 +376,19 @@ TEST(SettingAsIpLink, SamplesSjwAndInterfaceName) {
         {"1", true, "can0", 0,
          "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1 "
          "triple-sampling on\n"},
-        {"2", false, "can1", 0,
-         "ip link set dev can1 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 2\n"},
+        {"2", false, "can1", 0, "ip link set dev can1 type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 2\n"},
         {"1", false, "my can", 0,
          "ip link set dev 'my can' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
         {"1", false, "it's$x", 0,
          "ip link set dev 'it'\\''s$x' type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
         // An interface named like one of ip's keywords is still the interface.
-        {"1", false, "type", 0,
-         "ip link set dev type type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
+        {"1", false, "type", 0, "ip link set dev type type can tq 500 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interfaceName);
         const TimingRequest request = Request("125", "16", c.sjw, c.three);
         const auto results = calc::FindTimings(request);
-        const std::string text =
-            calc::SettingAsIpLink(request, results[c.row], Language::English, c.interfaceName);
+        const std::string text = calc::SettingAsIpLink(request, results[c.row], Language::English, c.interfaceName);
         EXPECT_EQ(LastLine(text), c.command);
         EXPECT_EQ(text.find("refuses"), std::string::npos);
     }
@@ -407,15 +407,27 @@ TEST(SettingAsIpLink, ACommentWhereTheKernelRefuses) {
         const char* chinese;
     };
     const Case cases[] = {
-        {"SJW 2 above phase-seg1 1", "5", "4", "2", {7, 1, 7},
+        {"SJW 2 above phase-seg1 1",
+         "5",
+         "4",
+         "2",
+         {7, 1, 7},
          "# No exact ip link command for this row: the kernel refuses an sjw longer than "
          "phase-seg1 (2 > 1), as CAN does.\n",
          "# 此行无法写成精确的 ip link 命令：内核不接受长于 phase-seg1 的 sjw (2 > 1)，CAN 也不允许。\n"},
-        {"32 MHz, beyond the driver's 25 MHz", "1000", "32", "1", {3, 2, 2},
+        {"32 MHz, beyond the driver's 25 MHz",
+         "1000",
+         "32",
+         "1",
+         {3, 2, 2},
          "# No exact ip link command for this row: Linux's MCP2515 driver takes only oscillators "
          "of 1 ~ 25 MHz, not 32 MHz.\n",
          "# 此行无法写成精确的 ip link 命令：Linux 的 MCP2515 驱动只接受 1 ~ 25 MHz 的晶振，而非 32 MHz。\n"},
-        {"40 MHz", "500", "40", "1", {3, 2, 2},
+        {"40 MHz",
+         "500",
+         "40",
+         "1",
+         {3, 2, 2},
          "# No exact ip link command for this row: Linux's MCP2515 driver takes only oscillators "
          "of 1 ~ 25 MHz, not 40 MHz.\n",
          "# 此行无法写成精确的 ip link 命令：Linux 的 MCP2515 驱动只接受 1 ~ 25 MHz 的晶振，而非 40 MHz。\n"},
@@ -425,8 +437,7 @@ TEST(SettingAsIpLink, ACommentWhereTheKernelRefuses) {
         const TimingRequest request = Request(c.rate, c.osc, c.sjw);
         const auto results = calc::FindTimings(request);
         const auto it = std::find_if(results.begin(), results.end(), [&](const TimingResult& r) {
-            return r.PropSeg == c.split.propSeg && r.PhaseSeg1 == c.split.phaseSeg1 &&
-                   r.PhaseSeg2 == c.split.phaseSeg2;
+            return r.PropSeg == c.split.propSeg && r.PhaseSeg1 == c.split.phaseSeg1 && r.PhaseSeg2 == c.split.phaseSeg2;
         });
         ASSERT_NE(it, results.end());
         const std::string english = calc::SettingAsIpLink(request, *it, Language::English);
@@ -451,8 +462,7 @@ TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
     };
     // 2500 MHz, brp 3: tq 2.4 ns rounds to 2, which the kernel reads as brp 2.
     const Case cases[] = {
-        {"23148.148", "2500",
-         "# No exact ip link command for this row: tq 2 ns would set prescaler 2 instead of 3.\n",
+        {"23148.148", "2500", "# No exact ip link command for this row: tq 2 ns would set prescaler 2 instead of 3.\n",
          "# 此行无法写成精确的 ip link 命令：tq 2 ns 会使内核设置分频 2 而非 3。\n"},
         {"125", "16.0000005",
          "# No exact ip link command for this row: Linux takes the oscillator as a whole number "
@@ -475,8 +485,7 @@ TEST(SettingAsIpLink, ACommentInsteadOfACommandThatSetsAnotherTiming) {
         const std::string english = calc::SettingAsIpLink(request, *flagged, Language::English);
         EXPECT_EQ(english.find("ip link set"), std::string::npos);
         EXPECT_EQ(LastLine(english), c.english);
-        EXPECT_EQ(LastLine(calc::SettingAsIpLink(request, *flagged, Language::Chinese)),
-                  c.chinese);
+        EXPECT_EQ(LastLine(calc::SettingAsIpLink(request, *flagged, Language::Chinese)), c.chinese);
     }
 }
 
@@ -540,9 +549,8 @@ TEST(FormatNamed, EachFormatsNameReadsBack) {
         const char* name;
         bool oneRow;
     } cases[] = {
-        {calc::Format::Table, "table", false}, {calc::Format::Tsv, "tsv", false},
-        {calc::Format::Csv, "csv", false},     {calc::Format::Json, "json", false},
-        {calc::Format::C, "c", true},          {calc::Format::Bytes, "bytes", true},
+        {calc::Format::Table, "table", false},  {calc::Format::Tsv, "tsv", false}, {calc::Format::Csv, "csv", false},
+        {calc::Format::Json, "json", false},    {calc::Format::C, "c", true},      {calc::Format::Bytes, "bytes", true},
         {calc::Format::IpLink, "iplink", true}, {calc::Format::Svg, "svg", true},
     };
     for (const auto& c : cases) {
@@ -643,8 +651,8 @@ namespace {
 // The kernel's rules for a timing given in segments, written out on their own.
 bool KernelTakes(double oscillatorHz, int brp, int propSeg, int phaseSeg1, int phaseSeg2, int sjw) {
     const int tseg1 = propSeg + phaseSeg1;
-    return oscillatorHz >= 1e6 && oscillatorHz <= 25e6 && tseg1 >= 3 && tseg1 <= 16 &&
-           phaseSeg2 >= 2 && phaseSeg2 <= 8 && sjw <= 4 && sjw <= phaseSeg1 && sjw <= phaseSeg2 &&
+    return oscillatorHz >= 1e6 && oscillatorHz <= 25e6 && tseg1 >= 3 && tseg1 <= 16 && phaseSeg2 >= 2 &&
+           phaseSeg2 <= 8 && sjw <= 4 && sjw <= phaseSeg1 && sjw <= phaseSeg2 &&
            calc::LinuxTimeQuantumNs(oscillatorHz, brp).has_value();
 }
 
@@ -658,29 +666,40 @@ TEST(CheckForKernel, TheFirstRuleTheKernelApplies) {
     };
     const Case cases[] = {
         {"a row the search lists", {16e6, 4, 1, 7, 7, 1}, KernelRefusal::None, ""},
-        {"tseg1 of 2", {16e6, 1, 1, 1, 2, 1}, KernelRefusal::Tseg1,
+        {"tseg1 of 2",
+         {16e6, 1, 1, 1, 2, 1},
+         KernelRefusal::Tseg1,
          "prop-seg + phase-seg1 is 2 TQ, where the kernel takes 3 ~ 16."},
         {"tseg1 of 3 is taken", {16e6, 1, 1, 2, 2, 1}, KernelRefusal::None, ""},
-        {"phase-seg2 of 1", {16e6, 1, 8, 8, 1, 1}, KernelRefusal::Tseg2,
+        {"phase-seg2 of 1",
+         {16e6, 1, 8, 8, 1, 1},
+         KernelRefusal::Tseg2,
          "phase-seg2 is 1 TQ, where the kernel takes 2 ~ 8."},
-        {"sjw above phase-seg1", {16e6, 1, 8, 1, 8, 2}, KernelRefusal::SjwAbovePhase1,
+        {"sjw above phase-seg1",
+         {16e6, 1, 8, 1, 8, 2},
+         KernelRefusal::SjwAbovePhase1,
          "the kernel refuses an sjw longer than phase-seg1 (2 > 1), as CAN does."},
-        {"sjw above phase-seg2", {16e6, 1, 8, 8, 3, 4}, KernelRefusal::SjwAbovePhase2,
+        {"sjw above phase-seg2",
+         {16e6, 1, 8, 8, 3, 4},
+         KernelRefusal::SjwAbovePhase2,
          "the kernel refuses an sjw longer than phase-seg2 (4 > 3)."},
         {"sjw equal to phase-seg2 is taken", {16e6, 1, 8, 8, 4, 4}, KernelRefusal::None, ""},
         {"sjw beyond 4", {16e6, 1, 8, 8, 8, 5}, KernelRefusal::SjwMax, "sjw 5 is beyond the kernel's limit of 4."},
-        {"prescaler 65", {16e6, 65, 1, 7, 7, 1}, KernelRefusal::BrpRange,
+        {"prescaler 65",
+         {16e6, 65, 1, 7, 7, 1},
+         KernelRefusal::BrpRange,
          "the prescaler 65 is beyond the kernel's 1 ~ 64."},
-        {"an oscillator the driver does not bind to", {32e6, 1, 1, 7, 7, 1}, KernelRefusal::OscillatorRange,
+        {"an oscillator the driver does not bind to",
+         {32e6, 1, 1, 7, 7, 1},
+         KernelRefusal::OscillatorRange,
          "Linux's MCP2515 driver takes only oscillators of 1 ~ 25 MHz, not 32 MHz."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const calc::KernelVerdict verdict = calc::CheckForKernel(c.timing);
         EXPECT_EQ(verdict.Refusal, c.refusal);
-        const std::string text = calc::KernelRefusalText(verdict, c.timing,
-                                                         calc::FormatTrimmed(c.timing.OscillatorHz / 1e6, 6),
-                                                         Language::English);
+        const std::string text = calc::KernelRefusalText(
+            verdict, c.timing, calc::FormatTrimmed(c.timing.OscillatorHz / 1e6, 6), Language::English);
         if (c.refusal == KernelRefusal::None) {
             EXPECT_EQ(text, "");
         } else {
@@ -705,15 +724,16 @@ TEST(DecodedAs, IpLinkOnlyWhereTheKernelTakesTheBytes) {
                     for (int phseg2 = 0; phseg2 < 8; ++phseg2) {
                         const auto d = calc::Decode({cnf1, byte2, phseg2}, oscillator, std::nullopt, kBus);
                         const std::string text = *calc::DecodedAs(calc::Format::IpLink, d, Language::English, "can0");
-                        const bool takes = KernelTakes(oscillator, d.Result.Brp, d.Result.PropSeg,
-                                                       d.Result.PhaseSeg1, d.Result.PhaseSeg2, d.Request.Sjw);
+                        const bool takes = KernelTakes(oscillator, d.Result.Brp, d.Result.PropSeg, d.Result.PhaseSeg1,
+                                                       d.Result.PhaseSeg2, d.Request.Sjw);
                         const std::string command =
                             "ip link set dev can0 type can tq " +
-                            std::to_string(*calc::LinuxTimeQuantumNs(oscillator, d.Result.Brp).or_else(
-                                [] { return std::optional<long long>(0); })) +
+                            std::to_string(*calc::LinuxTimeQuantumNs(oscillator, d.Result.Brp).or_else([] {
+                                return std::optional<long long>(0);
+                            })) +
                             " prop-seg " + std::to_string(d.Result.PropSeg) + " phase-seg1 " +
-                            std::to_string(d.Result.PhaseSeg1) + " phase-seg2 " +
-                            std::to_string(d.Result.PhaseSeg2) + " sjw " + std::to_string(d.Request.Sjw) + "\n";
+                            std::to_string(d.Result.PhaseSeg1) + " phase-seg2 " + std::to_string(d.Result.PhaseSeg2) +
+                            " sjw " + std::to_string(d.Request.Sjw) + "\n";
                         const bool given = text.ends_with(command);
                         ASSERT_EQ(given, takes) << cnf1 << " " << byte2 << " " << phseg2 << "\n" << text;
                         if (!given) {

@@ -83,14 +83,19 @@ public:
         if (!outer.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(inner)) {
             failures << QStringLiteral("%1: (%2,%3 %4x%5) outside (%6,%7 %8x%9)")
                             .arg(where)
-                            .arg(inner.x()).arg(inner.y()).arg(inner.width()).arg(inner.height())
-                            .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height());
+                            .arg(inner.x())
+                            .arg(inner.y())
+                            .arg(inner.width())
+                            .arg(inner.height())
+                            .arg(outer.x())
+                            .arg(outer.y())
+                            .arg(outer.width())
+                            .arg(outer.height());
         }
     }
 
     // Lines one em apart, as the wrapping labels and the header draw them.
-    void Lines(const QString& where, const QStringList& lines, const QFont& font, qreal width,
-               qreal height) {
+    void Lines(const QString& where, const QStringList& lines, const QFont& font, qreal width, qreal height) {
         for (const QString& line : lines) Width(where, line, font, width);
         const qreal block = lines.size() * textfit::LineStep(font);
         if (block > height) {
@@ -104,16 +109,15 @@ public:
 
     // The glyphs of a wrapping label's last line, as DrawLines places them,
     // end at least kLabelGap pixels above the box below it.
-    void ClearsBox(const QString& where, const QStringList& lines, const QFont& font, const QRect& label,
-                   int boxTop) {
+    void ClearsBox(const QString& where, const QStringList& lines, const QFont& font, const QRect& label, int boxTop) {
         if (lines.isEmpty()) return;
         const QFont device = Device(font);
         const QFontMetricsF metrics(device);
         const qreal em = QFontInfo(device).pixelSize();
         const qreal room = label.height() * scale_ / lines.size();
         const qreal step = std::max(em, std::min(room, metrics.lineSpacing()));
-        const qreal baseline = label.top() * scale_ + (lines.size() - 1) * step +
-                               (step + metrics.ascent() - metrics.descent()) / 2;
+        const qreal baseline =
+            label.top() * scale_ + (lines.size() - 1) * step + (step + metrics.ascent() - metrics.descent()) / 2;
         qreal bottom = baseline;
         bottom += metrics.tightBoundingRect(lines.last()).bottom();
         const qreal gap = boxTop * scale_ - bottom;
@@ -139,12 +143,12 @@ void CheckControls(Form1& form, FitCheck& check) {
             check.Inside(where, QRectF(ink->InkRect()), QRectF(ink->rect()));
             check.Width(where, ink->text(), ink->font(), ink->width());
         } else if (auto* tight = qobject_cast<TightLabel*>(widget)) {
-            check.Lines(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
-                        tight->font(), tight->width(), tight->height());
+            check.Lines(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()), tight->font(),
+                        tight->width(), tight->height());
             // A label above its box clears it.
             if (QWidget* box = tight->buddy(); box != nullptr && box->y() >= tight->geometry().bottom()) {
-                check.ClearsBox(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()),
-                                tight->font(), tight->geometry(), box->y());
+                check.ClearsBox(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()), tight->font(),
+                                tight->geometry(), box->y());
             }
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->text().isEmpty()) continue;  // the logo
@@ -184,8 +188,8 @@ void CheckControls(Form1& form, FitCheck& check) {
 // The glyphs of lines drawn as textfit::DrawLines draws them, centred in a box
 // of height, in device pixels: inside the box less its one-pixel borders, and
 // no line's glyphs reaching into the next line's.
-void CheckLineInk(FitCheck& check, const QString& where, const QStringList& lines, const QFont& font,
-                  qreal height, qreal scale) {
+void CheckLineInk(FitCheck& check, const QString& where, const QStringList& lines, const QFont& font, qreal height,
+                  qreal scale) {
     const QFontMetricsF metrics(check.Device(font));
     const qreal step = textfit::LineStep(font, int(height), lines.size()) * scale;
     const qreal box = height * scale;
@@ -249,9 +253,9 @@ void CheckRegisterCheck(RegisterCheck& dialog, FitCheck& check, qreal scale) {
             check.CentredLine(where, label->text(), label->font(), box.height());
             continue;
         }
-        const QRectF needed = QFontMetricsF(check.Device(label->font()))
-                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6),
-                                                Qt::TextWordWrap, label->text());
+        const QRectF needed =
+            QFontMetricsF(check.Device(label->font()))
+                .boundingRect(QRectF(0, 0, box.width() * scale, 1e6), Qt::TextWordWrap, label->text());
         if (needed.height() > box.height() * scale + kSlack) {
             check.failures << QStringLiteral("%1: \"%2\" needs %3 device px high, has %4")
                                   .arg(where, label->text())
@@ -267,13 +271,11 @@ void CheckRegisterCheck(RegisterCheck& dialog, FitCheck& check, qreal scale) {
         // With room on both sides, not from edge to edge.
         check.Width("register check " + button->objectName(), button->text(), button->font(),
                     contents.width() - 2 * kButtonPadding);
-        check.CentredLine("register check " + button->objectName(), button->text(), button->font(),
-                          button->height());
+        check.CentredLine("register check " + button->objectName(), button->text(), button->font(), button->height());
     }
     for (QLineEdit* field : dialog.fields) {
         // A byte as typed with its prefix, less the edit's own margins.
-        check.Width("register check " + field->objectName(), "0xFF", field->font(),
-                    field->contentsRect().width() - 6);
+        check.Width("register check " + field->objectName(), "0xFF", field->font(), field->contentsRect().width() - 6);
     }
     // The lines wrap at the view's width: nothing is cut at its side; they
     // scroll when they are more than it shows.
@@ -299,8 +301,7 @@ void CheckNetworkPlanner(NetworkPlanner& dialog, FitCheck& check, qreal scale) {
             continue;
         }
         const QRectF needed = QFontMetricsF(check.Device(label->font()))
-                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6),
-                                                Qt::TextWordWrap, text);
+                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6), Qt::TextWordWrap, text);
         if (needed.height() > box.height() * scale + kSlack) {
             check.failures << QStringLiteral("%1: \"%2\" needs %3 device px high, has %4")
                                   .arg(where, text)
@@ -320,18 +321,16 @@ void CheckNetworkPlanner(NetworkPlanner& dialog, FitCheck& check, qreal scale) {
     }
     QStyleOptionComboBox comboOption;
     comboOption.initFrom(dialog.copyScope);
-    const QRect field = dialog.copyScope->style()->subControlRect(
-        QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxEditField, dialog.copyScope);
+    const QRect field = dialog.copyScope->style()->subControlRect(QStyle::CC_ComboBox, &comboOption,
+                                                                  QStyle::SC_ComboBoxEditField, dialog.copyScope);
     for (int i = 0; i < dialog.copyScope->count(); ++i) {
-        check.Width("planner copy scope", dialog.copyScope->itemText(i), dialog.copyScope->font(),
-                    field.width());
+        check.Width("planner copy scope", dialog.copyScope->itemText(i), dialog.copyScope->font(), field.width());
     }
     for (QTableWidget* table : {dialog.nodesTable, dialog.planTable}) {
         const QString where = "planner " + table->objectName();
         // The margins Qt leaves around a header's and a cell's text.
         const int headerMargin = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table);
-        const int cellMargin =
-            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const int cellMargin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
         for (int c = 0; c < table->columnCount(); ++c) {
             if (const QTableWidgetItem* header = table->horizontalHeaderItem(c)) {
                 check.Width(where + " header", header->text(), table->horizontalHeader()->font(),
@@ -418,11 +417,11 @@ void FitTest::textsFitTheirBoxes() {
         QLabel* strip = t.Grid().HintStrip();
         if (QString(rate) == "125") QVERIFY(strip->isVisible());
         if (!strip->isVisible()) continue;
-        const QRect box = strip->contentsRect().adjusted(strip->margin(), strip->margin(), -strip->margin(),
-                                                         -strip->margin());
-        const QRectF needed = QFontMetricsF(check.Device(strip->font()))
-                                  .boundingRect(QRectF(0, 0, box.width() * scale, 1e6), Qt::TextWordWrap,
-                                                strip->text());
+        const QRect box =
+            strip->contentsRect().adjusted(strip->margin(), strip->margin(), -strip->margin(), -strip->margin());
+        const QRectF needed =
+            QFontMetricsF(check.Device(strip->font()))
+                .boundingRect(QRectF(0, 0, box.width() * scale, 1e6), Qt::TextWordWrap, strip->text());
         if (needed.height() > box.height() * scale + kSlack) {
             check.failures << QStringLiteral("hint strip: \"%1\" needs %2 device px high, has %3")
                                   .arg(strip->text())
@@ -437,14 +436,12 @@ void FitTest::registerCheckFits_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<calc::mcp2515::Registers>("bytes");
     QTest::addColumn<QString>("oscillator");
-    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
-                                         std::pair{"English", calc::Language::English}}) {
+    for (const auto& [name, language] :
+         {std::pair{"Chinese", calc::Language::Chinese}, std::pair{"English", calc::Language::English}}) {
         // The most lines: five broken rules, a bus fault, SOF and WAKFIL.
-        QTest::addRow("%s, every rule broken", name)
-            << language << calc::mcp2515::Registers{0xC0, 0x80, 0xF8} << "16";
+        QTest::addRow("%s, every rule broken", name) << language << calc::mcp2515::Registers{0xC0, 0x80, 0xF8} << "16";
         // BTLMODE 0, SOF and WAKFIL, a slow rate with long numbers.
-        QTest::addRow("%s, BTLMODE 0", name) << language << calc::mcp2515::Registers{0xFF, 0x7F, 0xC0}
-                                             << "7.3728";
+        QTest::addRow("%s, BTLMODE 0", name) << language << calc::mcp2515::Registers{0xFF, 0x7F, 0xC0} << "7.3728";
         // An oscillator the dialog cannot use: the longest refusal.
         QTest::addRow("%s, unusable oscillator", name)
             << language << calc::mcp2515::Registers{0x03, 0xBC, 0x01} << "-1e400";
@@ -479,12 +476,16 @@ void FitTest::bitDrawingFits_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<QString>("length");
-    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
-                                         std::pair{"English", calc::Language::English}}) {
+    for (const auto& [name, language] :
+         {std::pair{"Chinese", calc::Language::Chinese}, std::pair{"English", calc::Language::English}}) {
         // Three samples' marks and 25-TQ bits; a round trip far beyond the
         // bit and SJW beyond phase segment 1, with their reasons.
-        QTest::addRow("%s, 10.5 kbps", name) << language << "10.5" << "1" << "0";
-        QTest::addRow("%s, 1000 kbps on 10000 m, SJW 2", name) << language << "1000" << "2" << "10000";
+        QTest::addRow("%s, 10.5 kbps", name) << language << "10.5"
+                                             << "1"
+                                             << "0";
+        QTest::addRow("%s, 1000 kbps on 10000 m, SJW 2", name) << language << "1000"
+                                                               << "2"
+                                                               << "10000";
     }
 }
 
@@ -511,8 +512,7 @@ void FitTest::bitDrawingFits() {
             calc::DescribeBitDrawing(*t.Grid().Model()->Request(), t.Grid().Model()->Bus(), result, language),
             "bit.svg");
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        check.Inside("bit drawing popup", QRectF(QPointF(0, 0), dialog->size()),
-                     QRectF(QPointF(0, 0), t.form.size()));
+        check.Inside("bit drawing popup", QRectF(QPointF(0, 0), dialog->size()), QRectF(QPointF(0, 0), t.form.size()));
         for (const calc::DrawText& text : dialog->view->Picture().Texts) {
             QFont font = dialog->view->font();
             font.setPixelSize(static_cast<int>(std::lround(text.Size)));
@@ -524,10 +524,8 @@ void FitTest::bitDrawingFits() {
             QStyleOptionButton option;
             option.initFrom(button);
             option.text = button->text();
-            const QRect contents =
-                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            check.Width("bit drawing " + button->objectName(), button->text(), button->font(),
-                        contents.width());
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            check.Width("bit drawing " + button->objectName(), button->text(), button->font(), contents.width());
         }
         dialog->close();
     }
@@ -560,24 +558,24 @@ void FitTest::networkPlannerFits_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
     QTest::addColumn<QStringList>("nodes");  // name|oscillator|bytes|loop delay
-    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
-                                         std::pair{"English", calc::Language::English}}) {
+    for (const auto& [name, language] :
+         {std::pair{"Chinese", calc::Language::Chinese}, std::pair{"English", calc::Language::English}}) {
         // Five nodes, a fixed one, an error in every column.
-        QTest::addRow("%s, a plan", name)
-            << language << "125" << "40"
-            << QStringList{"gateway|16||", "old_node|16|03 BC 01|", "uart-bridge|11.0592||",
-                           "sensor|8||255", "motor|20||"};
+        QTest::addRow("%s, a plan", name) << language << "125"
+                                          << "40"
+                                          << QStringList{"gateway|16||", "old_node|16|03 BC 01|",
+                                                         "uart-bridge|11.0592||", "sensor|8||255", "motor|20||"};
         // The longest reasons: the UART crystal off by more than the fixed
         // node absorbs, every help line.
-        QTest::addRow("%s, no plan", name)
-            << language << "100" << "0" << QStringList{"old|16|03 BF 02|", "uart|11.0592||"};
-        QTest::addRow("%s, too long a bus", name)
-            << language << "1000" << "100" << QStringList{"a|16||", "b|20||"};
+        QTest::addRow("%s, no plan", name) << language << "100"
+                                           << "0" << QStringList{"old|16|03 BF 02|", "uart|11.0592||"};
+        QTest::addRow("%s, too long a bus", name) << language << "1000"
+                                                  << "100" << QStringList{"a|16||", "b|20||"};
         // A node that cannot be read.
-        QTest::addRow("%s, bad bytes", name)
-            << language << "125" << "0" << QStringList{"a|16||", "b|16|03 BG 01 02|"};
-        QTest::addRow("%s, bad loop delay", name)
-            << language << "125" << "0" << QStringList{"a|16||", "b|16||fast"};
+        QTest::addRow("%s, bad bytes", name) << language << "125"
+                                             << "0" << QStringList{"a|16||", "b|16|03 BG 01 02|"};
+        QTest::addRow("%s, bad loop delay", name) << language << "125"
+                                                  << "0" << QStringList{"a|16||", "b|16||fast"};
     }
 }
 
@@ -644,9 +642,10 @@ void FitTest::saveDialogFitsTheWindow() {
     answer.start(50);
     SystemClick(menu, menu->actionGeometry(action).center());
     QTRY_VERIFY(shown.isValid());
-    QVERIFY2(shown.width() <= t.form.width() && shown.height() <= t.form.height(),
-             qPrintable(QString("%1x%2 in %3x%4").arg(shown.width()).arg(shown.height())
-                            .arg(t.form.width()).arg(t.form.height())));
+    QVERIFY2(
+        shown.width() <= t.form.width() && shown.height() <= t.form.height(),
+        qPrintable(
+            QString("%1x%2 in %3x%4").arg(shown.width()).arg(shown.height()).arg(t.form.width()).arg(t.form.height())));
     QVERIFY(translations::Install(calc::Language::Chinese));
 }
 

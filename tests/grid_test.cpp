@@ -157,7 +157,7 @@ void GridTest::topRow() {
     QVERIFY(!grid.SetTopRow(0));   // the header row
     QVERIFY(!grid.SetTopRow(45));  // beyond the last row
     QCOMPARE(grid.TopRow(), 5);
-    QVERIFY(grid.SetTopRow(44));   // held at the last full page
+    QVERIFY(grid.SetTopRow(44));  // held at the last full page
     QCOMPARE(grid.TopRow(), grid.verticalScrollBar()->maximum() + 1);
     QVERIFY(grid.TopRow() < 44);
 }
@@ -174,8 +174,7 @@ void GridTest::keys_data() {
     QTest::newRow("0.1001%") << "0.1001%" << R::Decimal << 1 << 0.1001;
     QTest::newRow("15 digits") << "12345678.1234567" << R::Decimal << 1 << 12345678.1234567;
     QTest::newRow("16 digits") << "123456789.1234567" << R::Decimal << 1 << 123456789.1234567;
-    QTest::newRow("long fraction") << "0.30000000000000004441" << R::Decimal << 1
-                                   << 0.30000000000000004441;
+    QTest::newRow("long fraction") << "0.30000000000000004441" << R::Decimal << 1 << 0.30000000000000004441;
     QTest::newRow("point only") << "." << R::Decimal << 2 << 0.0;
     QTest::newRow("hex letters in decimal") << "B0" << R::Decimal << 2 << 0.0;
     QTest::newRow("split") << "16:1:7:7" << R::Decimal << 2 << 0.0;
@@ -232,8 +231,7 @@ void GridTest::sortOfMixedCellsIsTotal() {
     grid.Sort(ResultsGrid::SortMode::GenericAscending);
     std::vector<std::string> sorted;
     for (int r = 1; r <= 10; ++r) sorted.push_back(grid.TextMatrix(r, 0));
-    const std::vector<std::string> expected{"", "", "-1", "0.5%", "9", "10",
-                                            "1e3", "5a", "abc", "中"};
+    const std::vector<std::string> expected{"", "", "-1", "0.5%", "9", "10", "1e3", "5a", "abc", "中"};
     QVERIFY(sorted == expected);
 }
 

@@ -19,27 +19,30 @@ enum class Way { Mouse, Space, ArrowKey, Accessibility, Code };
 // Selects option the given way, on a shown window.
 void Choose(QRadioButton* option, QRadioButton* other, Way way) {
     switch (way) {
-    case Way::Mouse: SystemClick(option, option->rect().center()); break;
-    case Way::Space:
-        option->setFocus();
-        SystemKey(option, Qt::Key_Space);
-        break;
-    case Way::ArrowKey: {
-        // From the other option of the pair, one arrow step moves to this one.
-        other->setFocus();
-        const bool forward = other->x() < option->x();
-        SystemKey(other, forward ? Qt::Key_Right : Qt::Key_Left);
-        break;
-    }
-    case Way::Accessibility: {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(option);
-        QVERIFY(face && face->actionInterface());
-        QVERIFY(face->actionInterface()->actionNames().contains(
-            QAccessibleActionInterface::toggleAction()));
-        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        break;
-    }
-    case Way::Code: option->setChecked(true); break;
+        case Way::Mouse:
+            SystemClick(option, option->rect().center());
+            break;
+        case Way::Space:
+            option->setFocus();
+            SystemKey(option, Qt::Key_Space);
+            break;
+        case Way::ArrowKey: {
+            // From the other option of the pair, one arrow step moves to this one.
+            other->setFocus();
+            const bool forward = other->x() < option->x();
+            SystemKey(other, forward ? Qt::Key_Right : Qt::Key_Left);
+            break;
+        }
+        case Way::Accessibility: {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(option);
+            QVERIFY(face && face->actionInterface());
+            QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            break;
+        }
+        case Way::Code:
+            option->setChecked(true);
+            break;
     }
 }
 
@@ -149,7 +152,7 @@ void InputTest::enterInABoxCalculates() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(combo));
     combo->lineEdit()->selectAll();
     // A value of the box's own list that gives a distinct table, or bus.
-    const QHash<QString, QString> values{{"Combo3", "1000"}, {"Combo2", "8"}, {"Combo1", "2"},
+    const QHash<QString, QString> values{{"Combo3", "1000"}, {"Combo2", "8"},   {"Combo1", "2"},
                                          {"Combo4", "100"},  {"Combo5", "250"}, {"Combo6", "80"}};
     const QString typed = values[box];
     for (QChar c : typed) QTest::keyClick(t.form.windowHandle(), c.toLatin1());
@@ -248,8 +251,8 @@ void InputTest::escapeChangesNothing() {
     QVERIFY(t.ShowActive());
     t.form.calculateButton->click();
     const auto before = AllRows(t.Grid());
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             t.form.resultsGrid, t.form.calculateButton, t.form.closeButton, t.form.rateBox}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{t.form.resultsGrid, t.form.calculateButton,
+                                                           t.form.closeButton, t.form.rateBox}) {
         widget->setFocus();
         SystemKey(&t.form, Qt::Key_Escape);
         QVERIFY2(t.form.isVisible(), qPrintable(widget->objectName()));
@@ -270,7 +273,7 @@ void InputTest::mirroredApplicationKeepsTheHeaderHitTest() {
         // in the window and in the menus and boxes it opens.
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         t.form.calculateButton->click();
-        PressHeader(t.Grid(), 7);  // 误差
+        PressHeader(t.Grid(), 7);                      // 误差
         QVERIFY(t.Grid().TextMatrix(0, 7) != "误差");  // the mark is on the pressed column
         QCOMPARE(t.Grid().TextMatrix(0, 0), std::string("序号"));
         QCOMPARE(t.Grid().horizontalHeader()->logicalIndexAt(HeaderPoint(t.Grid(), 7)), 7);

@@ -31,8 +31,7 @@ private slots:
         QCOMPARE(t.form.loopDelayBox->accessibleDescription().contains("transceiver"), english);
         QCOMPARE(t.form.samplePointBox->toolTip().contains("Auto"), english);
         QMessageBox box(QMessageBox::Warning, "Quillon", "x", QMessageBox::Ok);
-        QCOMPARE(box.button(QMessageBox::Ok)->text().remove('&'),
-                 english ? QString("OK") : QString("确定"));
+        QCOMPARE(box.button(QMessageBox::Ok)->text().remove('&'), english ? QString("OK") : QString("确定"));
 
         t.SetParameters("125", "5");
         t.form.calculateButton->click();

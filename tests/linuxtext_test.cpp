@@ -25,7 +25,8 @@ using calc::Language;
 
 // 500 kbps on a 16 MHz chip (kernel clock 8 MHz) set by "bitrate 500000":
 // the split the kernel chose itself.
-constexpr std::string_view kKernelChose = R"(4: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UP mode DEFAULT group default qlen 10
+constexpr std::string_view kKernelChose =
+    R"(4: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UP mode DEFAULT group default qlen 10
     link/can  promiscuity 0 allmulti 0 minmtu 0 maxmtu 0 
     can state ERROR-ACTIVE (berr-counter tx 0 rx 0) restart-ms 0 
 	 bitrate 500000 sample-point 0.875
@@ -35,7 +36,8 @@ constexpr std::string_view kKernelChose = R"(4: can0: <NOARP,UP,LOWER_UP,ECHO> m
 )";
 
 // 125 kbps with three samples on a 12 MHz chip, older ip (no brp).
-constexpr std::string_view kThreeSamplesOld = R"(3: can1: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UNKNOWN mode DEFAULT group default qlen 10
+constexpr std::string_view kThreeSamplesOld =
+    R"(3: can1: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UNKNOWN mode DEFAULT group default qlen 10
     link/can  promiscuity 0 
     can <TRIPLE-SAMPLING> state ERROR-ACTIVE (berr-counter tx 0 rx 0) restart-ms 100 
 	  bitrate 125000 sample-point 0.833 
@@ -46,7 +48,8 @@ constexpr std::string_view kThreeSamplesOld = R"(3: can1: <NOARP,UP,LOWER_UP,ECH
 
 // Two CAN interfaces and the loopback as JSON: can0 at 250 kbps off the
 // recommended row, can1 at 125 kbps on an 8 MHz chip.
-constexpr std::string_view kJsonTwo = R"([{"ifindex":1,"ifname":"lo","flags":["LOOPBACK","UP","LOWER_UP"],"mtu":65536,"link_type":"loopback"},
+constexpr std::string_view kJsonTwo =
+    R"([{"ifindex":1,"ifname":"lo","flags":["LOOPBACK","UP","LOWER_UP"],"mtu":65536,"link_type":"loopback"},
 {"ifindex":4,"ifname":"can0","flags":["NOARP","UP","LOWER_UP","ECHO"],"mtu":16,"qdisc":"pfifo_fast","operstate":"UP","link_type":"can",
  "linkinfo":{"info_kind":"can","info_data":{"ctrlmode":[],"state":"ERROR-ACTIVE","berr_counter":{"tx":0,"rx":0},"restart_ms":0,
   "bittiming":{"bitrate":250000,"sample_point":"0.625","tq":250,"prop_seg":1,"phase_seg1":8,"phase_seg2":6,"sjw":1,"brp":2},
@@ -60,7 +63,8 @@ constexpr std::string_view kJsonTwo = R"([{"ifindex":1,"ifname":"lo","flags":["L
 
 // The kernel's figures that do not belong together: a bitrate the split
 // does not give.
-constexpr std::string_view kMismatch = R"(4: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UP mode DEFAULT group default qlen 10
+constexpr std::string_view kMismatch =
+    R"(4: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 qdisc pfifo_fast state UP mode DEFAULT group default qlen 10
     link/can  promiscuity 0 
     can state ERROR-ACTIVE restart-ms 0 
 	 bitrate 250000 sample-point 0.875
@@ -69,7 +73,8 @@ constexpr std::string_view kMismatch = R"(4: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 
 )";
 
 // A CAN interface brought up with no timing.
-constexpr std::string_view kNoTiming = R"(6: can2: <NOARP,ECHO> mtu 16 qdisc noop state DOWN mode DEFAULT group default qlen 10
+constexpr std::string_view kNoTiming =
+    R"(6: can2: <NOARP,ECHO> mtu 16 qdisc noop state DOWN mode DEFAULT group default qlen 10
     link/can  promiscuity 0 
     can state STOPPED restart-ms 0 
 	 mcp251x: tseg1 3..16 tseg2 2..8 sjw 1..4 brp 1..64 brp_inc 1
@@ -128,14 +133,18 @@ TEST_P(ReadsLinux, EachInterfaceAsTheChip) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadsLinux,
     testing::Values(
-        ReadCase{"kernel chose, newer ip", kKernelChose,
+        ReadCase{"kernel chose, newer ip",
+                 kKernelChose,
                  {{"can0", calc::mcp2515::Registers{0x00, 0xB5, 0x01}, 16, false, 26, false, false}}},
-        ReadCase{"three samples, older ip", kThreeSamplesOld,
+        ReadCase{"three samples, older ip",
+                 kThreeSamplesOld,
                  {{"can1", calc::mcp2515::Registers{0x03, 0xEA, 0x01}, 12, true, 52, false, false}}},
-        ReadCase{"JSON, two interfaces and lo", kJsonTwo,
+        ReadCase{"JSON, two interfaces and lo",
+                 kJsonTwo,
                  {{"can0", calc::mcp2515::Registers{0x01, 0xB8, 0x05}, 16, false, 2, false, false},
                   {"can1", calc::mcp2515::Registers{0x41, 0xF4, 0x02}, 8, true, 19, false, false}}},
-        ReadCase{"figures that disagree", kMismatch,
+        ReadCase{"figures that disagree",
+                 kMismatch,
                  {{"can0", calc::mcp2515::Registers{0x00, 0xB5, 0x01}, 16, false, 26, false, true}}},
         ReadCase{"no timing set", kNoTiming, {{"can2", std::nullopt, 16, false, std::nullopt, false, true}}},
         ReadCase{"only the timing lines pasted",
@@ -148,20 +157,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ip link with bitrate and tq",
                  "ip link set can0 type can bitrate 125000 tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2\n",
                  {{"can0", std::nullopt, 16, false, std::nullopt, false, true}}},
-        ReadCase{"ip link refusing an option", "ip link set can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw x\n",
+        ReadCase{"ip link refusing an option",
+                 "ip link set can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw x\n",
                  {{"can0", std::nullopt, 16, false, std::nullopt, false, true}}},
         ReadCase{"ip link beyond the kernel's tseg2",
                  "ip link set dev can0 type can tq 500 prop-seg 1 phase-seg1 4 phase-seg2 10 sjw 1\n",
                  {{"can0", std::nullopt, 16, false, std::nullopt, false, true}}},
-        ReadCase{"ip link with the bitrate only", "ip link set can0 type can bitrate 500000 sample-point 0.875\n",
+        ReadCase{"ip link with the bitrate only",
+                 "ip link set can0 type can bitrate 500000 sample-point 0.875\n",
                  {{"can0", std::nullopt, 16, false, std::nullopt, false, false}}},
-        ReadCase{"networkd file, explicit", "[Match]\nName=can1\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=5\n"
-                                            "PhaseBufferSegment1=8\nPhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=yes\n",
+        ReadCase{"networkd file, explicit",
+                 "[Match]\nName=can1\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=5\n"
+                 "PhaseBufferSegment1=8\nPhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=yes\n",
                  {{"can1", calc::mcp2515::Registers{0x03, 0xFC, 0x01}, 16, true, 20, false, false}}},
         // networkd sends the bitrate and drops the segments.
-        ReadCase{"networkd file, BitRate= beside the segments",
-                 "[Match]\nName=can0\n[CAN]\nBitRate=125K\nSamplePoint=87.5%\nTimeQuantaNSec=500\nPropagationSegment=5\n",
-                 {{"can0", std::nullopt, 16, false, std::nullopt, false, false}}},
+        ReadCase{
+            "networkd file, BitRate= beside the segments",
+            "[Match]\nName=can0\n[CAN]\nBitRate=125K\nSamplePoint=87.5%\nTimeQuantaNSec=500\nPropagationSegment=5\n",
+            {{"can0", std::nullopt, 16, false, std::nullopt, false, false}}},
         // A key networkd does not know leaves the segments without a tq.
         ReadCase{"networkd file, a key networkd does not know",
                  "[Match]\nName=can0\n[CAN]\nTimeQuantumNSec=500\nPropagationSegment=5\nPhaseBufferSegment1=8\n"
@@ -194,7 +207,8 @@ TEST(ReadsLinux, NotesSayWhatTheConsumerDoes) {
         ASSERT_TRUE(checked.has_value());
         ASSERT_EQ(checked->size(), 1u);
         const auto& notes = checked->front().Timing.Notes;
-        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const calc::LinuxNote& n) { return n.Kind == c.kind; }));
+        EXPECT_TRUE(
+            std::any_of(notes.begin(), notes.end(), [&](const calc::LinuxNote& n) { return n.Kind == c.kind; }));
     }
 }
 
@@ -207,12 +221,13 @@ TEST(ReadsLinux, ValuesAsTheirConsumersReadThem) {
     const Case cases[] = {
         // ip: strtoul with base 0, the sample point scaled in single precision.
         {"ip link set can0 type can bitrate 0x1E848 sample-point 0.7\n", 125000, 700, std::nullopt},
-        {"ip link set can0 type can tq 0764 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n", std::nullopt, std::nullopt, 500},
+        {"ip link set can0 type can tq 0764 prop-seg 1 phase-seg1 7 phase-seg2 7 sjw 1\n", std::nullopt, std::nullopt,
+         500},
         // networkd: sizes in base 1000, per mille or percent, times with units.
         {"[CAN]\nBitRate=12.5K\nSamplePoint=875\xE2\x80\xB0\n", 12500, 875, std::nullopt},
         {"[CAN]\nBitRate=1M\nSamplePoint=75%\n", 1000000, 750, std::nullopt},
-        {"[CAN]\nTimeQuantaNSec=0.5us\nPropagationSegment=1\nPhaseBufferSegment1=7\nPhaseBufferSegment2=7\n", std::nullopt,
-         std::nullopt, 500},
+        {"[CAN]\nTimeQuantaNSec=0.5us\nPropagationSegment=1\nPhaseBufferSegment1=7\nPhaseBufferSegment2=7\n",
+         std::nullopt, std::nullopt, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
@@ -270,10 +285,12 @@ TEST(WritesLinux, FixturesReadBackInEveryFormat) {
         for (const calc::CheckedInterface& c : *checked) {
             ASSERT_TRUE(c.Decoded.has_value());
             for (calc::Format format : {calc::Format::IpLink, calc::Format::Networkd, calc::Format::Interfaces}) {
-                const std::string written =
-                    *calc::DecodedAs(format, *c.Decoded, Language::English, c.Timing.Interface);
+                const std::string written = *calc::DecodedAs(format, *c.Decoded, Language::English, c.Timing.Interface);
                 SCOPED_TRACE(written);
-                const calc::LinuxCheckOptions at{.OscillatorHz = c.OscillatorHz, .OscillatorText = c.OscillatorText, .RateText = std::nullopt, .Tolerance = false};
+                const calc::LinuxCheckOptions at{.OscillatorHz = c.OscillatorHz,
+                                                 .OscillatorText = c.OscillatorText,
+                                                 .RateText = std::nullopt,
+                                                 .Tolerance = false};
                 const auto back = calc::CheckLinuxText(written, at, calc::BusRequest{}, Language::English);
                 ASSERT_TRUE(back.has_value());
                 ASSERT_EQ(back->size(), 1u);
@@ -304,7 +321,7 @@ TEST(WritesLinux, EverySearchRowRoundTrips) {
         bool tolerance;
     };
     const Request requests[] = {
-        {"125", "16", "1", false, false}, {"500", "8", "2", true, false}, {"10.5", "16", "1", false, true},
+        {"125", "16", "1", false, false},  {"500", "8", "2", true, false},          {"10.5", "16", "1", false, true},
         {"1000", "16", "1", false, false}, {"83.333", "11.0592", "3", false, true}, {"250", "30", "1", false, false},
     };
     std::size_t written = 0, refused = 0;
@@ -323,9 +340,10 @@ TEST(WritesLinux, EverySearchRowRoundTrips) {
                 const std::string text = *calc::SettingAs(format, *request, results[i], row, Language::English, "can0");
                 SCOPED_TRACE(text);
                 const auto back = calc::CheckLinuxText(text, at, calc::BusRequest{}, Language::English);
-                const bool kernelTakes = calc::CheckForKernel({request->OscillatorHz, results[i].Brp, results[i].PropSeg,
-                                                              results[i].PhaseSeg1, results[i].PhaseSeg2, request->Sjw})
-                                             .Refusal == calc::KernelRefusal::None;
+                const bool kernelTakes =
+                    calc::CheckForKernel({request->OscillatorHz, results[i].Brp, results[i].PropSeg,
+                                          results[i].PhaseSeg1, results[i].PhaseSeg2, request->Sjw})
+                        .Refusal == calc::KernelRefusal::None;
                 if (!kernelTakes) {
                     ASSERT_FALSE(back.has_value());
                     ++refused;

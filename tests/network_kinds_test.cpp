@@ -100,9 +100,12 @@ std::vector<Setting> SettingsOf(const NetworkRequest& network, std::size_t n) {
                 const double prop = 2e9 * (row.PropSeg * row.Brp) / r.OscillatorHz;
                 const double longest = (prop - (own + other)) / 2.0 / calc::LineDelayNsPerM;
                 if (!(longest >= 0.0 && longest >= network.Bus.LengthM) || sjw > row.PhaseSeg1) return;
-                out.push_back({row.RateError, calc::DescribeSetting(r, row).ToleranceFraction, longest,
+                out.push_back({row.RateError,
+                               calc::DescribeSetting(r, row).ToleranceFraction,
+                               longest,
                                {row.Brp, row.PropSeg, row.PhaseSeg1, row.PhaseSeg2, sjw},
-                               1 + row.PropSeg + row.PhaseSeg1, row.Nbt,
+                               1 + row.PropSeg + row.PhaseSeg1,
+                               row.Nbt,
                                {std::uint32_t(row.Cnf1), std::uint32_t(row.Cnf2), std::uint32_t(row.Cnf3)}});
             }
         };
@@ -131,8 +134,13 @@ std::vector<Setting> SettingsOf(const NetworkRequest& network, std::size_t n) {
                 const double rate = node.OscillatorHz / double(nbt * (brp * step));
                 if (!(rate >= low && rate <= high)) continue;
                 for (int sjw = 1; sjw <= std::min(4, d.sjw.max); ++sjw) {
-                    const ctl::Timing t{.brp = brp, .propSeg = 0, .phaseSeg1 = 0, .tseg1 = tseg1,
-                                        .phaseSeg2 = ps2, .sjw = sjw, .threeSamples = false};
+                    const ctl::Timing t{.brp = brp,
+                                        .propSeg = 0,
+                                        .phaseSeg1 = 0,
+                                        .tseg1 = tseg1,
+                                        .phaseSeg2 = ps2,
+                                        .sjw = sjw,
+                                        .threeSamples = false};
                     // A node that keeps its values has that one setting.
                     if (node.FixedValues && ctl::Encode(d, t) != *node.FixedValues) continue;
                     if (sjw > ps2 || (d.rules.phase2LongerThanSjw && ps2 <= sjw)) continue;
@@ -141,7 +149,12 @@ std::vector<Setting> SettingsOf(const NetworkRequest& network, std::size_t n) {
                     const double longest = ((tseg1 - sjw) * tq - (own + other)) / 2.0 / calc::LineDelayNsPerM;
                     if (tseg1 - sjw <= 0 || !(longest >= 0.0 && longest >= network.Bus.LengthM)) continue;
                     const double tol = ctl::OscillatorTolerance(t, ctl::PropTq(roundTrip, tq));
-                    out.push_back({(rate - target) / target, tol, longest, {brp, 0, tseg1, ps2, sjw}, 1 + tseg1, nbt,
+                    out.push_back({(rate - target) / target,
+                                   tol,
+                                   longest,
+                                   {brp, 0, tseg1, ps2, sjw},
+                                   1 + tseg1,
+                                   nbt,
                                    ctl::Encode(d, t)});
                 }
             }
@@ -294,8 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
         BruteCase{"250", false, "0", "", {"stm=bxcan@36", "car=fixed@250:75%:sjw2"}},
         BruteCase{"500", false, "0", "", {"car=fixed@500:80%", "mcp=16:00 B5 01"}},
         BruteCase{"500", false, "0", "", {"car=fixed@500:80%", "mcp=16:00 9A 03"}},  // 666.7 kbps: none
-        BruteCase{"800", false, "0", "", {"pc=sja1000@16", "esp=twai@80"}},  // no 800 kbps at 80 MHz/2n
-        BruteCase{"500", false, "0", "", {"car=fixed@490:80%", "mcp=16"}}));  // the fixed rate lies outside
+        BruteCase{"800", false, "0", "", {"pc=sja1000@16", "esp=twai@80"}},          // no 800 kbps at 80 MHz/2n
+        BruteCase{"500", false, "0", "", {"car=fixed@490:80%", "mcp=16"}}));         // the fixed rate lies outside
 
 // ---------------------------------------------------------------------------
 // An MCP2515 at 8 MHz, an SJA1000 adapter at 16 MHz, a bxCAN at 36 MHz, a
@@ -317,8 +330,12 @@ TEST(MixedNetwork, FiveKindsByHand) {
     EXPECT_EQ(plan->Nodes[1].Other->registers, (std::vector<std::uint32_t>{0x00, 0x3A}));
     for (const std::size_t n : {1u, 2u, 3u}) {
         const calc::PlannedNode& p = plan->Nodes[n];
-        const ctl::Request own{.targetRate = 500000, .clockHz = p.Request.OscillatorHz, .sjw = p.Request.Sjw,
-                               .threeSamples = false, .lowFactor = 1.0f, .highFactor = 1.0f,
+        const ctl::Request own{.targetRate = 500000,
+                               .clockHz = p.Request.OscillatorHz,
+                               .sjw = p.Request.Sjw,
+                               .threeSamples = false,
+                               .lowFactor = 1.0f,
+                               .highFactor = 1.0f,
                                .roundTripNs = p.RoundTripNs};
         const auto rows = ctl::Search(ctl::Of(p.Controller), own);
         ASSERT_TRUE(p.Row.has_value());
@@ -364,8 +381,7 @@ TEST(MixedNetwork, EveryFormatInTheControllersTerms) {
     const std::string table = *calc::PlanAs(calc::Format::Table, network, *plan, en);
     EXPECT_NE(table.find("Register 1"), std::string::npos) << table;
     EXPECT_NE(table.find("BTR1 0x3A"), std::string::npos) << table;
-    EXPECT_NE(table.find("Network tolerance ±0.1563 % (receiver car, transmitter mcp)"), std::string::npos)
-        << table;
+    EXPECT_NE(table.find("Network tolerance ±0.1563 % (receiver car, transmitter mcp)"), std::string::npos) << table;
     EXPECT_NE(table.find("Node car is known by its rate and sample point only"), std::string::npos) << table;
     const std::string ip = *calc::PlanAs(calc::Format::IpLink, network, *plan, en);
     EXPECT_NE(ip.find("# Node pc, 16 MHz oscillator"), std::string::npos) << ip;
@@ -439,7 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"pc=sja1000@0", calc::NodeTextProblem::BadOscillator},
                       // A clock of GHz is no board's; MCP2515 nodes keep any oscillator.
                       TextCase{"fd=mcp251xfd@4058", calc::NodeTextProblem::BadOscillator},
-                      TextCase{"stm=bxcan@200", {}, "bxcan"}, TextCase{"stm=bxcan@200.5", calc::NodeTextProblem::BadOscillator},
+                      TextCase{"stm=bxcan@200", {}, "bxcan"},
+                      TextCase{"stm=bxcan@200.5", calc::NodeTextProblem::BadOscillator},
                       TextCase{"m=mcp2515@4058", {}, "mcp2515"},
                       TextCase{"car=fixed@500", calc::NodeTextProblem::BadKnown},
                       TextCase{"car=fixed@500:83%", calc::NodeTextProblem::BadKnown},  // no bit of 8 ~ 25 TQ holds it
@@ -470,7 +487,8 @@ TEST(MixedNetwork, FixedRatesOutsideTheBoxAreSaidInTheirOwnTerms) {
     const NetworkRequest values = Network("500", false, "0", "", {"pc=sja1000@16:001D", "m=16"});
     const auto refused = calc::PlanNetwork(values);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(calc::ExplainNoPlanLines(values, refused.error(), en)[0].rfind("The fixed SJA1000 values 0x001D of node pc give 470.588", 0),
+    EXPECT_EQ(calc::ExplainNoPlanLines(values, refused.error(), en)[0].rfind(
+                  "The fixed SJA1000 values 0x001D of node pc give 470.588", 0),
               0u)
         << calc::ExplainNoPlanLines(values, refused.error(), en)[0];
     // A controller whose clock cannot reach the rate says what it comes

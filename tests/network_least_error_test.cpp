@@ -68,15 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Old bytes at -0.6211 % (Brp 7, 23 TQ, SJW 1: tol 0.2174 %): a new
         // 16 MHz node's exact 50 kbps leaves |e_a - e_b| + 200 ppm = 0.6411 %
         // beyond 2 x 0.2174 %; Brp 7 x 23 TQ is the other rate it has.
-        LeastErrorCase{"mcp2515", "50", {"old=16:06 BF 05", "new=16"},
-                       "old: 0x06, 0xBF, 0x05\nnew: 0x06, 0xBF, 0x05\n", 1},
+        LeastErrorCase{
+            "mcp2515", "50", {"old=16:06 BF 05", "new=16"}, "old: 0x06, 0xBF, 0x05\nnew: 0x06, 0xBF, 0x05\n", 1},
         // A vehicle's node at 49.69 kbps (-0.62 %, tolerance at worst 0.1634 %)
         // and an MCP2518FD that makes 50 kbps exactly at 40 MHz.
-        LeastErrorCase{"mcp251xfd", "50", {"car=fixed@49.69:75%", "fd=mcp251xfd@40"},
+        LeastErrorCase{"mcp251xfd",
+                       "50",
+                       {"car=fixed@49.69:75%", "fd=mcp251xfd@40"},
                        "# Node car, fixed at 49.69 kbps, sample point 75%: no registers to write\n"
                        "fd: 0x0A3D0901\n",
                        1},
-        LeastErrorCase{"four_kinds", "50",
+        LeastErrorCase{"four_kinds",
+                       "50",
                        {"car=fixed@49.69:75%", "fd=mcp251xfd@40", "pc=sja1000@16", "stm=bxcan@36"},
                        "# Node car, fixed at 49.69 kbps, sample point 75%: no registers to write\n"
                        "fd: 0x064D2303\npc: 0x066E\nstm: 0x007F001C\n",

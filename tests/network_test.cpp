@@ -27,10 +27,8 @@ namespace {
 using calc::Language;
 using calc::NetworkRequest;
 
-
-NetworkRequest Network(const char* rate, bool tolerance, const char* length,
-                       const char* samplePoint, std::vector<const char*> nodes,
-                       const char* loop = "") {
+NetworkRequest Network(const char* rate, bool tolerance, const char* length, const char* samplePoint,
+                       std::vector<const char*> nodes, const char* loop = "") {
     auto request = calc::MakeNetworkRequest(rate, false, tolerance);
     EXPECT_TRUE(request.has_value()) << rate;
     NetworkRequest r = request.value_or(NetworkRequest{});
@@ -61,9 +59,7 @@ struct Setting {
 
 // Node n's loop delay and the largest of the others' (its own again alone).
 std::pair<double, double> LoopsOf(const NetworkRequest& network, std::size_t n) {
-    const auto loop = [&](std::size_t i) {
-        return network.Nodes[i].LoopDelayNs.value_or(network.Bus.LoopDelayNs);
-    };
+    const auto loop = [&](std::size_t i) { return network.Nodes[i].LoopDelayNs.value_or(network.Bus.LoopDelayNs); };
     double other = network.Nodes.size() == 1 ? loop(n) : 0.0;
     for (std::size_t a = 0; a < network.Nodes.size(); ++a) {
         if (a != n) other = std::max(other, loop(a));
@@ -80,9 +76,13 @@ std::vector<Setting> SettingsOf(const NetworkRequest& network, std::size_t n) {
         const double prop = 2e9 * (row.PropSeg * row.Brp) / r.OscillatorHz;
         const double longest = (prop - (own + other)) / 2.0 / calc::LineDelayNsPerM;
         if (!(longest >= 0.0 && longest >= network.Bus.LengthM) || r.Sjw > row.PhaseSeg1) return;
-        out.push_back({r, row, calc::DescribeSetting(r, row).ToleranceFraction, longest,
+        out.push_back({r,
+                       row,
+                       calc::DescribeSetting(r, row).ToleranceFraction,
+                       longest,
                        {row.Brp, row.PropSeg, row.PhaseSeg1, row.PhaseSeg2, r.Sjw},
-                       1 + row.PropSeg + row.PhaseSeg1, row.Nbt});
+                       1 + row.PropSeg + row.PhaseSeg1,
+                       row.Nbt});
     };
     if (node.FixedBytes) {
         const calc::DecodedSetting d =
@@ -128,8 +128,8 @@ struct Distance {
 };
 
 struct Keys {
-    ShownError error;  // the farthest free node's
-    Distance distance; // the farthest node's
+    ShownError error;   // the farthest free node's
+    Distance distance;  // the farthest node's
     double longestBus;
     double margin;
     std::vector<std::tuple<int, int, int, int, int>> order;
@@ -188,7 +188,7 @@ Keys KeysOf(const NetworkRequest& network, const std::vector<const Setting*>& pi
 // The best sound combination, or none when no node can take part or no
 // combination is sound.
 std::optional<std::vector<const Setting*>> BruteForce(const NetworkRequest& network,
-                                                     const std::vector<std::vector<Setting>>& all) {
+                                                      const std::vector<std::vector<Setting>>& all) {
     // The usual point of the rate as a ratio (7/8, 4/5, 3/4), when no percent is given.
     std::optional<std::pair<long long, long long>> usual;
     if (!network.Bus.NetworkSamplePointPercent) {
@@ -223,7 +223,7 @@ struct BruteCase {
     const char* length;
     const char* samplePoint;
     std::vector<const char*> nodes;
-    std::vector<const char*> loops = {};  // each node's own loop delay, "" for the bus's
+    std::vector<const char*> loops = {};   // each node's own loop delay, "" for the bus's
     std::vector<const char*> clocks = {};  // each node's clock tolerance, "" for the default
 };
 
@@ -236,8 +236,7 @@ TEST_P(AgainstBruteForce, SamePlan) {
         network.Nodes[n].LoopDelayNs = *calc::ReadNodeLoopDelay(c.loops[n]);
     }
     for (std::size_t n = 0; n < c.clocks.size(); ++n) {
-        network.Nodes[n].ClockTolerance =
-            calc::ReadClockTolerance(c.clocks[n])->value_or(calc::DefaultClockTolerance);
+        network.Nodes[n].ClockTolerance = calc::ReadClockTolerance(c.clocks[n])->value_or(calc::DefaultClockTolerance);
     }
     std::vector<std::vector<Setting>> all;
     for (std::size_t n = 0; n < network.Nodes.size(); ++n) all.push_back(SettingsOf(network, n));
@@ -250,8 +249,8 @@ TEST_P(AgainstBruteForce, SamePlan) {
         SCOPED_TRACE(network.Nodes[n].Name);
         const calc::PlannedNode& got = plan->Nodes[n];
         const Setting& want = *(*expected)[n];
-        EXPECT_EQ(std::make_tuple(got.Result.Brp, got.Result.PropSeg, got.Result.PhaseSeg1,
-                                  got.Result.PhaseSeg2, got.Request.Sjw),
+        EXPECT_EQ(std::make_tuple(got.Result.Brp, got.Result.PropSeg, got.Result.PhaseSeg1, got.Result.PhaseSeg2,
+                                  got.Request.Sjw),
                   want.order);
         EXPECT_EQ(got.Result.Cnf1, want.result.Cnf1);
         EXPECT_EQ(got.Result.Cnf2, want.result.Cnf2);
@@ -272,12 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
         BruteCase{"125", true, "0", "", {"16", "uart=11.0592"}},
         BruteCase{"250", false, "40", "", {"old=16:01 B5 01", "8"}},
         BruteCase{"250", true, "40", "80", {"old=16:01 B5 01", "uart=11.0592"}},
-        BruteCase{"500", true, "10", "", {"16", "11.0592"}},
-        BruteCase{"100", true, "100", "75", {"20", "12"}},
+        BruteCase{"500", true, "10", "", {"16", "11.0592"}}, BruteCase{"100", true, "100", "75", {"20", "12"}},
         BruteCase{"83.333", true, "0", "", {"16", "20"}},
         // Three nodes.
-        BruteCase{"500", true, "0", "", {"16", "11.0592", "20"}},
-        BruteCase{"1000", true, "0", "", {"16", "20", "24"}},
+        BruteCase{"500", true, "0", "", {"16", "11.0592", "20"}}, BruteCase{"1000", true, "0", "", {"16", "20", "24"}},
         BruteCase{"500", false, "20", "87", {"16", "8", "old=16:00 9A 03"}},
         BruteCase{"800", true, "5", "", {"16", "20", "18.432"}},
         // Nodes with loop delays of their own.
@@ -308,8 +305,7 @@ TEST(Network, OldNodeAndTwoNewBoards) {
     // has no 87.5 % (Brp x Nbt = 40: 20 TQ gives 85 % or 90 %) and needs
     // SJW 2 for a tolerance of at least 0.3125 % at 20:8:8:3 (SJW 1 gives
     // 1/400). Longest bus: old's (1500 ns / 2 - 150 ns) / 5 ns/m = 120 m.
-    const NetworkRequest network =
-        Network("250", false, "40", "", {"old=16:01 B5 01", "new8=8", "new20=20"});
+    const NetworkRequest network = Network("250", false, "40", "", {"old=16:01 B5 01", "new8=8", "new20=20"});
     const auto plan = calc::PlanNetwork(network);
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->ToleranceFraction, 1.0 / 320.0);
@@ -323,11 +319,10 @@ TEST(Network, OldNodeAndTwoNewBoards) {
     EXPECT_EQ(plan->Nodes[2].Request.Sjw, 2);
     EXPECT_EQ(plan->Nodes[1].Row, 26u);
     EXPECT_EQ(calc::PlanSummaryLines(network, *plan, Language::English),
-              (std::vector<std::string>{
-                  // 2 x 0.3125 % - (0 + 100 ppm + 100 ppm)
-                  "Clock margin 0.6050 % (receiver old, transmitter new8)",
-                  "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
-                  "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
+              (std::vector<std::string>{// 2 x 0.3125 % - (0 + 100 ppm + 100 ppm)
+                                        "Clock margin 0.6050 % (receiver old, transmitter new8)",
+                                        "Network tolerance ±0.3125 % (receiver old, transmitter new8)",
+                                        "Sample point spread 2.50 % (85.00 % ~ 87.50 %)", "Longest bus 120 m"}));
 }
 
 TEST(Network, UartCrystalTakesTheUsualPointItCanReach) {
@@ -437,35 +432,60 @@ TEST_P(NoPlan, SaysWhyAndWhatHelps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, NoPlan,
-    ::testing::Values(
-        NoPlanCase{"FixedAtAnotherRate", "250", false, "0", {"new=8", "old=16:03 BC 01"},
-                   calc::NetworkBlock::FixedRateOutside, 1,
-                   {"The fixed bytes 0x03 0xBC 0x01 of node old give 125 kbps (error -50.0000 %), "
-                    "not exactly 250 kbps.",
-                    "New bytes for node old would give a plan",
-                    "The highest listed rate below the target with a plan is 125 kbps"}},
-        NoPlanCase{"FixedBreaksSjw", "125", false, "0", {"16", "bad=16:C3 80 07"},
-                   calc::NetworkBlock::FixedBreaksRule, 1,
-                   {"The fixed bytes 0xC3 0x80 0x07 of node bad break several rules: Propagation + phase "
-                    "segment 1 (2 TQ) is shorter than phase segment 2 (8 TQ)",
-                    "SJW 4 is longer than phase segment 1 (1 TQ)", "New bytes for node bad"}},
-        NoPlanCase{"UartCannotMakeTheRate", "1000", true, "0", {"16", "uart=11.0592"},
-                   calc::NetworkBlock::NoRate, 1,
-                   {"Node uart (11.0592 MHz) reaches no rate the rate box allows",
-                    "The highest listed rate below the target with a plan is 500 kbps"}},
-        NoPlanCase{"BusTooLong", "1000", false, "100", {"16", "20"},
-                   calc::NetworkBlock::NoBusCover, 0,
-                   {"No setting of node node1", "it allows a bus of at most 20 m",
-                    "A bus of at most 20 m allows a plan."}},
-        // 100 kbps: the UART crystal's only rate in the box is +0.5382 %
-        // off; old's 20:8:8:3 with SJW 1 absorbs 2 x 1/400 = 0.5 % <
-        // 0.5382 % + 100 ppm + 100 ppm = 0.5582 %, short by 0.0582 %.
-        NoPlanCase{"ErrorsBeyondTheFixedNode", "100", true, "0",
-                   {"old=16:03 BF 02", "uart=11.0592"}, calc::NetworkBlock::NegativeTolerance, 0,
-                   {"No choice holds the nodes' clocks: at best receiver old (error 0.0000 %, clock ±100 ppm) "
-                    "and transmitter uart (error +0.5382 %, clock ±100 ppm) need |e_a − e_b| + df_a + df_b "
-                    "= 0.5582 %, 0.0582 % more than 2 × tol_b = 0.5000 %.",
-                    "New bytes for node old"}}),
+    ::testing::Values(NoPlanCase{"FixedAtAnotherRate",
+                                 "250",
+                                 false,
+                                 "0",
+                                 {"new=8", "old=16:03 BC 01"},
+                                 calc::NetworkBlock::FixedRateOutside,
+                                 1,
+                                 {"The fixed bytes 0x03 0xBC 0x01 of node old give 125 kbps (error -50.0000 %), "
+                                  "not exactly 250 kbps.",
+                                  "New bytes for node old would give a plan",
+                                  "The highest listed rate below the target with a plan is 125 kbps"}},
+                      NoPlanCase{"FixedBreaksSjw",
+                                 "125",
+                                 false,
+                                 "0",
+                                 {"16", "bad=16:C3 80 07"},
+                                 calc::NetworkBlock::FixedBreaksRule,
+                                 1,
+                                 {"The fixed bytes 0xC3 0x80 0x07 of node bad break several rules: Propagation + phase "
+                                  "segment 1 (2 TQ) is shorter than phase segment 2 (8 TQ)",
+                                  "SJW 4 is longer than phase segment 1 (1 TQ)", "New bytes for node bad"}},
+                      NoPlanCase{"UartCannotMakeTheRate",
+                                 "1000",
+                                 true,
+                                 "0",
+                                 {"16", "uart=11.0592"},
+                                 calc::NetworkBlock::NoRate,
+                                 1,
+                                 {"Node uart (11.0592 MHz) reaches no rate the rate box allows",
+                                  "The highest listed rate below the target with a plan is 500 kbps"}},
+                      NoPlanCase{"BusTooLong",
+                                 "1000",
+                                 false,
+                                 "100",
+                                 {"16", "20"},
+                                 calc::NetworkBlock::NoBusCover,
+                                 0,
+                                 {"No setting of node node1", "it allows a bus of at most 20 m",
+                                  "A bus of at most 20 m allows a plan."}},
+                      // 100 kbps: the UART crystal's only rate in the box is +0.5382 %
+                      // off; old's 20:8:8:3 with SJW 1 absorbs 2 x 1/400 = 0.5 % <
+                      // 0.5382 % + 100 ppm + 100 ppm = 0.5582 %, short by 0.0582 %.
+                      NoPlanCase{
+                          "ErrorsBeyondTheFixedNode",
+                          "100",
+                          true,
+                          "0",
+                          {"old=16:03 BF 02", "uart=11.0592"},
+                          calc::NetworkBlock::NegativeTolerance,
+                          0,
+                          {"No choice holds the nodes' clocks: at best receiver old (error 0.0000 %, clock ±100 ppm) "
+                           "and transmitter uart (error +0.5382 %, clock ±100 ppm) need |e_a − e_b| + df_a + df_b "
+                           "= 0.5582 %, 0.0582 % more than 2 × tol_b = 0.5000 %.",
+                           "New bytes for node old"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -539,13 +559,12 @@ TEST(NetworkNode, Refuses) {
         EXPECT_EQ(node.error().Problem, calc::NodeTextProblem::BadLoopDelay);
     }
     const auto bad = calc::ReadNode("a=16:03 BG 01", 0);
-    EXPECT_NE(calc::NodeTextErrorMessage(bad.error(), "a=16:03 BG 01", Language::English)
-                  .find("character 5 (\"G\")"),
+    EXPECT_NE(calc::NodeTextErrorMessage(bad.error(), "a=16:03 BG 01", Language::English).find("character 5 (\"G\")"),
               std::string::npos);
     // A name that would turn the sentence around is quoted with the control named.
-    for (const auto& [text, shown] : {std::pair{"ab\u202Ecd=16", "abU+202Ecd=16"},
-                                      std::pair{"\u2067x=16", "U+2067x=16"},
-                                      std::pair{"a=16:03\u202EBC 01", "a=16:03U+202EBC 01"}}) {
+    for (const auto& [text, shown] :
+         {std::pair{"ab\u202Ecd=16", "abU+202Ecd=16"}, std::pair{"\u2067x=16", "U+2067x=16"},
+          std::pair{"a=16:03\u202EBC 01", "a=16:03U+202EBC 01"}}) {
         SCOPED_TRACE(shown);
         const auto node = calc::ReadNode(text, 0);
         ASSERT_FALSE(node.has_value());
@@ -562,8 +581,7 @@ TEST(NetworkNode, Refuses) {
 // The formats.
 
 TEST(NetworkFormats, CJsonAndIpLink) {
-    const NetworkRequest network =
-        Network("250", false, "40", "", {"old=16:01 B5 01", "new-8=8"});
+    const NetworkRequest network = Network("250", false, "40", "", {"old=16:01 B5 01", "new-8=8"});
     const auto plan = calc::PlanNetwork(network);
     ASSERT_TRUE(plan.has_value());
     const std::string c = *calc::PlanAs(calc::Format::C, network, *plan, Language::English);
@@ -617,9 +635,8 @@ namespace {
 
 TEST(NodeClock, ReadsPpmAndPercent) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"100", 100e-6},     {"30 ppm", 30e-6}, {"30PPM", 30e-6}, {"0.5%", 0.005},
-        {" 0.5 % ", 0.005},  {"0", 0.0},        {"50000", 0.05},  {"5%", 0.05},
-        {"", std::nullopt},  {"  ", std::nullopt},
+        {"100", 100e-6}, {"30 ppm", 30e-6}, {"30PPM", 30e-6}, {"0.5%", 0.005},    {" 0.5 % ", 0.005},
+        {"0", 0.0},      {"50000", 0.05},   {"5%", 0.05},     {"", std::nullopt}, {"  ", std::nullopt},
     };
     for (const auto& [text, want] : cases) {
         SCOPED_TRACE(text);
@@ -645,13 +662,16 @@ TEST(NodeText, NotesWhatWasRead) {
         std::vector<std::string> notes;
     };
     const Case cases[] = {
-        {"b=11,0592", {"Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; "
-                       "for 11.0592 type a point."}},
-        {"a=16,5", {"Node a: 16,5 was read as 16 MHz: the text from ',' on is not a number here; for "
-                    "16.5 type a point."}},
+        {"b=11,0592",
+         {"Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; "
+          "for 11.0592 type a point."}},
+        {"a=16,5",
+         {"Node a: 16,5 was read as 16 MHz: the text from ',' on is not a number here; for "
+          "16.5 type a point."}},
         {"a=16x", {"Node a: 16x was read as 16 MHz: the text from 'x' on is not a number here."}},
-        {"8,5", {"Node node3: 8,5 was read as 8 MHz: the text from ',' on is not a number here; for 8.5 "
-                 "type a point."}},
+        {"8,5",
+         {"Node node3: 8,5 was read as 8 MHz: the text from ',' on is not a number here; for 8.5 "
+          "type a point."}},
         {"a=16", {}},
         {"a=16 MHz", {}},
         {"b=11.0592:03 BC 01", {}},
@@ -676,7 +696,7 @@ TEST(NodeNames, CollideAsTheirDefines) {
         {{"a=16", "A=8"}, std::pair<std::size_t, std::size_t>{0, 1}},
         {{"x-1=16", "x_1=8"}, std::pair<std::size_t, std::size_t>{0, 1}},
         {{"8", "node1=16"}, std::pair<std::size_t, std::size_t>{0, 1}},  // the unnamed one is node1
-        {{"a=16", "b=8", "node2=20"}, std::nullopt},                        // node2 is not a default here
+        {{"a=16", "b=8", "node2=20"}, std::nullopt},                     // node2 is not a default here
         {{"a=16", "b=8", "B-1=20", "b_1=12"}, std::pair<std::size_t, std::size_t>{2, 3}},
         {{"a=16", "ab=8", "a_b=20"}, std::nullopt},
     };
@@ -706,9 +726,8 @@ TEST(NoPlanClocks, NamesThePairAndTheClocksThatWouldDo) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("No choice holds the nodes' clocks: at best receiver ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("clock ±16000 ppm"), std::string::npos) << lines[0];
-    const auto clocks = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.starts_with("Clocks within ±");
-    });
+    const auto clocks =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Clocks within ±"); });
     ASSERT_NE(clocks, lines.end()) << ::testing::PrintToString(lines);
     // The figure the advice gives does give a plan.
     const long ppm = std::stol(clocks->substr(std::string("Clocks within ±").size()));
@@ -723,8 +742,7 @@ TEST(NoPlanBlockers, EveryNodeNamedTheOneNoBusHelpsFirst) {
     // 8 MHz one reaches no 1000 kbps at any length, the fixed 16 MHz node's
     // bytes (PropSeg 1 TQ, 125 ns) cover not even 0 m. Those two come
     // first, in node order, then the one a shorter bus would help.
-    const NetworkRequest network =
-        Network("1000", false, "40", "", {"a=16", "b=8", "c=16:00 90 02"});
+    const NetworkRequest network = Network("1000", false, "40", "", {"a=16", "b=8", "c=16:00 90 02"});
     const auto plan = calc::PlanNetwork(network);
     ASSERT_FALSE(plan.has_value());
     const auto& blockers = plan.error().Blockers;
@@ -737,8 +755,10 @@ TEST(NoPlanBlockers, EveryNodeNamedTheOneNoBusHelpsFirst) {
     const auto lines = calc::ExplainNoPlanLines(network, plan.error(), Language::English);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(lines[0].starts_with("Node b (8 MHz) reaches no rate")) << lines[0];
-    EXPECT_TRUE(lines[1].starts_with("The fixed bytes 0x00 0x90 0x02 of node c give a propagation segment "
-                                     "of 125 ns, short of its round trip 700 ns")) << lines[1];
+    EXPECT_TRUE(
+        lines[1].starts_with("The fixed bytes 0x00 0x90 0x02 of node c give a propagation segment "
+                             "of 125 ns, short of its round trip 700 ns"))
+        << lines[1];
     EXPECT_TRUE(lines[2].starts_with("No setting of node a")) << lines[2];
     for (const std::string& l : lines) EXPECT_EQ(l.find("No setting of node c"), std::string::npos) << l;
 }

@@ -118,8 +118,7 @@ private:
     ResultsGrid& Grid() { return t_->Grid(); }
     NetworkPlanner* OpenByMenu(const QString& entry);
     // Adds a node with Insert and types its cells, as a user would.
-    void AddNodeByKeys(NetworkPlanner& dialog, const QString& name, const QString& oscillator,
-                       const QString& bytes);
+    void AddNodeByKeys(NetworkPlanner& dialog, const QString& name, const QString& oscillator, const QString& bytes);
 
     std::unique_ptr<FormUnderTest> t_;
 };
@@ -141,8 +140,8 @@ NetworkPlanner* NetworkPlannerTest::OpenByMenu(const QString& entry) {
     return dialog;
 }
 
-void NetworkPlannerTest::AddNodeByKeys(NetworkPlanner& dialog, const QString& name,
-                                       const QString& oscillator, const QString& bytes) {
+void NetworkPlannerTest::AddNodeByKeys(NetworkPlanner& dialog, const QString& name, const QString& oscillator,
+                                       const QString& bytes) {
     dialog.nodesTable->setFocus();
     SystemKey(&dialog, Qt::Key_Insert);  // a new row, its name being edited
     SystemKey(&dialog, Qt::Key_A, Qt::ControlModifier);
@@ -166,9 +165,11 @@ void NetworkPlannerTest::opensFromTheTablesMenu_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("clockTip");  // the clock column's header, naming the default
-    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…" << "网络规划"
+    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…"
+                             << "网络规划"
                              << "这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值";
-    QTest::newRow("English") << calc::Language::English << "Plan a network…" << "Plan a network"
+    QTest::newRow("English") << calc::Language::English << "Plan a network…"
+                             << "Plan a network"
                              << "This node's clock tolerance: ppm (a crystal) or % (a ceramic resonator); "
                                 "empty: ±100 ppm, a plain crystal's typical figure";
 }
@@ -228,8 +229,7 @@ void NetworkPlannerTest::keyboardBuildsThePlan() {
     SystemKey(dialog, Qt::Key_Delete);
     QCOMPARE(dialog->nodesTable->rowCount(), 3);
 
-    const calc::NetworkRequest want =
-        Network("250", false, {"old=16:01 B5 01", "new8=8", "new20=20"}, "40");
+    const calc::NetworkRequest want = Network("250", false, {"old=16:01 B5 01", "new8=8", "new20=20"}, "40");
     const auto plan = calc::PlanNetwork(want);
     QVERIFY(plan.has_value());
     const auto rows = calc::PlanRows(want, *plan, calc::Language::Chinese);
@@ -265,16 +265,16 @@ void NetworkPlannerTest::followsTheMainWindow() {
     // 125 kbps exactly: the UART crystal cannot; the dialog says so and
     // that ticking the tolerance gives a plan.
     QVERIFY(!dialog->Plan().has_value());
-    QCOMPARE(dialog->summaryLabel->text(), Summary(Network("125", false, {"16", "uart=11.0592"}),
-                                                   calc::Language::Chinese));
+    QCOMPARE(dialog->summaryLabel->text(),
+             Summary(Network("125", false, {"16", "uart=11.0592"}), calc::Language::Chinese));
     QVERIFY(!dialog->copyCButton->isEnabled());
     QCOMPARE(dialog->summaryLabel->palette().color(QPalette::WindowText), QColor(0xB0, 0x10, 0x10));
     // Ticking it in the main window plans at once.
     SystemClick(Form().toleranceBox, Form().toleranceBox->rect().center());
     QVERIFY(Form().toleranceBox->isChecked());
     QVERIFY(dialog->Plan().has_value());
-    QCOMPARE(dialog->summaryLabel->text(), Summary(Network("125", true, {"16", "uart=11.0592"}),
-                                                   calc::Language::Chinese));
+    QCOMPARE(dialog->summaryLabel->text(),
+             Summary(Network("125", true, {"16", "uart=11.0592"}), calc::Language::Chinese));
     QVERIFY(dialog->copyCButton->isEnabled());
     // So does the bus length.
     Form().busLengthBox->setEditText("300");
@@ -379,11 +379,9 @@ void NetworkPlannerTest::copiesOneNodeOrAll() {
 void NetworkPlannerTest::tabVisitsEveryControl() {
     NetworkPlanner* dialog = OpenByMenu("网络规划…");
     QVERIFY(dialog != nullptr);
-    const QList<QWidget*> order = {dialog->addButton,       dialog->removeButton,
-                                   dialog->planTable,       dialog->copyScope,
-                                   dialog->copyCButton,     dialog->copyBytesButton,
-                                   dialog->copyIpLinkButton, dialog->closeButton,
-                                   dialog->nodesTable};
+    const QList<QWidget*> order = {dialog->addButton,        dialog->removeButton, dialog->planTable,
+                                   dialog->copyScope,        dialog->copyCButton,  dialog->copyBytesButton,
+                                   dialog->copyIpLinkButton, dialog->closeButton,  dialog->nodesTable};
     AddNodeByKeys(*dialog, "b", "8", "");  // every button enabled
     dialog->nodesTable->setFocus();
     for (QWidget* next : order) {
@@ -424,24 +422,42 @@ void NetworkPlannerTest::parametersLineSaysWhatWasRead_data() {
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("line");
     const QString head = "按主窗口的参数：";
-    QTest::newRow("start-up") << "125" << "0" << "150" << "Auto"
-                              << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
-    QTest::newRow("empty boxes") << "125" << "" << " " << ""
-                                 << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
-    QTest::newRow("units and a percent") << "250k" << "40 m" << "120ns" << "75"
-                                         << head + "250 Kbps (精确)，总线 40 m，环路延迟 120 ns，采样点 75 %";
-    QTest::newRow("decimal comma") << "83,333" << "2.50" << "150" << "87.5%"
-                                   << head + "83 Kbps (精确)，总线 2.5 m，环路延迟 150 ns，采样点 87.5 %";
-    QTest::newRow("rate no number") << "abc" << "0" << "150" << ""
-                                    << Utf8(*calc::RateRefusalMessage("abc", calc::Language::Chinese));
-    QTest::newRow("rate zero") << "0" << "0" << "150" << ""
-                               << Utf8(*calc::RateRefusalMessage("0", calc::Language::Chinese));
-    QTest::newRow("length refused") << "125" << "-3" << "150" << ""
-                                    << Utf8(calc::BusRefusalMessage(calc::BusError::LengthOutOfRange, "-3", "150",
-                                                                    "", calc::Language::Chinese));
-    QTest::newRow("sample point refused") << "125" << "0" << "150" << "40"
-                                          << Utf8(calc::BusRefusalMessage(calc::BusError::SamplePointOutOfRange,
-                                                                          "0", "150", "40", calc::Language::Chinese));
+    QTest::newRow("start-up") << "125"
+                              << "0"
+                              << "150"
+                              << "Auto" << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
+    QTest::newRow("empty boxes") << "125"
+                                 << ""
+                                 << " "
+                                 << "" << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
+    QTest::newRow("units and a percent") << "250k"
+                                         << "40 m"
+                                         << "120ns"
+                                         << "75" << head + "250 Kbps (精确)，总线 40 m，环路延迟 120 ns，采样点 75 %";
+    QTest::newRow("decimal comma") << "83,333"
+                                   << "2.50"
+                                   << "150"
+                                   << "87.5%" << head + "83 Kbps (精确)，总线 2.5 m，环路延迟 150 ns，采样点 87.5 %";
+    QTest::newRow("rate no number") << "abc"
+                                    << "0"
+                                    << "150"
+                                    << "" << Utf8(*calc::RateRefusalMessage("abc", calc::Language::Chinese));
+    QTest::newRow("rate zero") << "0"
+                               << "0"
+                               << "150"
+                               << "" << Utf8(*calc::RateRefusalMessage("0", calc::Language::Chinese));
+    QTest::newRow("length refused") << "125"
+                                    << "-3"
+                                    << "150"
+                                    << ""
+                                    << Utf8(calc::BusRefusalMessage(calc::BusError::LengthOutOfRange, "-3", "150", "",
+                                                                    calc::Language::Chinese));
+    QTest::newRow("sample point refused") << "125"
+                                          << "0"
+                                          << "150"
+                                          << "40"
+                                          << Utf8(calc::BusRefusalMessage(calc::BusError::SamplePointOutOfRange, "0",
+                                                                          "150", "40", calc::Language::Chinese));
 }
 
 // The line above the nodes says how the main window's boxes were read, as
@@ -493,14 +509,22 @@ void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan() {
     const QRect frame = dialog->frameGeometry();
     const QRect main = Form().frameGeometry();
     const QString where = QString("dialog %1,%2 %3x%4, window %5,%6 %7x%8, screen %9x%10")
-                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                              .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())
-                              .arg(area.width()).arg(area.height());
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(main.x())
+                              .arg(main.y())
+                              .arg(main.width())
+                              .arg(main.height())
+                              .arg(area.width())
+                              .arg(area.height());
     QVERIFY2(area.contains(frame), qPrintable(where));
     if (frame.intersects(main)) {
         // No room beside: over the main window's top, no lower than it.
-        QVERIFY2(frame.top() == area.top() && frame.bottom() <= std::max(main.bottom(), area.top() + frame.height() - 1),
-                 qPrintable(where));
+        QVERIFY2(
+            frame.top() == area.top() && frame.bottom() <= std::max(main.bottom(), area.top() + frame.height() - 1),
+            qPrintable(where));
         QVERIFY2(area.right() - main.right() < frame.width() && main.left() - area.left() < frame.width(),
                  qPrintable(where));
     } else {
@@ -542,28 +566,38 @@ void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan() {
 void NetworkPlannerTest::nodeCellsAsTyped_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("note");   // the cell's tooltip, and the first line above the plan
+    QTest::addColumn<QString>("note");  // the cell's tooltip, and the first line above the plan
     QTest::addColumn<bool>("planned");
-    QTest::addColumn<QString>("mhz");    // the second node's MHz in the plan
-    QTest::addColumn<QString>("says");   // in the summary
+    QTest::addColumn<QString>("mhz");   // the second node's MHz in the plan
+    QTest::addColumn<QString>("says");  // in the summary
     // Read in part: planned at what was read, and said so.
     QTest::newRow("decimal comma") << 1 << "11,0592"
                                    << "Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a "
                                       "number here; for 11.0592 type a point."
-                                   << true << "11" << "";
+                                   << true << "11"
+                                   << "";
     // Typed with a point: planned at 11.0592 MHz, its +0.5382 % error shown.
-    QTest::newRow("point") << 1 << "11.0592" << "" << true << "11.0592" << "Clock margin";
+    QTest::newRow("point") << 1 << "11.0592"
+                           << "" << true << "11.0592"
+                           << "Clock margin";
     QTest::newRow("loop delay read in part") << 3 << "150x"
                                              << "Node b: 150x was read as 150 ns: the text from 'x' on is not "
                                                 "a number here."
-                                             << true << "16" << "";
+                                             << true << "16"
+                                             << "";
     // A ceramic resonator: the margin counts its ±0.5 %.
-    QTest::newRow("resonator") << 4 << "0.5%" << "" << true << "16" << "Clock margin";
-    QTest::newRow("bad clock") << 4 << "fast" << "" << false << "" << "clock tolerance";
+    QTest::newRow("resonator") << 4 << "0.5%"
+                               << "" << true << "16"
+                               << "Clock margin";
+    QTest::newRow("bad clock") << 4 << "fast"
+                               << "" << false << ""
+                               << "clock tolerance";
     // Names that would define the same macros.
-    QTest::newRow("same name in capitals") << 0 << "NODE1" << "" << false << ""
+    QTest::newRow("same name in capitals") << 0 << "NODE1"
+                                           << "" << false << ""
                                            << "The node names node1 and NODE1 define the same macros";
-    QTest::newRow("the other's default name") << 0 << "node1" << "" << false << ""
+    QTest::newRow("the other's default name") << 0 << "node1"
+                                              << "" << false << ""
                                               << "The node names node1 and node1";
 }
 
@@ -592,7 +626,8 @@ void NetworkPlannerTest::nodeCellsAsTyped() {
     if (!note.isEmpty()) QVERIFY(dialog->summaryLabel->text().startsWith(note + "\n"));
     QCOMPARE(dialog->Plan().has_value(), planned);
     if (planned) QCOMPARE(PlanColumn(*dialog, 1).value(1), mhz);
-    if (!says.isEmpty()) QVERIFY2(dialog->summaryLabel->text().contains(says), qPrintable(dialog->summaryLabel->text()));
+    if (!says.isEmpty())
+        QVERIFY2(dialog->summaryLabel->text().contains(says), qPrintable(dialog->summaryLabel->text()));
     if (typed == "11.0592") QCOMPARE(PlanColumn(*dialog, 6).value(1), QString("0.5382%"));
     if (typed == "0.5%") {
         calc::NetworkRequest want = Network("125", true, {"16", "b=16"});
@@ -600,7 +635,6 @@ void NetworkPlannerTest::nodeCellsAsTyped() {
         QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::English));
     }
 }
-
 
 // An MCP2515 at 8 MHz, an SJA1000 adapter, a bxCAN, a TWAI and a node known
 // as 500 kbps / 80 %, typed into the node list: the plan and its summary are
@@ -629,9 +663,9 @@ void NetworkPlannerTest::nodesOfEveryControllerPlannedAsInCalc() {
         SystemKey(dialog, Qt::Key_Return);
     }
     QCOMPARE(NodeRow(*dialog, 4), (QStringList{"car", "500", "80%", "", "", "fixed"}));
-    calc::NetworkRequest want = Network(
-        "500", false, {"mcp=8", "pc=sja1000@16", "stm=bxcan@36", "esp=twai@80", "car=fixed@500:80%"},
-        Form().busLengthBox->currentText().toUtf8().constData());
+    calc::NetworkRequest want =
+        Network("500", false, {"mcp=8", "pc=sja1000@16", "stm=bxcan@36", "esp=twai@80", "car=fixed@500:80%"},
+                Form().busLengthBox->currentText().toUtf8().constData());
     want.Bus = *calc::MakeBusRequest(Form().busLengthBox->currentText().toStdString(),
                                      Form().loopDelayBox->currentText().toStdString(),
                                      Form().samplePointBox->currentText().toStdString());
@@ -639,9 +673,8 @@ void NetworkPlannerTest::nodesOfEveryControllerPlannedAsInCalc() {
     QVERIFY(plan.has_value());
     QVERIFY(dialog->Plan().has_value());
     const auto rows = calc::PlanRows(want, *plan, calc::Language::Chinese);
-    QCOMPARE(PlanColumn(*dialog, 2),
-             (QStringList{"00 83 01", Utf8(rows[1][3] + " " + rows[1][4]), Utf8(rows[2][3]),
-                          Utf8(rows[3][3] + " " + rows[3][4]), "—"}));
+    QCOMPARE(PlanColumn(*dialog, 2), (QStringList{"00 83 01", Utf8(rows[1][3] + " " + rows[1][4]), Utf8(rows[2][3]),
+                                                  Utf8(rows[3][3] + " " + rows[3][4]), "—"}));
     QVERIFY(PlanColumn(*dialog, 2)[1].startsWith("BTR0 0x"));
     QCOMPARE(dialog->summaryLabel->text(), Summary(want, calc::Language::Chinese));
     QCOMPARE(dialog->Plan()->ToleranceFraction, plan->ToleranceFraction);

@@ -16,7 +16,9 @@ using calc::NetworkTextProblem;
 using calc::NodeTexts;
 
 NodeTexts Node(std::string name, std::string oscillator, std::string bytes = {}, std::string controller = {}) {
-    return NodeTexts{.Name = std::move(name), .Oscillator = std::move(oscillator), .Bytes = std::move(bytes),
+    return NodeTexts{.Name = std::move(name),
+                     .Oscillator = std::move(oscillator),
+                     .Bytes = std::move(bytes),
                      .Controller = std::move(controller)};
 }
 
@@ -30,21 +32,27 @@ TEST(ReadNetworkTexts, RefusesTheFirstFaultInTheBoxesOrder) {
         std::size_t node = 0;
     };
     const std::vector<Case> cases = {
-        {"rate before bus and nodes", {.Rate = "0", .BusLength = "-1", .Nodes = {Node("a b", "16")}},
+        {"rate before bus and nodes",
+         {.Rate = "0", .BusLength = "-1", .Nodes = {Node("a b", "16")}},
          NetworkTextProblem::Rate},
-        {"bus before nodes", {.Rate = "250", .BusLength = "-1", .Nodes = {Node("a b", "16")}},
-         NetworkTextProblem::Bus},
+        {"bus before nodes", {.Rate = "250", .BusLength = "-1", .Nodes = {Node("a b", "16")}}, NetworkTextProblem::Bus},
         {"no node", {.Rate = "250"}, NetworkTextProblem::NodeCount},
-        {"seventeen nodes", {.Rate = "250", .Nodes = std::vector<NodeTexts>(17, Node("", "16"))},
+        {"seventeen nodes",
+         {.Rate = "250", .Nodes = std::vector<NodeTexts>(17, Node("", "16"))},
          NetworkTextProblem::NodeCount},
-        {"a node before names", {.Rate = "250", .Nodes = {Node("a", "16"), Node("A", "8"), Node("c", "x")}},
-         NetworkTextProblem::Node, 2},
-        {"names that collide", {.Rate = "250", .Nodes = {Node("a", "16"), Node("b", "8"), Node("A", "8")}},
-         NetworkTextProblem::NodeNames, 2},
+        {"a node before names",
+         {.Rate = "250", .Nodes = {Node("a", "16"), Node("A", "8"), Node("c", "x")}},
+         NetworkTextProblem::Node,
+         2},
+        {"names that collide",
+         {.Rate = "250", .Nodes = {Node("a", "16"), Node("b", "8"), Node("A", "8")}},
+         NetworkTextProblem::NodeNames,
+         2},
         {"read in part, noted", {.Rate = "250", .Nodes = {Whole("a=16"), Whole("b=11,0592")}}, std::nullopt},
         {"read in part, refused",
          {.Rate = "250", .Nodes = {Whole("a=16"), Whole("b=11,0592")}, .RefusePartReadings = true},
-         NetworkTextProblem::NodeReading, 1},
+         NetworkTextProblem::NodeReading,
+         1},
         {"a whole text", {.Rate = "250", .Nodes = {Whole("a b=16")}}, NetworkTextProblem::Node, 0},
         {"fine", {.Rate = "250", .Nodes = {Node("", "16"), Whole("8")}}, std::nullopt},
     };
@@ -84,8 +92,7 @@ TEST(ReadNetworkTexts, QuotesANodeAsItsOneText) {
 TEST(ReadNetworkTexts, NotesTheNodesReadInPart) {
     NodeTexts slow = Node("slow", "11,0592");
     slow.LoopDelay = "150x";
-    const calc::NetworkTexts texts{.Rate = "250",
-                                   .Nodes = {slow, Node("car", "500", "80%", "fixed"), Node("m", "16")}};
+    const calc::NetworkTexts texts{.Rate = "250", .Nodes = {slow, Node("car", "500", "80%", "fixed"), Node("m", "16")}};
     const auto read = calc::ReadNetworkTexts(texts, Language::English);
     ASSERT_TRUE(read.Request.has_value()) << read.Request.error().Lines.front();
     ASSERT_EQ(read.Nodes.size(), 3u);
@@ -119,7 +126,8 @@ TEST(PlanNetworkTexts, AppliesNamedValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const calc::NetworkTexts texts{.Rate = "500", .Tolerance = true, .Nodes = {Whole("a=16"), Whole("b=20")}};
-        const auto read = calc::PlanNetworkTexts(texts, {.LoopDelays = c.loops, .Clocks = c.clocks}, Language::English).Reading;
+        const auto read =
+            calc::PlanNetworkTexts(texts, {.LoopDelays = c.loops, .Clocks = c.clocks}, Language::English).Reading;
         if (!c.refused) {
             ASSERT_TRUE(read.Request.has_value()) << read.Request.error().Lines.front();
             EXPECT_EQ(read.Request->Nodes[1].LoopDelayNs, 210.0);
@@ -129,7 +137,8 @@ TEST(PlanNetworkTexts, AppliesNamedValues) {
         ASSERT_FALSE(read.Request.has_value());
         EXPECT_EQ(read.Request.error().Problem, *c.refused);
         ASSERT_FALSE(read.Request.error().Lines.empty());
-        EXPECT_NE(read.Request.error().Lines.front().find(c.says), std::string::npos) << read.Request.error().Lines.front();
+        EXPECT_NE(read.Request.error().Lines.front().find(c.says), std::string::npos)
+            << read.Request.error().Lines.front();
     }
 }
 
@@ -137,15 +146,16 @@ TEST(PlanNetworkTexts, PlansOnlyARequest) {
     const auto refused = calc::PlanNetworkTexts({.Rate = "0", .Nodes = {Node("", "16")}}, Language::English);
     EXPECT_FALSE(refused.Planned.has_value());
 
-    const auto planned = calc::PlanNetworkTexts({.Rate = "250", .Nodes = {Node("", "16"), Whole("8")}}, Language::English);
+    const auto planned =
+        calc::PlanNetworkTexts({.Rate = "250", .Nodes = {Node("", "16"), Whole("8")}}, Language::English);
     ASSERT_TRUE(planned.Planned.has_value());
     ASSERT_TRUE(planned.Planned->Plan.has_value());
     EXPECT_EQ(planned.Planned->Plan->Nodes.size(), 2u);
     EXPECT_TRUE(planned.Planned->Why.empty());
 
     // Bytes that keep a node at another rate: no plan, and why.
-    const auto none = calc::PlanNetworkTexts({.Rate = "250", .Nodes = {Whole("new=8"), Whole("old=16:03 BC 01")}},
-                                             Language::English);
+    const auto none =
+        calc::PlanNetworkTexts({.Rate = "250", .Nodes = {Whole("new=8"), Whole("old=16:03 BC 01")}}, Language::English);
     ASSERT_TRUE(none.Planned.has_value());
     EXPECT_FALSE(none.Planned->Plan.has_value());
     EXPECT_FALSE(none.Planned->Why.empty());

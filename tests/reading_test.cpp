@@ -41,10 +41,12 @@ TEST(ReadingNote, SaysWhatWasReadAndWhy) {
          "point."},
         {Box::Oscillator, "16 kHz", "16 kHz was read as 16 MHz: the text from 'k' on is not a number here."},
         {Box::Sjw, "2abc", "2abc was read as SJW 2: the text from 'a' on is not a number here."},
-        {Box::Sjw, "1.5", "1.5 was read as SJW 2: SJW is a whole number of TQ, so 1.5, halfway, is "
-                          "rounded to the even 2."},
-        {Box::Sjw, "2.5", "2.5 was read as SJW 2: SJW is a whole number of TQ, so 2.5, halfway, is "
-                          "rounded to the even 2."},
+        {Box::Sjw, "1.5",
+         "1.5 was read as SJW 2: SJW is a whole number of TQ, so 1.5, halfway, is "
+         "rounded to the even 2."},
+        {Box::Sjw, "2.5",
+         "2.5 was read as SJW 2: SJW is a whole number of TQ, so 2.5, halfway, is "
+         "rounded to the even 2."},
         {Box::Sjw, "1.7", "1.7 was read as SJW 2: SJW is a whole number of TQ, so 1.7 is rounded to 2."},
         {Box::Sjw, "2.5x",
          "2.5x was read as SJW 2: the text from 'x' on is not a number here; SJW is a whole number "
@@ -139,8 +141,8 @@ TEST(ReadingNotes, OnePerNotedBoxInTheWindowsOrder) {
 
 TEST(ReadNumberLength, EndsAfterTheLastCharacterRead) {
     const std::pair<const char*, std::size_t> cases[] = {
-        {"125", 3}, {" 8 3,333", 4}, {"125e k", 3}, {"1e3x", 3}, {"1e+x", 1},
-        {"-0.5x", 4}, {"125. ", 4}, {"k125", 0}, {"", 0}, {".e5", 0}, {"  ", 0},
+        {"125", 3},   {" 8 3,333", 4}, {"125e k", 3}, {"1e3x", 3}, {"1e+x", 1}, {"-0.5x", 4},
+        {"125. ", 4}, {"k125", 0},     {"", 0},       {".e5", 0},  {"  ", 0},
     };
     for (const auto& [text, length] : cases) {
         SCOPED_TRACE(text);

@@ -88,9 +88,8 @@ struct Parameters {
     bool operator==(const Parameters&) const = default;
 };
 Parameters ParametersOf(const Form1& form) {
-    return {form.rateBox->currentText(), form.oscillatorBox->currentText(), form.sjwBox->currentText(),
-            form.moduleOption->isChecked(), form.threeSamplesOption->isChecked(),
-            form.toleranceBox->isChecked()};
+    return {form.rateBox->currentText(),    form.oscillatorBox->currentText(),    form.sjwBox->currentText(),
+            form.moduleOption->isChecked(), form.threeSamplesOption->isChecked(), form.toleranceBox->isChecked()};
 }
 
 }  // namespace
@@ -290,8 +289,7 @@ void RegisterCheckTest::refusedClipboardChangesNothing() {
     const std::string text = clipboard.toStdString();
     const auto read = calc::ReadRegisterText(text);
     QVERIFY(!read.has_value());
-    QCOMPARE(t_->warnings[0].text,
-             Utf8(calc::RegisterTextErrorMessage(read.error(), text, calc::Language::Chinese)));
+    QCOMPARE(t_->warnings[0].text, Utf8(calc::RegisterTextErrorMessage(read.error(), text, calc::Language::Chinese)));
     QCOMPARE(t_->warnings[0].title, Form().windowTitle());
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QVERIFY(AllRows(Grid()) == before);
@@ -301,23 +299,21 @@ void RegisterCheckTest::refusedClipboardChangesNothing() {
 }
 
 void RegisterCheckTest::typedBytesGiveCalcsLines_data() {
-    QTest::addColumn<QStringList>("typed");     // into CNF1, CNF2, CNF3
-    QTest::addColumn<QString>("oscillator");    // "" for the module
+    QTest::addColumn<QStringList>("typed");   // into CNF1, CNF2, CNF3
+    QTest::addColumn<QString>("oscillator");  // "" for the module
     QTest::addColumn<Registers>("bytes");
     QTest::addColumn<int>("broken");
     QTest::newRow("valid, module") << QStringList{"03", "bc", "1"} << "" << Registers{0x03, 0xBC, 0x01} << 0;
-    QTest::newRow("0x prefixes, 8 MHz") << QStringList{"0x01", "0XBC", "0x01"} << "8"
-                                        << Registers{0x01, 0xBC, 0x01} << 0;
-    QTest::newRow("BTLMODE 0, 20 MHz") << QStringList{"3", "3C", "5"} << "20" << Registers{0x03, 0x3C, 0x05}
-                                       << 0;
-    QTest::newRow("SJW above PS1, PS2 too long") << QStringList{"C3", "80", "07"} << ""
-                                                 << Registers{0xC3, 0x80, 0x07} << 2;
-    QTest::newRow("bit time below 8 TQ") << QStringList{"00", "88", "01"} << "" << Registers{0x00, 0x88, 0x01}
-                                         << 1;
-    QTest::newRow("unimplemented bits, SOF, WAKFIL") << QStringList{"03", "BC", "E9"} << "16"
-                                                     << Registers{0x03, 0xBC, 0xE9} << 1;
-    QTest::newRow("oscillator typed leniently") << QStringList{"03", "BC", "01"} << " 1 6.0MHz"
-                                                << Registers{0x03, 0xBC, 0x01} << 0;
+    QTest::newRow("0x prefixes, 8 MHz") << QStringList{"0x01", "0XBC", "0x01"} << "8" << Registers{0x01, 0xBC, 0x01}
+                                        << 0;
+    QTest::newRow("BTLMODE 0, 20 MHz") << QStringList{"3", "3C", "5"} << "20" << Registers{0x03, 0x3C, 0x05} << 0;
+    QTest::newRow("SJW above PS1, PS2 too long")
+        << QStringList{"C3", "80", "07"} << "" << Registers{0xC3, 0x80, 0x07} << 2;
+    QTest::newRow("bit time below 8 TQ") << QStringList{"00", "88", "01"} << "" << Registers{0x00, 0x88, 0x01} << 1;
+    QTest::newRow("unimplemented bits, SOF, WAKFIL")
+        << QStringList{"03", "BC", "E9"} << "16" << Registers{0x03, 0xBC, 0xE9} << 1;
+    QTest::newRow("oscillator typed leniently")
+        << QStringList{"03", "BC", "01"} << " 1 6.0MHz" << Registers{0x03, 0xBC, 0x01} << 0;
 }
 
 void RegisterCheckTest::typedBytesGiveCalcsLines() {
@@ -359,8 +355,7 @@ void RegisterCheckTest::typedBytesGiveCalcsLines() {
     }
     // A screen reader hears the summary, then the same lines in the same order.
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(dialog->linesView);
-    QCOMPARE(view->text(QAccessible::Description),
-             dialog->summaryLabel->text() + '\n' + expected.join('\n'));
+    QCOMPARE(view->text(QAccessible::Description), dialog->summaryLabel->text() + '\n' + expected.join('\n'));
     QCOMPARE(view->text(QAccessible::Name), QString("解码结果"));
     QCOMPARE(dialog->summaryLabel->text().contains("违反"), broken > 0);
     QVERIFY(ParametersOf(Form()) == parameters);
@@ -450,12 +445,13 @@ void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {
     QTest::newRow("defines into CNF2") << 1 << "#define X_CNF2 188\n#define X_CNF3 1\n#define X_CNF1 3"
                                        << Registers{0x03, 0xBC, 0x01};
     // Linux's own text: the registers its timing means.
-    QTest::newRow("ip link into CNF1") << 0
-                                       << "ip link set dev can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1"
-                                       << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("ip link into CNF1")
+        << 0 << "ip link set dev can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1"
+        << Registers{0x03, 0xBC, 0x01};
     QTest::newRow("networkd file into CNF3")
-        << 2 << "[Match]\nName=can0\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=6\nPhaseBufferSegment1=7\n"
-                "PhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=no\n"
+        << 2
+        << "[Match]\nName=can0\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=6\nPhaseBufferSegment1=7\n"
+           "PhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=no\n"
         << Registers{0x03, 0xB5, 0x01};
 }
 
@@ -647,16 +643,18 @@ void RegisterCheckTest::fitsBesideTheWindow() {
         return QRect(Grid().viewport()->mapToGlobal(cell.topLeft()), cell.size());
     };
     QVERIFY(Grid().viewport()->rect().contains(Grid().viewport()->mapFromGlobal(rowOnScreen(25).center())));
-    QVERIFY2(!dialog->frameGeometry().intersects(rowOnScreen(25)),
-             qPrintable(QString("dialog %1,%2 %3x%4")
-                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
-                            .arg(dialog->width()).arg(dialog->height())));
+    QVERIFY2(!dialog->frameGeometry().intersects(rowOnScreen(25)), qPrintable(QString("dialog %1,%2 %3x%4")
+                                                                                  .arg(dialog->frameGeometry().x())
+                                                                                  .arg(dialog->frameGeometry().y())
+                                                                                  .arg(dialog->width())
+                                                                                  .arg(dialog->height())));
     SystemClick(dialog->showButton, dialog->showButton->rect().center());
     // And so is the row Show in table selects.
     QCOMPARE(int(Grid().SelectedRows().size()), 1);
     const int shown = Grid().SelectedRows()[0];
     // (The first rows cannot scroll below a dialog over the table's top.)
-    QVERIFY2(shown <= 12 || !dialog->frameGeometry().intersects(rowOnScreen(shown)), qPrintable(QString::number(shown)));
+    QVERIFY2(shown <= 12 || !dialog->frameGeometry().intersects(rowOnScreen(shown)),
+             qPrintable(QString::number(shown)));
     QVERIFY(!dialog->statusLabel->text().isEmpty());
     QVERIFY(dialog->width() <= Form().width() && dialog->height() <= Form().height());
     const QRect screen = Form().screen()->availableGeometry();
@@ -669,7 +667,8 @@ void RegisterCheckTest::fitsBesideTheWindow() {
     }
     // The status line has its place, and its text fits it.
     QVERIFY2(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()) <= dialog->statusLabel->height(),
-             qPrintable(QString("%1 > %2").arg(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()))
+             qPrintable(QString("%1 > %2")
+                            .arg(dialog->statusLabel->heightForWidth(dialog->statusLabel->width()))
                             .arg(dialog->statusLabel->height())));
     const int buttonsAt = dialog->showButton->y();
     TypeInto(*dialog, 0, "03");
@@ -691,8 +690,8 @@ void RegisterCheckTest::fitsBesideTheWindow() {
 void RegisterCheckTest::unusableOscillatorSaysSo_data() {
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("why");
-    const QString why = Utf8(std::string(
-        calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange, calc::Language::Chinese)));
+    const QString why =
+        Utf8(std::string(calc::RequestErrorMessage(calc::RequestError::OscillatorOutOfRange, calc::Language::Chinese)));
     QTest::newRow("zero") << "0" << why;
     QTest::newRow("unreadable") << "abc" << why;
     QTest::newRow("negative") << "-8" << why;
@@ -719,7 +718,7 @@ void RegisterCheckTest::keysTabEnterEscape() {
     RegisterCheck* dialog = PasteIntoTable("03 BC 01");
     QVERIFY(dialog != nullptr);
     // Tab visits the fields, the lines, the buttons, and comes round.
-    QWidget* const order[] = {dialog->fields[1], dialog->fields[2], dialog->linesView,
+    QWidget* const order[] = {dialog->fields[1],  dialog->fields[2],   dialog->linesView,
                               dialog->showButton, dialog->closeButton, dialog->fields[0]};
     for (QWidget* next : order) {
         SystemKey(dialog, Qt::Key_Tab);
@@ -778,31 +777,40 @@ void RegisterCheckTest::showInTableSelectsTheRow_data() {
     QTest::addColumn<bool>("ticked");      // the tolerance afterwards
     QTest::addColumn<bool>("accessible");  // pressed through the accessibility action
     QTest::addColumn<QString>("said");     // in the status, besides the row
-    QTest::newRow("125 kbps") << "03 BC 01" << "" << false << "125" << "1" << false << false << false
-                              << "125 Kbps";
+    QTest::newRow("125 kbps") << "03 BC 01"
+                              << "" << false << "125"
+                              << "1" << false << false << false << "125 Kbps";
     // Brp 8, 8 TQ: near the end of a 44-row table, scrolled into view.
-    QTest::newRow("last rows, accessible") << "07 90 02" << "" << false << "125" << "1" << false << false
-                                           << true << "SJW 1";
-    QTest::newRow("SJW 2, three samples, 8 MHz") << "43 F0 06" << "8" << false << "62.5" << "2" << true
-                                                 << false << false << "采样 3 次";
+    QTest::newRow("last rows, accessible") << "07 90 02"
+                                           << "" << false << "125"
+                                           << "1" << false << false << true << "SJW 1";
+    QTest::newRow("SJW 2, three samples, 8 MHz") << "43 F0 06"
+                                                 << "8" << false << "62.5"
+                                                 << "2" << true << false << false << "采样 3 次";
     // BTLMODE 0: the row with the same segments, whose bytes say BTLMODE 1
     // and PS2 8 TQ in CNF3. 16 MHz / (22 x 8) = 90.909... kbps is typed as
     // the table shows it, within the tolerance already ticked.
-    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05" << "" << true << "90.91" << "1" << false
-                                               << true << true << "03 BC 07 (输入的是 03 3C 05)";
-    QTest::newRow("BTLMODE 0, tolerance ticked") << "03 3C 05" << "" << false << "90.91" << "1" << false
-                                                 << true << false << "故勾选了 -1%~1%";
+    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05"
+                                               << "" << true << "90.91"
+                                               << "1" << false << true << true << "03 BC 07 (输入的是 03 3C 05)";
+    QTest::newRow("BTLMODE 0, tolerance ticked") << "03 3C 05"
+                                                 << "" << false << "90.91"
+                                                 << "1" << false << true << false << "故勾选了 -1%~1%";
     // Brp 31, 8 TQ: 32.258064516... kbps.
-    QTest::newRow("rate not typeable") << "1E 90 02" << "" << false << "32.26" << "1" << false << true
-                                       << false << "实际波特率为 32.258065 Kbps";
+    QTest::newRow("rate not typeable") << "1E 90 02"
+                                       << "" << false << "32.26"
+                                       << "1" << false << true << false << "实际波特率为 32.258065 Kbps";
     // SJW 4 > PS1 is no search rule: its row is listed.
-    QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false
-                                   << false << "SJW 4";
+    QTest::newRow("SJW above PS1") << "C3 87 05"
+                                   << "20" << false << "156.25"
+                                   << "4" << false << false << false << "SJW 4";
     // A table of 7 rows, too short to scroll: the first and the last row.
-    QTest::newRow("short table, first row") << "00 90 02" << "" << false << "1000" << "1" << false << false
-                                            << false << "1000 Kbps";
-    QTest::newRow("short table, last row") << "00 83 01" << "" << false << "1000" << "1" << false << false
-                                           << false << "1000 Kbps";
+    QTest::newRow("short table, first row") << "00 90 02"
+                                            << "" << false << "1000"
+                                            << "1" << false << false << false << "1000 Kbps";
+    QTest::newRow("short table, last row") << "00 83 01"
+                                           << "" << false << "1000"
+                                           << "1" << false << false << false << "1000 Kbps";
 }
 
 void RegisterCheckTest::showInTableSelectsTheRow() {
@@ -839,8 +847,7 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     QCOMPARE(Form().toleranceBox->isChecked(), ticked);
     QCOMPARE(Form().moduleOption->isChecked(), oscillator.isEmpty());
     QCOMPARE(Form().oscillatorBox->currentText(), oscillator.isEmpty() ? QString("16") : oscillator);
-    const auto request = calc::MakeTimingRequest(rate.toStdString(),
-                                                 Form().oscillatorBox->currentText().toStdString(),
+    const auto request = calc::MakeTimingRequest(rate.toStdString(), Form().oscillatorBox->currentText().toStdString(),
                                                  sjw.toStdString(), threeSamples, ticked);
     // Calculated: the table is calc's for those boxes.
     const std::vector<calc::TimingResult> results = calc::FindTimings(*request);
@@ -861,14 +868,18 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     QVERIFY(Grid().viewport()->rect().contains(cell));
     // Not under the dialog: at least its number and CNF1 show, at any scale
     // (on a screen as small as 800x600 too).
-    const QRect start = Grid().visualRect(Grid().model()->index(row - 1, 0))
+    const QRect start = Grid()
+                            .visualRect(Grid().model()->index(row - 1, 0))
                             .united(Grid().visualRect(Grid().model()->index(row - 1, 1)));
     const QRect onScreen(Grid().viewport()->mapToGlobal(start.topLeft()), start.size());
-    QVERIFY2(!dialog->frameGeometry().intersects(onScreen),
-             qPrintable(QString("row %1 at %2,%3, dialog %4,%5 %6x%7")
-                            .arg(row).arg(onScreen.x()).arg(onScreen.y())
-                            .arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
-                            .arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height())));
+    QVERIFY2(!dialog->frameGeometry().intersects(onScreen), qPrintable(QString("row %1 at %2,%3, dialog %4,%5 %6x%7")
+                                                                           .arg(row)
+                                                                           .arg(onScreen.x())
+                                                                           .arg(onScreen.y())
+                                                                           .arg(dialog->frameGeometry().x())
+                                                                           .arg(dialog->frameGeometry().y())
+                                                                           .arg(dialog->frameGeometry().width())
+                                                                           .arg(dialog->frameGeometry().height())));
     QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     QVERIFY(t_->warnings.empty());
     QVERIFY(dialog->statusLabel->text().contains(QString("第 %1 行").arg(row)));
@@ -885,11 +896,19 @@ void RegisterCheckTest::showInTableRefusesWhatNoRowShows_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("busLength");  // typed after the calculation
     QTest::addColumn<QString>("why");
-    QTest::newRow("bit time below 8 TQ") << "00 88 01" << "" << "违反";
-    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00" << "" << "违反";
-    QTest::newRow("PS2 not longer than SJW") << "83 BC 02" << "" << "违反";
+    QTest::newRow("bit time below 8 TQ") << "00 88 01"
+                                         << ""
+                                         << "违反";
+    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00"
+                                    << ""
+                                    << "违反";
+    QTest::newRow("PS2 not longer than SJW") << "83 BC 02"
+                                             << ""
+                                             << "违反";
     // A bus 计算 would refuse: named, and nothing calculated.
-    QTest::newRow("bus refused") << "03 BC 01" << "-1" << "总线长度“-1”无法使用";
+    QTest::newRow("bus refused") << "03 BC 01"
+                                 << "-1"
+                                 << "总线长度“-1”无法使用";
 }
 
 void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
@@ -926,8 +945,7 @@ void RegisterCheckTest::drawingFollowsTheBytes() {
     QVERIFY(dialog != nullptr);
     const calc::BusRequest bus = Form().CurrentBus();
     const auto expected = [&](const Registers& bytes) {
-        return calc::DescribeBitDrawing(calc::Decode(bytes, 16e6, std::nullopt, bus), bus,
-                                        calc::Language::Chinese);
+        return calc::DescribeBitDrawing(calc::Decode(bytes, 16e6, std::nullopt, bus), bus, calc::Language::Chinese);
     };
     const auto said = [&] {
         return QAccessible::queryAccessibleInterface(dialog->drawingView)->text(QAccessible::Description);
@@ -1042,8 +1060,8 @@ void RegisterCheckTest::nothingOverlaps_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<int>("set");
     QTest::addColumn<bool>("status");  // after Show in table
-    for (const auto& [language, name] : {std::pair{calc::Language::Chinese, "Chinese"},
-                                         std::pair{calc::Language::English, "English"}}) {
+    for (const auto& [language, name] :
+         {std::pair{calc::Language::Chinese, "Chinese"}, std::pair{calc::Language::English, "English"}}) {
         for (int set = 0; set < 3; ++set) {
             for (bool status : {false, true}) {
                 QTest::addRow("%s, set %d%s", name, set, status ? ", status" : "") << language << set << status;
@@ -1094,8 +1112,10 @@ void RegisterCheckTest::nothingOverlaps() {
     for (int i = 1; i < order.size(); ++i) {
         QVERIFY2(order[i - 1]->geometry().bottom() < order[i]->geometry().top(),
                  qPrintable(QString("%1 ends at %2, %3 starts at %4")
-                                .arg(order[i - 1]->objectName()).arg(order[i - 1]->geometry().bottom())
-                                .arg(order[i]->objectName()).arg(order[i]->geometry().top())));
+                                .arg(order[i - 1]->objectName())
+                                .arg(order[i - 1]->geometry().bottom())
+                                .arg(order[i]->objectName())
+                                .arg(order[i]->geometry().top())));
     }
     QVERIFY(dialog->rect().contains(dialog->showButton->geometry()));
 }
@@ -1103,15 +1123,24 @@ void RegisterCheckTest::nothingOverlaps() {
 void RegisterCheckTest::driverCodeListsItsSetsAsQuillonCalc_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("bus");
-    QTest::newRow("write calls") << "write_calls.c" << "0";
-    QTest::newRow("bursts") << "burst.c" << "0";
-    QTest::newRow("a switch under #if, on a 40 m bus") << "switch_case.c" << "40";
-    QTest::newRow("Python dicts") << "python_dict.py" << "0";
-    QTest::newRow("Python dicts on a 40 m bus") << "python_dict.py" << "40";
-    QTest::newRow("Go constants") << "go_consts.go" << "0";
-    QTest::newRow("C# cases") << "csharp_switch.cs" << "0";
-    QTest::newRow("value lists") << "value_lists.h" << "0";
-    QTest::newRow("a set beside an unread one") << "unread.h" << "0";
+    QTest::newRow("write calls") << "write_calls.c"
+                                 << "0";
+    QTest::newRow("bursts") << "burst.c"
+                            << "0";
+    QTest::newRow("a switch under #if, on a 40 m bus") << "switch_case.c"
+                                                       << "40";
+    QTest::newRow("Python dicts") << "python_dict.py"
+                                  << "0";
+    QTest::newRow("Python dicts on a 40 m bus") << "python_dict.py"
+                                                << "40";
+    QTest::newRow("Go constants") << "go_consts.go"
+                                  << "0";
+    QTest::newRow("C# cases") << "csharp_switch.cs"
+                              << "0";
+    QTest::newRow("value lists") << "value_lists.h"
+                                 << "0";
+    QTest::newRow("a set beside an unread one") << "unread.h"
+                                                << "0";
 }
 
 // Driver code pasted on the table: the chooser lists the sets quillon-calc
@@ -1156,8 +1185,9 @@ void RegisterCheckTest::driverCodeListsItsSetsAsQuillonCalc() {
 // No set of values to show: refused as quillon-calc and the page refuse it,
 // never opened with the unread set's zeros.
 void RegisterCheckTest::addressesBesideAnUnreadSetAreRefused() {
-    const QString text = "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"
-                         "#define X_CNF1 (1+)\n#define X_CNF2 0x90\n#define X_CNF3 0x02\n";
+    const QString text =
+        "#define CNF1 0x2A\n#define CNF2 0x29\n#define CNF3 0x28\n"
+        "#define X_CNF1 (1+)\n#define X_CNF2 0x90\n#define X_CNF3 0x02\n";
     Calculate();
     const Table before = AllRows(Grid());
     QGuiApplication::clipboard()->setText(text);

@@ -15,12 +15,14 @@ using calc::Language;
 
 constexpr char kAddresses[] = "#define MCP_CNF1 0x2A\n#define MCP_CNF2 0x29\n#define MCP_CNF3 0x28\n";
 constexpr char kUnread[] = "#define X_CNF1 (1+)\n#define X_CNF2 0x90\n#define X_CNF3 0x02\n";
-constexpr char kOneSet[] = "#define MCP_16MHz_500kBPS_CFG1 0x00\n#define MCP_16MHz_500kBPS_CFG2 0xF0\n"
-                           "#define MCP_16MHz_500kBPS_CFG3 0x86\n";
+constexpr char kOneSet[] =
+    "#define MCP_16MHz_500kBPS_CFG1 0x00\n#define MCP_16MHz_500kBPS_CFG2 0xF0\n"
+    "#define MCP_16MHz_500kBPS_CFG3 0x86\n";
 // One set that claims its oscillator and rate, one that claims neither.
-constexpr char kTwoSets[] = "#define MCP_20MHz_125kBPS_CFG1 0x03\n#define MCP_20MHz_125kBPS_CFG2 0xFA\n"
-                            "#define MCP_20MHz_125kBPS_CFG3 0x87\n#define PLAIN_CNF1 0x03\n"
-                            "#define PLAIN_CNF2 0xBC\n#define PLAIN_CNF3 0x01\n";
+constexpr char kTwoSets[] =
+    "#define MCP_20MHz_125kBPS_CFG1 0x03\n#define MCP_20MHz_125kBPS_CFG2 0xFA\n"
+    "#define MCP_20MHz_125kBPS_CFG3 0x87\n#define PLAIN_CNF1 0x03\n"
+    "#define PLAIN_CNF2 0xBC\n#define PLAIN_CNF3 0x01\n";
 
 struct Case {
     const char* what;

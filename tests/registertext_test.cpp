@@ -109,15 +109,28 @@ TEST(ReadRegisterSets, ReadsLiteralsAsCDoes) {
         int value;
     };
     const Case cases[] = {
-        {"010", 8},         {"0x1F", 31},      {"0X1f", 31},     {"0b1010", 10},   {"0B11", 3},
-        {"255", 255},       {"0", 0},          {"00", 0},        {"0x00UL", 0},    {"7u", 7},
-        {"7LU", 7},         {"7ull", 7},       {"7LL", 7},       {"(7)", 7},       {"((uint8_t)0x07)", 7},
-        {"(unsigned char)7", 7}, {"(uint8_t)(0x7)", 7}, {"0b1111'0000", 0xF0},
+        {"010", 8},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0b1010", 10},
+        {"0B11", 3},
+        {"255", 255},
+        {"0", 0},
+        {"00", 0},
+        {"0x00UL", 0},
+        {"7u", 7},
+        {"7LU", 7},
+        {"7ull", 7},
+        {"7LL", 7},
+        {"(7)", 7},
+        {"((uint8_t)0x07)", 7},
+        {"(unsigned char)7", 7},
+        {"(uint8_t)(0x7)", 7},
+        {"0b1111'0000", 0xF0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.literal);
-        const std::string text = std::string("#define X_CNF1 ") + c.literal +
-                                 "\n#define X_CNF2 0\n#define X_CNF3 0\n";
+        const std::string text = std::string("#define X_CNF1 ") + c.literal + "\n#define X_CNF2 0\n#define X_CNF3 0\n";
         const auto bytes = calc::ReadRegisterText(text);
         ASSERT_TRUE(bytes.has_value()) << calc::RegisterTextErrorMessage(bytes.error(), text, Language::English);
         EXPECT_EQ(bytes->cnf1, c.value);
@@ -191,8 +204,9 @@ TEST(ReadRegisterSets, BracesInTheOrderTheirCommentsName) {
     ExpectSets("const struct can_timing t_16mhz_500k = { .cnf3 = 0x86, .cnf1 = 0x00, .cnf2 = 0xF0 };\n",
                {{"t_16mhz_500k", 0x00, 0xF0, 0x86, false, 16e6, 500e3}});
     // Three other fields are not a set; nor is an enum or a call.
-    const auto nothing = calc::ReadRegisterSets("struct seg s = { .prop = 1, .ps1 = 7, .ps2 = 7 };\n"
-                                            "enum { A = 1, B = 2, C = 3 };\nvoid f(void) { g(1, 2, 3); }\n");
+    const auto nothing = calc::ReadRegisterSets(
+        "struct seg s = { .prop = 1, .ps1 = 7, .ps2 = 7 };\n"
+        "enum { A = 1, B = 2, C = 3 };\nvoid f(void) { g(1, 2, 3); }\n");
     EXPECT_FALSE(nothing.has_value());
     // Bytes alone keep their form: hexadecimal, one set without a name.
     ExpectSets("{03, F0, 86}", {{"", 0x03, 0xF0, 0x86, false, none, none}});
@@ -202,21 +216,26 @@ TEST(ReadRegisterSets, BracesInTheOrderTheirCommentsName) {
 }
 
 TEST(ReadRegisterSets, SetsInConditionalBranchesAndAliases) {
-    ExpectSets("#if F_OSC == 16\n#define CNF1 0x00\n#define CNF2 0xF0\n#define CNF3 0x86\n#else\n"
-               "#define CNF1 0x01\n#define CNF2 0xF0\n#define CNF3 0x86\n#endif\n",
-               {{"", 0x00, 0xF0, 0x86, false, none, none}, {"", 0x01, 0xF0, 0x86, false, none, none}});
-    ExpectSets("#define MCP_16MHz_500kBPS_CFG1 0x00\n#define MCP_16MHz_500kBPS_CFG2 0xF0\n"
-               "#define MCP_16MHz_500kBPS_CFG3 0x86\n#define CAN_CNF1 MCP_16MHz_500kBPS_CFG1\n"
-               "#define CAN_CNF2 MCP_16MHz_500kBPS_CFG2\n#define CAN_CNF3 (MCP_16MHz_500kBPS_CFG3)\n",
-               {{"MCP_16MHz_500kBPS", 0x00, 0xF0, 0x86, false, 16e6, 500e3},
-                {"CAN", 0x00, 0xF0, 0x86, false, none, none}});
+    ExpectSets(
+        "#if F_OSC == 16\n#define CNF1 0x00\n#define CNF2 0xF0\n#define CNF3 0x86\n#else\n"
+        "#define CNF1 0x01\n#define CNF2 0xF0\n#define CNF3 0x86\n#endif\n",
+        {{"", 0x00, 0xF0, 0x86, false, none, none}, {"", 0x01, 0xF0, 0x86, false, none, none}});
+    ExpectSets(
+        "#define MCP_16MHz_500kBPS_CFG1 0x00\n#define MCP_16MHz_500kBPS_CFG2 0xF0\n"
+        "#define MCP_16MHz_500kBPS_CFG3 0x86\n#define CAN_CNF1 MCP_16MHz_500kBPS_CFG1\n"
+        "#define CAN_CNF2 MCP_16MHz_500kBPS_CFG2\n#define CAN_CNF3 (MCP_16MHz_500kBPS_CFG3)\n",
+        {{"MCP_16MHz_500kBPS", 0x00, 0xF0, 0x86, false, 16e6, 500e3}, {"CAN", 0x00, 0xF0, 0x86, false, none, none}});
 }
 
 // A label is shown on terminals and in JSON: broken UTF-8 and control
 // characters (a terminal's escape sequences) do not pass into it.
 TEST(ReadRegisterSets, LabelsAreTextThatCanBeShown) {
-    ExpectSets("{0x00, 0xF0, 0x86} // \x1b[2J16MHz \xff" "500k\n",
-               {{"[2J16MHz \xEF\xBF\xBD" "500k", 0x00, 0xF0, 0x86, false, 16e6, 500e3}});
+    ExpectSets(
+        "{0x00, 0xF0, 0x86} // \x1b[2J16MHz \xff"
+        "500k\n",
+        {{"[2J16MHz \xEF\xBF\xBD"
+          "500k",
+          0x00, 0xF0, 0x86, false, 16e6, 500e3}});
 }
 
 TEST(ReadRegisterText, TheOneSettingBesideTheAddresses) {
@@ -230,7 +249,8 @@ TEST(ReadRegisterText, TheOneSettingBesideTheAddresses) {
     EXPECT_EQ(bytes->cnf2, 0xF0);
     EXPECT_EQ(bytes->cnf3, 0x86);
     // The program's own defines are no addresses.
-    const auto own = calc::ReadRegisterText("#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01\n");
+    const auto own =
+        calc::ReadRegisterText("#define MCP2515_CNF1 0x03\n#define MCP2515_CNF2 0xBC\n#define MCP2515_CNF3 0x01\n");
     ASSERT_TRUE(own.has_value());
     EXPECT_EQ(own->cnf1, 0x03);
 }

@@ -63,8 +63,7 @@ QString HoverTooltip(QWidget* widget, QPoint point) {
 
 // The largest difference of the colour channels (the style shades its selection).
 int Distance(const QColor& a, const QColor& b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                     std::abs(a.blue() - b.blue())});
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
@@ -78,8 +77,7 @@ struct Calculation {
 Calculation Expected(const Form1& form) {
     const auto request = calc::MakeTimingRequest(
         form.rateBox->currentText().toStdString(), form.oscillatorBox->currentText().toStdString(),
-        form.sjwBox->currentText().toStdString(), form.threeSamplesOption->isChecked(),
-        form.toleranceBox->isChecked());
+        form.sjwBox->currentText().toStdString(), form.threeSamplesOption->isChecked(), form.toleranceBox->isChecked());
     return {*request, calc::FindTimings(*request)};
 }
 
@@ -130,9 +128,7 @@ bool OnlyCheckMenuOpen() {
 }
 
 // Chooses a menu entry as a user does: a click on it.
-void Choose(QMenu* menu, QAction* action) {
-    SystemClick(menu, menu->actionGeometry(action).center());
-}
+void Choose(QMenu* menu, QAction* action) { SystemClick(menu, menu->actionGeometry(action).center()); }
 
 }  // namespace
 
@@ -209,8 +205,7 @@ void ResultsTest::rowTooltipDescribesTheSetting() {
         lines << Utf8(line);
     }
     // Then the bus it covers: 500 ns of propagation segment.
-    lines << Utf8(calc::BusLine(expected.request, calc::BusRequest{}, expected.results[0],
-                                calc::Language::Chinese));
+    lines << Utf8(calc::BusLine(expected.request, calc::BusRequest{}, expected.results[0], calc::Language::Chinese));
     QCOMPARE(tooltip, lines.join('\n'));
     QVERIFY(tooltip.endsWith("传播段 500 ns：总线最长 20 m（环路延迟 150 ns）"));
     QVERIFY(tooltip.contains("TQ = 500.00 ns (BRP 4)"));
@@ -244,8 +239,7 @@ void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
         const QString tooltip = Grid().model()->index(tinted - 1, 1).data(Qt::ToolTipRole).toString();
         // The reason, one clause per line.
         const QString reason = Utf8(calc::RecommendationReason(
-            expected.request, calc::BusRequest{}, expected.results[*index], pick->DecidedBy,
-            calc::Language::Chinese));
+            expected.request, calc::BusRequest{}, expected.results[*index], pick->DecidedBy, calc::Language::Chinese));
         QVERIFY(tooltip.startsWith(reason.split("，").join('\n') + '\n'));
         PressHeader(Grid(), press);
     }
@@ -266,12 +260,18 @@ void ResultsTest::emptyTableSaysWhy_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<bool>("tolerance");
-    QTest::newRow("666 kbps") << "666" << "" << false;
-    QTest::newRow("33.3 kbps") << "33.3" << "" << false;
-    QTest::newRow("83.333 kbps with tolerance") << "83.333" << "" << false;
-    QTest::newRow("above the chip") << "1200" << "" << true;
-    QTest::newRow("below the chip") << "1" << "" << false;
-    QTest::newRow("oscillator not a number") << "125" << "x8" << false;
+    QTest::newRow("666 kbps") << "666"
+                              << "" << false;
+    QTest::newRow("33.3 kbps") << "33.3"
+                               << "" << false;
+    QTest::newRow("83.333 kbps with tolerance") << "83.333"
+                                                << "" << false;
+    QTest::newRow("above the chip") << "1200"
+                                    << "" << true;
+    QTest::newRow("below the chip") << "1"
+                                    << "" << false;
+    QTest::newRow("oscillator not a number") << "125"
+                                             << "x8" << false;
 }
 
 void ResultsTest::emptyTableSaysWhy() {
@@ -285,9 +285,9 @@ void ResultsTest::emptyTableSaysWhy() {
     QVERIFY(t_->warnings.empty());
 
     const Calculation expected = Expected(t_->form);
-    const QString hint = Utf8(calc::ExplainNoResults(
-        expected.request, rate.toStdString(), t_->form.oscillatorBox->currentText().toStdString(),
-        calc::Language::Chinese));
+    const QString hint =
+        Utf8(calc::ExplainNoResults(expected.request, rate.toStdString(),
+                                    t_->form.oscillatorBox->currentText().toStdString(), calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     QCOMPARE(Utf8(Grid().Model()->EmptyHint()), hint);
     QAccessibleInterface* table = ScreenReaderOn(Grid());
@@ -445,23 +445,23 @@ void ResultsTest::contextMenuCopiesOneRow() {
 
     QMenu* menu = OpenMenu(grid, row);
     QVERIFY(menu != nullptr);
-    QCOMPARE(Entries(menu), (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令",
-                                         "复制为 networkd 文件", "复制为 ifupdown 配置", "复制为树莓派 overlay",
-                                         "复制为 SVG", "位时序图…", "导出 CSV…", "导出 SVG…",
-                                         "网络规划…", "检查寄存器值…"}));
+    QCOMPARE(Entries(menu),
+             (QStringList{"复制", "复制为 C 代码", "复制为字节", "复制为 Linux 命令", "复制为 networkd 文件",
+                          "复制为 ifupdown 配置", "复制为树莓派 overlay", "复制为 SVG", "位时序图…", "导出 CSV…",
+                          "导出 SVG…", "网络规划…", "检查寄存器值…"}));
     QAction* action = Entry(menu, entry);
     QVERIFY(action && action->isEnabled());
     Choose(menu, action);
 
     const auto texts = grid.RowTexts(row);
     const std::string wanted =
-        entry == "复制"          ? calc::RowsAsTsv(TextsOf(grid, {row}), calc::Language::Chinese)
+        entry == "复制"            ? calc::RowsAsTsv(TextsOf(grid, {row}), calc::Language::Chinese)
         : entry == "复制为 C 代码" ? calc::SettingAsC(expected.request, result, texts, calc::Language::Chinese)
         : entry == "复制为字节"    ? calc::SettingAsBytes(result)
         : entry == "复制为 networkd 文件"
             ? calc::SettingAsLinuxFile(calc::LinuxFile::Networkd, expected.request, result, calc::Language::Chinese, {})
-        : entry == "复制为 ifupdown 配置"
-            ? calc::SettingAsLinuxFile(calc::LinuxFile::Interfaces, expected.request, result, calc::Language::Chinese, {})
+        : entry == "复制为 ifupdown 配置" ? calc::SettingAsLinuxFile(calc::LinuxFile::Interfaces, expected.request,
+                                                                     result, calc::Language::Chinese, {})
         : entry == "复制为树莓派 overlay"
             ? calc::SettingAsLinuxFile(calc::LinuxFile::Overlay, expected.request, result, calc::Language::Chinese, {})
             : calc::SettingAsIpLink(expected.request, result, calc::Language::Chinese);
@@ -523,8 +523,7 @@ void ResultsTest::menuKeyOpensTheMenuForTheCurrentRow() {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
         Choose(menu, Entry(menu, "复制为字节"));
-        QCOMPARE(QGuiApplication::clipboard()->text(),
-                 Utf8(calc::SettingAsBytes(*Grid().Model()->Setting(3))));
+        QCOMPARE(QGuiApplication::clipboard()->text(), Utf8(calc::SettingAsBytes(*Grid().Model()->Setting(3))));
     }
 }
 
@@ -537,8 +536,8 @@ void ResultsTest::rowDrawingIsCopiedShownAndExported() {
     PressHeader(grid, 5);  // sorted: the menu draws the row under the pointer
     const int row = 2;
     const calc::TimingResult result = *grid.Model()->Setting(row);
-    const calc::BitDrawing drawing = calc::DescribeBitDrawing(
-        expected.request, *calc::MakeBusRequest("40", "", ""), result, calc::Language::Chinese);
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(expected.request, *calc::MakeBusRequest("40", "", ""),
+                                                              result, calc::Language::Chinese);
     const std::string svg = DrawingSvg(drawing);
     QVERIFY(svg.find("class=\"roundtrip fault\"") != std::string::npos);
 
@@ -665,8 +664,8 @@ void ResultsTest::drawingFollowsThePalette() {
         QVERIFY2(inked, dark ? "dark" : "light");
         for (const calc::DrawRect& r : picture.Rects) {
             if (r.Role != "band phase1") continue;
-            const QColor fill = image.pixelColor(int((r.X + 3) * image.devicePixelRatio()),
-                                                 int((r.Y + 3) * image.devicePixelRatio()));
+            const QColor fill =
+                image.pixelColor(int((r.X + 3) * image.devicePixelRatio()), int((r.Y + 3) * image.devicePixelRatio()));
             QVERIFY(Distance(fill, QColor(0x56, 0xB4, 0xE9)) < 8);
         }
     }
@@ -728,7 +727,10 @@ void ResultsTest::csvExportWritesTheWholeTable() {
     QTemporaryDir dir;
     const QString path = dir.filePath("timings.csv");
     int asked = 0;
-    Grid().ChooseCsvFile = [&] { ++asked; return path; };
+    Grid().ChooseCsvFile = [&] {
+        ++asked;
+        return path;
+    };
     QStringList errors;
     Grid().ShowError = [&](const QString& text) { errors << text; };
     PressHeader(Grid(), 7);
@@ -769,8 +771,8 @@ void ResultsTest::failedCsvExportSaysSoAndLeavesNoFile() {
 }
 
 void ResultsTest::failedSaveSaysSoAndLeavesNoFile_data() {
-    QTest::addColumn<QString>("entry");   // the menu entry that saves, or opens the popup
-    QTest::addColumn<bool>("popup");      // saved with the popup's button
+    QTest::addColumn<QString>("entry");  // the menu entry that saves, or opens the popup
+    QTest::addColumn<bool>("popup");     // saved with the popup's button
     QTest::addColumn<QString>("name");
     QTest::newRow("CSV from the menu") << "导出 CSV…" << false << "timings.csv";
     QTest::newRow("SVG from the menu") << "导出 SVG…" << false << "bit.svg";
@@ -831,7 +833,8 @@ void ResultsTest::saveDialogSuggestsANameAndAddsTheSuffix() {
             const QModelIndex folder = files->index(dir.path(), 3);
             const QAbstractProxyModel* shown = dialog->proxyModel();
             folderDate = (shown != nullptr ? shown->mapFromSource(folder) : folder).data().toString();
-            wantedDate = QLocale(QLocale::Chinese, QLocale::China).toString(files->lastModified(folder), QLocale::ShortFormat);
+            wantedDate =
+                QLocale(QLocale::Chinese, QLocale::China).toString(files->lastModified(folder), QLocale::ShortFormat);
         }
         if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
             name->setText(dir.filePath("plain"));  // typed without ".csv"

@@ -120,8 +120,7 @@ void ResultsModelTest::writtenCells() {
     t.form.calculateButton->click();
     const int number = std::stoi(grid.TextMatrix(row, 0));
     QCOMPARE(number, row);  // search order again
-    const calc::RowTexts fresh =
-        calc::FormatResultRow(row, HeavyResults()[static_cast<std::size_t>(row - 1)]);
+    const calc::RowTexts fresh = calc::FormatResultRow(row, HeavyResults()[static_cast<std::size_t>(row - 1)]);
     QCOMPARE(RowTexts(grid, row), std::vector<std::string>(fresh.begin(), fresh.end()));
 }
 
@@ -165,8 +164,7 @@ void ResultsModelTest::sortStateBesideTheTitles() {
     QVERIFY(model.Sort().has_value());
     QCOMPARE(model.Sort()->ascending, !stillSorted);
     const std::string title = written == 2 ? "Title" : std::string(titles[2]);
-    QCOMPARE(grid.TextMatrix(0, 2),
-             title + (stillSorted ? calc::DescendingMark : calc::AscendingMark));
+    QCOMPARE(grid.TextMatrix(0, 2), title + (stillSorted ? calc::DescendingMark : calc::AscendingMark));
 }
 
 QTEST_MAIN(ResultsModelTest)

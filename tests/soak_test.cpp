@@ -56,9 +56,7 @@ constexpr int kHistory = 20;
 
 using Table = std::vector<std::vector<std::string>>;
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool HasNanOrInf(const QString& text) {
     return text.contains("nan", Qt::CaseInsensitive) || text.contains("inf", Qt::CaseInsensitive);
@@ -89,8 +87,7 @@ struct Inputs {
 // Turns the wheel over a point of the window, through the window system.
 void WheelAt(QWidget* window, QPoint local, int deltaY) {
     QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(local),
-                                             QPointF(window->mapToGlobal(local)), QPoint(),
-                                             QPoint(0, deltaY));
+                                             QPointF(window->mapToGlobal(local)), QPoint(), QPoint(0, deltaY));
     QCoreApplication::processEvents();
 }
 
@@ -185,9 +182,8 @@ private:
     // A text of the program's without what the user typed, which hints quote.
     QString Own(QString text) const {
         for (const Inputs* inputs : {&inputs_, &lastCalculation_}) {
-            for (const QString* typed : {&inputs->rate, &inputs->oscillator, &inputs->sjw,
-                                         &inputs->busLength, &inputs->loopDelay,
-                                         &inputs->samplePoint}) {
+            for (const QString* typed : {&inputs->rate, &inputs->oscillator, &inputs->sjw, &inputs->busLength,
+                                         &inputs->loopDelay, &inputs->samplePoint}) {
                 if (!typed->isEmpty()) text.remove(*typed);
             }
         }
@@ -266,15 +262,13 @@ QString Soak::TextFor(const FitComboBox* box) {
     if (kind < 75) {
         static const std::vector<QString> rates = {"83.333", "33.3", "10.5", "666", "125.0",
                                                    "0.5",    "1000", "3",    "1e3", " 1 25"};
-        static const std::vector<QString> oscillators = {"8", "10", "12", "20", "24", "25",
-                                                         "4", "7.3728", "16.0", "40"};
-        static const std::vector<QString> sjws = {"2.5", "0.6", "4.5", "1.5", "3.49", "0", "5",
-                                                  "4.51", "-1"};
-        static const std::vector<QString> lengths = {"5", "7.5", "20", "37.5", "1e3", "0.0",
-                                                     "5000", "12 m", "-0", "-1"};
-        static const std::vector<QString> delays = {"0", "120", "300", "62.5", "1000", "250 ns",
-                                                    "1e5", "-10"};
-        static const std::vector<QString> points = {"80", "50", "100", "75 %", "49.9", "100.1",
+        static const std::vector<QString> oscillators = {"8",  "10", "12",     "20",   "24",
+                                                         "25", "4",  "7.3728", "16.0", "40"};
+        static const std::vector<QString> sjws = {"2.5", "0.6", "4.5", "1.5", "3.49", "0", "5", "4.51", "-1"};
+        static const std::vector<QString> lengths = {"5",   "7.5",  "20",   "37.5", "1e3",
+                                                     "0.0", "5000", "12 m", "-0",   "-1"};
+        static const std::vector<QString> delays = {"0", "120", "300", "62.5", "1000", "250 ns", "1e5", "-10"};
+        static const std::vector<QString> points = {"80",   "50",   "100",    "75 %", "49.9", "100.1",
                                                     "auto", "AUTO", " 自动 ", "Auto", "87.5%"};
         return PickFrom(box == form_.rateBox         ? rates
                         : box == form_.oscillatorBox ? oscillators
@@ -284,10 +278,33 @@ QString Soak::TextFor(const FitComboBox* box) {
                                                      : points);
     }
     if (kind < 90) {
-        static const std::vector<QString> garbage = {
-            "abc", "1e400", "-5", "", "\u0663", "1,5", "-0", "0", "1e-400", "0x10", "+125", ".5",
-            "5.", "e5", ".e5", "nan", "inf", "-inf", "\u4e00\u4e8c\u4e94", "125kbps", "-", ".",
-            "1e", "\uff11\uff12\uff15", "  ", "9e307", "-1e-3"};
+        static const std::vector<QString> garbage = {"abc",
+                                                     "1e400",
+                                                     "-5",
+                                                     "",
+                                                     "\u0663",
+                                                     "1,5",
+                                                     "-0",
+                                                     "0",
+                                                     "1e-400",
+                                                     "0x10",
+                                                     "+125",
+                                                     ".5",
+                                                     "5.",
+                                                     "e5",
+                                                     ".e5",
+                                                     "nan",
+                                                     "inf",
+                                                     "-inf",
+                                                     "\u4e00\u4e8c\u4e94",
+                                                     "125kbps",
+                                                     "-",
+                                                     ".",
+                                                     "1e",
+                                                     "\uff11\uff12\uff15",
+                                                     "  ",
+                                                     "9e307",
+                                                     "-1e-3"};
         return PickFrom(garbage);
     }
     if (kind < 95) {
@@ -304,10 +321,18 @@ bool Soak::Step(int index) {
         int weight;
     };
     static const Weighted kActions[] = {
-        {&Soak::TypeIntoBox, 22},  {&Soak::ChooseOption, 16}, {&Soak::Calculate, 16},
-        {&Soak::PressHeaderSection, 10}, {&Soak::TurnWheel, 14}, {&Soak::SelectRows, 8},
-        {&Soak::CopyRows, 4},      {&Soak::MoveFocus, 4},     {&Soak::PressClose, 1},
-        {&Soak::KeysInTable, 3},   {&Soak::StepFocusedBox, 2}, {&Soak::ChooseFromList, 6},
+        {&Soak::TypeIntoBox, 22},
+        {&Soak::ChooseOption, 16},
+        {&Soak::Calculate, 16},
+        {&Soak::PressHeaderSection, 10},
+        {&Soak::TurnWheel, 14},
+        {&Soak::SelectRows, 8},
+        {&Soak::CopyRows, 4},
+        {&Soak::MoveFocus, 4},
+        {&Soak::PressClose, 1},
+        {&Soak::KeysInTable, 3},
+        {&Soak::StepFocusedBox, 2},
+        {&Soak::ChooseFromList, 6},
         {&Soak::CheckRegisterValues, 3},
     };
     int total = 0;
@@ -369,11 +394,10 @@ bool Soak::TypeIntoBox() {
     }
     Text(box) = text;
     if (box->currentText() != text) {
-        return Fail(QString("%1 reads \"%2\" after the user entered \"%3\"")
-                        .arg(box->objectName(), box->currentText(), text));
+        return Fail(
+            QString("%1 reads \"%2\" after the user entered \"%3\"").arg(box->objectName(), box->currentText(), text));
     }
-    if (calculated_ && inputs_ != *calculated_ && !grid_.Model()->Stale() &&
-        grid_.Model()->HasSettings()) {
+    if (calculated_ && inputs_ != *calculated_ && !grid_.Model()->Stale() && grid_.Model()->HasSettings()) {
         return Fail("the rows are not marked out of date after an input changed");
     }
     return CheckTableUnchanged();
@@ -383,8 +407,8 @@ bool Soak::ChooseOption() {
     QRadioButton* const radios[] = {form_.moduleOption, form_.chipOption, form_.oneSampleOption,
                                     form_.threeSamplesOption};
     const int which = Pick(5);
-    QAbstractButton* target = which < 4 ? static_cast<QAbstractButton*>(radios[which])
-                                        : static_cast<QAbstractButton*>(form_.toleranceBox);
+    QAbstractButton* target =
+        which < 4 ? static_cast<QAbstractButton*>(radios[which]) : static_cast<QAbstractButton*>(form_.toleranceBox);
     QRadioButton* partner = which < 4 ? radios[which ^ 1] : nullptr;
     enum Way { Mouse, Space, Arrow, Accessible };
     const int way = Pick(4);
@@ -392,50 +416,50 @@ bool Soak::ChooseOption() {
     bool expectChecked = which < 4 ? true : !wasChecked;
 
     switch (way) {
-    case Mouse:
-        Log("click " + target->objectName());
-        QTest::mouseClick(target, Qt::LeftButton);
-        break;
-    case Space:
-        Log("Space on " + target->objectName());
-        target->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(target, Qt::Key_Space);
-        break;
-    case Arrow: {
-        if (partner == nullptr) {
-            // A check box is no member of a group: the arrow keys leave it alone.
-            const Qt::Key key = Chance(50) ? Qt::Key_Left : Qt::Key_Right;
-            Log(QString("%1 on %2").arg(key == Qt::Key_Left ? "Left" : "Right", target->objectName()));
+        case Mouse:
+            Log("click " + target->objectName());
+            QTest::mouseClick(target, Qt::LeftButton);
+            break;
+        case Space:
+            Log("Space on " + target->objectName());
             target->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(target, key);
-            expectChecked = wasChecked;
+            QTest::keyClick(target, Qt::Key_Space);
+            break;
+        case Arrow: {
+            if (partner == nullptr) {
+                // A check box is no member of a group: the arrow keys leave it alone.
+                const Qt::Key key = Chance(50) ? Qt::Key_Left : Qt::Key_Right;
+                Log(QString("%1 on %2").arg(key == Qt::Key_Left ? "Left" : "Right", target->objectName()));
+                target->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(target, key);
+                expectChecked = wasChecked;
+                break;
+            }
+            // From the partner, one step toward the target selects the target.
+            const bool forward = partner->x() < target->x();
+            // The pairs stand side by side: Left and Right move between them.
+            const Qt::Key key = forward ? Qt::Key_Right : Qt::Key_Left;
+            Log(QString("arrow from %1 to %2").arg(partner->objectName(), target->objectName()));
+            partner->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(partner, key);
             break;
         }
-        // From the partner, one step toward the target selects the target.
-        const bool forward = partner->x() < target->x();
-        // The pairs stand side by side: Left and Right move between them.
-        const Qt::Key key = forward ? Qt::Key_Right : Qt::Key_Left;
-        Log(QString("arrow from %1 to %2").arg(partner->objectName(), target->objectName()));
-        partner->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(partner, key);
-        break;
-    }
-    case Accessible: {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
-        if (face == nullptr || face->actionInterface() == nullptr) {
-            return Fail("no accessible actions on " + target->objectName());
+        case Accessible: {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
+            if (face == nullptr || face->actionInterface() == nullptr) {
+                return Fail("no accessible actions on " + target->objectName());
+            }
+            const QStringList names = face->actionInterface()->actionNames();
+            if (names.isEmpty()) return Fail("no accessible actions on " + target->objectName());
+            const QString name = names[Pick(static_cast<int>(names.size()))];
+            Log(QString("accessible \"%1\" on %2").arg(name, target->objectName()));
+            face->actionInterface()->doAction(name);
+            if (name != QAccessibleActionInterface::toggleAction() &&
+                name != QAccessibleActionInterface::pressAction()) {
+                expectChecked = wasChecked;
+            }
+            break;
         }
-        const QStringList names = face->actionInterface()->actionNames();
-        if (names.isEmpty()) return Fail("no accessible actions on " + target->objectName());
-        const QString name = names[Pick(static_cast<int>(names.size()))];
-        Log(QString("accessible \"%1\" on %2").arg(name, target->objectName()));
-        face->actionInterface()->doAction(name);
-        if (name != QAccessibleActionInterface::toggleAction() &&
-            name != QAccessibleActionInterface::pressAction()) {
-            expectChecked = wasChecked;
-        }
-        break;
-    }
     }
     QCoreApplication::processEvents();
 
@@ -447,11 +471,21 @@ bool Soak::ChooseOption() {
     const Inputs before = inputs_;
     if (which < 4 && !expectChecked) return CheckTableUnchanged();
     switch (which) {
-    case 0: inputs_.module = true; break;
-    case 1: inputs_.module = false; break;
-    case 2: inputs_.threeSamples = false; break;
-    case 3: inputs_.threeSamples = true; break;
-    case 4: inputs_.tolerance = expectChecked; break;
+        case 0:
+            inputs_.module = true;
+            break;
+        case 1:
+            inputs_.module = false;
+            break;
+        case 2:
+            inputs_.threeSamples = false;
+            break;
+        case 3:
+            inputs_.threeSamples = true;
+            break;
+        case 4:
+            inputs_.tolerance = expectChecked;
+            break;
     }
     if (inputs_.module && !before.module) inputs_.oscillator = "16";
     if (calculated_ && inputs_ != before && inputs_ != *calculated_ && !grid_.Model()->Stale() &&
@@ -467,40 +501,40 @@ bool Soak::Calculate() {
     const std::vector<int> selectedBefore = grid_.SelectedRows();
     const int way = Pick(5);
     switch (way) {
-    case 0:
-        Log("click Command2");
-        QTest::mouseClick(form_.calculateButton, Qt::LeftButton);
-        break;
-    case 1:
-    case 2: {
-        const Qt::Key key = way == 1 ? Qt::Key_Space : (Chance(50) ? Qt::Key_Return : Qt::Key_Enter);
-        Log(QString("%1 on the focused Command2").arg(way == 1 ? "Space" : "Enter"));
-        form_.calculateButton->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), key,
-                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        break;
-    }
-    default: {
-        std::vector<FitComboBox*> enabled;
-        for (FitComboBox* box : Boxes()) {
-            if (box->isEnabled()) enabled.push_back(box);
+        case 0:
+            Log("click Command2");
+            QTest::mouseClick(form_.calculateButton, Qt::LeftButton);
+            break;
+        case 1:
+        case 2: {
+            const Qt::Key key = way == 1 ? Qt::Key_Space : (Chance(50) ? Qt::Key_Return : Qt::Key_Enter);
+            Log(QString("%1 on the focused Command2").arg(way == 1 ? "Space" : "Enter"));
+            form_.calculateButton->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            break;
         }
-        FitComboBox* box = PickFrom(enabled);
-        const bool keypad = Chance(50);
-        Log(QString("%1 in %2").arg(keypad ? "keypad Enter" : "Return", box->objectName()));
-        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-        if (QApplication::focusWidget() != box) return Fail("a click did not focus " + box->objectName());
-        QTest::keyClick(QApplication::focusWidget(), keypad ? Qt::Key_Enter : Qt::Key_Return,
-                        keypad ? Qt::KeypadModifier : Qt::NoModifier);
-        break;
-    }
+        default: {
+            std::vector<FitComboBox*> enabled;
+            for (FitComboBox* box : Boxes()) {
+                if (box->isEnabled()) enabled.push_back(box);
+            }
+            FitComboBox* box = PickFrom(enabled);
+            const bool keypad = Chance(50);
+            Log(QString("%1 in %2").arg(keypad ? "keypad Enter" : "Return", box->objectName()));
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+            if (QApplication::focusWidget() != box) return Fail("a click did not focus " + box->objectName());
+            QTest::keyClick(QApplication::focusWidget(), keypad ? Qt::Key_Enter : Qt::Key_Return,
+                            keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            break;
+        }
     }
     QCoreApplication::processEvents();
     if (!CheckCalculation(warningsBefore)) return false;
-    const bool busRefused = calc::MakeTimingRequest(inputs_.rate.toStdString(), inputs_.oscillator.toStdString(),
-                                                    inputs_.sjw.toStdString(), inputs_.threeSamples,
-                                                    inputs_.tolerance) &&
-                            !TypedBus();
+    const bool busRefused =
+        calc::MakeTimingRequest(inputs_.rate.toStdString(), inputs_.oscillator.toStdString(), inputs_.sjw.toStdString(),
+                                inputs_.threeSamples, inputs_.tolerance) &&
+        !TypedBus();
     const bool rateRefused = calc::RateRefusalMessage(inputs_.rate.toStdString(), calc::Language::Chinese).has_value();
     if (busRefused || rateRefused) {
         // A refused rate or bus value keeps the selection and the scroll position.
@@ -536,9 +570,10 @@ bool Soak::PressHeaderSection() {
     const Qt::MouseButton button = buttons[Pick(3)];
     Log(QString("press header %1 with the %2 button")
             .arg(col)
-            .arg(button == Qt::LeftButton ? "left" : button == Qt::RightButton ? "right" : "middle"));
-    const bool wasAscending =
-        std::string_view(grid_.TextMatrix(0, col)).ends_with(headersort::kAscendingMark);
+            .arg(button == Qt::LeftButton    ? "left"
+                 : button == Qt::RightButton ? "right"
+                                             : "middle"));
+    const bool wasAscending = std::string_view(grid_.TextMatrix(0, col)).ends_with(headersort::kAscendingMark);
     const Table before = AllRows(grid_);
     PressHeader(grid_, col, button);
     QCoreApplication::processEvents();
@@ -548,9 +583,8 @@ bool Soak::PressHeaderSection() {
         std::string(calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) +
         (wasAscending ? headersort::kDescendingMark : headersort::kAscendingMark);
     if (header != expected) {
-        return Fail(QString("header %1 reads \"%2\", expected \"%3\"")
-                        .arg(col)
-                        .arg(FromUtf8(header), FromUtf8(expected)));
+        return Fail(
+            QString("header %1 reads \"%2\", expected \"%3\"").arg(col).arg(FromUtf8(header), FromUtf8(expected)));
     }
     return CheckSortedBy(col, wasAscending, before);
 }
@@ -597,8 +631,7 @@ bool Soak::TurnWheel() {
     if (QApplication::focusWidget() != focusBefore) {
         return Fail(QString("the wheel moved the focus from %1 to %2")
                         .arg(focusBefore ? focusBefore->objectName() : "nothing",
-                             QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                         : "nothing"));
+                             QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing"));
     }
     for (FitComboBox* box : Boxes()) {
         if (box->currentText() == textsBefore[box]) continue;
@@ -624,10 +657,8 @@ bool Soak::TurnWheel() {
         const int last = grid_.verticalScrollBar()->maximum() + 1;
         const int expected = std::clamp(topBefore - steps, 1, std::max(1, last));
         if (top != expected) {
-            return Fail(QString("top row %1 after the wheel from %2, expected %3")
-                            .arg(top)
-                            .arg(topBefore)
-                            .arg(expected));
+            return Fail(
+                QString("top row %1 after the wheel from %2, expected %3").arg(top).arg(topBefore).arg(expected));
         }
     } else if (top != topBefore) {
         return Fail(QString("the unfocused table scrolled from row %1 to %2").arg(topBefore).arg(top));
@@ -657,17 +688,17 @@ bool Soak::SelectRows() {
         }
         return CheckTableUnchanged();
     }
-    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
-                                               Qt::ControlModifier};
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     const Qt::KeyboardModifiers modifier = modifiers[mode];
     const QPoint at(Pick(grid_.viewport()->width()), Pick(grid_.viewport()->height()));
     const int row = grid_.rowAt(at.y()) + 1;  // grid row, 0 for the empty area
-    const bool onRow = row >= 1 && grid_.columnAt(at.x()) >= 0 &&
-                       grid_.Model()->Setting(row) != nullptr;
+    const bool onRow = row >= 1 && grid_.columnAt(at.x()) >= 0 && grid_.Model()->Setting(row) != nullptr;
     const std::vector<int> before = grid_.SelectedRows();
     const bool wasSelected = std::find(before.begin(), before.end(), row) != before.end();
     Log(QString("%1click at (%2, %3), row %4")
-            .arg(mode == 1 ? "Shift+" : mode == 2 ? "Ctrl+" : "")
+            .arg(mode == 1   ? "Shift+"
+                 : mode == 2 ? "Ctrl+"
+                             : "")
             .arg(at.x())
             .arg(at.y())
             .arg(onRow ? row : 0));
@@ -718,8 +749,7 @@ bool Soak::MoveFocus() {
     const Qt::Key key = kind == 0 ? Qt::Key_Tab : kind == 1 ? Qt::Key_Backtab : Qt::Key_Escape;
     QWidget* focused = QApplication::focusWidget();
     if (focused == nullptr) return Fail("nothing has the focus");
-    Log(QString("%1 on %2").arg(kind == 0 ? "Tab" : kind == 1 ? "Shift+Tab" : "Escape",
-                                focused->objectName()));
+    Log(QString("%1 on %2").arg(kind == 0 ? "Tab" : kind == 1 ? "Shift+Tab" : "Escape", focused->objectName()));
     QTest::keyClick(focused, key, kind == 1 ? Qt::ShiftModifier : Qt::NoModifier);
     if (!form_.isVisible()) return Fail("the window is gone");
     return CheckTableUnchanged();
@@ -744,8 +774,8 @@ bool Soak::KeysInTable() {
         Log("click the table's first visible row to focus it");
         QTest::mouseClick(grid_.viewport(), Qt::LeftButton, {}, QPoint(5, 2));
     }
-    const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp,
-                            Qt::Key_Home, Qt::Key_End, Qt::Key_Right, Qt::Key_Left};
+    const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up,  Qt::Key_PageDown, Qt::Key_PageUp,
+                            Qt::Key_Home, Qt::Key_End, Qt::Key_Right,    Qt::Key_Left};
     const Qt::Key key = keys[Pick(8)];
     const bool shift = Chance(30);
     Log(QString("%1key %2 in the table").arg(shift ? "Shift+" : "").arg(QKeySequence(key).toString()));
@@ -787,8 +817,7 @@ bool Soak::ChooseFromList() {
         option.initFrom(box);
         option.editable = true;
         option.subControls = QStyle::SC_All;
-        const QRect arrow =
-            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
         QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     } else {
         Log(QString("%1 in %2").arg(open == 1 ? "F4" : "Alt+Down", box->objectName()));
@@ -885,27 +914,35 @@ QString Soak::RandomRegisterText() {
         bytes = {r.Cnf1, r.Cnf2, r.Cnf3};
     }
     switch (Pick(9)) {
-    case 0: return QString::asprintf("%02X %02X %02X", bytes[0], bytes[1], bytes[2]);
-    case 1: return QString::asprintf("0x%02X, 0x%02X, 0x%02x", bytes[0], bytes[1], bytes[2]);
-    case 2: return QString::asprintf("%02x%02X%02X\n", bytes[0], bytes[1], bytes[2]);
-    case 3: {
-        // Defines in any order, with a prefix, decimal or hexadecimal, comments.
-        QStringList lines;
-        const QString prefix = PickFrom(std::vector<QString>{"MCP2515_", "CAN_", "", "BOARD_CAN_"});
-        for (int reg = 0; reg < 3; ++reg) {
-            const QString value = Chance(50) ? QString::number(bytes[reg]) : "0x" + HexByte(bytes[reg]);
-            lines << QString("#define %1CNF%2 %3%4").arg(prefix).arg(reg + 1).arg(value,
-                                                                                 Chance(30) ? " // set" : "");
+        case 0:
+            return QString::asprintf("%02X %02X %02X", bytes[0], bytes[1], bytes[2]);
+        case 1:
+            return QString::asprintf("0x%02X, 0x%02X, 0x%02x", bytes[0], bytes[1], bytes[2]);
+        case 2:
+            return QString::asprintf("%02x%02X%02X\n", bytes[0], bytes[1], bytes[2]);
+        case 3: {
+            // Defines in any order, with a prefix, decimal or hexadecimal, comments.
+            QStringList lines;
+            const QString prefix = PickFrom(std::vector<QString>{"MCP2515_", "CAN_", "", "BOARD_CAN_"});
+            for (int reg = 0; reg < 3; ++reg) {
+                const QString value = Chance(50) ? QString::number(bytes[reg]) : "0x" + HexByte(bytes[reg]);
+                lines
+                    << QString("#define %1CNF%2 %3%4").arg(prefix).arg(reg + 1).arg(value, Chance(30) ? " // set" : "");
+            }
+            std::shuffle(lines.begin(), lines.end(), random_);
+            return "/* bit timing */\n" + lines.join('\n');
         }
-        std::shuffle(lines.begin(), lines.end(), random_);
-        return "/* bit timing */\n" + lines.join('\n');
-    }
-    case 4: return QString::asprintf("%02X %02X", bytes[0], bytes[1]);           // two bytes
-    case 5: return QString::asprintf("%02X 1%02X %02X", bytes[0], bytes[1], bytes[2]);  // too large
-    case 6: return PickFrom(std::vector<QString>{"", "  ", "hello", "03 BG 01", "0x03,,0xBC,0x01",
-                                                  "#define CNF1 3\n#define CNF2 0xBC", "125"});
-    case 7: return QString::fromStdString(grid_.TextMatrix(std::max(1, grid_.Rows() - 1), 4));
-    default: return RandomText(1 + Pick(12), "0123456789abcdefxX, #\n");
+        case 4:
+            return QString::asprintf("%02X %02X", bytes[0], bytes[1]);  // two bytes
+        case 5:
+            return QString::asprintf("%02X 1%02X %02X", bytes[0], bytes[1], bytes[2]);  // too large
+        case 6:
+            return PickFrom(std::vector<QString>{"", "  ", "hello", "03 BG 01", "0x03,,0xBC,0x01",
+                                                 "#define CNF1 3\n#define CNF2 0xBC", "125"});
+        case 7:
+            return QString::fromStdString(grid_.TextMatrix(std::max(1, grid_.Rows() - 1), 4));
+        default:
+            return RandomText(1 + Pick(12), "0123456789abcdefxX, #\n");
     }
 }
 
@@ -992,12 +1029,13 @@ bool Soak::CheckRegisterValues() {
 // three fields, as Enter does.
 bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
     const int field = Pick(3);
-    static const std::vector<QString> typed = {"03", "bc", "0x1", "7", "ff", "0X3c", "zz", "100", "",
-                                               "0x", " 5 ", "0x 1", "+5", "C38007", "03 BC 01",
-                                               "1 2 3"};
+    static const std::vector<QString> typed = {"03", "bc", "0x1", "7",    "ff", "0X3c",   "zz",       "100",
+                                               "",   "0x", " 5 ", "0x 1", "+5", "C38007", "03 BC 01", "1 2 3"};
     const bool paste = Chance(25);
     const QString text = paste ? RandomRegisterText() : PickFrom(typed);
-    Log(QString("  %1 CNF%2: \"%3\"").arg(paste ? "paste into" : "type into").arg(field + 1)
+    Log(QString("  %1 CNF%2: \"%3\"")
+            .arg(paste ? "paste into" : "type into")
+            .arg(field + 1)
             .arg(QString(text).replace('\n', "\\n")));
     QLineEdit* edit = dialog.fields[static_cast<std::size_t>(field)];
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -1019,8 +1057,10 @@ bool Soak::TypeIntoRegisterField(RegisterCheck& dialog) {
     } else if (text.isEmpty()) {
         QTest::keyClick(edit, Qt::Key_Backspace);
         // In an empty field Backspace goes back to the field before.
-        if (registerFields_[at].isEmpty() && at > 0) --at;
-        else registerFields_[at] = QString();
+        if (registerFields_[at].isEmpty() && at > 0)
+            --at;
+        else
+            registerFields_[at] = QString();
     } else {
         // The keys go where the focus is; the first key into a field
         // replaces its selected text.
@@ -1085,8 +1125,8 @@ bool Soak::CheckRegisterLines(const RegisterCheck& dialog) {
         expected = lines.join('\n');
     }
     if (dialog.linesView->toPlainText() != expected) {
-        return Fail("the dialog's lines are \"" + dialog.linesView->toPlainText() + "\", calc gives \"" +
-                    expected + "\"");
+        return Fail("the dialog's lines are \"" + dialog.linesView->toPlainText() + "\", calc gives \"" + expected +
+                    "\"");
     }
     if (dialog.showButton->isEnabled() != (bytes && hz)) return Fail("Show in table is enabled wrongly");
     if (HasNanOrInf(Own(dialog.linesView->toPlainText()))) return Fail("a decoded line reads nan or inf");
@@ -1105,18 +1145,17 @@ bool Soak::PressShowInTable(RegisterCheck& dialog) {
     Log(QString("  Show in table (%1)").arg(way == 0 ? "click" : way == 1 ? "Space" : "accessible"));
     const calc::DecodedSetting d = calc::Decode(*bytes, *hz, std::nullopt, InputBus());
     // The rate as the table shows it; the tolerance ticked when the row needs it.
-    const auto entry = calc::TableEntryFor(d, inputs_.module ? "16" : inputs_.oscillator.toStdString(),
-                                           inputs_.tolerance);
+    const auto entry =
+        calc::TableEntryFor(d, inputs_.module ? "16" : inputs_.oscillator.toStdString(), inputs_.tolerance);
     const QString rate = entry ? QString::fromStdString(entry->RateText) : QString();
     const QString sjw = QString::number(d.Request.Sjw);
     const bool tolerance = entry ? entry->Tolerance : inputs_.tolerance;
-    const auto request = calc::MakeTimingRequest(
-        rate.toStdString(), inputs_.module ? "16" : inputs_.oscillator.toStdString(), sjw.toStdString(),
-        d.Request.ThreeSamples, tolerance);
+    const auto request =
+        calc::MakeTimingRequest(rate.toStdString(), inputs_.module ? "16" : inputs_.oscillator.toStdString(),
+                                sjw.toStdString(), d.Request.ThreeSamples, tolerance);
     std::optional<calc::TimingResult> match;
     // With a bus the boxes refuse, nothing is shown and nothing changes.
-    const bool busAccepted = calc::MakeBusRequest(inputs_.busLength.toStdString(),
-                                                  inputs_.loopDelay.toStdString(),
+    const bool busAccepted = calc::MakeBusRequest(inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
                                                   inputs_.samplePoint.toStdString())
                                  .has_value();
     if (busAccepted && entry && request && request->OscillatorHz == *hz) {
@@ -1167,12 +1206,11 @@ bool Soak::PressShowInTable(RegisterCheck& dialog) {
 bool Soak::CheckInputs() {
     for (FitComboBox* box : Boxes()) {
         if (box->currentText() != Text(box)) {
-            return Fail(QString("%1 reads \"%2\", the user left \"%3\"")
-                            .arg(box->objectName(), box->currentText(), Text(box)));
+            return Fail(
+                QString("%1 reads \"%2\", the user left \"%3\"").arg(box->objectName(), box->currentText(), Text(box)));
         }
     }
-    if (form_.moduleOption->isChecked() != inputs_.module ||
-        form_.chipOption->isChecked() == inputs_.module) {
+    if (form_.moduleOption->isChecked() != inputs_.module || form_.chipOption->isChecked() == inputs_.module) {
         return Fail("the product options do not show the user's choice");
     }
     if (form_.oneSampleOption->isChecked() == inputs_.threeSamples ||
@@ -1219,18 +1257,16 @@ bool Soak::CheckTableUnchanged() {
 bool Soak::CheckCalculation(int warningsBefore) {
     const std::string rate = inputs_.rate.toStdString();
     const std::string oscillator = inputs_.oscillator.toStdString();
-    const auto request = calc::MakeTimingRequest(rate, oscillator, inputs_.sjw.toStdString(),
-                                                 inputs_.threeSamples, inputs_.tolerance);
-    const auto bus = calc::MakeBusRequest(inputs_.busLength.toStdString(),
-                                          inputs_.loopDelay.toStdString(),
+    const auto request =
+        calc::MakeTimingRequest(rate, oscillator, inputs_.sjw.toStdString(), inputs_.threeSamples, inputs_.tolerance);
+    const auto bus = calc::MakeBusRequest(inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
                                           inputs_.samplePoint.toStdString());
     const std::string sjw = inputs_.sjw.toStdString();
     const std::string busLength = inputs_.busLength.toStdString();
     const std::string loopDelay = inputs_.loopDelay.toStdString();
     const std::string samplePoint = inputs_.samplePoint.toStdString();
     const std::string notes = calc::Join(
-        calc::ReadingNotes({rate, oscillator, sjw, busLength, loopDelay, samplePoint},
-                           calc::Language::Chinese),
+        calc::ReadingNotes({rate, oscillator, sjw, busLength, loopDelay, samplePoint}, calc::Language::Chinese),
         calc::Msg::SentenceBreak, calc::Language::Chinese);
     const int warnings = static_cast<int>(t_.warnings.size());
     if (const auto refusal = calc::RateRefusalMessage(rate, calc::Language::Chinese)) {
@@ -1248,9 +1284,9 @@ bool Soak::CheckCalculation(int warningsBefore) {
         // Only the bus is wrong: the message names what was typed, and the
         // table stays as it was.
         ++refusals_;
-        const QString message = FromUtf8(calc::BusRefusalMessage(
-            bus.error(), inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
-            inputs_.samplePoint.toStdString(), calc::Language::Chinese));
+        const QString message = FromUtf8(
+            calc::BusRefusalMessage(bus.error(), inputs_.busLength.toStdString(), inputs_.loopDelay.toStdString(),
+                                    inputs_.samplePoint.toStdString(), calc::Language::Chinese));
         if (warnings != warningsBefore + 1 || t_.warnings.back().text != message) {
             return Fail("a refused bus said \"" + (warnings > 0 ? t_.warnings.back().text : QString()) +
                         "\", expected \"" + message + "\"");
@@ -1262,9 +1298,8 @@ bool Soak::CheckCalculation(int warningsBefore) {
     table_ = AllRows(grid_);
     for (int col = 0; col < 8; ++col) {
         if (grid_.TextMatrix(0, col) != calc::ResultHeadersIn(calc::Language::Chinese)[static_cast<std::size_t>(col)]) {
-            return Fail(QString("header %1 reads \"%2\" after a calculation")
-                            .arg(col)
-                            .arg(FromUtf8(grid_.TextMatrix(0, col))));
+            return Fail(
+                QString("header %1 reads \"%2\" after a calculation").arg(col).arg(FromUtf8(grid_.TextMatrix(0, col))));
         }
     }
     if (!request) {
@@ -1272,23 +1307,22 @@ bool Soak::CheckCalculation(int warningsBefore) {
         if (warnings != warningsBefore + 1) {
             return Fail(QString("a refused request (rate \"%1\", oscillator \"%2\", SJW \"%3\", "
                                 "bus \"%4\", \"%5\", \"%6\") gave %7 warnings")
-                            .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw, inputs_.busLength,
-                                 inputs_.loopDelay, inputs_.samplePoint)
+                            .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw, inputs_.busLength, inputs_.loopDelay,
+                                 inputs_.samplePoint)
                             .arg(warnings - warningsBefore));
         }
         // The parameters are read first.
         const QString message = FromUtf8(calc::RequestErrorMessage(request.error(), calc::Language::Chinese));
         if (t_.warnings.back().text != message) {
-            return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" +
-                        message + "\"");
+            return Fail("the refusal says \"" + t_.warnings.back().text + "\", expected \"" + message + "\"");
         }
         if (grid_.Rows() != 1) {
             return Fail(QString("a refused request left %1 rows").arg(grid_.Rows()));
         }
         // What was read of the boxes still says so.
         if (grid_.Model()->EmptyHint() != notes) {
-            return Fail("a refusal's hint reads \"" + FromUtf8(grid_.Model()->EmptyHint()) +
-                        "\", expected \"" + FromUtf8(notes) + "\"");
+            return Fail("a refusal's hint reads \"" + FromUtf8(grid_.Model()->EmptyHint()) + "\", expected \"" +
+                        FromUtf8(notes) + "\"");
         }
         calculated_.reset();
         return true;
@@ -1302,8 +1336,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
                             "calc gives %7")
                         .arg(grid_.Rows() - 1)
                         .arg(inputs_.rate, inputs_.oscillator, inputs_.sjw,
-                             inputs_.threeSamples ? ", three samples" : "",
-                             inputs_.tolerance ? ", tolerance" : "")
+                             inputs_.threeSamples ? ", three samples" : "", inputs_.tolerance ? ", tolerance" : "")
                         .arg(results.size()));
     }
     std::vector<std::vector<std::string>> expected;
@@ -1326,9 +1359,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
     if (shown != expected) return Fail("the rows differ from calc's for the texts in the boxes");
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (numbers[i] != static_cast<int>(i + 1)) {
-            return Fail(QString("row %1 is numbered \"%2\"")
-                            .arg(i + 1)
-                            .arg(FromUtf8(table_[i + 1][0])));
+            return Fail(QString("row %1 is numbered \"%2\"").arg(i + 1).arg(FromUtf8(table_[i + 1][0])));
         }
     }
 
@@ -1338,8 +1369,7 @@ bool Soak::CheckCalculation(int warningsBefore) {
         ++empty_;
         if (model.EmptyHint().empty()) return Fail("an empty table does not say why");
         if (!model.EmptyHint().starts_with(notes)) {
-            return Fail("the empty table's hint does not begin with the reading notes: " +
-                        FromUtf8(model.EmptyHint()));
+            return Fail("the empty table's hint does not begin with the reading notes: " + FromUtf8(model.EmptyHint()));
         }
         if (HasNanOrInf(Own(FromUtf8(model.EmptyHint())))) {
             return Fail("the empty table's hint reads " + FromUtf8(model.EmptyHint()));
@@ -1354,13 +1384,11 @@ bool Soak::CheckCalculation(int warningsBefore) {
     const auto recommended = calc::RecommendedIndex(*request, *bus, results);
     // No row fit for the bus: the hint says why and what would be.
     // After how the boxes were read, where part of a text was not.
-    const std::string hint =
-        notes + (recommended ? std::string()
-                             : calc::ExplainNoRowFitsBus(*request, *bus, results, inputs_.module,
-                                                         calc::Language::Chinese));
+    const std::string hint = notes + (recommended ? std::string()
+                                                  : calc::ExplainNoRowFitsBus(*request, *bus, results, inputs_.module,
+                                                                              calc::Language::Chinese));
     if (model.EmptyHint() != hint) {
-        return Fail("the hint reads \"" + FromUtf8(model.EmptyHint()) + "\", expected \"" +
-                    FromUtf8(hint) + "\"");
+        return Fail("the hint reads \"" + FromUtf8(model.EmptyHint()) + "\", expected \"" + FromUtf8(hint) + "\"");
     }
     if (!CheckBusMarks()) return false;
     int marked = 0;
@@ -1394,12 +1422,12 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
     const std::vector<int> order = calc::SortedOrder(cells, ReadingOf(col), descending);
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (table_[i + 1] != before[static_cast<std::size_t>(order[i]) + 1]) {
-            return Fail(QString("after sorting by column %1 row %2 is \"%3\", expected \"%4\"")
-                            .arg(col)
-                            .arg(i + 1)
-                            .arg(FromUtf8(table_[i + 1][static_cast<std::size_t>(col)]),
-                                 FromUtf8(before[static_cast<std::size_t>(order[i]) + 1]
-                                                [static_cast<std::size_t>(col)])));
+            return Fail(
+                QString("after sorting by column %1 row %2 is \"%3\", expected \"%4\"")
+                    .arg(col)
+                    .arg(i + 1)
+                    .arg(FromUtf8(table_[i + 1][static_cast<std::size_t>(col)]),
+                         FromUtf8(before[static_cast<std::size_t>(order[i]) + 1][static_cast<std::size_t>(col)])));
         }
     }
     // And the order reads as sorted, whatever the rows were before.
@@ -1407,10 +1435,7 @@ bool Soak::CheckSortedBy(int col, bool descending, const Table& before) {
         const auto a = calc::ReadKey(table_[row - 1][static_cast<std::size_t>(col)], ReadingOf(col));
         const auto b = calc::ReadKey(table_[row][static_cast<std::size_t>(col)], ReadingOf(col));
         if (descending ? calc::KeyLess(a, b) : calc::KeyLess(b, a)) {
-            return Fail(QString("rows %1 and %2 are out of order for column %3")
-                            .arg(row - 1)
-                            .arg(row)
-                            .arg(col));
+            return Fail(QString("rows %1 and %2 are out of order for column %3").arg(row - 1).arg(row).arg(col));
         }
     }
     // The recommendation and the selection go with their rows.
@@ -1445,10 +1470,9 @@ bool Soak::CheckBusMarks() {
                             .arg(row)
                             .arg(fits ? "fit" : "unfit", fits ? "is" : "is not"));
         }
-        if (!fits && !model.RowDescription(row).startsWith(FromUtf8(
-                         calc::BusFaultLines(*model.Request(), model.Bus(), *setting,
-                                             calc::Language::Chinese)
-                             .front()))) {
+        if (!fits &&
+            !model.RowDescription(row).startsWith(FromUtf8(
+                calc::BusFaultLines(*model.Request(), model.Bus(), *setting, calc::Language::Chinese).front()))) {
             return Fail(QString("row %1's description does not begin with why it is unfit").arg(row));
         }
         if (cell.data().toString().toStdString() != table_[static_cast<std::size_t>(row)][4]) {
@@ -1493,8 +1517,7 @@ void SoakTest::randomSession() {
                                         .arg(soak.Failure(), soak.History())));
     }
     qInfo("soak: %d actions in %lld ms: %d calculations, %d refused, %d without results", actions,
-          static_cast<long long>(timer.elapsed()), soak.Calculations(), soak.Refusals(),
-          soak.EmptyResults());
+          static_cast<long long>(timer.elapsed()), soak.Calculations(), soak.Refusals(), soak.EmptyResults());
 }
 
 QTEST_MAIN(SoakTest)

@@ -144,15 +144,13 @@ void SortTest::pressesThatDoNothing() {
     const auto before = AllRows(grid);
 
     if (where == "cells") {
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                          QPoint(HeaderPoint(grid, 2).x(), 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(HeaderPoint(grid, 2).x(), 1));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(HeaderPoint(grid, 5).x(), 30));
     } else {
         QHeaderView* header = grid.horizontalHeader();
         const int right = header->sectionViewportPosition(7) + header->sectionSize(7);
         QVERIFY2(header->width() > right + 1, "no header space right of the last column");
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(right + 1, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(right + 1, header->height() / 2));
     }
     QVERIFY(AllRows(grid) == before);
     QCOMPARE(grid.TextMatrix(0, 2), std::string("CNF2 (Hex)▼"));
@@ -240,8 +238,8 @@ void SortTest::registerColumnsSortByValue() {
 
 void SortTest::sortShowsTheChosenRow_data() {
     QTest::addColumn<QString>("rate");
-    QTest::addColumn<int>("column");   // the header pressed
-    QTest::addColumn<int>("selected"); // the row clicked before, from the top row shown; -1: none
+    QTest::addColumn<int>("column");    // the header pressed
+    QTest::addColumn<int>("selected");  // the row clicked before, from the top row shown; -1: none
     // 125 kbps: the recommended row is 37 of 44, in view after 计算.
     QTest::newRow("recommended, by CNF2") << "125" << 2 << -1;
     QTest::newRow("recommended, by sample point") << "125" << 5 << -1;

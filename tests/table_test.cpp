@@ -150,10 +150,13 @@ TEST_P(TableAgainstParts, RowsRecommendationAndHintsAreTheFunctionsOwn) {
         }
         EXPECT_EQ(table.WhyNothingFits(language), why);
         // The hint: how the boxes were read, then why nothing fits.
-        std::vector<std::string> hint = calc::ReadingNotes(
-            {.Rate = c.rate, .Oscillator = c.oscillator, .Sjw = c.sjw, .BusLength = c.busLength,
-             .LoopDelay = "", .SamplePoint = c.samplePoint},
-            language);
+        std::vector<std::string> hint = calc::ReadingNotes({.Rate = c.rate,
+                                                            .Oscillator = c.oscillator,
+                                                            .Sjw = c.sjw,
+                                                            .BusLength = c.busLength,
+                                                            .LoopDelay = "",
+                                                            .SamplePoint = c.samplePoint},
+                                                           language);
         EXPECT_EQ(calculation.Notes(), hint);
         hint.insert(hint.end(), why.begin(), why.end());
         EXPECT_EQ(calculation.HintLines(language), hint);
@@ -162,13 +165,13 @@ TEST_P(TableAgainstParts, RowsRecommendationAndHintsAreTheFunctionsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, TableAgainstParts,
-    testing::Values(TableCase{"125", "16", "1", false, false, "", ""},       // recommended by sample point
-                    TableCase{"10.5", "16", "1", false, true, "40", "80"},   // hundreds of rows, the network's point
-                    TableCase{"1000", "16", "4", true, false, "", ""},       // rows unfit for the bus
-                    TableCase{"1000", "16", "1", false, false, "100", ""},   // no row fits the bus
-                    TableCase{"666", "16", "1", false, false, "", ""},       // nothing found
-                    TableCase{"83,333", "8", "1.5", false, true, "", "auto"}, // read in part
-                    TableCase{"abc", "16", "2", false, false, "", ""}));     // read as 0: nothing found
+    testing::Values(TableCase{"125", "16", "1", false, false, "", ""},         // recommended by sample point
+                    TableCase{"10.5", "16", "1", false, true, "40", "80"},     // hundreds of rows, the network's point
+                    TableCase{"1000", "16", "4", true, false, "", ""},         // rows unfit for the bus
+                    TableCase{"1000", "16", "1", false, false, "100", ""},     // no row fits the bus
+                    TableCase{"666", "16", "1", false, false, "", ""},         // nothing found
+                    TableCase{"83,333", "8", "1.5", false, true, "", "auto"},  // read in part
+                    TableCase{"abc", "16", "2", false, false, "", ""}));       // read as 0: nothing found
 
 // What would help names another oscillator only where the oscillator can change.
 TEST(TableTest, WhyNothingFitsBusFollowsAFixedOscillator) {
@@ -187,8 +190,7 @@ TEST(TableTest, WhyNothingFitsBusFollowsAFixedOscillator) {
 
 // A refused request still says how the boxes were read.
 TEST(TableTest, RefusedTimingBoxesKeepTheirNotes) {
-    const auto calculation =
-        calc::CalculateTable(Boxes("125", "16", "9x"), RefusalWording::Quoting, Language::English);
+    const auto calculation = calc::CalculateTable(Boxes("125", "16", "9x"), RefusalWording::Quoting, Language::English);
     ASSERT_FALSE(calculation.Result.has_value());
     const auto note = calc::ReadingNote(calc::Box::Sjw, "9x", Language::English);
     ASSERT_TRUE(note.has_value());

@@ -27,9 +27,7 @@ struct Warning {
 class FormUnderTest {
 public:
     FormUnderTest() {
-        form.ShowWarning = [this](const QString& title, const QString& text) {
-            warnings.push_back({title, text});
-        };
+        form.ShowWarning = [this](const QString& title, const QString& text) { warnings.push_back({title, text}); };
         form.OpenUrl = [this](const QUrl& url) { opened.push_back(url); };
         form.EndProgram = [this] { ++ended; };
     }
@@ -79,9 +77,7 @@ inline std::vector<std::vector<std::string>> AllRows(const ResultsGrid& grid) {
     return rows;
 }
 
-inline std::vector<std::string> Row(std::initializer_list<const char*> texts) {
-    return {texts.begin(), texts.end()};
-}
+inline std::vector<std::string> Row(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
 
 // Input through the window system, as a real mouse or keyboard delivers it
 // (Qt's own handling included: context menus from right presses and the Menu
@@ -101,8 +97,7 @@ inline void SystemKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifi
 // A point inside the header section of col, in the header's own pixels.
 inline QPoint HeaderPoint(const ResultsGrid& grid, int col) {
     const QHeaderView* header = grid.horizontalHeader();
-    return {header->sectionViewportPosition(col) + header->sectionSize(col) / 2,
-            header->height() / 2};
+    return {header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2};
 }
 
 // Presses on a header section where the mouse press arrives: the header's viewport.

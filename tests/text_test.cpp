@@ -124,11 +124,15 @@ TEST_P(TextTrimTest, TrimsItsOwnBlanksAtBothEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextTrimTest,
                          testing::Values(TrimCase{"", "", ""}, TrimCase{" \t\n", "", ""},
-                                         TrimCase{"\t5 ms\n", "5 ms", "5 ms"},
-                                         TrimCase{"\r5\r", "\r5\r", "5"}, TrimCase{"\r\n\v\f", "\r\n\v\f", ""},
-                                         TrimCase{" \r 5 \v ", "\r 5 \v", "5"},
+                                         TrimCase{"\t5 ms\n", "5 ms", "5 ms"}, TrimCase{"\r5\r", "\r5\r", "5"},
+                                         TrimCase{"\r\n\v\f", "\r\n\v\f", ""}, TrimCase{" \r 5 \v ", "\r 5 \v", "5"},
                                          // neither set holds U+3000 or U+00A0: those are the readers' to map
-                                         TrimCase{"\xE3\x80\x80" "5", "\xE3\x80\x80" "5", "\xE3\x80\x80" "5"},
+                                         TrimCase{"\xE3\x80\x80"
+                                                  "5",
+                                                  "\xE3\x80\x80"
+                                                  "5",
+                                                  "\xE3\x80\x80"
+                                                  "5"},
                                          TrimCase{"\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},
                                          TrimCase{std::string_view("\0 5", 3), std::string_view("\0 5", 3),
                                                   std::string_view("\0 5", 3)}));
@@ -173,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Emoji", "\xF0\x9F\x98\x80", 0, 0x1F600, 4, true},
         DecodeCase{"LastOfUnicode", "\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4, true},
         // Overlong forms of '/' and of U+07FF / U+FFFF.
-        DecodeCase{"OverlongTwo", "\xC0\xAF", 0, R, 1, false},
-        DecodeCase{"OverlongTwoC1", "\xC1\xBF", 0, R, 1, false},
+        DecodeCase{"OverlongTwo", "\xC0\xAF", 0, R, 1, false}, DecodeCase{"OverlongTwoC1", "\xC1\xBF", 0, R, 1, false},
         DecodeCase{"OverlongThree", "\xE0\x80\xAF", 0, R, 1, false},
         DecodeCase{"OverlongThreeMost", "\xE0\x9F\xBF", 0, R, 1, false},
         DecodeCase{"OverlongFour", "\xF0\x80\x80\xAF", 0, R, 1, false},
@@ -201,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Walking a text character by character: every byte is read once, each
 // invalid byte alone, and reading goes on with the next byte.
 TEST(TextDecode, AWalkResynchronisesAfterEveryInvalidByte) {
-    const std::string_view text = "a\xC0\xAF\xE8\xAF\xAF\xED\xA0\x80" "b\xE8\xAF";
+    const std::string_view text =
+        "a\xC0\xAF\xE8\xAF\xAF\xED\xA0\x80"
+        "b\xE8\xAF";
     std::vector<char32_t> values;
     for (std::size_t i = 0; i < text.size();) {
         const text::Utf8Char c = text::DecodeUtf8(text, i);
@@ -212,9 +217,9 @@ TEST(TextDecode, AWalkResynchronisesAfterEveryInvalidByte) {
 }
 
 TEST(TextDecode, AppendedCharactersDecodeToThemselves) {
-    for (char32_t c : {char32_t{0}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800},
-                       char32_t{0x8BEF}, char32_t{0xD7FF}, char32_t{0xE000}, char32_t{0xFFFD}, char32_t{0xFFFF},
-                       char32_t{0x10000}, char32_t{0x1F600}, char32_t{0x10FFFF}}) {
+    for (char32_t c : {char32_t{0}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800}, char32_t{0x8BEF},
+                       char32_t{0xD7FF}, char32_t{0xE000}, char32_t{0xFFFD}, char32_t{0xFFFF}, char32_t{0x10000},
+                       char32_t{0x1F600}, char32_t{0x10FFFF}}) {
         SCOPED_TRACE(static_cast<unsigned>(c));
         std::string out = "x";
         text::AppendUtf8(out, c);
@@ -232,16 +237,22 @@ TEST(TextDecode, AppendedCharactersDecodeToThemselves) {
 
 TEST(TextDecode, CharacterAtCountsCharacterStarts) {
     const std::string_view text = "误差x";  // 3 + 3 + 1 bytes
-    for (const auto& [offset, at] : std::vector<std::pair<std::size_t, std::size_t>>{
-             {0, 1}, {1, 2}, {3, 2}, {6, 3}, {7, 4}, {100, 4}}) {
+    for (const auto& [offset, at] :
+         std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 2}, {3, 2}, {6, 3}, {7, 4}, {100, 4}}) {
         SCOPED_TRACE(offset);
         EXPECT_EQ(text::CharacterAt(text, offset), at);
     }
     EXPECT_EQ(text::CharacterAt("", 5), 1u);
     // An invalid lead byte starts a character of its own; a stray
     // continuation byte joins the one before.
-    EXPECT_EQ(text::CharacterAt("\xFF" "a", 1), 2u);
-    EXPECT_EQ(text::CharacterAt("a\x80" "b", 2), 2u);
+    EXPECT_EQ(text::CharacterAt("\xFF"
+                                "a",
+                                1),
+              2u);
+    EXPECT_EQ(text::CharacterAt("a\x80"
+                                "b",
+                                2),
+              2u);
 }
 
 TEST(TextDecode, CodeNameHasAtLeastFourUpperCaseDigits) {
@@ -261,15 +272,15 @@ TEST(TextGlyphs, GlyphlessAndOtherWidthSpaces) {
         bool glyphless;
         bool otherWidthSpace;
     };
-    for (const Case& c : {Case{0x00, true, false}, Case{'\t', true, false}, Case{0x1F, true, false},
-                          Case{' ', false, false}, Case{'~', false, false}, Case{0x7F, true, false},
-                          Case{0x85, true, false}, Case{0x9F, true, false}, Case{0xA0, false, true},
-                          Case{0xAD, true, false}, Case{0x061C, true, false}, Case{0x1FFF, false, false},
-                          Case{0x2000, false, true}, Case{0x200A, false, true}, Case{0x200B, true, false},
-                          Case{0x200E, true, false}, Case{0x200F, true, false}, Case{0x2010, false, false},
-                          Case{0x2027, false, false}, Case{0x2028, true, false}, Case{0x202E, true, false},
-                          Case{0x202F, false, true}, Case{0x205E, false, false}, Case{0x205F, false, true},
-                          Case{0x2060, true, false}, Case{0x2066, true, false}, Case{0x206F, true, false},
+    for (const Case& c : {Case{0x00, true, false},    Case{'\t', true, false},    Case{0x1F, true, false},
+                          Case{' ', false, false},    Case{'~', false, false},    Case{0x7F, true, false},
+                          Case{0x85, true, false},    Case{0x9F, true, false},    Case{0xA0, false, true},
+                          Case{0xAD, true, false},    Case{0x061C, true, false},  Case{0x1FFF, false, false},
+                          Case{0x2000, false, true},  Case{0x200A, false, true},  Case{0x200B, true, false},
+                          Case{0x200E, true, false},  Case{0x200F, true, false},  Case{0x2010, false, false},
+                          Case{0x2027, false, false}, Case{0x2028, true, false},  Case{0x202E, true, false},
+                          Case{0x202F, false, true},  Case{0x205E, false, false}, Case{0x205F, false, true},
+                          Case{0x2060, true, false},  Case{0x2066, true, false},  Case{0x206F, true, false},
                           Case{0x2070, false, false}, Case{0x3000, false, false}, Case{0xFEFF, true, false},
                           Case{0xFFFD, false, false}, Case{0x8BEF, false, false}}) {
         SCOPED_TRACE(text::CodeName(c.c));
@@ -298,23 +309,23 @@ TEST_P(TextWidthTest, WideAndZeroWidthRanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, TextWidthTest,
-    testing::Values(WidthCase{'A', false, false}, WidthCase{0xB5, false, false},     // µ
+    testing::Values(WidthCase{'A', false, false}, WidthCase{0xB5, false, false},       // µ
                     WidthCase{0x2014, false, false}, WidthCase{0x2264, false, false},  // —, ≤
                     WidthCase{0x25B2, false, false},                                   // ▲
                     WidthCase{0x1100, true, false}, WidthCase{0x115F, true, false}, WidthCase{0x1160, false, false},
                     WidthCase{0x2E7F, false, false}, WidthCase{0x2E80, true, false},
                     WidthCase{0x3000, true, false},  // the ideographic space
-                    WidthCase{0x3001, true, false}, WidthCase{0x303F, false, false},
-                    WidthCase{0x4E00, true, false}, WidthCase{0x8BEF, true, false},  // 一, 误
+                    WidthCase{0x3001, true, false}, WidthCase{0x303F, false, false}, WidthCase{0x4E00, true, false},
+                    WidthCase{0x8BEF, true, false},  // 一, 误
                     WidthCase{0x9FFF, true, false}, WidthCase{0xAC00, true, false}, WidthCase{0xD7A3, true, false},
-                    WidthCase{0xD7A4, false, false}, WidthCase{0xF900, true, false},
-                    WidthCase{0xFF01, true, false}, WidthCase{0xFF0C, true, false},  // ！, ，
-                    WidthCase{0xFF1A, true, false}, WidthCase{0xFF21, true, false},  // ：, Ａ
+                    WidthCase{0xD7A4, false, false}, WidthCase{0xF900, true, false}, WidthCase{0xFF01, true, false},
+                    WidthCase{0xFF0C, true, false},                                   // ！, ，
+                    WidthCase{0xFF1A, true, false}, WidthCase{0xFF21, true, false},   // ：, Ａ
                     WidthCase{0xFF60, true, false}, WidthCase{0xFF61, false, false},  // ｡ is half width
                     WidthCase{0xFF71, false, false}, WidthCase{0xFFE0, true, false}, WidthCase{0xFFE6, true, false},
-                    WidthCase{0xFFE8, false, false}, WidthCase{0x1F600, true, false},
-                    WidthCase{0x20000, true, false}, WidthCase{0x3FFFD, true, false},
-                    WidthCase{0x40000, false, false}, WidthCase{0x0301, false, true},  // combining acute
+                    WidthCase{0xFFE8, false, false}, WidthCase{0x1F600, true, false}, WidthCase{0x20000, true, false},
+                    WidthCase{0x3FFFD, true, false}, WidthCase{0x40000, false, false},
+                    WidthCase{0x0301, false, true},  // combining acute
                     WidthCase{0x200B, false, true}, WidthCase{0x200F, false, true}, WidthCase{0x2010, false, false},
                     WidthCase{0xFE0F, false, true}, WidthCase{0xFE10, true, false}));
 
@@ -323,12 +334,14 @@ TEST(TextWidth, DisplayWidthCountsColumns) {
         {"", 0},
         {"No.", 3},
         {"误差", 4},
-        {"ＡＢ", 4},                       // full-width letters
-        {"\xEF\xBD\xB1", 1},               // ｱ, half-width katakana
-        {"e\xCC\x81", 1},                  // e and a combining acute
-        {"\xE8\xAF", 2},                   // two bytes that are no character: one column each
-        {"\xC0\xAF" "a", 3},               // an overlong '/' is two invalid bytes
-        {"\xED\xA0\x80", 3},               // so is a surrogate, byte by byte
+        {"ＡＢ", 4},          // full-width letters
+        {"\xEF\xBD\xB1", 1},  // ｱ, half-width katakana
+        {"e\xCC\x81", 1},     // e and a combining acute
+        {"\xE8\xAF", 2},      // two bytes that are no character: one column each
+        {"\xC0\xAF"
+         "a",
+         3},                  // an overlong '/' is two invalid bytes
+        {"\xED\xA0\x80", 3},  // so is a surrogate, byte by byte
         {"波特率 500 kbps", 6 + 9},
     };
     for (const auto& [t, width] : cases) {

@@ -50,20 +50,15 @@ Json Request(const char* action, const Parameters& p, const char* language = "en
               {"sjw", p.sjw},
               {"three_samples", p.threeSamples},
               {"tolerance", p.tolerance},
-              {"bus",
-               {{"length", p.busLength},
-                {"loop_delay", p.loopDelay},
-                {"sample_point", p.samplePoint}}}}}};
+              {"bus", {{"length", p.busLength}, {"loop_delay", p.loopDelay}, {"sample_point", p.samplePoint}}}}}};
 }
 
 // What quillon-calc prints for the same parameters and options.
-std::string QuillonCalc(const Parameters& p, std::vector<std::string> options,
-                        calc::Language language) {
-    std::vector<std::string> args = {"--rate", p.rate, "--osc", p.oscillator, "--sjw", p.sjw,
-                                     "--samples", p.threeSamples ? "3" : "1"};
+std::string QuillonCalc(const Parameters& p, std::vector<std::string> options, calc::Language language) {
+    std::vector<std::string> args = {"--rate", p.rate, "--osc",     p.oscillator,
+                                     "--sjw",  p.sjw,  "--samples", p.threeSamples ? "3" : "1"};
     if (p.tolerance) args.push_back("--tolerance");
-    for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength},
-                                       std::pair{"--loop-delay", p.loopDelay},
+    for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength}, std::pair{"--loop-delay", p.loopDelay},
                                        std::pair{"--sample-point", p.samplePoint}}) {
         if (!text.empty()) args.insert(args.end(), {option, text});
     }
@@ -79,8 +74,8 @@ TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
         std::vector<std::string> languages;
         const char* expected;
     } cases[] = {
-        {{"en-US", "zh-CN"}, "en"}, {{"en"}, "en"},  {{"zh-CN", "en-US"}, "zh"},
-        {{"de-DE", "en"}, "en"},    {{}, "en"},      {{"zh-TW"}, "zh"},
+        {{"en-US", "zh-CN"}, "en"}, {{"en"}, "en"},    {{"zh-CN", "en-US"}, "zh"},
+        {{"de-DE", "en"}, "en"},    {{}, "en"},        {{"zh-TW"}, "zh"},
         {{"de-DE", "zh-CN"}, "zh"}, {{"ja-JP"}, "en"},
     };
     for (const auto& c : cases) {
@@ -89,10 +84,8 @@ TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
         EXPECT_EQ(answer["language"], c.expected);
         EXPECT_EQ(answer["rate_choices"][7], "125");
         EXPECT_EQ(answer["defaults"]["module_oscillator"], "16");
-        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["en"],
-                  calc::AutoSamplePointText(calc::Language::English));
-        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["zh"],
-                  calc::AutoSamplePointText(calc::Language::Chinese));
+        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["en"], calc::AutoSamplePointText(calc::Language::English));
+        EXPECT_EQ(answer["bus_defaults"]["sample_point"]["zh"], calc::AutoSamplePointText(calc::Language::Chinese));
         // The start texts read as the defaults.
         const auto bus = calc::MakeBusRequest(answer["bus_defaults"]["length"].get<std::string>(),
                                               answer["bus_defaults"]["loop_delay"].get<std::string>(),
@@ -107,8 +100,7 @@ TEST(WebApi, StartChoosesTheLanguageAsTheWindowDoes) {
 TEST(WebApi, DefaultTableIsTheCalculation) {
     for (const char* language : {"en", "zh"}) {
         SCOPED_TRACE(language);
-        const calc::Language lang =
-            std::string(language) == "en" ? calc::Language::English : calc::Language::Chinese;
+        const calc::Language lang = std::string(language) == "en" ? calc::Language::English : calc::Language::Chinese;
         const Json answer = Ask(Request("calculate", {}, language));
         ASSERT_TRUE(answer["ok"]);
         const auto request = *calc::MakeTimingRequest("125", "16", "1", false, false);
@@ -121,8 +113,7 @@ TEST(WebApi, DefaultTableIsTheCalculation) {
         }
         for (int column = 0; column < 8; ++column) {
             EXPECT_EQ(answer["headers"][column]["text"], calc::ResultHeadersIn(lang)[column]);
-            EXPECT_EQ(answer["headers"][column]["description"],
-                      calc::ColumnDescription(column, lang));
+            EXPECT_EQ(answer["headers"][column]["description"], calc::ColumnDescription(column, lang));
             EXPECT_EQ(answer["headers"][column]["mark"], "");
         }
         const calc::BusRequest bus;
@@ -157,8 +148,7 @@ TEST(WebApi, NothingFoundSaysWhy) {
     EXPECT_TRUE(answer["rows"].empty());
     EXPECT_TRUE(answer["recommended"].is_null());
     const auto request = *calc::MakeTimingRequest("666", "16", "1", false, false);
-    EXPECT_EQ(answer["empty_reason"],
-              calc::ExplainNoResults(request, "666", "16", calc::Language::English));
+    EXPECT_EQ(answer["empty_reason"], calc::ExplainNoResults(request, "666", "16", calc::Language::English));
 }
 
 // The explanation holds the details' lines in the order the page shows
@@ -182,8 +172,9 @@ TEST(WebApi, DetailsGiveTheExplanationInOrder) {
                 expected.push_back({{"part", i + 1 == lines.size() ? "bus" : "setting"}, {"text", lines[i]}});
             }
             EXPECT_EQ(described["explanation"], expected);
-            EXPECT_EQ(described["explanation"].front()["part"],
-                      !described["faults"].empty() ? "fault" : !described["reason"].empty() ? "reason" : "setting");
+            EXPECT_EQ(described["explanation"].front()["part"], !described["faults"].empty()   ? "fault"
+                                                                : !described["reason"].empty() ? "reason"
+                                                                                               : "setting");
         }
     }
 }
@@ -191,9 +182,7 @@ TEST(WebApi, DetailsGiveTheExplanationInOrder) {
 std::string Message(calc::RequestError error) {
     return std::string(calc::RequestErrorMessage(error, calc::Language::Chinese));
 }
-std::string Message(calc::BusError error) {
-    return std::string(calc::BusErrorMessage(error, calc::Language::Chinese));
-}
+std::string Message(calc::BusError error) { return std::string(calc::BusErrorMessage(error, calc::Language::Chinese)); }
 
 TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
     Parameters p{.rate = "1000", .busLength = "100"};
@@ -212,8 +201,7 @@ TEST(WebApi, NoRowFitForTheBusSaysWhyAndMarksTheRows) {
     }
     Json details = Request("details", p);
     details["row"] = 1;
-    EXPECT_EQ(Ask(details)["faults"],
-              Json(calc::BusFaultLines(request, bus, results[0], calc::Language::English)));
+    EXPECT_EQ(Ask(details)["faults"], Json(calc::BusFaultLines(request, bus, results[0], calc::Language::English)));
     EXPECT_FALSE(Ask(details)["faults"].empty());
 }
 
@@ -227,7 +215,8 @@ TEST(WebApi, RefusalsAreTheWindowsMessages) {
         {{.sjw = "x"}, "sjw", Message(calc::RequestError::SjwOutOfRange)},
         {{.rate = "-1"}, "rate", Message(calc::RequestError::RateOutOfRange)},
         {{.oscillator = "1e400"}, "oscillator", Message(calc::RequestError::OscillatorOutOfRange)},
-        {{.rate = "0", .oscillator = "0"}, "zero_rate_and_oscillator",
+        {{.rate = "0", .oscillator = "0"},
+         "zero_rate_and_oscillator",
          Message(calc::RequestError::ZeroRateAndOscillator)},
         {{.busLength = "-1"}, "bus_length", Message(calc::BusError::LengthOutOfRange)},
         {{.loopDelay = "ns"}, "loop_delay", Message(calc::BusError::LoopDelayOutOfRange)},
@@ -259,8 +248,7 @@ TEST(WebApi, CalculateSaysHowEachBoxWasRead) {
     };
     for (const char* code : {"en", "zh"}) {
         SCOPED_TRACE(code);
-        const calc::Language language = std::string(code) == "en" ? calc::Language::English
-                                                                   : calc::Language::Chinese;
+        const calc::Language language = std::string(code) == "en" ? calc::Language::English : calc::Language::Chinese;
         Parameters p;
         p.rate = "83,333";
         p.tolerance = true;
@@ -277,13 +265,12 @@ TEST(WebApi, CalculateSaysHowEachBoxWasRead) {
         plain.busLength = "0";
         plain.samplePoint = "87";
         EXPECT_EQ(answer["rows"], Ask(Request("calculate", plain, code))["rows"]);
-        EXPECT_EQ(answer["notes"],
-                  (Json{{"rate", note(calc::Box::Rate, p.rate, language)},
-                        {"oscillator", ""},
-                        {"sjw", note(calc::Box::Sjw, p.sjw, language)},
-                        {"length", note(calc::Box::BusLength, p.busLength, language)},
-                        {"loop_delay", ""},
-                        {"sample_point", note(calc::Box::SamplePoint, p.samplePoint, language)}}));
+        EXPECT_EQ(answer["notes"], (Json{{"rate", note(calc::Box::Rate, p.rate, language)},
+                                         {"oscillator", ""},
+                                         {"sjw", note(calc::Box::Sjw, p.sjw, language)},
+                                         {"length", note(calc::Box::BusLength, p.busLength, language)},
+                                         {"loop_delay", ""},
+                                         {"sample_point", note(calc::Box::SamplePoint, p.samplePoint, language)}}));
         EXPECT_NE(answer["notes"]["rate"], "");
 
         p.sjw = "5x";
@@ -308,13 +295,13 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
         {.rate = "250", .sjw = "3", .busLength = "40", .samplePoint = "auto"},
     };
     for (const Parameters& p : requests) {
-        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
-                                             std::pair{"zh", calc::Language::Chinese}}) {
+        for (const auto& [code, language] :
+             {std::pair{"en", calc::Language::English}, std::pair{"zh", calc::Language::Chinese}}) {
             SCOPED_TRACE(p.rate + " kbps, " + code);
             Json request = Request("export", p, code);
-            for (const calc::Format format : {calc::Format::Csv, calc::Format::Json, calc::Format::C,
-                                              calc::Format::Bytes, calc::Format::IpLink, calc::Format::Networkd,
-                                              calc::Format::Interfaces, calc::Format::Overlay}) {
+            for (const calc::Format format :
+                 {calc::Format::Csv, calc::Format::Json, calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
+                  calc::Format::Networkd, calc::Format::Interfaces, calc::Format::Overlay}) {
                 const std::string name(calc::FormatName(format));
                 SCOPED_TRACE(name);
                 request["format"] = name;
@@ -328,8 +315,7 @@ TEST(WebApi, ExportsAreQuillonCalcsOutput) {
             request["interface"] = "can1";
             request["row"] = 1;
             EXPECT_EQ(Ask(request)["text"],
-                      QuillonCalc(p, {"--format", "iplink", "--row", "1", "--interface", "can1"},
-                                  language));
+                      QuillonCalc(p, {"--format", "iplink", "--row", "1", "--interface", "can1"}, language));
         }
     }
 }
@@ -379,25 +365,32 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
         bool toleranceOn;
         Json table;
     } cases[] = {
-        {"03 BC 01", "16", false,
-         {{"rate", "125"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", false},
-          {"tolerance_added", false}}},
-        {"41 F1 05", "8", false,
-         {{"rate", "125"}, {"sjw", "2"}, {"three_samples", true}, {"tolerance", false},
-          {"tolerance_added", false}}},
-        {"02 BC 01", "16", false,
-         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true},
-          {"tolerance_added", true}}},
-        {"02 BC 01", "16", true,
-         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true},
-          {"tolerance_added", false}}},
+        {"03 BC 01",
+         "16",
+         false,
+         {{"rate", "125"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", false}, {"tolerance_added", false}}},
+        {"41 F1 05",
+         "8",
+         false,
+         {{"rate", "125"}, {"sjw", "2"}, {"three_samples", true}, {"tolerance", false}, {"tolerance_added", false}}},
+        {"02 BC 01",
+         "16",
+         false,
+         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true}, {"tolerance_added", true}}},
+        {"02 BC 01",
+         "16",
+         true,
+         {{"rate", "166.67"}, {"sjw", "1"}, {"three_samples", false}, {"tolerance", true}, {"tolerance_added", false}}},
         // BTLMODE 0 and WAKFIL: the row's bytes differ, the timing does not.
         {"03 3C 45", "16", false, {{"sjw", "1"}, {"differs", {"btlmode", "sof_wakfil"}}}},
-        {"C3 80 07", "16", false,
+        {"C3 80 07",
+         "16",
+         false,
          {{"ok", false},
           {"problem", "breaks_search_rule"},
-          {"status", "No row of the table shows these bytes: they break a rule every row keeps (above). "
-                     "The table is unchanged."}}},
+          {"status",
+           "No row of the table shows these bytes: they break a rule every row keeps (above). "
+           "The table is unchanged."}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.registers) + " at " + c.oscillator + " MHz");
@@ -416,8 +409,8 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
         p.tolerance = table["tolerance"];
         const Json answer = Ask(Request("calculate", p));
         const auto& rows = answer["rows"];
-        const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&](const Json& r) { return r["row"] == table["row"]; });
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const Json& r) { return r["row"] == table["row"]; });
         ASSERT_NE(row, rows.end());
         // The same prescaler and segments: the same split and achieved rate.
         EXPECT_EQ((*row)["cells"][4], decoded["cells"][4]);
@@ -427,7 +420,9 @@ TEST(WebApi, DecodedBytesNameTheBoxesThatListTheirRow) {
         EXPECT_TRUE(status.starts_with("Calculated for " + std::string(table["rate"]) + " kbps")) << status;
         EXPECT_NE(status.find("row " + table["row"].dump() + " of the table"), std::string::npos) << status;
         const auto bytes = [](const Json& cells) {
-            const auto two = [](const Json& cell) { return std::string(cell).size() == 1 ? "0" + std::string(cell) : std::string(cell); };
+            const auto two = [](const Json& cell) {
+                return std::string(cell).size() == 1 ? "0" + std::string(cell) : std::string(cell);
+            };
             return two(cells[1]) + " " + two(cells[2]) + " " + two(cells[3]);
         };
         EXPECT_EQ(status.find("Its bytes are " + bytes((*row)["cells"])) != std::string::npos,
@@ -473,7 +468,8 @@ TEST(WebApi, TextsCarryThePlannersLimits) {
     EXPECT_EQ(limits["maxNodes"], 16);
     EXPECT_EQ(limits["defaultClockPpm"], "100");
     Json nodes = Json::array();
-    for (int i = 0; i <= limits["maxNodes"].get<int>(); ++i) nodes.push_back({{"name", "n" + std::to_string(i)}, {"oscillator", "16"}});
+    for (int i = 0; i <= limits["maxNodes"].get<int>(); ++i)
+        nodes.push_back({{"name", "n" + std::to_string(i)}, {"oscillator", "16"}});
     Json request = Request("plan", Parameters{});
     request["nodes"] = nodes;
     const Json refused = Ask(request);
@@ -498,14 +494,14 @@ TEST(WebApi, RegisterCheckIsQuillonCalcsDecode) {
         {"{0x00, 0x90, 0x02}", {.rate = "1000", .busLength = "40", .samplePoint = "80"}},
     };
     for (const auto& c : cases) {
-        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
-                                             std::pair{"zh", calc::Language::Chinese}}) {
+        for (const auto& [code, language] :
+             {std::pair{"en", calc::Language::English}, std::pair{"zh", calc::Language::Chinese}}) {
             SCOPED_TRACE(std::string(c.registers) + ", " + code);
             std::vector<std::string> args = {"--decode", c.registers, "--osc", c.parameters.oscillator};
             if (!c.parameters.rate.empty()) args.insert(args.end(), {"--rate", c.parameters.rate});
             const Parameters& p = c.parameters;
-            for (const auto& [option, text] : {std::pair{"--bus-length", p.busLength},
-                                               std::pair{"--sample-point", p.samplePoint}}) {
+            for (const auto& [option, text] :
+                 {std::pair{"--bus-length", p.busLength}, std::pair{"--sample-point", p.samplePoint}}) {
                 if (!text.empty()) args.insert(args.end(), {option, text});
             }
             Json request = Request("decode", p, code);
@@ -557,8 +553,8 @@ TEST(WebApi, LinuxTextIsQuillonCalcsDecodeFile) {
          {.rate = ""}},
     };
     for (const auto& c : cases) {
-        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
-                                             std::pair{"zh", calc::Language::Chinese}}) {
+        for (const auto& [code, language] :
+             {std::pair{"en", calc::Language::English}, std::pair{"zh", calc::Language::Chinese}}) {
             SCOPED_TRACE(std::string(c.text) + ", " + code);
             Json request = Request("decode", c.parameters, code);
             request["registers"] = c.text;
@@ -601,8 +597,7 @@ TEST(WebApi, RegisterTextsThatAreNotBytesAreRefused) {
         EXPECT_FALSE(answer["ok"]);
         EXPECT_EQ(answer["refusal"], "registers");
         std::ostringstream out, err;
-        EXPECT_EQ(cli::RunQuillonCalc({"--decode", text}, out, err, calc::Language::English),
-                  cli::kExitUsage);
+        EXPECT_EQ(cli::RunQuillonCalc({"--decode", text}, out, err, calc::Language::English), cli::kExitUsage);
         EXPECT_EQ(answer["message"].get<std::string>() + "\n", err.str());
     }
     // The oscillator and rate boxes are read first, as quillon-calc reads them.
@@ -679,7 +674,9 @@ TEST(WebApi, RequestsThePageNeverSendsAreAnsweredWithAnError) {
 TEST(WebApi, TypedTextThatIsNotUtf8StillGivesJson) {
     // The page sends UTF-8; a broken sequence quoted back is replaced.
     const std::string request = R"({"action":"calculate","language":"en","parameters":)"
-                                R"({"rate":"0)" "\xC3" R"(","oscillator":"16","sjw":"1",)"
+                                R"({"rate":"0)"
+                                "\xC3"
+                                R"(","oscillator":"16","sjw":"1",)"
                                 R"("three_samples":false,"tolerance":false}})";
     const std::string answer = web::Answer(request);
     EXPECT_FALSE(Json::parse(answer, nullptr, false).is_discarded()) << answer;
@@ -694,16 +691,14 @@ TEST(WebApi, PlanIsQuillonCalcs) {
     p.busLength = "40";
     for (const char* language : {"en", "zh"}) {
         SCOPED_TRACE(language);
-        const calc::Language l = std::string(language) == "en" ? calc::Language::English
-                                                               : calc::Language::Chinese;
+        const calc::Language l = std::string(language) == "en" ? calc::Language::English : calc::Language::Chinese;
         Json request = Request("plan", p, language);
         request["nodes"] = Json::array({{{"name", "old"}, {"oscillator", "16"}, {"bytes", "01 B5 01"}},
                                         {{"name", "new8"}, {"oscillator", "8"}, {"bytes", ""}},
                                         {{"name", ""}, {"oscillator", "20"}}});
         const Json answer = Ask(request);
         ASSERT_TRUE(answer["ok"]) << answer.dump();
-        const std::vector<std::string> nodes = {"--node", "old=16:01 B5 01", "--node", "new8=8",
-                                                "--node", "20"};
+        const std::vector<std::string> nodes = {"--node", "old=16:01 B5 01", "--node", "new8=8", "--node", "20"};
         for (const char* format : {"table", "c", "bytes", "iplink", "json"}) {
             std::vector<std::string> args = {"--rate", "250", "--bus-length", "40", "--format", format};
             args.insert(args.end(), nodes.begin(), nodes.end());
@@ -718,8 +713,8 @@ TEST(WebApi, PlanIsQuillonCalcs) {
 
     // A node's own loop delay, as --node-loop-delay gives it.
     Json slow = Request("plan", p);
-    slow["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
-                                 {{"name", "b"}, {"oscillator", "8"}, {"loop_delay", "250"}}});
+    slow["nodes"] = Json::array(
+        {{{"name", "a"}, {"oscillator", "16"}}, {{"name", "b"}, {"oscillator", "8"}, {"loop_delay", "250"}}});
     std::ostringstream out, err;
     ASSERT_EQ(cli::RunQuillonCalc({"--rate", "250", "--bus-length", "40", "--node", "a=16", "--node", "b=8",
                                    "--node-loop-delay", "b=250", "--format", "json"},
@@ -741,18 +736,27 @@ TEST(WebApi, PlanIsQuillonCalcs) {
     const ClockCase clockCases[] = {
         {Json::array({{{"name", "a"}, {"oscillator", "16"}, {"clock", "30"}},
                       {{"name", "b"}, {"oscillator", "8"}, {"clock", "0.5%"}}}),
-         {"--node", "a=16", "--node", "b=8", "--node-clock", "a=30", "--node-clock", "b=0.5%"}, {}},
+         {"--node", "a=16", "--node", "b=8", "--node-clock", "a=30", "--node-clock", "b=0.5%"},
+         {}},
         {Json::array({{{"name", "a"}, {"oscillator", "16"}}, {{"name", "b"}, {"oscillator", "11,0592"}}}),
          {"--node", "a=16", "--node", "b=11"},
          {"Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a number here; for 11.0592 type "
           "a point."}},
-        {Json::array({{{"name", "a"}, {"oscillator", "16"}, {"loop_delay", "150x"}}, {{"name", "b"}, {"oscillator", "8"}}}),
+        {Json::array(
+             {{{"name", "a"}, {"oscillator", "16"}, {"loop_delay", "150x"}}, {{"name", "b"}, {"oscillator", "8"}}}),
          {"--node", "a=16", "--node", "b=8", "--node-loop-delay", "a=150"},
          {"Node a: 150x was read as 150 ns: the text from 'x' on is not a number here."}},
-        {Json::array({{{"name", "x-1"}, {"oscillator", "16"}}, {{"name", "X_1"}, {"oscillator", "8"}}}), {}, {},
-         "node_names", 1},
-        {Json::array({{{"name", "a"}, {"oscillator", "16"}}, {{"oscillator", "8"}}, {{"name", "node2"}, {"oscillator", "8"}}}),
-         {}, {}, "node_names", 2},
+        {Json::array({{{"name", "x-1"}, {"oscillator", "16"}}, {{"name", "X_1"}, {"oscillator", "8"}}}),
+         {},
+         {},
+         "node_names",
+         1},
+        {Json::array(
+             {{{"name", "a"}, {"oscillator", "16"}}, {{"oscillator", "8"}}, {{"name", "node2"}, {"oscillator", "8"}}}),
+         {},
+         {},
+         "node_names",
+         2},
         {Json::array({{{"name", "a"}, {"oscillator", "16"}, {"clock", "fast"}}}), {}, {}, "node", 0},
     };
     for (const ClockCase& c : clockCases) {
@@ -783,8 +787,7 @@ TEST(WebApi, PlanIsQuillonCalcs) {
     EXPECT_FALSE(why["why"].empty());
 
     Json bad = Request("plan", p);
-    bad["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}},
-                                {{"name", "<b>x</b>"}, {"oscillator", "16"}}});
+    bad["nodes"] = Json::array({{{"name", "a"}, {"oscillator", "16"}}, {{"name", "<b>x</b>"}, {"oscillator", "16"}}});
     const Json refused = Ask(bad);
     EXPECT_FALSE(refused["ok"]);
     EXPECT_EQ(refused["refusal"], "node");
@@ -803,8 +806,8 @@ TEST(WebApi, PlanIsQuillonCalcs) {
 
 // The page's drawings are calc's SVG, byte for byte, for a row and for bytes.
 TEST(WebApi, DrawingsAreCalcsSvg) {
-    for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
-                                         std::pair{"zh", calc::Language::Chinese}}) {
+    for (const auto& [code, language] :
+         {std::pair{"en", calc::Language::English}, std::pair{"zh", calc::Language::Chinese}}) {
         SCOPED_TRACE(code);
         const Parameters p{.rate = "1000", .busLength = "40"};
         const auto request = *calc::MakeTimingRequest("1000", "16", "1", false, false);
@@ -814,8 +817,7 @@ TEST(WebApi, DrawingsAreCalcsSvg) {
         details["row"] = 3;
         const Json row = Ask(details)["drawing"];
         EXPECT_EQ(row["svg"], calc::BitDrawingSvg(
-                                  calc::LayOutBitDrawing(calc::DescribeBitDrawing(request, bus,
-                                                                                  results[2], language),
+                                  calc::LayOutBitDrawing(calc::DescribeBitDrawing(request, bus, results[2], language),
                                                          calc::PageDrawingWidth, false),
                                   "row-bit"));
         EXPECT_EQ(row["file_name"], calc::BitDrawingFileName(results[2]));
@@ -845,13 +847,21 @@ TEST(WebApi, RegisterCheckListsDriverCodesSetsAsQuillonCalc) {
         const char* bus;
         const char* rate = "";  // the page's rate box: sets that claim no rate are not judged by it
     } cases[] = {
-        {"write_calls.c", ""},    {"burst.c", ""},       {"switch_case.c", "40"},  {"python_dict.py", ""},
-        {"python_dict.py", "40"}, {"go_consts.go", ""},  {"csharp_switch.cs", ""}, {"value_lists.h", ""},
-        {"unread.h", ""},         {"micropython_osc.py", ""}, {"micropython_osc.py", "", "125"},
+        {"write_calls.c", ""},
+        {"burst.c", ""},
+        {"switch_case.c", "40"},
+        {"python_dict.py", ""},
+        {"python_dict.py", "40"},
+        {"go_consts.go", ""},
+        {"csharp_switch.cs", ""},
+        {"value_lists.h", ""},
+        {"unread.h", ""},
+        {"micropython_osc.py", ""},
+        {"micropython_osc.py", "", "125"},
     };
     for (const auto& c : cases) {
-        for (const auto& [code, language] : {std::pair{"en", calc::Language::English},
-                                             std::pair{"zh", calc::Language::Chinese}}) {
+        for (const auto& [code, language] :
+             {std::pair{"en", calc::Language::English}, std::pair{"zh", calc::Language::Chinese}}) {
             SCOPED_TRACE(std::string(c.file) + " at " + c.bus + " m, " + code);
             const std::string path = std::string(QUILLON_TEST_CODE) + "/" + c.file;
             std::ifstream in(path, std::ios::binary);

@@ -25,15 +25,30 @@ void WebSortTest::sameOrderAsTheWindow_data() {
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<bool>("tolerance");
     QTest::addColumn<QList<int>>("presses");
-    QTest::newRow("cnf2") << "125" << "" << "1" << false << QList<int>{2};
-    QTest::newRow("cnf2 twice") << "125" << "" << "1" << false << QList<int>{2, 2};
-    QTest::newRow("sample point, then error") << "125" << "" << "1" << false << QList<int>{5, 7};
-    QTest::newRow("split, cnf1, split") << "125" << "" << "1" << false << QList<int>{4, 1, 4};
-    QTest::newRow("rate, cnf3, rate, rate") << "125" << "" << "1" << false << QList<int>{6, 3, 6, 6};
-    QTest::newRow("number, sample point") << "125" << "" << "1" << false << QList<int>{0, 5};
-    QTest::newRow("tolerance: error, split") << "500" << "8" << "2" << true << QList<int>{7, 4};
-    QTest::newRow("tolerance: sample point, cnf2, error")
-        << "10.5" << "20" << "1" << true << QList<int>{5, 2, 7, 5};
+    QTest::newRow("cnf2") << "125"
+                          << ""
+                          << "1" << false << QList<int>{2};
+    QTest::newRow("cnf2 twice") << "125"
+                                << ""
+                                << "1" << false << QList<int>{2, 2};
+    QTest::newRow("sample point, then error") << "125"
+                                              << ""
+                                              << "1" << false << QList<int>{5, 7};
+    QTest::newRow("split, cnf1, split") << "125"
+                                        << ""
+                                        << "1" << false << QList<int>{4, 1, 4};
+    QTest::newRow("rate, cnf3, rate, rate") << "125"
+                                            << ""
+                                            << "1" << false << QList<int>{6, 3, 6, 6};
+    QTest::newRow("number, sample point") << "125"
+                                          << ""
+                                          << "1" << false << QList<int>{0, 5};
+    QTest::newRow("tolerance: error, split") << "500"
+                                             << "8"
+                                             << "2" << true << QList<int>{7, 4};
+    QTest::newRow("tolerance: sample point, cnf2, error") << "10.5"
+                                                          << "20"
+                                                          << "1" << true << QList<int>{5, 2, 7, 5};
 }
 
 void WebSortTest::sameOrderAsTheWindow() {
@@ -64,16 +79,15 @@ void WebSortTest::sameOrderAsTheWindow() {
     QVERIFY(grid.Rows() > 2);
 
     for (const nlohmann::json& sort : {allPresses, lastPresses}) {
-        const nlohmann::json request = {
-            {"action", "calculate"},
-            {"language", "zh"},
-            {"parameters",
-             {{"rate", rate.toStdString()},
-              {"oscillator", oscillator.isEmpty() ? "16" : oscillator.toStdString()},
-              {"sjw", sjw.toStdString()},
-              {"three_samples", false},
-              {"tolerance", tolerance}}},
-            {"sort", sort}};
+        const nlohmann::json request = {{"action", "calculate"},
+                                        {"language", "zh"},
+                                        {"parameters",
+                                         {{"rate", rate.toStdString()},
+                                          {"oscillator", oscillator.isEmpty() ? "16" : oscillator.toStdString()},
+                                          {"sjw", sjw.toStdString()},
+                                          {"three_samples", false},
+                                          {"tolerance", tolerance}}},
+                                        {"sort", sort}};
         const auto answer = nlohmann::json::parse(web::Answer(request.dump()));
         QVERIFY(answer["ok"]);
         QCOMPARE(int(answer["rows"].size()), grid.Rows() - 1);
@@ -83,8 +97,7 @@ void WebSortTest::sameOrderAsTheWindow() {
         }
         for (int column = 0; column < 8; ++column) {
             const auto& header = answer["headers"][column];
-            QCOMPARE(grid.TextMatrix(0, column),
-                     header["text"].get<std::string>() + header["mark"].get<std::string>());
+            QCOMPARE(grid.TextMatrix(0, column), header["text"].get<std::string>() + header["mark"].get<std::string>());
         }
     }
 }

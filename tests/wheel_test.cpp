@@ -15,9 +15,8 @@ namespace {
 void Wheel(QWidget* widget, int deltaY, int deltaX = 0) {
     QWidget* top = widget->window();
     const QPoint local = widget->mapTo(top, widget->rect().center());
-    QWindowSystemInterface::handleWheelEvent(
-        top->windowHandle(), QPointF(local), QPointF(top->mapToGlobal(local)), QPoint(),
-        QPoint(deltaX, deltaY));
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), QPointF(local), QPointF(top->mapToGlobal(local)),
+                                             QPoint(), QPoint(deltaX, deltaY));
     QCoreApplication::processEvents();
 }
 
@@ -90,11 +89,20 @@ void WheelTest::wheelOverOtherControlsScrollsTheFocusedTable() {
     form.rateBox->setEditText("33.3");
     QWidget* grid_ = &grid;
     QVERIFY(grid_->hasFocus());
-    const QWidget* over[] = {form.rateBox,       form.sjwBox,           form.oscillatorBox,
-                             form.calculateButton, form.toleranceBox,   form.threeSamplesOption,
-                             form.chipOption,    form.logo,             &form,
-                             form.busLengthBox,  form.loopDelayBox,     form.samplePointBox,
-                             form.busFrame,      grid.verticalScrollBar()};
+    const QWidget* over[] = {form.rateBox,
+                             form.sjwBox,
+                             form.oscillatorBox,
+                             form.calculateButton,
+                             form.toleranceBox,
+                             form.threeSamplesOption,
+                             form.chipOption,
+                             form.logo,
+                             &form,
+                             form.busLengthBox,
+                             form.loopDelayBox,
+                             form.samplePointBox,
+                             form.busFrame,
+                             grid.verticalScrollBar()};
     int top = 1;
     for (const QWidget* widget : over) {
         Wheel(const_cast<QWidget*>(widget), kTowardUser);
@@ -139,10 +147,14 @@ void WheelTest::unfocusedTableNeverMoves() {
 void WheelTest::focusedComboKeepsItsOwnWheel_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("next");
-    QTest::newRow("Combo1") << "Combo1" << "2";
-    QTest::newRow("Combo4") << "Combo4" << "10";
-    QTest::newRow("Combo5") << "Combo5" << "210";
-    QTest::newRow("Combo6") << "Combo6" << "75";
+    QTest::newRow("Combo1") << "Combo1"
+                            << "2";
+    QTest::newRow("Combo4") << "Combo4"
+                            << "10";
+    QTest::newRow("Combo5") << "Combo5"
+                            << "210";
+    QTest::newRow("Combo6") << "Combo6"
+                            << "75";
 }
 
 void WheelTest::focusedComboKeepsItsOwnWheel() {
@@ -163,10 +175,9 @@ void WheelTest::focusedComboKeepsItsOwnWheel() {
 void WheelTest::unfocusedComboKeepsItsValue() {
     // Neither the table nor the box has the focus: nothing changes.
     t_->form.calculateButton->setFocus();
-    for (QComboBox* combo : {static_cast<QComboBox*>(t_->form.rateBox),
-                             static_cast<QComboBox*>(t_->form.sjwBox),
-                             static_cast<QComboBox*>(t_->form.busLengthBox),
-                             static_cast<QComboBox*>(t_->form.samplePointBox)}) {
+    for (QComboBox* combo :
+         {static_cast<QComboBox*>(t_->form.rateBox), static_cast<QComboBox*>(t_->form.sjwBox),
+          static_cast<QComboBox*>(t_->form.busLengthBox), static_cast<QComboBox*>(t_->form.samplePointBox)}) {
         const QString before = combo->currentText();
         Wheel(combo, kTowardUser);
         Wheel(combo, kAwayFromUser);

@@ -160,8 +160,8 @@ void WindowTest::controlLayout_data() {
         {"Combo6", "Frame4", "自动", {90, 2310, 915, 300}},
     };
     for (const Row& r : rows) {
-        QTest::newRow(r.name) << QString(r.name) << QString(r.container)
-                              << (r.text ? QString(r.text) : QString("?")) << r.twips;
+        QTest::newRow(r.name) << QString(r.name) << QString(r.container) << (r.text ? QString(r.text) : QString("?"))
+                              << r.twips;
     }
 }
 
@@ -178,8 +178,7 @@ void WindowTest::controlLayout() {
     if (text != "?") QCOMPARE(TextOf(control), text);
     const QRect expected = name.startsWith("Line")
                                ? QRect(units::ToPixels(twips.x()), units::ToPixels(twips.y()), 1,
-                                       units::ToPixels(twips.y() + twips.height()) -
-                                           units::ToPixels(twips.y()))
+                                       units::ToPixels(twips.y() + twips.height()) - units::ToPixels(twips.y()))
                                : units::Rect(twips.x(), twips.y(), twips.width(), twips.height());
     QCOMPARE(control->geometry(), expected);
 }
@@ -217,8 +216,8 @@ void WindowTest::windowIsFixedAndCentred() {
 }
 
 void WindowTest::fonts() {
-    const QStringList songTi{"SimSun",           "NSimSun",          "Noto Sans Mono CJK SC",
-                             "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
+    const QStringList songTi{"SimSun",           "NSimSun",          "Noto Sans Mono CJK SC", "Noto Serif CJK SC",
+                             "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
     const QStringList times{"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"};
     FormUnderTest t;
     const QFont title = t.form.titleLabel->font();
@@ -226,8 +225,7 @@ void WindowTest::fonts() {
     QCOMPARE(title.pointSize(), 15);
     QVERIFY(title.bold());
     for (QWidget* w : {static_cast<QWidget*>(t.form.parameterFrame), static_cast<QWidget*>(t.form.productFrame),
-                       static_cast<QWidget*>(t.form.busFrame),
-                       static_cast<QWidget*>(t.form.closeButton),
+                       static_cast<QWidget*>(t.form.busFrame), static_cast<QWidget*>(t.form.closeButton),
                        static_cast<QWidget*>(t.form.calculateButton)}) {
         QVERIFY2(w->font().bold(), qPrintable(w->objectName()));
         QVERIFY(FromPreferred(w->font(), songTi));
@@ -235,8 +233,7 @@ void WindowTest::fonts() {
     }
     // Controls inside the bold frames keep the regular font.
     for (QWidget* w : {static_cast<QWidget*>(t.form.sjwBox), static_cast<QWidget*>(t.form.rateLabel),
-                       static_cast<QWidget*>(t.form.loopDelayLabel),
-                       static_cast<QWidget*>(t.form.samplePointBox),
+                       static_cast<QWidget*>(t.form.loopDelayLabel), static_cast<QWidget*>(t.form.samplePointBox),
                        static_cast<QWidget*>(t.form.moduleOption), static_cast<QWidget*>(t.form.toleranceBox),
                        static_cast<QWidget*>(t.form.resultsGrid)}) {
         QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
@@ -249,9 +246,8 @@ void WindowTest::fonts() {
 void WindowTest::comboLists_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("Combo3") << "Combo3"
-                            << QStringList{"5",   "10",  "20",  "40",  "50",  "80",  "100", "125",
-                                           "200", "250", "400", "500", "666", "800", "1000"};
+    QTest::newRow("Combo3") << "Combo3" << QStringList{"5",   "10",  "20",  "40",  "50",  "80",  "100", "125",
+                                                       "200", "250", "400", "500", "666", "800", "1000"};
     QTest::newRow("Combo2") << "Combo2" << QStringList{"20", "16", "8"};
     QTest::newRow("Combo1") << "Combo1" << QStringList{"1", "2", "3", "4"};
     QTest::newRow("Combo4") << "Combo4" << QStringList{"0", "10", "40", "100", "250", "500", "1000"};
@@ -297,8 +293,7 @@ void WindowTest::startupState() {
     QCOMPARE(t.form.busLengthBox->currentText(), QString("0"));
     QCOMPARE(t.form.loopDelayBox->currentText(), QString("150"));
     QCOMPARE(t.form.samplePointBox->currentText(), QString("自动"));
-    for (const auto& texts : {std::array<std::string, 3>{"", "", ""},
-                              std::array<std::string, 3>{"0", "150", "自动"}}) {
+    for (const auto& texts : {std::array<std::string, 3>{"", "", ""}, std::array<std::string, 3>{"0", "150", "自动"}}) {
         const auto bus = calc::MakeBusRequest(texts[0], texts[1], texts[2]);
         QVERIFY(bus);
         QCOMPARE(bus->LengthM, calc::DefaultBusLengthM);
@@ -309,9 +304,8 @@ void WindowTest::startupState() {
     ResultsGrid& grid = t.Grid();
     QCOMPARE(grid.Rows(), 16);
     QCOMPARE(grid.Cols(), 8);
-    QCOMPARE(RowTexts(grid, 0),
-             Row({"序号", "CNF1 (Hex)", "CNF2 (Hex)", "CNF3 (Hex)", "NBT:PS:PS1:PS2",
-                  "采样点位置 Sampling`Points", "实际波特率 Kbps", "误差"}));
+    QCOMPARE(RowTexts(grid, 0), Row({"序号", "CNF1 (Hex)", "CNF2 (Hex)", "CNF3 (Hex)", "NBT:PS:PS1:PS2",
+                                     "采样点位置 Sampling`Points", "实际波特率 Kbps", "误差"}));
     for (int row = 1; row < 16; ++row) {
         QCOMPARE(RowTexts(grid, row), std::vector<std::string>(8));
     }
@@ -320,9 +314,8 @@ void WindowTest::startupState() {
 
 void WindowTest::tabOrder() {
     FormUnderTest t;
-    const QStringList expected{"MSFlexGrid1", "Command2", "Combo1",  "Combo2", "Combo3", "Option1",
-                               "Option2",     "Command1", "Check1", "Option3", "Option5",
-                               "Combo4",      "Combo5",   "Combo6"};
+    const QStringList expected{"MSFlexGrid1", "Command2", "Combo1",  "Combo2",  "Combo3", "Option1", "Option2",
+                               "Command1",    "Check1",   "Option3", "Option5", "Combo4", "Combo5",  "Combo6"};
     QStringList chain;
     QWidget* w = t.form.resultsGrid;
     do {
@@ -339,10 +332,8 @@ void WindowTest::defaultCalculation() {
     t.form.calculateButton->click();
     ResultsGrid& grid = t.Grid();
     QCOMPARE(grid.Rows(), 45);
-    QCOMPARE(RowTexts(grid, 1),
-             Row({"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}));
-    QCOMPARE(RowTexts(grid, 44),
-             Row({"44", "7", "83", "1", "08:4:1:2", "75.00%", "125.00", "0.0000%"}));
+    QCOMPARE(RowTexts(grid, 1), Row({"1", "3", "B0", "6", "16:1:7:7", "56.25%", "125.00", "0.0000%"}));
+    QCOMPARE(RowTexts(grid, 44), Row({"44", "7", "83", "1", "08:4:1:2", "75.00%", "125.00", "0.0000%"}));
     for (int row = 1; row < grid.Rows(); ++row) {
         QCOMPARE(grid.TextMatrix(row, 0), std::to_string(row));
     }
@@ -356,8 +347,7 @@ void WindowTest::calculationIgnoresTheLocale() {
     t.form.calculateButton->click();
     QLocale::setDefault(QLocale::c());
     QCOMPARE(t.Grid().Rows(), 27);
-    QCOMPARE(RowTexts(t.Grid(), 1),
-             Row({"1", "0", "A0", "4", "12:1:5:5", "58.33%", "666.67", "0.1001%"}));
+    QCOMPARE(RowTexts(t.Grid(), 1), Row({"1", "0", "A0", "4", "12:1:5:5", "58.33%", "666.67", "0.1001%"}));
 }
 
 void WindowTest::noResultLeavesOnlyTheHeader() {
@@ -402,13 +392,21 @@ void WindowTest::refusals_data() {
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<int>("error");
-    QTest::newRow("SJW 5") << "125" << "" << "5" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("SJW 0") << "125" << "" << "0" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("SJW empty") << "125" << "" << "" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("negative oscillator") << "125" << "-16" << "1"
-                                         << int(calc::RequestError::OscillatorOutOfRange);
-    QTest::newRow("oscillator overflows") << "125" << "1e303" << "1"
-                                          << int(calc::RequestError::OscillatorOutOfRange);
+    QTest::newRow("SJW 5") << "125"
+                           << ""
+                           << "5" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW 0") << "125"
+                           << ""
+                           << "0" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW empty") << "125"
+                               << ""
+                               << "" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("negative oscillator") << "125"
+                                         << "-16"
+                                         << "1" << int(calc::RequestError::OscillatorOutOfRange);
+    QTest::newRow("oscillator overflows") << "125"
+                                          << "1e303"
+                                          << "1" << int(calc::RequestError::OscillatorOutOfRange);
 }
 
 void WindowTest::refusals() {
@@ -440,13 +438,27 @@ void WindowTest::rateRefusals_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("why");
-    QTest::newRow("not a number") << "abc" << "" << "不以数字开头";
-    QTest::newRow("empty") << "  " << "" << "不以数字开头";
-    QTest::newRow("zero") << "0" << "" << "为 0";
-    QTest::newRow("zero with a unit") << " 0.0 k" << "" << "为 0";
-    QTest::newRow("zero, oscillator zero") << "0" << "0" << "为 0";
-    QTest::newRow("negative") << "-125" << "" << "小于 0";
-    QTest::newRow("overflows") << "1e306" << "" << "太大，无法计算";
+    QTest::newRow("not a number") << "abc"
+                                  << ""
+                                  << "不以数字开头";
+    QTest::newRow("empty") << "  "
+                           << ""
+                           << "不以数字开头";
+    QTest::newRow("zero") << "0"
+                          << ""
+                          << "为 0";
+    QTest::newRow("zero with a unit") << " 0.0 k"
+                                      << ""
+                                      << "为 0";
+    QTest::newRow("zero, oscillator zero") << "0"
+                                           << "0"
+                                           << "为 0";
+    QTest::newRow("negative") << "-125"
+                              << ""
+                              << "小于 0";
+    QTest::newRow("overflows") << "1e306"
+                               << ""
+                               << "太大，无法计算";
 }
 
 // Every rate nothing can be calculated for is refused alike: the message
@@ -483,20 +495,46 @@ void WindowTest::busRefusals_data() {
     QTest::addColumn<QString>("loopDelay");
     QTest::addColumn<QString>("samplePoint");
     QTest::addColumn<int>("error");
-    QTest::newRow("negative length") << "-1" << "150" << "自动" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("unreadable length") << "abc" << "" << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("infinite length") << "inf" << "" << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("length beyond doubles") << "1e999" << "" << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("length over 10 km") << "10000.1" << "" << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("negative delay") << "0" << "-5" << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("delay nan") << "0" << "nan" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("negative length") << "-1"
+                                     << "150"
+                                     << "自动" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("unreadable length") << "abc"
+                                       << ""
+                                       << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("infinite length") << "inf"
+                                     << ""
+                                     << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length beyond doubles") << "1e999"
+                                           << ""
+                                           << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length over 10 km") << "10000.1"
+                                       << ""
+                                       << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("negative delay") << "0"
+                                    << "-5"
+                                    << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("delay nan") << "0"
+                               << "nan"
+                               << "" << int(calc::BusError::LoopDelayOutOfRange);
     // Finite, but the round trip 2 x (length x 5 ns/m + delay) would not be.
-    QTest::newRow("length overflows") << "1e308" << "" << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("delay overflows") << "0" << "9e307" << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("sum overflows") << "10000" << "1.7e308" << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("sample point 49.9") << "" << "" << "49.9" << int(calc::BusError::SamplePointOutOfRange);
-    QTest::newRow("sample point 101") << "" << "" << "101" << int(calc::BusError::SamplePointOutOfRange);
-    QTest::newRow("sample point word") << "" << "" << "often" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("length overflows") << "1e308"
+                                      << ""
+                                      << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("delay overflows") << "0"
+                                     << "9e307"
+                                     << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sum overflows") << "10000"
+                                   << "1.7e308"
+                                   << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sample point 49.9") << ""
+                                       << ""
+                                       << "49.9" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("sample point 101") << ""
+                                      << ""
+                                      << "101" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("sample point word") << ""
+                                       << ""
+                                       << "often" << int(calc::BusError::SamplePointOutOfRange);
 }
 
 void WindowTest::busRefusals() {
@@ -525,8 +563,8 @@ void WindowTest::busRefusals() {
     QCOMPARE(t.warnings[0].title, QString(kCaption));
     const auto bus = static_cast<calc::BusError>(error);
     QCOMPARE(t.warnings[0].text.toStdString(),
-             calc::BusRefusalMessage(bus, length.toStdString(), loopDelay.toStdString(),
-                                     samplePoint.toStdString(), calc::Language::Chinese));
+             calc::BusRefusalMessage(bus, length.toStdString(), loopDelay.toStdString(), samplePoint.toStdString(),
+                                     calc::Language::Chinese));
     // It names what was typed and the range.
     const QString typed = bus == calc::BusError::LengthOutOfRange      ? length
                           : bus == calc::BusError::LoopDelayOutOfRange ? loopDelay
@@ -539,8 +577,7 @@ void WindowTest::busRefusals() {
     t.form.sjwBox->setEditText("5");
     t.form.calculateButton->click();
     QCOMPARE(t.warnings.back().text.toStdString(),
-             std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange,
-                                                   calc::Language::Chinese)));
+             std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange, calc::Language::Chinese)));
 }
 
 void WindowTest::recommendedRowComesIntoView_data() {
@@ -549,9 +586,12 @@ void WindowTest::recommendedRowComesIntoView_data() {
     QTest::addColumn<int>("offset");  // the first row shown before 计算, from the recommended one
     QTest::addColumn<bool>("moves");  // whether the view has to move
     // Twelve unfit rows above it: row 37, out of sight from row 1.
-    QTest::newRow("500 kbps, 40 m, from the top") << "500" << "40" << -36 << true;
-    QTest::newRow("100 kbps, in view") << "100" << "0" << -2 << false;
-    QTest::newRow("100 kbps, above the view") << "100" << "0" << 3 << true;
+    QTest::newRow("500 kbps, 40 m, from the top") << "500"
+                                                  << "40" << -36 << true;
+    QTest::newRow("100 kbps, in view") << "100"
+                                       << "0" << -2 << false;
+    QTest::newRow("100 kbps, above the view") << "100"
+                                              << "0" << 3 << true;
 }
 
 // After 计算 the recommended row is in view, not selected, and the focus
@@ -625,13 +665,31 @@ void WindowTest::busDecidesTheRecommendation_data() {
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("samplePoint");
     QTest::addColumn<QString>("split");  // of the recommended row, "" for none
-    QTest::newRow("1000 kbps, defaults") << "1000" << "" << "" << "08:3:2:2";
-    QTest::newRow("1000 kbps, 7.5 m") << "1000" << "7.5" << "" << "08:3:2:2";
-    QTest::newRow("1000 kbps, 7.6 m") << "1000" << "7.6" << "" << "08:4:1:2";
-    QTest::newRow("1000 kbps, 100 m") << "1000" << "100" << "" << "";
+    QTest::newRow("1000 kbps, defaults") << "1000"
+                                         << ""
+                                         << ""
+                                         << "08:3:2:2";
+    QTest::newRow("1000 kbps, 7.5 m") << "1000"
+                                      << "7.5"
+                                      << ""
+                                      << "08:3:2:2";
+    QTest::newRow("1000 kbps, 7.6 m") << "1000"
+                                      << "7.6"
+                                      << ""
+                                      << "08:4:1:2";
+    QTest::newRow("1000 kbps, 100 m") << "1000"
+                                      << "100"
+                                      << ""
+                                      << "";
     // 13 of 16 TQ (81.25 %) is the nearest to 80 %; then the longest bus.
-    QTest::newRow("125 kbps, 80 %") << "125" << "" << "80" << "16:8:4:3";
-    QTest::newRow("125 kbps, 250 m") << "125" << "250" << "自动" << "16:8:5:2";
+    QTest::newRow("125 kbps, 80 %") << "125"
+                                    << ""
+                                    << "80"
+                                    << "16:8:4:3";
+    QTest::newRow("125 kbps, 250 m") << "125"
+                                     << "250"
+                                     << "自动"
+                                     << "16:8:5:2";
 }
 
 void WindowTest::busDecidesTheRecommendation() {
@@ -676,9 +734,7 @@ void WindowTest::unfitRowsLookApart() {
     const ResultsModel& model = *t.Grid().Model();
     QCOMPARE(t.Grid().TextMatrix(2, 4), std::string("08:1:4:2"));
     QCOMPARE(t.Grid().TextMatrix(6, 4), std::string("08:3:2:2"));
-    const auto look = [&](int row, int role) {
-        return model.index(row - 1, ResultsModel::kBusMarkColumn).data(role);
-    };
+    const auto look = [&](int row, int role) { return model.index(row - 1, ResultsModel::kBusMarkColumn).data(role); };
     QVERIFY(!model.FitsBus(2));
     QVERIFY(look(2, Qt::DecorationRole).canConvert<QIcon>());
     QVERIFY(!look(2, Qt::DecorationRole).value<QIcon>().isNull());
@@ -690,9 +746,10 @@ void WindowTest::unfitRowsLookApart() {
     QVERIFY(look(6, Qt::BackgroundRole).isValid());
     QVERIFY(unfit.isValid() && unfit != QGuiApplication::palette().color(QPalette::Text));
     // The first line of the unfit row's tooltip says why.
-    QVERIFY(look(2, Qt::ToolTipRole).toString().startsWith(QString::fromStdString(
-        calc::BusFaultLines(*model.Request(), model.Bus(), *model.Setting(2),
-                            calc::Language::Chinese)[0])));
+    QVERIFY(look(2, Qt::ToolTipRole)
+                .toString()
+                .startsWith(QString::fromStdString(calc::BusFaultLines(*model.Request(), model.Bus(), *model.Setting(2),
+                                                                       calc::Language::Chinese)[0])));
 
     // Out of date: grey over the mark's colour, the icon stays.
     t.form.loopDelayBox->setEditText("100");
@@ -708,9 +765,12 @@ void WindowTest::noRowFitsBusSaysWhy_data() {
     QTest::addColumn<QString>("length");
     QTest::addColumn<bool>("chip");
     QTest::addColumn<bool>("painted");  // room for the hint below the rows
-    QTest::newRow("module, 1000 kbps, 100 m") << "1000" << "100" << false << true;
-    QTest::newRow("chip, 1000 kbps, 100 m") << "1000" << "100" << true << true;
-    QTest::newRow("module, 125 kbps, 1000 m") << "125" << "1000" << false << false;
+    QTest::newRow("module, 1000 kbps, 100 m") << "1000"
+                                              << "100" << false << true;
+    QTest::newRow("chip, 1000 kbps, 100 m") << "1000"
+                                            << "100" << true << true;
+    QTest::newRow("module, 125 kbps, 1000 m") << "125"
+                                              << "1000" << false << false;
 }
 
 void WindowTest::noRowFitsBusSaysWhy() {
@@ -727,8 +787,8 @@ void WindowTest::noRowFitsBusSaysWhy() {
     const auto request = *calc::MakeTimingRequest(rate.toStdString(), "16", "1", false, false);
     const auto bus = *calc::MakeBusRequest(length.toStdString(), "", "");
     const auto results = calc::FindTimings(request);
-    const QString hint = QString::fromStdString(
-        calc::ExplainNoRowFitsBus(request, bus, results, !chip, calc::Language::Chinese));
+    const QString hint =
+        QString::fromStdString(calc::ExplainNoRowFitsBus(request, bus, results, !chip, calc::Language::Chinese));
     QVERIFY(!hint.isEmpty());
     ResultsGrid& grid = t.Grid();
     QCOMPARE(int(results.size()) + 1, grid.Rows());
@@ -774,8 +834,9 @@ void WindowTest::noRowFitsBusSaysWhy() {
     SystemClick(grid.viewport(), grid.visualRect(grid.model()->index(0, 2)).center());
     QCOMPARE(iface->text(QAccessible::Description),
              grid.Model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString());
-    QVERIFY(iface->text(QAccessible::Description).startsWith(QString::fromStdString(
-        calc::BusFaultLines(request, bus, results[0], calc::Language::Chinese)[0])));
+    QVERIFY(iface->text(QAccessible::Description)
+                .startsWith(
+                    QString::fromStdString(calc::BusFaultLines(request, bus, results[0], calc::Language::Chinese)[0])));
     // A bus some row fits: no hint any more.
     t.form.busLengthBox->setEditText("");
     t.form.calculateButton->click();
@@ -790,17 +851,39 @@ void WindowTest::screenReadersNameEachControl_data() {
     QTest::addColumn<QString>("value");  // "" where there is none
     const auto zh = calc::Language::Chinese;
     const auto en = calc::Language::English;
-    QTest::newRow("rate") << zh << "Combo3" << "波特率值" << "125";
-    QTest::newRow("oscillator") << zh << "Combo2" << "控制器晶振频率" << "16";
-    QTest::newRow("bus length") << zh << "Combo4" << "长度 (m)" << "0";
-    QTest::newRow("loop delay") << zh << "Combo5" << "环路延迟 (ns)" << "150";
-    QTest::newRow("sample point") << zh << "Combo6" << "网络采样点 (%)" << "自动";
-    QTest::newRow("separator") << zh << "Line1" << "分隔线" << "";
-    QTest::newRow("logo") << zh << "Image1" << "标志" << "";
-    QTest::newRow("rate, English") << en << "Combo3" << "Bit rate" << "125";
-    QTest::newRow("sample point, English") << en << "Combo6" << "Network SP (%)" << "Auto";
-    QTest::newRow("separator, English") << en << "Line4" << "Separator" << "";
-    QTest::newRow("logo, English") << en << "Image1" << "Logo" << "";
+    QTest::newRow("rate") << zh << "Combo3"
+                          << "波特率值"
+                          << "125";
+    QTest::newRow("oscillator") << zh << "Combo2"
+                                << "控制器晶振频率"
+                                << "16";
+    QTest::newRow("bus length") << zh << "Combo4"
+                                << "长度 (m)"
+                                << "0";
+    QTest::newRow("loop delay") << zh << "Combo5"
+                                << "环路延迟 (ns)"
+                                << "150";
+    QTest::newRow("sample point") << zh << "Combo6"
+                                  << "网络采样点 (%)"
+                                  << "自动";
+    QTest::newRow("separator") << zh << "Line1"
+                               << "分隔线"
+                               << "";
+    QTest::newRow("logo") << zh << "Image1"
+                          << "标志"
+                          << "";
+    QTest::newRow("rate, English") << en << "Combo3"
+                                   << "Bit rate"
+                                   << "125";
+    QTest::newRow("sample point, English") << en << "Combo6"
+                                           << "Network SP (%)"
+                                           << "Auto";
+    QTest::newRow("separator, English") << en << "Line4"
+                                        << "Separator"
+                                        << "";
+    QTest::newRow("logo, English") << en << "Image1"
+                                   << "Logo"
+                                   << "";
 }
 
 // What a screen reader says first for each control: what it is, in the
@@ -907,12 +990,18 @@ void WindowTest::readingNotes_data() {
     QTest::addColumn<QString>("text");  // typed into it
     QTest::addColumn<int>("kind");      // calc::Box
     QTest::addColumn<int>("rows");      // data rows after 计算; 0: refused
-    QTest::newRow("decimal comma") << "Combo3" << "83,333" << int(calc::Box::Rate) << 73;
-    QTest::newRow("SJW rounded") << "Combo1" << "1.5" << int(calc::Box::Sjw) << 36;
-    QTest::newRow("hexadecimal length") << "Combo4" << "0x7D" << int(calc::Box::BusLength) << 44;
-    QTest::newRow("refused SJW") << "Combo1" << "5x" << int(calc::Box::Sjw) << 0;
-    QTest::newRow("markup") << "Combo3" << "125<b>x</b>" << int(calc::Box::Rate) << 44;
-    QTest::newRow("clean") << "Combo3" << "125 kbps" << int(calc::Box::Rate) << 44;
+    QTest::newRow("decimal comma") << "Combo3"
+                                   << "83,333" << int(calc::Box::Rate) << 73;
+    QTest::newRow("SJW rounded") << "Combo1"
+                                 << "1.5" << int(calc::Box::Sjw) << 36;
+    QTest::newRow("hexadecimal length") << "Combo4"
+                                        << "0x7D" << int(calc::Box::BusLength) << 44;
+    QTest::newRow("refused SJW") << "Combo1"
+                                 << "5x" << int(calc::Box::Sjw) << 0;
+    QTest::newRow("markup") << "Combo3"
+                            << "125<b>x</b>" << int(calc::Box::Rate) << 44;
+    QTest::newRow("clean") << "Combo3"
+                           << "125 kbps" << int(calc::Box::Rate) << 44;
 }
 
 // What a box's text was read as stands in its tooltip as it is typed, and
@@ -933,8 +1022,7 @@ void WindowTest::readingNotes() {
     QTest::keyClicks(combo->lineEdit(), text);
     QCOMPARE(combo->currentText(), text);
 
-    const auto note = calc::ReadingNote(static_cast<calc::Box>(kind), text.toStdString(),
-                                        calc::Language::Chinese);
+    const auto note = calc::ReadingNote(static_cast<calc::Box>(kind), text.toStdString(), calc::Language::Chinese);
     const QString noteText = note ? QString::fromStdString(*note) : QString();
     // Shown as text, whatever was typed.
     const auto shownText = [](const QString& tip) {
@@ -976,17 +1064,28 @@ void WindowTest::readingNotes() {
 void WindowTest::accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessible");
-    QTest::newRow("Combo3") << "Combo3" << "波特率值";
-    QTest::newRow("Combo2") << "Combo2" << "控制器晶振频率";
-    QTest::newRow("Combo1") << "Combo1" << "同步跳转宽度 SJW";
-    QTest::newRow("Option1") << "Option1" << "采样次数 1";
-    QTest::newRow("Option2") << "Option2" << "采样次数 3";
-    QTest::newRow("Option3") << "Option3" << "产品选择 TRIV-358 嵌入式CAN转串口UART模块";
-    QTest::newRow("Option5") << "Option5" << "产品选择 MCP2515 芯片";
-    QTest::newRow("Check1") << "Check1" << "误差范围 -1%~1%";
-    QTest::newRow("Combo4") << "Combo4" << "长度 (m)";
-    QTest::newRow("Combo5") << "Combo5" << "环路延迟 (ns)";
-    QTest::newRow("Combo6") << "Combo6" << "网络采样点 (%)";
+    QTest::newRow("Combo3") << "Combo3"
+                            << "波特率值";
+    QTest::newRow("Combo2") << "Combo2"
+                            << "控制器晶振频率";
+    QTest::newRow("Combo1") << "Combo1"
+                            << "同步跳转宽度 SJW";
+    QTest::newRow("Option1") << "Option1"
+                             << "采样次数 1";
+    QTest::newRow("Option2") << "Option2"
+                             << "采样次数 3";
+    QTest::newRow("Option3") << "Option3"
+                             << "产品选择 TRIV-358 嵌入式CAN转串口UART模块";
+    QTest::newRow("Option5") << "Option5"
+                             << "产品选择 MCP2515 芯片";
+    QTest::newRow("Check1") << "Check1"
+                            << "误差范围 -1%~1%";
+    QTest::newRow("Combo4") << "Combo4"
+                            << "长度 (m)";
+    QTest::newRow("Combo5") << "Combo5"
+                            << "环路延迟 (ns)";
+    QTest::newRow("Combo6") << "Combo6"
+                            << "网络采样点 (%)";
 }
 
 void WindowTest::accessibleNames() {

@@ -80,9 +80,7 @@ Result<calc::Language> LanguageField(const Json& request) {
     return Fail("\"language\" must be \"en\" or \"zh\"");
 }
 
-std::string_view LanguageCode(calc::Language language) {
-    return language == calc::Language::English ? "en" : "zh";
-}
+std::string_view LanguageCode(calc::Language language) { return language == calc::Language::English ? "en" : "zh"; }
 
 // Why parameters are refused: the timing boxes' or the bus boxes' texts, or
 // (for a register check) the register text.
@@ -95,17 +93,25 @@ using Refusal = std::variant<calc::RequestError, calc::BusError, RegisterRefusal
 std::string_view RefusalCode(const Refusal& refusal) {
     if (const auto* error = std::get_if<calc::RequestError>(&refusal)) {
         switch (*error) {
-        case calc::RequestError::SjwOutOfRange: return "sjw";
-        case calc::RequestError::RateOutOfRange: return "rate";
-        case calc::RequestError::RateBelowLowest: return "rate";
-        case calc::RequestError::OscillatorOutOfRange: return "oscillator";
-        case calc::RequestError::ZeroRateAndOscillator: return "zero_rate_and_oscillator";
+            case calc::RequestError::SjwOutOfRange:
+                return "sjw";
+            case calc::RequestError::RateOutOfRange:
+                return "rate";
+            case calc::RequestError::RateBelowLowest:
+                return "rate";
+            case calc::RequestError::OscillatorOutOfRange:
+                return "oscillator";
+            case calc::RequestError::ZeroRateAndOscillator:
+                return "zero_rate_and_oscillator";
         }
     } else if (const auto* error = std::get_if<calc::BusError>(&refusal)) {
         switch (*error) {
-        case calc::BusError::LengthOutOfRange: return "bus_length";
-        case calc::BusError::LoopDelayOutOfRange: return "loop_delay";
-        case calc::BusError::SamplePointOutOfRange: return "sample_point";
+            case calc::BusError::LengthOutOfRange:
+                return "bus_length";
+            case calc::BusError::LoopDelayOutOfRange:
+                return "loop_delay";
+            case calc::BusError::SamplePointOutOfRange:
+                return "sample_point";
         }
     } else {
         return "registers";
@@ -142,14 +148,13 @@ Result<Parameters> ParametersField(const Json& request) {
     if (it == request.end() || !it->is_object()) return Fail("\"parameters\" must be an object");
     const Json& p = *it;
     Parameters out;
-    for (auto [name, field] : {std::pair{"rate", &out.rate}, std::pair{"oscillator", &out.oscillator},
-                               std::pair{"sjw", &out.sjw}}) {
+    for (auto [name, field] :
+         {std::pair{"rate", &out.rate}, std::pair{"oscillator", &out.oscillator}, std::pair{"sjw", &out.sjw}}) {
         auto text = StringField(p, name);
         if (!text) return Fail(text.error());
         *field = std::move(*text);
     }
-    for (auto [name, field] : {std::pair{"three_samples", &out.threeSamples},
-                               std::pair{"tolerance", &out.tolerance}}) {
+    for (auto [name, field] : {std::pair{"three_samples", &out.threeSamples}, std::pair{"tolerance", &out.tolerance}}) {
         const auto value = BoolField(p, name);
         if (!value) return Fail(value.error());
         *field = *value;
@@ -161,8 +166,7 @@ Result<Parameters> ParametersField(const Json& request) {
     }
     if (const auto bus = p.find("bus"); bus != p.end()) {
         if (!bus->is_object()) return Fail("\"bus\" must be an object");
-        for (auto [name, field] : {std::pair{"length", &out.busLength},
-                                   std::pair{"loop_delay", &out.loopDelay},
+        for (auto [name, field] : {std::pair{"length", &out.busLength}, std::pair{"loop_delay", &out.loopDelay},
                                    std::pair{"sample_point", &out.samplePoint}}) {
             if (!bus->contains(name)) continue;
             auto text = StringField(*bus, name);
@@ -247,9 +251,7 @@ Json Headers(const std::optional<Press>& lastPress, calc::Language language) {
 }
 
 Json RefusalAnswer(const Refusal& refusal, calc::Language language) {
-    return Object({{"ok", false},
-            {"refusal", RefusalCode(refusal)},
-            {"message", RefusalMessage(refusal, language)}});
+    return Object({{"ok", false}, {"refusal", RefusalCode(refusal)}, {"message", RefusalMessage(refusal, language)}});
 }
 
 // The refusal of a table's boxes, in the words calc gives it.
@@ -285,17 +287,16 @@ Result<Context> ReadContext(const Json& request) {
     const auto presses = SortField(request);
     if (!presses) return Fail(presses.error());
     const Parameters& p = *parameters;
-    calc::TableCalculation calculation = calc::CalculateTable(
-        {.Rate = p.rate,
-         .Oscillator = p.oscillator,
-         .Sjw = p.sjw,
-         .ThreeSamples = p.threeSamples,
-         .Tolerance = p.tolerance,
-         .OscillatorFixed = p.oscillatorFixed,
-         .BusLength = p.busLength,
-         .LoopDelay = p.loopDelay,
-         .SamplePoint = p.samplePoint},
-        calc::RefusalWording::Short, *language);
+    calc::TableCalculation calculation = calc::CalculateTable({.Rate = p.rate,
+                                                               .Oscillator = p.oscillator,
+                                                               .Sjw = p.sjw,
+                                                               .ThreeSamples = p.threeSamples,
+                                                               .Tolerance = p.tolerance,
+                                                               .OscillatorFixed = p.oscillatorFixed,
+                                                               .BusLength = p.busLength,
+                                                               .LoopDelay = p.loopDelay,
+                                                               .SamplePoint = p.samplePoint},
+                                                              calc::RefusalWording::Short, *language);
     auto notes = std::move(calculation.BoxNotes);
     return Context{*language, std::move(notes), Calculate(std::move(calculation), *presses)};
 }
@@ -304,10 +305,14 @@ Result<Context> ReadContext(const Json& request) {
 // a row's cells and the headers: {"number": 0, ..., "segments": 4, ...}.
 Json ColumnIndexes() {
     constexpr std::pair<const char*, calc::Column> kNames[] = {
-        {"number", calc::Column::Number},          {"cnf1", calc::Column::Cnf1},
-        {"cnf2", calc::Column::Cnf2},              {"cnf3", calc::Column::Cnf3},
-        {"segments", calc::Column::Segments},      {"sample_point", calc::Column::SamplePoint},
-        {"actual_rate", calc::Column::ActualRate}, {"error", calc::Column::Error},
+        {"number", calc::Column::Number},
+        {"cnf1", calc::Column::Cnf1},
+        {"cnf2", calc::Column::Cnf2},
+        {"cnf3", calc::Column::Cnf3},
+        {"segments", calc::Column::Segments},
+        {"sample_point", calc::Column::SamplePoint},
+        {"actual_rate", calc::Column::ActualRate},
+        {"error", calc::Column::Error},
     };
     static_assert(std::size(kNames) == calc::ColumnCount, "a name for every column");
     Json columns = Json::object();
@@ -329,20 +334,18 @@ Result<Json> Start(const Json& request) {
         {"rate_choices", calc::RateChoices},
         {"oscillator_choices", calc::OscillatorChoices},
         {"sjw_choices", calc::SjwChoices},
-        {"defaults",
-         Object({{"rate", calc::DefaultRateText},
-          {"oscillator", calc::DefaultOscillatorText},
-          {"module_oscillator", calc::ModuleOscillatorText},
-          {"sjw", calc::DefaultSjwText}})},
+        {"defaults", Object({{"rate", calc::DefaultRateText},
+                             {"oscillator", calc::DefaultOscillatorText},
+                             {"module_oscillator", calc::ModuleOscillatorText},
+                             {"sjw", calc::DefaultSjwText}})},
         {"bus_length_choices", calc::BusLengthChoices},
         {"loop_delay_choices", calc::LoopDelayChoices},
         {"sample_point_choices", calc::SamplePointChoices},
         {"bus_defaults",
          Object({{"length", calc::DefaultBusLengthText},
-          {"loop_delay", calc::DefaultLoopDelayText},
-          {"sample_point",
-           Object({{"en", calc::AutoSamplePointText(calc::Language::English)},
-            {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}})}})},
+                 {"loop_delay", calc::DefaultLoopDelayText},
+                 {"sample_point", Object({{"en", calc::AutoSamplePointText(calc::Language::English)},
+                                          {"zh", calc::AutoSamplePointText(calc::Language::Chinese)}})}})},
         {"marks", Object({{"ascending", calc::AscendingMark}, {"descending", calc::DescendingMark}})},
         {"limits", Object({{"nodes", calc::MaxNetworkNodes}})},
         {"columns", ColumnIndexes()},
@@ -446,13 +449,11 @@ Json TableAnswer(const Context& context) {
 // A setting's drawing for the page: the SVG it shows inline, at the page's
 // drawing width with ids of its own; the SVG file, as the window exports it;
 // and the name that file is saved under.
-Json DrawingField(const calc::BitDrawing& drawing, const calc::TimingResult& result,
-                  const std::string& idPrefix) {
-    return Object({{"svg", calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth,
-                                                                   false),
-                                            idPrefix)},
-                {"document", calc::BitDrawingDocument(drawing)},
-                {"file_name", calc::BitDrawingFileName(result)}});
+Json DrawingField(const calc::BitDrawing& drawing, const calc::TimingResult& result, const std::string& idPrefix) {
+    return Object(
+        {{"svg", calc::BitDrawingSvg(calc::LayOutBitDrawing(drawing, calc::PageDrawingWidth, false), idPrefix)},
+         {"document", calc::BitDrawingDocument(drawing)},
+         {"file_name", calc::BitDrawingFileName(result)}});
 }
 
 // How each box's text was read, by the box's name in "parameters" (the bus
@@ -477,12 +478,18 @@ Result<Json> CalculateAction(const Json& request) {
 // The JSON name of a part of a row's explanation.
 std::string_view PartName(calc::ExplanationPart part) {
     switch (part) {
-    case calc::ExplanationPart::Fault: return "fault";
-    case calc::ExplanationPart::Hint: return "hint";
-    case calc::ExplanationPart::Stale: return "stale";
-    case calc::ExplanationPart::Reason: return "reason";
-    case calc::ExplanationPart::Setting: return "setting";
-    case calc::ExplanationPart::Bus: return "bus";
+        case calc::ExplanationPart::Fault:
+            return "fault";
+        case calc::ExplanationPart::Hint:
+            return "hint";
+        case calc::ExplanationPart::Stale:
+            return "stale";
+        case calc::ExplanationPart::Reason:
+            return "reason";
+        case calc::ExplanationPart::Setting:
+            return "setting";
+        case calc::ExplanationPart::Bus:
+            return "bus";
     }
     return "setting";
 }
@@ -511,14 +518,13 @@ Result<Json> DetailsAction(const Json& request) {
         explanation.push_back(Object({{"part", PartName(line.Part)}, {"text", line.Text}}));
         part.push_back(std::move(line.Text));
     }
-    const calc::BitDrawing drawing =
-        calc::DescribeBitDrawing(table.rows.Request(), table.rows.Bus(), result, language);
+    const calc::BitDrawing drawing = calc::DescribeBitDrawing(table.rows.Request(), table.rows.Bus(), result, language);
     return Object({{"ok", true},
-                {"faults", std::move(faults)},
-                {"reason", std::move(reason)},
-                {"lines", std::move(lines)},
-                {"explanation", std::move(explanation)},
-                {"drawing", DrawingField(drawing, result, "row-bit")}});
+                   {"faults", std::move(faults)},
+                   {"reason", std::move(reason)},
+                   {"lines", std::move(lines)},
+                   {"explanation", std::move(explanation)},
+                   {"drawing", DrawingField(drawing, result, "row-bit")}});
 }
 
 // The rows a copy or an export holds: those listed in "rows", in that order,
@@ -583,9 +589,9 @@ Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p, ca
     const auto entry = calc::TableEntryFor(setting, p.oscillator, p.tolerance);
     if (!entry) {
         return Object({{"ok", false},
-                {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
-                                                                                        : "not_listed"},
-                {"status", calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedTable, language)}});
+                       {"problem", entry.error() == calc::TableEntryProblem::BreaksSearchRule ? "breaks_search_rule"
+                                                                                              : "not_listed"},
+                       {"status", calc::TableEntryProblemText(entry.error(), calc::Msg::UnchangedTable, language)}});
     }
     // Why the row's bytes can differ from these, with the same timing.
     std::vector<std::string> differs;
@@ -593,15 +599,15 @@ Json TableEntryJson(const calc::DecodedSetting& setting, const Parameters& p, ca
     if (setting.Fields.sof != 0 || setting.Fields.wakfil != 0) differs.push_back("sof_wakfil");
     if (setting.Fields.cnf3Unimplemented != 0) differs.push_back("cnf3_unused");
     return Object({{"ok", true},
-            {"rate", entry->RateText},
-            {"sjw", entry->SjwText},
-            {"three_samples", entry->ThreeSamples},
-            {"tolerance", entry->Tolerance},
-            {"tolerance_added", entry->ToleranceAdded},
-            {"row", entry->Row + 1},
-            {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
-            {"differs", std::move(differs)},
-            {"status", calc::ShownInTableText(setting, *entry, entry->Row + 1, language)}});
+                   {"rate", entry->RateText},
+                   {"sjw", entry->SjwText},
+                   {"three_samples", entry->ThreeSamples},
+                   {"tolerance", entry->Tolerance},
+                   {"tolerance_added", entry->ToleranceAdded},
+                   {"row", entry->Row + 1},
+                   {"achieved_rate", calc::FormatTrimmed(setting.Result.ActualRate / calc::RateScale, 6)},
+                   {"differs", std::move(differs)},
+                   {"status", calc::ShownInTableText(setting, *entry, entry->Row + 1, language)}});
 }
 
 // Linux's own text in the register box: each CAN interface as one of the
@@ -621,9 +627,9 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
     const auto checked = calc::CheckLinuxText(text, options, *bus, language);
     if (!checked) {
         return Object({{"ok", false},
-                    {"refusal", "linux_text"},
-                    {"message", calc::LinuxTextErrorMessage(checked.error(), language)},
-                    {"headers", Headers(std::nullopt, language)}});
+                       {"refusal", "linux_text"},
+                       {"message", calc::LinuxTextErrorMessage(checked.error(), language)},
+                       {"headers", Headers(std::nullopt, language)}});
     }
     std::size_t chosen = 0;
     while (chosen < checked->size() && !(*checked)[chosen].Decoded) ++chosen;
@@ -644,9 +650,9 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
             for (const std::string& line : calc::InterfaceLines(c, *bus, language)) message += line + "\n";
         }
         return Object({{"ok", false},
-                    {"refusal", "linux_text"},
-                    {"message", message},
-                    {"headers", Headers(std::nullopt, language)}});
+                       {"refusal", "linux_text"},
+                       {"message", message},
+                       {"headers", Headers(std::nullopt, language)}});
     }
     const calc::CheckedInterface& shown = (*checked)[chosen];
     const calc::DecodedSetting& setting = *shown.Decoded;
@@ -663,9 +669,9 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
     if (checked->size() > 1) {
         for (const calc::CheckedInterface& c : *checked) {
             list.push_back(Object({{"name", c.Timing.Interface},
-                            {"verdict", calc::InterfaceLines(c, *bus, language).front()},
-                            {"addresses", !c.Decoded.has_value()},
-                            {"fails", c.Fails()}}));
+                                   {"verdict", calc::InterfaceLines(c, *bus, language).front()},
+                                   {"addresses", !c.Decoded.has_value()},
+                                   {"fails", c.Fails()}}));
         }
     }
     std::vector<std::string> broken;
@@ -687,8 +693,8 @@ Result<Json> DecodeLinuxAction(const Json& request, const std::string& text, con
         {"drawing", DrawingField(calc::DescribeBitDrawing(setting, *bus, language), setting.Result, "check-bit")},
         {"table", sameOscillator ? TableEntryJson(setting, p, language)
                                  : Object({{"ok", false},
-                                        {"problem", "other_oscillator"},
-                                        {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, language)}})},
+                                           {"problem", "other_oscillator"},
+                                           {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, language)}})},
         {"exports", std::move(exports)},
     });
 }
@@ -733,8 +739,7 @@ Result<Json> DecodeAction(const Json& request) {
     Json exports = Json::object();
     for (const calc::Format format : {calc::Format::C, calc::Format::Bytes, calc::Format::IpLink,
                                       calc::Format::Networkd, calc::Format::Interfaces, calc::Format::Overlay}) {
-        exports[std::string(calc::FormatName(format))] =
-            *calc::DecodedAs(format, setting, *language, *interfaceName);
+        exports[std::string(calc::FormatName(format))] = *calc::DecodedAs(format, setting, *language, *interfaceName);
     }
     // Several sets: each with its verdict, for the page to choose among.
     Json list = Json::array();
@@ -742,10 +747,10 @@ Result<Json> DecodeAction(const Json& request) {
     if (text.Settings > 1 || text.AnyUnread) {
         for (const calc::CheckedSet& set : sets) {
             list.push_back(Object({{"name", set.Name},
-                            {"verdict", calc::VerdictText(set, *language)},
-                            // Addresses and unread sets are listed but hold no setting to show.
-                            {"addresses", !set.Set.HoldsSetting()},
-                            {"fails", set.Fails()}}));
+                                   {"verdict", calc::VerdictText(set, *language)},
+                                   // Addresses and unread sets are listed but hold no setting to show.
+                                   {"addresses", !set.Set.HoldsSetting()},
+                                   {"fails", set.Fails()}}));
         }
     }
     std::vector<std::string> notes;
@@ -774,13 +779,12 @@ Result<Json> DecodeAction(const Json& request) {
         {"set", chosen},
         {"notes", std::move(notes)},
         {"warnings", calc::DecodedWarningCount(setting)},
-        {"drawing",
-         DrawingField(calc::DescribeBitDrawing(setting, bus, *language), setting.Result, "check-bit")},
+        {"drawing", DrawingField(calc::DescribeBitDrawing(setting, bus, *language), setting.Result, "check-bit")},
         {"table", shown.OscillatorHz == calc::ReadDecodeAt(parameters->oscillator, {})->OscillatorHz
                       ? TableEntryJson(setting, *parameters, *language)
                       : Object({{"ok", false},
-                             {"problem", "other_oscillator"},
-                             {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, *language)}})},
+                                {"problem", "other_oscillator"},
+                                {"status", calc::Pattern(calc::Msg::ShownOtherOscillator, *language)}})},
         {"exports", std::move(exports)},
     });
 }
@@ -806,10 +810,10 @@ Result<Json> ExportAction(const Json& request) {
         if (*format == calc::Format::Tsv) {
             return Object({{"ok", true}, {"text", calc::RowsAsTsv(*rows, language)}});
         }
-        return Object({{"ok", true},
-                    {"text", calc::RowsAsCsv(*rows, language)},
-                    {"file_name", "quillon-" + calc::RateText(timing) + "kbps-" +
-                                      calc::OscillatorText(timing) + "MHz.csv"}});
+        return Object(
+            {{"ok", true},
+             {"text", calc::RowsAsCsv(*rows, language)},
+             {"file_name", "quillon-" + calc::RateText(timing) + "kbps-" + calc::OscillatorText(timing) + "MHz.csv"}});
     }
     if (*format == calc::Format::Json) {
         return Object({{"ok", true}, {"text", calc::ResultsAsJson(timing, table.rows.Bus(), table.rows.Results())}});

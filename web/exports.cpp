@@ -25,14 +25,11 @@ __attribute__((export_name("quillon_alloc"))) char* quillon_alloc(std::size_t si
 
 __attribute__((export_name("quillon_free"))) void quillon_free(char* block) { std::free(block); }
 
-__attribute__((export_name("quillon_answer"))) std::size_t quillon_answer(const char* request,
-                                                                          std::size_t length) {
+__attribute__((export_name("quillon_answer"))) std::size_t quillon_answer(const char* request, std::size_t length) {
     lastAnswer = web::Answer(std::string_view(request, length));
     return lastAnswer.size();
 }
 
-__attribute__((export_name("quillon_answer_text"))) const char* quillon_answer_text() {
-    return lastAnswer.data();
-}
+__attribute__((export_name("quillon_answer_text"))) const char* quillon_answer_text() { return lastAnswer.data(); }
 
 }  // extern "C"

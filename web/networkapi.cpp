@@ -41,9 +41,12 @@ Json Refused(std::string_view code, const std::string& message) {
 
 std::string_view BusCode(calc::BusError error) {
     switch (error) {
-    case calc::BusError::LengthOutOfRange: return "bus_length";
-    case calc::BusError::LoopDelayOutOfRange: return "loop_delay";
-    case calc::BusError::SamplePointOutOfRange: return "sample_point";
+        case calc::BusError::LengthOutOfRange:
+            return "bus_length";
+        case calc::BusError::LoopDelayOutOfRange:
+            return "loop_delay";
+        case calc::BusError::SamplePointOutOfRange:
+            return "sample_point";
     }
     return "bus";
 }
@@ -71,18 +74,22 @@ std::optional<calc::NodeTexts> NodeTextsOf(const Json& n) {
 std::expected<Json, std::string> RefusalAnswer(const calc::NetworkTextRefusal& refusal) {
     const std::string message = refusal.Lines.empty() ? std::string() : refusal.Lines.front();
     switch (refusal.Problem) {
-    case calc::NetworkTextProblem::Rate: return Refused("rate", message);
-    case calc::NetworkTextProblem::Bus: return Refused(BusCode(refusal.Bus), message);
-    case calc::NetworkTextProblem::NodeCount: break;
-    case calc::NetworkTextProblem::Node:
-    case calc::NetworkTextProblem::NodeReading:
-    case calc::NetworkTextProblem::NodeNames:
-    case calc::NetworkTextProblem::NamedValue:
-    case calc::NetworkTextProblem::NamedValueReading: {
-        Json answer = Refused(refusal.Problem == calc::NetworkTextProblem::NodeNames ? "node_names" : "node", message);
-        answer["node"] = refusal.Node;
-        return answer;
-    }
+        case calc::NetworkTextProblem::Rate:
+            return Refused("rate", message);
+        case calc::NetworkTextProblem::Bus:
+            return Refused(BusCode(refusal.Bus), message);
+        case calc::NetworkTextProblem::NodeCount:
+            break;
+        case calc::NetworkTextProblem::Node:
+        case calc::NetworkTextProblem::NodeReading:
+        case calc::NetworkTextProblem::NodeNames:
+        case calc::NetworkTextProblem::NamedValue:
+        case calc::NetworkTextProblem::NamedValueReading: {
+            Json answer =
+                Refused(refusal.Problem == calc::NetworkTextProblem::NodeNames ? "node_names" : "node", message);
+            answer["node"] = refusal.Node;
+            return answer;
+        }
     }
     return std::unexpected("\"nodes\" must hold 1 ~ " + std::to_string(calc::MaxNetworkNodes) + " nodes");
 }
@@ -90,8 +97,8 @@ std::expected<Json, std::string> RefusalAnswer(const calc::NetworkTextRefusal& r
 // A node that is no object of strings: what the page reads before it is
 // refused first (the rate, the bus, the count, an earlier node), as it is read
 // in that order.
-std::expected<Json, std::string> MalformedNode(const Json& node, const calc::NetworkTexts& before,
-                                               std::size_t count, calc::Language language) {
+std::expected<Json, std::string> MalformedNode(const Json& node, const calc::NetworkTexts& before, std::size_t count,
+                                               calc::Language language) {
     const auto read = calc::ReadNetworkTexts(before, language).Request;
     const auto problem = read ? calc::NetworkTextProblem::NodeCount : read.error().Problem;
     if (problem == calc::NetworkTextProblem::Rate || problem == calc::NetworkTextProblem::Bus) {
@@ -173,12 +180,11 @@ std::expected<Json, std::string> PlanAction(const Json& request) {
     return Object({
         {"ok", true},
         {"notes", notes},
-        {"plan",
-        Object({{"headers", calc::PlanHeaders(language, network)},
-          {"rows", calc::PlanRows(network, *plan, language)},
-          {"summary", calc::PlanSummaryLines(network, *plan, language)},
-          {"exports", std::move(exports)},
-          {"node_exports", std::move(perNode)}})},
+        {"plan", Object({{"headers", calc::PlanHeaders(language, network)},
+                         {"rows", calc::PlanRows(network, *plan, language)},
+                         {"summary", calc::PlanSummaryLines(network, *plan, language)},
+                         {"exports", std::move(exports)},
+                         {"node_exports", std::move(perNode)}})},
     });
 }
 

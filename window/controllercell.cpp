@@ -21,8 +21,7 @@ QStringList Names() {
 
 }  // namespace
 
-QWidget* ControllerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                              const QModelIndex&) const {
+QWidget* ControllerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* box = new QComboBox(parent);
     box->setObjectName("ControllerEditor");
     box->setEditable(true);
@@ -65,7 +64,7 @@ QSize ControllerCellDelegate::sizeHint(const QStyleOptionViewItem& option, const
     box.editable = true;
     box.fontMetrics = option.fontMetrics;
     const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
-    const QSize want = style->sizeFromContents(QStyle::CT_ComboBox, &box,
-                                               QSize(text, option.fontMetrics.height()), option.widget);
+    const QSize want =
+        style->sizeFromContents(QStyle::CT_ComboBox, &box, QSize(text, option.fontMetrics.height()), option.widget);
     return {std::max(cell.width(), want.width()), cell.height()};
 }

@@ -19,7 +19,7 @@ constexpr int kComboFrame = 1;        // combo box frame around the edit field
 // can spare.
 constexpr int kEditMarginTrim = 1;
 constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own side margins and cursor
-constexpr int kSmallestFontPixels = 7;  // still readable
+constexpr int kSmallestFontPixels = 7;       // still readable
 // font at the largest pixel size, from its own down to kSmallestFontPixels,
 // for which fits holds; the smallest size when none does.
 template <class Fits>
@@ -34,8 +34,7 @@ QFont LargestFitting(QFont font, Fits fits) {
 
 }  // namespace
 
-CaptionFrame::CaptionFrame(const QString& caption, QWidget* parent)
-    : QGroupBox(caption, parent) {}
+CaptionFrame::CaptionFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
 void CaptionFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -54,14 +53,11 @@ void CaptionFrame::paintEvent(QPaintEvent*) {
     const int width = metrics.horizontalAdvance(title()) + 2 * kCaptionPadding;
     const QRect captionRect(kCaptionIndent, 0, width, metrics.height());
     painter.fillRect(captionRect, palette().color(backgroundRole()));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 
-TightLabel::TightLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setWordWrap(true);
-}
+TightLabel::TightLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
 
 void TightLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -117,9 +113,7 @@ public:
         if (t == QAccessible::Name || t == QAccessible::Value) return box->currentText();
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << showMenuAction();
-    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << showMenuAction(); }
     void doAction(const QString& name) override {
         if (name == showMenuAction()) {
             static_cast<QComboBox*>(widget())->showPopup();
@@ -167,39 +161,35 @@ void FitComboBox::FitText() {
     if (edit == nullptr) return;
     const int room = TextRoom();
     const QString text = edit->text();
-    const QFont fitted = LargestFitting(font(), [&](const QFont& candidate) {
-        return QFontMetrics(candidate).horizontalAdvance(text) <= room;
-    });
+    const QFont fitted = LargestFitting(
+        font(), [&](const QFont& candidate) { return QFontMetrics(candidate).horizontalAdvance(text) <= room; });
     if (edit->font() != fitted) edit->setFont(fitted);
 }
 
 CompactIndicatorStyle::CompactIndicatorStyle() = default;
 
-int CompactIndicatorStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
-                                       const QWidget* widget) const {
+int CompactIndicatorStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_RadioButtonLabelSpacing || metric == PM_CheckBoxLabelSpacing) {
         return kIndicatorGap;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
-QRect CompactIndicatorStyle::subControlRect(ComplexControl control,
-                                            const QStyleOptionComplex* option,
+QRect CompactIndicatorStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                             SubControl subControl, const QWidget* widget) const {
     if (control == CC_ComboBox && option != nullptr) {
         const QRect box = option->rect;
-        const QRect button(box.right() - kComboButtonWidth - kComboFrame + 2, box.top() + 1,
-                           kComboButtonWidth, box.height() - 2);
+        const QRect button(box.right() - kComboButtonWidth - kComboFrame + 2, box.top() + 1, kComboButtonWidth,
+                           box.height() - 2);
         switch (subControl) {
-        case SC_ComboBoxArrow:
-            return visualRect(option->direction, box, button);
-        case SC_ComboBoxEditField:
-            return visualRect(option->direction, box,
-                              QRect(box.left() + kComboFrame, box.top() + kComboFrame,
-                                    button.left() - box.left() - kComboFrame,
-                                    box.height() - 2 * kComboFrame));
-        default:
-            break;
+            case SC_ComboBoxArrow:
+                return visualRect(option->direction, box, button);
+            case SC_ComboBoxEditField:
+                return visualRect(option->direction, box,
+                                  QRect(box.left() + kComboFrame, box.top() + kComboFrame,
+                                        button.left() - box.left() - kComboFrame, box.height() - 2 * kComboFrame));
+            default:
+                break;
         }
     }
     return QProxyStyle::subControlRect(control, option, subControl, widget);

@@ -42,9 +42,8 @@ constexpr int kColumns = calc::ColumnCount;
 }  // namespace
 
 Form1::Form1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       language_(translations::Current()) {
     setObjectName("Form1");
     // The layout, the header hit test and the texts read from the left;
@@ -128,17 +127,16 @@ void Form1::FillResults() {
     const std::string loopDelay = loopDelayBox->currentText().toStdString();
     const std::string samplePoint = samplePointBox->currentText().toStdString();
     vectorstate::ClearUpperHalves();
-    calc::TableCalculation calculation = calc::CalculateTable(
-        {.Rate = rate,
-         .Oscillator = oscillator,
-         .Sjw = sjw,
-         .ThreeSamples = threeSamplesOption->isChecked(),
-         .Tolerance = toleranceBox->checkState() == Qt::Checked,
-         .OscillatorFixed = moduleOption->isChecked(),
-         .BusLength = busLength,
-         .LoopDelay = loopDelay,
-         .SamplePoint = samplePoint},
-        calc::RefusalWording::Quoting, language_);
+    calc::TableCalculation calculation = calc::CalculateTable({.Rate = rate,
+                                                               .Oscillator = oscillator,
+                                                               .Sjw = sjw,
+                                                               .ThreeSamples = threeSamplesOption->isChecked(),
+                                                               .Tolerance = toleranceBox->checkState() == Qt::Checked,
+                                                               .OscillatorFixed = moduleOption->isChecked(),
+                                                               .BusLength = busLength,
+                                                               .LoopDelay = loopDelay,
+                                                               .SamplePoint = samplePoint},
+                                                              calc::RefusalWording::Quoting, language_);
     if (!calculation.Result) {
         const calc::TableRefusal& refusal = calculation.Result.error();
         // A rate nothing can be calculated for (no number, 0, below 0, too
@@ -215,8 +213,8 @@ void Form1::OnLogoDoubleClicked() {
     if (!homePage_.isEmpty()) OpenUrl(homePage_);
 }
 
-std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry,
-                                               const calc::TimingResult& timing, QRect keepClear) {
+std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry, const calc::TimingResult& timing,
+                                               QRect keepClear) {
     if (const auto bus = ReadBus(); !bus) return std::unexpected(BusRefusal(bus.error()));
     rateBox->setEditText(QString::fromStdString(entry.RateText));
     sjwBox->setEditText(QString::fromStdString(entry.SjwText));
@@ -230,8 +228,7 @@ std::expected<int, QString> Form1::ShowInTable(const calc::TableEntry& entry,
         if (r == nullptr || !calc::SameTiming(*r, timing)) continue;
         const QModelIndex index = grid.model()->index(DataIndex(row), 1);
         // Whatever modifier keys are down: this row alone.
-        grid.selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ScrollIntoView(row, keepClear);
         return row;
     }
@@ -249,8 +246,8 @@ void Form1::ScrollIntoView(int row, QRect keepClear) {
         return grid.viewport()->rect().contains(cell) && !keepClear.intersects(onScreen);
     };
     if (inSight()) return;
-    for (const auto hint : {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop,
-                            QAbstractItemView::PositionAtBottom}) {
+    for (const auto hint :
+         {QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtTop, QAbstractItemView::PositionAtBottom}) {
         grid.scrollTo(index, hint);
         if (inSight()) return;
     }

@@ -86,8 +86,8 @@ public:
     // rectangle, such as a dialog over the window) where the table allows.
     // Returns the selected grid row; when the bus boxes hold a value 计算
     // refuses, or no row has that timing, the message, and nothing changes.
-    std::expected<int, QString> ShowInTable(const calc::TableEntry& entry,
-                                            const calc::TimingResult& timing, QRect keepClear = {});
+    std::expected<int, QString> ShowInTable(const calc::TableEntry& entry, const calc::TimingResult& timing,
+                                            QRect keepClear = {});
     // Scrolls grid row row into view, clear of keepClear (a screen
     // rectangle) where the table allows; the selection stays as it is.
     void ScrollIntoView(int row, QRect keepClear);
@@ -107,35 +107,35 @@ public:
 
     // The controls, by what they are; their object names ("Combo3", ...)
     // are the layout's, for tests and accessibility tools.
-    QGroupBox* banner = nullptr;            // Frame2
-    QLabel* titleLabel = nullptr;           // Label8
-    QLabel* logo = nullptr;                 // Image1
-    InkLabel* sloganLabel = nullptr;        // Label7
-    QGroupBox* productFrame = nullptr;      // Frame3
-    QRadioButton* moduleOption = nullptr;   // Option3
-    QRadioButton* chipOption = nullptr;     // Option5
-    QGroupBox* parameterFrame = nullptr;    // Frame1
-    QLabel* rateLabel = nullptr;            // Label4
-    FitComboBox* rateBox = nullptr;         // Combo3
-    QLabel* oscillatorLabel = nullptr;      // Label2
-    FitComboBox* oscillatorBox = nullptr;   // Combo2
-    QLabel* sjwLabel = nullptr;             // Label1
-    FitComboBox* sjwBox = nullptr;          // Combo1
-    QLabel* samplesLabel = nullptr;         // Label6
+    QGroupBox* banner = nullptr;                 // Frame2
+    QLabel* titleLabel = nullptr;                // Label8
+    QLabel* logo = nullptr;                      // Image1
+    InkLabel* sloganLabel = nullptr;             // Label7
+    QGroupBox* productFrame = nullptr;           // Frame3
+    QRadioButton* moduleOption = nullptr;        // Option3
+    QRadioButton* chipOption = nullptr;          // Option5
+    QGroupBox* parameterFrame = nullptr;         // Frame1
+    QLabel* rateLabel = nullptr;                 // Label4
+    FitComboBox* rateBox = nullptr;              // Combo3
+    QLabel* oscillatorLabel = nullptr;           // Label2
+    FitComboBox* oscillatorBox = nullptr;        // Combo2
+    QLabel* sjwLabel = nullptr;                  // Label1
+    FitComboBox* sjwBox = nullptr;               // Combo1
+    QLabel* samplesLabel = nullptr;              // Label6
     QRadioButton* oneSampleOption = nullptr;     // Option1
     QRadioButton* threeSamplesOption = nullptr;  // Option2
-    QLabel* toleranceLabel = nullptr;       // Label9
-    QCheckBox* toleranceBox = nullptr;      // Check1
-    QGroupBox* busFrame = nullptr;          // Frame4
-    QLabel* busLengthLabel = nullptr;       // Label10
-    FitComboBox* busLengthBox = nullptr;    // Combo4
-    QLabel* loopDelayLabel = nullptr;       // Label11
-    FitComboBox* loopDelayBox = nullptr;    // Combo5
-    QLabel* samplePointLabel = nullptr;     // Label12
-    FitComboBox* samplePointBox = nullptr;  // Combo6
-    QPushButton* closeButton = nullptr;     // Command1
-    QPushButton* calculateButton = nullptr; // Command2
-    ResultsGrid* resultsGrid = nullptr;     // MSFlexGrid1
+    QLabel* toleranceLabel = nullptr;            // Label9
+    QCheckBox* toleranceBox = nullptr;           // Check1
+    QGroupBox* busFrame = nullptr;               // Frame4
+    QLabel* busLengthLabel = nullptr;            // Label10
+    FitComboBox* busLengthBox = nullptr;         // Combo4
+    QLabel* loopDelayLabel = nullptr;            // Label11
+    FitComboBox* loopDelayBox = nullptr;         // Combo5
+    QLabel* samplePointLabel = nullptr;          // Label12
+    FitComboBox* samplePointBox = nullptr;       // Combo6
+    QPushButton* closeButton = nullptr;          // Command1
+    QPushButton* calculateButton = nullptr;      // Command2
+    ResultsGrid* resultsGrid = nullptr;          // MSFlexGrid1
 
 signals:
     // A box's text or a choice changed: the boxes as they stand now.

@@ -19,14 +19,12 @@ std::array<FitComboBox*, 6> Form1::Boxes() const {
 
 // A box says in its tooltip how its text is read, as soon as it is typed.
 void Form1::ShowReadingNote(FitComboBox* box) {
-    static constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator,
-                                           calc::Box::Sjw,       calc::Box::BusLength,
-                                           calc::Box::LoopDelay, calc::Box::SamplePoint};
+    static constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator, calc::Box::Sjw,
+                                           calc::Box::BusLength, calc::Box::LoopDelay,  calc::Box::SamplePoint};
     const auto boxes = Boxes();
     const auto at = std::find(boxes.begin(), boxes.end(), box);
     if (at == boxes.end()) return;
-    const auto note = calc::ReadingNote(kBoxes[at - boxes.begin()], box->currentText().toStdString(),
-                                        language_);
+    const auto note = calc::ReadingNote(kBoxes[at - boxes.begin()], box->currentText().toStdString(), language_);
     ShowBoxTip(box, note ? FromUtf8(*note) : QString());
 }
 
@@ -44,8 +42,7 @@ void Form1::ShowBoxTip(FitComboBox* box, const QString& note) {
 }
 
 std::expected<calc::BusRequest, calc::BusError> Form1::ReadBus() const {
-    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(),
-                                loopDelayBox->currentText().toStdString(),
+    return calc::MakeBusRequest(busLengthBox->currentText().toStdString(), loopDelayBox->currentText().toStdString(),
                                 samplePointBox->currentText().toStdString());
 }
 

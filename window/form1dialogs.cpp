@@ -30,8 +30,8 @@ void Form1::ConnectSnapshot() {
     // of the change (the module's oscillator written into its box).
     const auto offer = [this] { emit BoxesChanged(Snapshot()); };
     for (FitComboBox* box : Boxes()) connect(box, &QComboBox::editTextChanged, this, offer);
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             moduleOption, chipOption, oneSampleOption, threeSamplesOption, toleranceBox}) {
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{moduleOption, chipOption, oneSampleOption,
+                                                                           threeSamplesOption, toleranceBox}) {
         connect(button, &QAbstractButton::toggled, this, offer);
     }
 }

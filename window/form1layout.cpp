@@ -23,8 +23,7 @@
 
 namespace {
 
-enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo, Option, Check,
-                  Button, Grid };
+enum class Kind { Frame, Label, WrappingLabel, SloganLabel, Line, Picture, Combo, Option, Check, Button, Grid };
 enum class Font { Regular, Bold, Title };
 
 // A control's text: one the page shows too, from calc's catalogue; one only
@@ -59,55 +58,40 @@ constexpr ControlEntry kControls[] = {
     {Kind::Line, "Line4", "Frame2", Fixed(""), 3720, 240, 0, 600, Font::Regular},
     {Kind::Picture, "Image1", "Frame2", Fixed(""), 3840, 120, 3510, 540, Font::Regular},
     {Kind::SloganLabel, "Label7", "Frame2", Fixed(""), 4440, 720, 2415, 195, Font::Regular},
-    {Kind::Frame, "Frame3", "Form1", Shared(calc::Msg::LabelProduct), 120, 1080, 7455, 615,
-     Font::Bold},
-    {Kind::Option, "Option3", "Frame3", Shared(calc::Msg::LabelModule),
-     360, 240, 3255, 255, Font::Regular},
-    {Kind::Option, "Option5", "Frame3", Shared(calc::Msg::LabelChip), 3840, 240, 1935,
-     255, Font::Regular},
-    {Kind::Frame, "Frame1", "Form1", Shared(calc::Msg::LabelParameters), 120, 1800, 7455, 1215,
-     Font::Bold},
-    {Kind::Label, "Label4", "Frame1", Shared(calc::Msg::LabelRate), 360, 360, 1215, 255,
-     Font::Regular},
+    {Kind::Frame, "Frame3", "Form1", Shared(calc::Msg::LabelProduct), 120, 1080, 7455, 615, Font::Bold},
+    {Kind::Option, "Option3", "Frame3", Shared(calc::Msg::LabelModule), 360, 240, 3255, 255, Font::Regular},
+    {Kind::Option, "Option5", "Frame3", Shared(calc::Msg::LabelChip), 3840, 240, 1935, 255, Font::Regular},
+    {Kind::Frame, "Frame1", "Form1", Shared(calc::Msg::LabelParameters), 120, 1800, 7455, 1215, Font::Bold},
+    {Kind::Label, "Label4", "Frame1", Shared(calc::Msg::LabelRate), 360, 360, 1215, 255, Font::Regular},
     {Kind::Combo, "Combo3", "Frame1", Fixed(calc::DefaultRateText.data()), 360, 720, 735, 300, Font::Regular},
-    {Kind::Label, "Label5", "Frame1", Shared(calc::Msg::LabelKbps), 1200, 840, 375, 255,
-     Font::Regular},
+    {Kind::Label, "Label5", "Frame1", Shared(calc::Msg::LabelKbps), 1200, 840, 375, 255, Font::Regular},
     {Kind::Line, "Line1", "Frame1", Fixed(""), 1680, 240, 0, 840, Font::Regular},
-    {Kind::Label, "Label2", "Frame1", Shared(calc::Msg::LabelOscillator), 1920, 360, 1575,
-     255, Font::Regular},
+    {Kind::Label, "Label2", "Frame1", Shared(calc::Msg::LabelOscillator), 1920, 360, 1575, 255, Font::Regular},
     {Kind::Combo, "Combo2", "Frame1", Fixed(calc::DefaultOscillatorText.data()), 1920, 720, 615, 300, Font::Regular},
     {Kind::Label, "Label3", "Frame1", Fixed("MHz"), 2640, 840, 495, 255, Font::Regular},
     {Kind::Line, "Line2", "Frame1", Fixed(""), 3360, 240, 0, 840, Font::Regular},
     // Two lines high, ending above the box as the one-line labels do.
-    {Kind::WrappingLabel, "Label1", "Frame1", Shared(calc::Msg::LabelSjw), 3600,
-     270, 1095, 375, Font::Regular},
+    {Kind::WrappingLabel, "Label1", "Frame1", Shared(calc::Msg::LabelSjw), 3600, 270, 1095, 375, Font::Regular},
     {Kind::Combo, "Combo1", "Frame1", Fixed(calc::DefaultSjwText.data()), 3600, 720, 615, 300, Font::Regular},
     {Kind::Line, "Line3", "Frame1", Fixed(""), 4800, 240, 0, 840, Font::Regular},
-    {Kind::Label, "Label6", "Frame1", Shared(calc::Msg::LabelSamples), 5040, 360, 975, 255,
-     Font::Regular},
+    {Kind::Label, "Label6", "Frame1", Shared(calc::Msg::LabelSamples), 5040, 360, 975, 255, Font::Regular},
     {Kind::Option, "Option1", "Frame1", Fixed("1"), 5040, 720, 495, 255, Font::Regular},
     {Kind::Option, "Option2", "Frame1", Fixed("3"), 5520, 720, 375, 255, Font::Regular},
     {Kind::Line, "Line5", "Frame1", Fixed(""), 6000, 240, 0, 840, Font::Regular},
-    {Kind::Label, "Label9", "Frame1", Shared(calc::Msg::LabelTolerance), 6240, 360, 855, 255,
-     Font::Regular},
+    {Kind::Label, "Label9", "Frame1", Shared(calc::Msg::LabelTolerance), 6240, 360, 855, 255, Font::Regular},
     {Kind::Check, "Check1", "Frame1", Fixed("-1%~1%"), 6240, 720, 975, 255, Font::Regular},
-    {Kind::Button, "Command1", "Form1", Own(QT_TRANSLATE_NOOP("Form1", "关闭")), 7680, 1920, 1095, 375,
-     Font::Bold},
-    {Kind::Button, "Command2", "Form1", Own(QT_TRANSLATE_NOOP("Form1", "计算")), 7680, 2640, 1095, 375,
-     Font::Bold},
+    {Kind::Button, "Command1", "Form1", Own(QT_TRANSLATE_NOOP("Form1", "关闭")), 7680, 1920, 1095, 375, Font::Bold},
+    {Kind::Button, "Command2", "Form1", Own(QT_TRANSLATE_NOOP("Form1", "计算")), 7680, 2640, 1095, 375, Font::Bold},
     {Kind::Grid, "MSFlexGrid1", "Form1", Fixed(""), 120, 3120, 7455, 3975, Font::Regular},
     // The bus, right of the table under the buttons: each label two lines
     // high, so that the English texts may wrap, and clear of its box.
-    {Kind::Frame, "Frame4", "Form1", Shared(calc::Msg::LabelBus), 7680, 3120, 1095, 2670,
-     Font::Bold},
-    {Kind::WrappingLabel, "Label10", "Frame4", Shared(calc::Msg::LabelBusLength), 90, 240, 930,
-     375, Font::Regular},
+    {Kind::Frame, "Frame4", "Form1", Shared(calc::Msg::LabelBus), 7680, 3120, 1095, 2670, Font::Bold},
+    {Kind::WrappingLabel, "Label10", "Frame4", Shared(calc::Msg::LabelBusLength), 90, 240, 930, 375, Font::Regular},
     {Kind::Combo, "Combo4", "Frame4", Fixed(calc::DefaultBusLengthText.data()), 90, 690, 915, 300, Font::Regular},
-    {Kind::WrappingLabel, "Label11", "Frame4", Shared(calc::Msg::LabelLoopDelay), 90, 1050,
-     930, 375, Font::Regular},
+    {Kind::WrappingLabel, "Label11", "Frame4", Shared(calc::Msg::LabelLoopDelay), 90, 1050, 930, 375, Font::Regular},
     {Kind::Combo, "Combo5", "Frame4", Fixed(calc::DefaultLoopDelayText.data()), 90, 1500, 915, 300, Font::Regular},
-    {Kind::WrappingLabel, "Label12", "Frame4", Shared(calc::Msg::LabelNetworkSamplePoint), 90, 1860,
-     930, 375, Font::Regular},
+    {Kind::WrappingLabel, "Label12", "Frame4", Shared(calc::Msg::LabelNetworkSamplePoint), 90, 1860, 930, 375,
+     Font::Regular},
     {Kind::Combo, "Combo6", "Frame4", Fixed(""), 90, 2310, 915, 300, Font::Regular},
 };
 
@@ -119,7 +103,6 @@ struct ComboList {
     std::span<const std::string_view> items;
     std::string_view text;
 };
-
 
 QFrame* MakeLine(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -134,32 +117,41 @@ QFrame* MakeLine(QWidget* parent) {
 
 QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* parent) {
     switch (entry.kind) {
-    case Kind::Frame: return new CaptionFrame(text, parent);
-    case Kind::Label: return new QLabel(text, parent);
-    case Kind::WrappingLabel: return new TightLabel(text, parent);
-    case Kind::SloganLabel: return new InkLabel(text, parent);
-    case Kind::Line: return MakeLine(parent);
-    case Kind::Picture: {
-        auto* picture = new QLabel(parent);
-        // Decoded when the program was built: no image to read at start-up.
-        const QImage image(reinterpret_cast<const uchar*>(logopixels::kPixels), logopixels::kWidth,
-                           logopixels::kHeight, logopixels::kWidth * 4,
-                           logopixels::kAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        picture->setPixmap(QPixmap::fromImage(image));
-        picture->setScaledContents(true);
-        return picture;
-    }
-    case Kind::Combo: {
-        auto* combo = new FitComboBox(parent);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // Inline completion would change what the user typed.
-        combo->setCompleter(nullptr);
-        return combo;
-    }
-    case Kind::Option: return new QRadioButton(text, parent);
-    case Kind::Check: return new QCheckBox(text, parent);
-    case Kind::Button: return new QPushButton(text, parent);
-    case Kind::Grid: return new ResultsGrid(parent);
+        case Kind::Frame:
+            return new CaptionFrame(text, parent);
+        case Kind::Label:
+            return new QLabel(text, parent);
+        case Kind::WrappingLabel:
+            return new TightLabel(text, parent);
+        case Kind::SloganLabel:
+            return new InkLabel(text, parent);
+        case Kind::Line:
+            return MakeLine(parent);
+        case Kind::Picture: {
+            auto* picture = new QLabel(parent);
+            // Decoded when the program was built: no image to read at start-up.
+            const QImage image(reinterpret_cast<const uchar*>(logopixels::kPixels), logopixels::kWidth,
+                               logopixels::kHeight, logopixels::kWidth * 4,
+                               logopixels::kAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            picture->setPixmap(QPixmap::fromImage(image));
+            picture->setScaledContents(true);
+            return picture;
+        }
+        case Kind::Combo: {
+            auto* combo = new FitComboBox(parent);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            // Inline completion would change what the user typed.
+            combo->setCompleter(nullptr);
+            return combo;
+        }
+        case Kind::Option:
+            return new QRadioButton(text, parent);
+        case Kind::Check:
+            return new QCheckBox(text, parent);
+        case Kind::Button:
+            return new QPushButton(text, parent);
+        case Kind::Grid:
+            return new ResultsGrid(parent);
     }
     return nullptr;
 }
@@ -182,8 +174,7 @@ void Form1::CreateControls() {
         control->setObjectName(QLatin1String(entry.name));
         if (entry.kind == Kind::Line) {
             control->setGeometry(units::ToPixels(entry.left), units::ToPixels(entry.top), 1,
-                                 units::ToPixels(entry.top + entry.height) -
-                                     units::ToPixels(entry.top));
+                                 units::ToPixels(entry.top + entry.height) - units::ToPixels(entry.top));
         } else {
             control->setGeometry(units::Rect(entry.left, entry.top, entry.width, entry.height));
         }
@@ -277,9 +268,8 @@ void Form1::BindControls() {
     // Some platforms name an editable combo box by its text and announce the
     // label through the buddy relation instead.
     const std::pair<QLabel*, FitComboBox*> labelled[] = {
-        {rateLabel, rateBox},           {oscillatorLabel, oscillatorBox},
-        {sjwLabel, sjwBox},             {busLengthLabel, busLengthBox},
-        {loopDelayLabel, loopDelayBox}, {samplePointLabel, samplePointBox},
+        {rateLabel, rateBox},           {oscillatorLabel, oscillatorBox}, {sjwLabel, sjwBox},
+        {busLengthLabel, busLengthBox}, {loopDelayLabel, loopDelayBox},   {samplePointLabel, samplePointBox},
     };
     for (const auto& [label, box] : labelled) {
         label->setBuddy(box);
@@ -317,9 +307,8 @@ void Form1::BindControls() {
 }
 
 void Form1::SetTabOrder() {
-    QWidget* const order[] = {resultsGrid, calculateButton, sjwBox,   oscillatorBox,
-                              rateBox,     oneSampleOption, threeSamplesOption, closeButton,
-                              toleranceBox, moduleOption,   chipOption,
-                              busLengthBox, loopDelayBox,   samplePointBox};
+    QWidget* const order[] = {resultsGrid,     calculateButton,    sjwBox,       oscillatorBox, rateBox,
+                              oneSampleOption, threeSamplesOption, closeButton,  toleranceBox,  moduleOption,
+                              chipOption,      busLengthBox,       loopDelayBox, samplePointBox};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }

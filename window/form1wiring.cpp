@@ -31,17 +31,16 @@ void Form1::ConnectHandlers() {
         connect(box, &QComboBox::editTextChanged, this, &Form1::OnInputChanged);
         connect(box, &QComboBox::editTextChanged, this, [this, box] { ShowReadingNote(box); });
     }
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             moduleOption, chipOption, oneSampleOption, threeSamplesOption, toleranceBox}) {
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{moduleOption, chipOption, oneSampleOption,
+                                                                           threeSamplesOption, toleranceBox}) {
         connect(button, &QAbstractButton::toggled, this, &Form1::OnInputChanged);
     }
 
     logo->installEventFilter(this);
     // Enter presses a focused button and calculates from a box; the box's
     // line edit sees the key first.
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             closeButton, calculateButton, moduleOption, chipOption, oneSampleOption,
-             threeSamplesOption, toleranceBox}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{closeButton, calculateButton, moduleOption, chipOption,
+                                                           oneSampleOption, threeSamplesOption, toleranceBox}) {
         widget->installEventFilter(this);
     }
     for (FitComboBox* box : Boxes()) {
@@ -121,9 +120,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::ConnectRegisterCheck() {
-    resultsGrid->CheckRegisters = [this](std::optional<calc::mcp2515::Registers> bytes) {
-        OpenRegisterCheck(bytes);
-    };
+    resultsGrid->CheckRegisters = [this](std::optional<calc::mcp2515::Registers> bytes) { OpenRegisterCheck(bytes); };
     resultsGrid->Paste = [this] { OnTablePaste(); };
     resultsGrid->PlanNetwork = [this] { OpenNetworkPlanner(); };
 }

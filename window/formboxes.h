@@ -11,7 +11,7 @@
 #include <string>
 
 struct FormBoxes {
-    QString RateText;        // kbps, rateBox
+    QString RateText;           // kbps, rateBox
     QString OscillatorBoxText;  // MHz, oscillatorBox as it stands (the module's while that is chosen)
     // The oscillator text a calculation reads, UTF-8: the module's fixed one,
     // or the chip's box (Form1::OscillatorText).
@@ -21,9 +21,9 @@ struct FormBoxes {
     bool ChipChosen = false;    // chipOption
     bool ThreeSamples = false;  // threeSamplesOption
     bool Tolerance = false;     // toleranceBox ticked
-    QString BusLengthText;    // m
-    QString LoopDelayText;    // ns
-    QString SamplePointText;  // %, or the automatic entry
+    QString BusLengthText;      // m
+    QString LoopDelayText;      // ns
+    QString SamplePointText;    // %, or the automatic entry
     // The bus the bus boxes describe; the default bus while they hold a
     // value 计算 refuses (Form1::CurrentBus).
     calc::BusRequest Bus;

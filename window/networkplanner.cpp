@@ -42,9 +42,9 @@ enum NodeColumn { kName, kOscillator, kBytes, kLoopDelay, kClock, kController, k
 // it) and with CNF1 ~ CNF3 in one column, so that it fits the dialog; each
 // node's MHz stays beside its name, as its bytes are for that oscillator.
 using calc::PlanColumn;
-constexpr PlanColumn kPlanShown[] = {PlanColumn::Node,        PlanColumn::Oscillator, PlanColumn::Cnf1,  PlanColumn::Segments,
-                                     PlanColumn::Sjw,         PlanColumn::SamplePoint, PlanColumn::Error,
-                                     PlanColumn::Tolerance,   PlanColumn::LongestBus};
+constexpr PlanColumn kPlanShown[] = {PlanColumn::Node,     PlanColumn::Oscillator, PlanColumn::Cnf1,
+                                     PlanColumn::Segments, PlanColumn::Sjw,        PlanColumn::SamplePoint,
+                                     PlanColumn::Error,    PlanColumn::Tolerance,  PlanColumn::LongestBus};
 constexpr int kPlanColumns = static_cast<int>(std::size(kPlanShown));
 
 // A plan table cell from calc's texts of one row (or the headers): the three
@@ -193,8 +193,7 @@ void NetworkPlanner::CreateCopyRow() {
     connect(copyIpLinkButton, &QPushButton::clicked, this, [this] { Copy(calc::Format::IpLink); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // Enter while editing a node must not press a button.
-    for (QPushButton* button : {addButton, removeButton, copyCButton, copyBytesButton,
-                                copyIpLinkButton, closeButton}) {
+    for (QPushButton* button : {addButton, removeButton, copyCButton, copyBytesButton, copyIpLinkButton, closeButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
@@ -386,14 +385,15 @@ void NetworkPlanner::Refresh() {
         for (int column = 0; column < kNodeColumns; ++column) {
             QTableWidgetItem* item = nodesTable->item(row, column);
             if (item == nullptr) continue;
-            const bool bad = !node && ((column == kName && node.error().Problem == calc::NodeTextProblem::BadName) ||
-                                       (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
-                                       (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
-                                       (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay) ||
-                                       (column == kClock && node.error().Problem == calc::NodeTextProblem::BadClock) ||
-                                       (column == kController && node.error().Problem == calc::NodeTextProblem::BadController) ||
-                                       (column == kBytes && (node.error().Problem == calc::NodeTextProblem::BadValues ||
-                                                             node.error().Problem == calc::NodeTextProblem::BadKnown)));
+            const bool bad =
+                !node && ((column == kName && node.error().Problem == calc::NodeTextProblem::BadName) ||
+                          (column == kOscillator && node.error().Problem == calc::NodeTextProblem::BadOscillator) ||
+                          (column == kBytes && node.error().Problem == calc::NodeTextProblem::BadBytes) ||
+                          (column == kLoopDelay && node.error().Problem == calc::NodeTextProblem::BadLoopDelay) ||
+                          (column == kClock && node.error().Problem == calc::NodeTextProblem::BadClock) ||
+                          (column == kController && node.error().Problem == calc::NodeTextProblem::BadController) ||
+                          (column == kBytes && (node.error().Problem == calc::NodeTextProblem::BadValues ||
+                                                node.error().Problem == calc::NodeTextProblem::BadKnown)));
             // Only a change: a changed item resets its open editor's text.
             const QBrush brush = bad ? QBrush(kWarningColour) : QBrush();
             if (item->foreground() != brush) item->setForeground(brush);
@@ -439,8 +439,7 @@ QString NetworkPlanner::ParametersText() const {
                                     ? number(*bus->NetworkSamplePointPercent) + " %"
                                     : FromUtf8(std::string(calc::AutoSamplePointText(language_)));
     return tr("按主窗口的参数：%1 Kbps (%2)，总线 %3 m，环路延迟 %4 ns，采样点 %5")
-        .arg(number(calc::ReadNumber(rate)), tolerance, number(bus->LengthM), number(bus->LoopDelayNs),
-             samplePoint);
+        .arg(number(calc::ReadNumber(rate)), tolerance, number(bus->LengthM), number(bus->LoopDelayNs), samplePoint);
 }
 
 void NetworkPlanner::ShowPlan(const calc::NetworkRequest& request, const calc::NetworkTextPlan& planned) {
@@ -488,7 +487,8 @@ void NetworkPlanner::WidenToPlan() {
     resize(wanted, height());
     const QRect area = screen()->availableGeometry();
     const QRect frame = frameGeometry();
-    if (frame.right() > area.right()) move(pos() - QPoint(std::min(frame.right() - area.right(), frame.left() - area.left()), 0));
+    if (frame.right() > area.right())
+        move(pos() - QPoint(std::min(frame.right() - area.right(), frame.left() - area.left()), 0));
 }
 
 void NetworkPlanner::ShowMessage(const QString& text, bool warning) {

@@ -59,8 +59,8 @@ public:
     // The plan shown, when there is one.
     const std::optional<calc::NetworkPlan>& Plan() const { return plan_; }
 
-    QLabel* parametersLabel = nullptr;  // the main window's rate, tolerance and bus
-    QTableWidget* nodesTable = nullptr; // name, oscillator MHz, fixed bytes, own loop delay ns
+    QLabel* parametersLabel = nullptr;   // the main window's rate, tolerance and bus
+    QTableWidget* nodesTable = nullptr;  // name, oscillator MHz, fixed bytes, own loop delay ns
     QPushButton* addButton = nullptr;
     QPushButton* removeButton = nullptr;
     QTableWidget* planTable = nullptr;  // one row per node

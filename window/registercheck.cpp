@@ -158,8 +158,8 @@ void RegisterCheck::CreateTexts() {
     linesView->setTabChangesFocus(true);
     linesView->setLineWrapMode(QTextEdit::WidgetWidth);
     linesView->setAccessibleName(tr("解码结果"));
-    linesView->setMinimumHeight(LinesHeight(bold, kLeastLines, linesView->frameWidth(),
-                                            linesView->document()->documentMargin()));
+    linesView->setMinimumHeight(
+        LinesHeight(bold, kLeastLines, linesView->frameWidth(), linesView->document()->documentMargin()));
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName("StatusLabel");
@@ -173,8 +173,7 @@ void RegisterCheck::CreateTexts() {
 void RegisterCheck::CreateButtons() {
     showButton = new QPushButton(Shown(calc::Msg::ActionShowInTable, language_), this);
     showButton->setObjectName("ShowInTable");
-    showButton->setAccessibleDescription(
-        tr("把实际波特率、SJW 和采样次数填入主窗口并计算，然后在表中选中这一行"));
+    showButton->setAccessibleDescription(tr("把实际波特率、SJW 和采样次数填入主窗口并计算，然后在表中选中这一行"));
     closeButton = new QPushButton(tr("关闭"), this);
     closeButton->setObjectName("CloseRegisterCheck");
     for (QPushButton* button : {showButton, closeButton}) {
@@ -182,8 +181,7 @@ void RegisterCheck::CreateButtons() {
         button->setAutoDefault(false);
         button->setDefault(false);
         button->installEventFilter(this);
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
-                                2 * kButtonPadding);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding);
     }
     connect(showButton, &QPushButton::clicked, this, [this] { ShowInTable(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -244,10 +242,9 @@ void RegisterCheck::Follow(const FormBoxes& boxes) {
     // The bytes are read at the main window's oscillator, whichever it is now,
     // and judged for the bus of its bus boxes.
     const bool changed = boxes.OscillatorBoxText != boxes_.OscillatorBoxText ||
-                         boxes.BusLengthText != boxes_.BusLengthText ||
-                         boxes.LoopDelayText != boxes_.LoopDelayText ||
-                         boxes.SamplePointText != boxes_.SamplePointText ||
-                         boxes.ModuleChosen != boxes_.ModuleChosen || boxes.ChipChosen != boxes_.ChipChosen;
+                         boxes.BusLengthText != boxes_.BusLengthText || boxes.LoopDelayText != boxes_.LoopDelayText ||
+                         boxes.SamplePointText != boxes_.SamplePointText || boxes.ModuleChosen != boxes_.ModuleChosen ||
+                         boxes.ChipChosen != boxes_.ChipChosen;
     boxes_ = boxes;
     if (changed) Refresh();
 }
@@ -322,8 +319,7 @@ bool RegisterCheck::OnFieldKey(int index, const QKeyEvent& key) {
     character_ = false;
     QLineEdit* field = fields[static_cast<std::size_t>(index)];
     // Backspace in an empty field goes back to the end of the one before.
-    if (key.key() == Qt::Key_Backspace && key.modifiers() == Qt::NoModifier && field->text().isEmpty() &&
-        index > 0) {
+    if (key.key() == Qt::Key_Backspace && key.modifiers() == Qt::NoModifier && field->text().isEmpty() && index > 0) {
         QLineEdit* previous = fields[static_cast<std::size_t>(index) - 1];
         previous->setFocus(Qt::BacktabFocusReason);
         previous->end(false);
@@ -342,8 +338,8 @@ bool RegisterCheck::OnFieldKey(int index, const QKeyEvent& key) {
     }
     character_ = HexDigit(c) >= 0 || c.toLower() == 'x';
     // A field that holds its two digits passes a further one on.
-    const bool full = Digits(field->text()).size() >= 2 && ReadField(field->text()) &&
-                      !field->hasSelectedText() && field->cursorPosition() == field->text().size();
+    const bool full = Digits(field->text()).size() >= 2 && ReadField(field->text()) && !field->hasSelectedText() &&
+                      field->cursorPosition() == field->text().size();
     if (HexDigit(c) >= 0 && full && index < 2) {
         MoveOn(index);
         QKeyEvent again(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
@@ -535,9 +531,9 @@ void RegisterCheck::ShowOscillator() {
     const std::string boxText = boxes_.OscillatorText;
     const auto at = calc::ReadDecodeAt(boxText, {});
     if (!at) {
-        oscillatorLabel->setText(tr("主窗口的晶振频率“%1”无法使用：%2")
-                                     .arg(QString::fromStdString(boxText),
-                                          FromUtf8(calc::RequestErrorMessage(at.error(), language_))));
+        oscillatorLabel->setText(
+            tr("主窗口的晶振频率“%1”无法使用：%2")
+                .arg(QString::fromStdString(boxText), FromUtf8(calc::RequestErrorMessage(at.error(), language_))));
         return;
     }
     calc::TimingRequest request{};
@@ -546,8 +542,8 @@ void RegisterCheck::ShowOscillator() {
     if (set != nullptr && set->Set.ClaimedOscillatorHz) {
         request.OscillatorHz = set->OscillatorHz;
         if (set->Set.OscillatorSource == calc::ClaimSource::Name) {
-            oscillatorLabel->setText(tr("晶振：%1 MHz (设置名 %2 所说)")
-                                         .arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
+            oscillatorLabel->setText(
+                tr("晶振：%1 MHz (设置名 %2 所说)").arg(FromUtf8(calc::OscillatorText(request)), FromUtf8(set->Name)));
         } else {
             // Where the text claims it: "20 MHz, from the comment on line 12", as quillon-calc says.
             oscillatorLabel->setText(tr("晶振：%1").arg(FromUtf8(calc::OscillatorSourceText(*set, language_))));
@@ -555,9 +551,8 @@ void RegisterCheck::ShowOscillator() {
         return;
     }
     const QString mhz = FromUtf8(calc::OscillatorText(request));
-    oscillatorLabel->setText(boxes_.ModuleChosen
-                                 ? tr("晶振：%1 MHz (TRIV-358 模块固定)").arg(mhz)
-                                 : tr("晶振：%1 MHz (主窗口的晶振频率)").arg(mhz));
+    oscillatorLabel->setText(boxes_.ModuleChosen ? tr("晶振：%1 MHz (TRIV-358 模块固定)").arg(mhz)
+                                                 : tr("晶振：%1 MHz (主窗口的晶振频率)").arg(mhz));
 }
 
 // Fields that hold no byte, drawn in the warning colour, or an unusable

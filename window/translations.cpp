@@ -50,8 +50,7 @@ bool Install(calc::Language language) {
     if (language == calc::Language::English) {
         return Add(ownTranslator, QStringLiteral("quillon_en"), QStringLiteral(":/i18n"));
     }
-    return Add(qtTranslator, QStringLiteral("qtbase_zh_CN"),
-               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return Add(qtTranslator, QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 calc::Language Current() { return current; }

@@ -22,8 +22,7 @@ constexpr std::size_t kMaxRows = 2560;
 // "-?(0|[1-9][0-9]*)\.[0-9]{decimals}" followed by `suffix`; the value, or
 // nothing when the text has another shape. "-" only with `signedText`, and
 // never on a text whose digits are all zero.
-std::optional<double> ParseFixed(std::string_view text, int decimals, bool signedText,
-                                 std::string_view suffix) {
+std::optional<double> ParseFixed(std::string_view text, int decimals, bool signedText, std::string_view suffix) {
     if (text.size() < suffix.size() || text.substr(text.size() - suffix.size()) != suffix) {
         return std::nullopt;
     }
@@ -53,19 +52,17 @@ std::optional<double> ParseFixed(std::string_view text, int decimals, bool signe
 
 // The fixed-point text of `value` must lie within half a unit of its last digit
 // (and the spacing of doubles there) of the value.
-void CheckFixed(Report& report, std::string_view where, std::string_view text, double value,
-                int decimals, bool signedText, std::string_view suffix) {
+void CheckFixed(Report& report, std::string_view where, std::string_view text, double value, int decimals,
+                bool signedText, std::string_view suffix) {
     const auto parsed = ParseFixed(text, decimals, signedText, suffix);
     if (!parsed) {
         report.Add(where, ": \"", text, "\" is not a number with ", decimals, " decimals");
         return;
     }
     const double halfUnit = 0.5 * std::pow(10.0, -decimals);
-    const double slack = halfUnit * (1 + 1e-9) + 2 * (std::nextafter(std::fabs(value), INFINITY) -
-                                                      std::fabs(value));
+    const double slack = halfUnit * (1 + 1e-9) + 2 * (std::nextafter(std::fabs(value), INFINITY) - std::fabs(value));
     if (!(std::fabs(*parsed - value) <= slack)) {
-        report.Add(where, ": \"", text, "\" is not ", value, " rounded to ", decimals,
-                   " decimals");
+        report.Add(where, ": \"", text, "\" is not ", value, " rounded to ", decimals, " decimals");
     }
 }
 
@@ -123,13 +120,12 @@ void CheckReadNumber(Report& report, std::string_view name, std::string_view tex
     const double value = calc::ReadNumber(text);
     const double expected = ReferenceNumber(text);
     if (!SameDouble(value, expected)) {
-        report.Add("ReadNumber of the ", name, " text \"", text, "\" gives ", value,
-                   ", the C library reads ", expected);
+        report.Add("ReadNumber of the ", name, " text \"", text, "\" gives ", value, ", the C library reads ",
+                   expected);
     }
 }
 
-void CheckRequest(Report& report, const calc::TimingRequest& request, bool three,
-                  bool tolerance) {
+void CheckRequest(Report& report, const calc::TimingRequest& request, bool three, bool tolerance) {
     if (!(request.Sjw >= 1 && request.Sjw <= 4)) report.Add("request: SJW ", request.Sjw);
     if (!std::isfinite(request.TargetRate) || request.TargetRate < 0) {
         report.Add("request: target rate ", request.TargetRate);
@@ -144,15 +140,13 @@ void CheckRequest(Report& report, const calc::TimingRequest& request, bool three
     const float expectedTolerance = tolerance ? 0.01f : 0.0f;
     if (request.Tolerance != expectedTolerance || request.LowFactor != 1.0f - expectedTolerance ||
         request.HighFactor != 1.0f + expectedTolerance) {
-        report.Add("request: tolerance ", request.Tolerance, " factors ", request.LowFactor, " ",
-                   request.HighFactor);
+        report.Add("request: tolerance ", request.Tolerance, " factors ", request.LowFactor, " ", request.HighFactor);
     }
 }
 
 // Every configuration the search must find, straight from the segment rules
 // and the rate band, in the search order.
-std::vector<std::tuple<int, int, int, int>> ExpectedConfigurations(
-    const calc::TimingRequest& request) {
+std::vector<std::tuple<int, int, int, int>> ExpectedConfigurations(const calc::TimingRequest& request) {
     const double low = request.TargetRate * double(request.LowFactor);
     const double high = request.TargetRate * double(request.HighFactor);
     std::vector<std::tuple<int, int, int, int>> expected;
@@ -171,17 +165,14 @@ std::vector<std::tuple<int, int, int, int>> ExpectedConfigurations(
     return expected;
 }
 
-void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& request,
-              const calc::TimingResult& r) {
+void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& request, const calc::TimingResult& r) {
     const std::string where = "row " + std::to_string(index + 1);
     // Segment rules and the rate band.
-    if (r.Brp < 1 || r.Brp > 64 || r.PropSeg < 1 || r.PropSeg > 8 || r.PhaseSeg1 < 1 ||
-        r.PhaseSeg1 > 8 || r.PhaseSeg2 < 2 || r.PhaseSeg2 > 8 || r.PhaseSeg2 <= request.Sjw ||
-        r.PropSeg + r.PhaseSeg1 < r.PhaseSeg2 ||
-        r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 ||
-        r.Nbt < 8) {
-        report.Add(where, ": breaks the segment rules: Brp ", r.Brp, " Nbt ", r.Nbt, " split ",
-                   r.PropSeg, ":", r.PhaseSeg1, ":", r.PhaseSeg2, " SJW ", request.Sjw);
+    if (r.Brp < 1 || r.Brp > 64 || r.PropSeg < 1 || r.PropSeg > 8 || r.PhaseSeg1 < 1 || r.PhaseSeg1 > 8 ||
+        r.PhaseSeg2 < 2 || r.PhaseSeg2 > 8 || r.PhaseSeg2 <= request.Sjw || r.PropSeg + r.PhaseSeg1 < r.PhaseSeg2 ||
+        r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 || r.Nbt < 8) {
+        report.Add(where, ": breaks the segment rules: Brp ", r.Brp, " Nbt ", r.Nbt, " split ", r.PropSeg, ":",
+                   r.PhaseSeg1, ":", r.PhaseSeg2, " SJW ", request.Sjw);
         return;  // the values below would only repeat it
     }
     const double low = request.TargetRate * double(request.LowFactor);
@@ -195,22 +186,19 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
     if (r.SamplePoint != double(1 + r.PropSeg + r.PhaseSeg1) / r.Nbt) {
         report.Add(where, ": sample point ", r.SamplePoint);
     }
-    if (!std::isfinite(r.RateError) ||
-        r.RateError != (r.ActualRate - request.TargetRate) / request.TargetRate) {
+    if (!std::isfinite(r.RateError) || r.RateError != (r.ActualRate - request.TargetRate) / request.TargetRate) {
         report.Add(where, ": rate error ", r.RateError);
     }
 
     // The registers decode back to the row.
     const int sam = request.ThreeSamples ? 1 : 0;
-    if (r.Cnf1 < 0 || r.Cnf1 > 0xFF || (r.Cnf1 >> 6) + 1 != request.Sjw ||
-        (r.Cnf1 & 0x3F) + 1 != r.Brp) {
-        report.Add(where, ": CNF1 ", r.Cnf1, " does not hold SJW ", request.Sjw, " and Brp ",
-                   r.Brp);
+    if (r.Cnf1 < 0 || r.Cnf1 > 0xFF || (r.Cnf1 >> 6) + 1 != request.Sjw || (r.Cnf1 & 0x3F) + 1 != r.Brp) {
+        report.Add(where, ": CNF1 ", r.Cnf1, " does not hold SJW ", request.Sjw, " and Brp ", r.Brp);
     }
     if (r.Cnf2 < 0 || r.Cnf2 > 0xFF || (r.Cnf2 >> 7) != 1 || ((r.Cnf2 >> 6) & 1) != sam ||
         ((r.Cnf2 >> 3) & 7) + 1 != r.PhaseSeg1 || (r.Cnf2 & 7) + 1 != r.PropSeg) {
-        report.Add(where, ": CNF2 ", r.Cnf2, " does not hold SAM ", sam, ", PhaseSeg1 ",
-                   r.PhaseSeg1, " and PropSeg ", r.PropSeg);
+        report.Add(where, ": CNF2 ", r.Cnf2, " does not hold SAM ", sam, ", PhaseSeg1 ", r.PhaseSeg1, " and PropSeg ",
+                   r.PropSeg);
     }
     if (r.Cnf3 < 0 || r.Cnf3 > 7 || (r.Cnf3 & 7) + 1 != r.PhaseSeg2) {
         report.Add(where, ": CNF3 ", r.Cnf3, " does not hold PhaseSeg2 ", r.PhaseSeg2);
@@ -230,13 +218,11 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
         }
     }
     const std::string& split = texts[4];
-    const bool splitShape = split.size() == 8 && IsDigit(split[0]) && IsDigit(split[1]) &&
-                            split[2] == ':' && split[4] == ':' && split[6] == ':' &&
-                            split[3] >= '1' && split[3] <= '8' && split[5] >= '1' &&
-                            split[5] <= '8' && split[7] >= '2' && split[7] <= '8';
-    if (!splitShape || (split[0] - '0') * 10 + (split[1] - '0') != r.Nbt ||
-        split[3] - '0' != r.PropSeg || split[5] - '0' != r.PhaseSeg1 ||
-        split[7] - '0' != r.PhaseSeg2) {
+    const bool splitShape = split.size() == 8 && IsDigit(split[0]) && IsDigit(split[1]) && split[2] == ':' &&
+                            split[4] == ':' && split[6] == ':' && split[3] >= '1' && split[3] <= '8' &&
+                            split[5] >= '1' && split[5] <= '8' && split[7] >= '2' && split[7] <= '8';
+    if (!splitShape || (split[0] - '0') * 10 + (split[1] - '0') != r.Nbt || split[3] - '0' != r.PropSeg ||
+        split[5] - '0' != r.PhaseSeg1 || split[7] - '0' != r.PhaseSeg2) {
         report.Add(where, ": split text \"", split, "\"");
     }
     CheckFixed(report, where + " sample point", texts[5], r.SamplePoint * 100.0, 2, false, "%");
@@ -247,15 +233,15 @@ void CheckRow(Report& report, std::size_t index, const calc::TimingRequest& requ
 // What the explanations say about one row: the details are the row's own
 // values and the tolerance conditions of classical CAN, the tooltip lines are
 // readable and name the row's register bytes.
-void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& request,
-                  const calc::TimingResult& r, calc::Language language) {
+void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& request, const calc::TimingResult& r,
+                  calc::Language language) {
     const std::string where = "row " + std::to_string(index + 1) + " details";
     const calc::SettingDetails d = calc::DescribeSetting(request, r);
     if (d.Brp != r.Brp || d.Sync != 1 || d.PropSeg != r.PropSeg || d.PhaseSeg1 != r.PhaseSeg1 ||
         d.PhaseSeg2 != r.PhaseSeg2 || d.Sjw != request.Sjw || d.Nbt != r.Nbt ||
-        d.ThreeSamples != request.ThreeSamples || d.Cnf1 != r.Cnf1 || d.Cnf2 != r.Cnf2 ||
-        d.Cnf3 != r.Cnf3 || !SameDouble(d.SamplePoint, r.SamplePoint) ||
-        !SameDouble(d.ActualRate, r.ActualRate) || !SameDouble(d.RateError, r.RateError)) {
+        d.ThreeSamples != request.ThreeSamples || d.Cnf1 != r.Cnf1 || d.Cnf2 != r.Cnf2 || d.Cnf3 != r.Cnf3 ||
+        !SameDouble(d.SamplePoint, r.SamplePoint) || !SameDouble(d.ActualRate, r.ActualRate) ||
+        !SameDouble(d.RateError, r.RateError)) {
         report.Add(where, ": not the row's values");
     }
     const double tq = 2e9 * double(r.Brp) / request.OscillatorHz;
@@ -266,15 +252,13 @@ void CheckDetails(Report& report, std::size_t index, const calc::TimingRequest& 
     if (!std::isfinite(d.BitTimeUs) || !(std::fabs(d.BitTimeUs - bit) <= 1e-14 * bit)) {
         report.Add(where, ": bit time ", d.BitTimeUs, " us, not ", bit);
     }
-    const double phase = double(std::min(r.PhaseSeg1, r.PhaseSeg2)) /
-                         double(2 * (13 * r.Nbt - r.PhaseSeg2));
+    const double phase = double(std::min(r.PhaseSeg1, r.PhaseSeg2)) / double(2 * (13 * r.Nbt - r.PhaseSeg2));
     const double sjw = double(request.Sjw) / double(20 * r.Nbt);
-    const auto limit =
-        sjw < phase ? calc::ToleranceLimit::Sjw : calc::ToleranceLimit::PhaseSegments;
+    const auto limit = sjw < phase ? calc::ToleranceLimit::Sjw : calc::ToleranceLimit::PhaseSegments;
     if (d.PhaseToleranceFraction != phase || d.SjwToleranceFraction != sjw ||
         d.ToleranceFraction != std::min(phase, sjw) || d.LimitedBy != limit) {
-        report.Add(where, ": tolerance ", d.ToleranceFraction, " (phase ", d.PhaseToleranceFraction,
-                   ", SJW ", d.SjwToleranceFraction, "), not ", std::min(phase, sjw));
+        report.Add(where, ": tolerance ", d.ToleranceFraction, " (phase ", d.PhaseToleranceFraction, ", SJW ",
+                   d.SjwToleranceFraction, "), not ", std::min(phase, sjw));
     }
 
     const auto lines = calc::SettingLines(request, r, language);
@@ -355,9 +339,8 @@ ExpectedBus ReferenceBus(std::string_view length, std::string_view loop, std::st
 
 // The bus figures of one row, from the round trip 2 x (5 ns/m x length +
 // loop delay) against PropSeg time quanta of 2 x Brp oscillator periods.
-void CheckBusFigures(Report& report, std::size_t index, const calc::TimingRequest& request,
-                     const calc::BusRequest& bus, const calc::TimingResult& r,
-                     calc::Language language) {
+void CheckBusFigures(Report& report, std::size_t index, const calc::TimingRequest& request, const calc::BusRequest& bus,
+                     const calc::TimingResult& r, calc::Language language) {
     const std::string where = "row " + std::to_string(index + 1) + " bus";
     const calc::BusFigures f = calc::DescribeBus(request, bus, r);
     const double prop = double(r.PropSeg) * (2.0 * double(r.Brp) / request.OscillatorHz) * 1e9;
@@ -378,8 +361,7 @@ void CheckBusFigures(Report& report, std::size_t index, const calc::TimingReques
         report.Add(where, ": covers the ", bus.LengthM, " m bus: ", f.CoversBus, ", longest ", longest);
     }
     if (f.SjwWithinPhase1 != (request.Sjw <= r.PhaseSeg1)) {
-        report.Add(where, ": SJW ", request.Sjw, " within phase segment 1 ", r.PhaseSeg1, ": ",
-                   f.SjwWithinPhase1);
+        report.Add(where, ": SJW ", request.Sjw, " within phase segment 1 ", r.PhaseSeg1, ": ", f.SjwWithinPhase1);
     }
     if (f.FitsBus() != (f.CoversBus && f.SjwWithinPhase1)) report.Add(where, ": fit flag");
     const auto faults = calc::BusFaultLines(request, bus, r, language);
@@ -400,16 +382,15 @@ struct ExpectedPick {
     calc::Decider decidedBy;
 };
 
-std::optional<ExpectedPick> ExpectedRecommendation(const calc::TimingRequest& request,
-                                                   const calc::BusRequest& bus,
+std::optional<ExpectedPick> ExpectedRecommendation(const calc::TimingRequest& request, const calc::BusRequest& bus,
                                                    const std::vector<calc::TimingResult>& results) {
     // The recommended sample point as num / den.
     const long long num = request.TargetRate > 800000 ? 3 : request.TargetRate > 500000 ? 4 : 7;
     const long long den = request.TargetRate > 800000 ? 4 : request.TargetRate > 500000 ? 5 : 8;
     struct Key {
         std::size_t index;
-        double error;       // |error| as shown
-        double distance;    // |sample point - wanted| x scale
+        double error;     // |error| as shown
+        double distance;  // |sample point - wanted| x scale
         double scale;
         bool above;
         double tolerance;
@@ -420,7 +401,11 @@ std::optional<ExpectedPick> ExpectedRecommendation(const calc::TimingRequest& re
         const auto text = calc::FormatResultRow(1, r)[7];
         const auto shown = ParseFixed(text, 4, true, "%");
         const long long before = 1 + r.PropSeg + r.PhaseSeg1;
-        Key k{i, shown ? std::fabs(*shown) : INFINITY, 0, 1, false,
+        Key k{i,
+              shown ? std::fabs(*shown) : INFINITY,
+              0,
+              1,
+              false,
               calc::DescribeSetting(request, r).ToleranceFraction,
               *calc::DescribeBus(request, bus, r).LongestBusM};
         if (bus.NetworkSamplePointPercent) {
@@ -462,14 +447,12 @@ std::optional<ExpectedPick> ExpectedRecommendation(const calc::TimingRequest& re
     for (std::size_t i = 0; i < fit.size(); ++i) {
         if (i != best && (!second || decides(fit[i], fit[*second]))) second = i;
     }
-    return ExpectedPick{fit[best].index,
-                        second ? *decides(fit[best], fit[*second]) : calc::Decider::OnlyRow};
+    return ExpectedPick{fit[best].index, second ? *decides(fit[best], fit[*second]) : calc::Decider::OnlyRow};
 }
 
-void CheckExplanations(Report& report, const calc::TimingRequest& request,
-                       const calc::BusRequest& bus, const std::vector<calc::TimingResult>& results,
-                       std::string_view rateText, std::string_view oscillatorText,
-                       calc::Language language) {
+void CheckExplanations(Report& report, const calc::TimingRequest& request, const calc::BusRequest& bus,
+                       const std::vector<calc::TimingResult>& results, std::string_view rateText,
+                       std::string_view oscillatorText, calc::Language language) {
     const std::string why = calc::ExplainNoResults(request, rateText, oscillatorText, language);
     if (results.empty() && why.empty()) report.Add("no results and no explanation");
     if (!results.empty() && !why.empty()) {
@@ -485,20 +468,20 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
     const auto expected = ExpectedRecommendation(request, bus, results);
     if (pick.has_value() != expected.has_value() ||
         (pick && (pick->Index != expected->index || pick->DecidedBy != expected->decidedBy))) {
-        report.Add("recommended row ", pick ? std::to_string(pick->Index + 1) : "none",
-                   " decided by ", pick ? int(pick->DecidedBy) : -1, ", by the keys ",
+        report.Add("recommended row ", pick ? std::to_string(pick->Index + 1) : "none", " decided by ",
+                   pick ? int(pick->DecidedBy) : -1, ", by the keys ",
                    expected ? std::to_string(expected->index + 1) : "none", " decided by ",
                    expected ? int(expected->decidedBy) : -1);
     }
     const std::string unfit = calc::ExplainNoRowFitsBus(request, bus, results, false, language);
     if (unfit.empty() != (results.empty() || pick.has_value())) {
-        report.Add("no row fit for the bus explained: \"", unfit, "\" with ", results.size(),
-                   " results and ", pick ? "a" : "no", " recommendation");
+        report.Add("no row fit for the bus explained: \"", unfit, "\" with ", results.size(), " results and ",
+                   pick ? "a" : "no", " recommendation");
     }
     report.CheckText("no row fit for the bus", unfit);
     if (pick && pick->Index < results.size()) {
-        const std::string reason = calc::RecommendationReason(request, bus, results[pick->Index],
-                                                              pick->DecidedBy, language);
+        const std::string reason =
+            calc::RecommendationReason(request, bus, results[pick->Index], pick->DecidedBy, language);
         if (reason.empty()) report.Add("the recommended row has no reason");
         report.CheckText("recommendation reason", reason);
     }
@@ -508,11 +491,9 @@ void CheckExplanations(Report& report, const calc::TimingRequest& request,
 // none for a text of only a sign, digits and a point (a whole number for the
 // SJW); one for any text that begins with digits followed by an "x", which
 // no box's unit holds.
-void CheckReadingNotes(Report& report, const std::array<std::string_view, 6>& texts,
-                       calc::Language language) {
-    constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator,
-                                    calc::Box::Sjw,       calc::Box::BusLength,
-                                    calc::Box::LoopDelay, calc::Box::SamplePoint};
+void CheckReadingNotes(Report& report, const std::array<std::string_view, 6>& texts, calc::Language language) {
+    constexpr calc::Box kBoxes[] = {calc::Box::Rate,      calc::Box::Oscillator, calc::Box::Sjw,
+                                    calc::Box::BusLength, calc::Box::LoopDelay,  calc::Box::SamplePoint};
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const std::string_view text = texts[k];
         const auto note = calc::ReadingNote(kBoxes[k], text, language);
@@ -631,8 +612,7 @@ Problems CheckCalculation(Bytes data) {
         report.Add("bus boxes \"", texts[3], "\", \"", texts[4], "\", \"", texts[5], "\" ",
                    bus ? "accepted" : "refused");
     }
-    if (bus && (!SameDouble(bus->LengthM, expectedBus.length) ||
-                !SameDouble(bus->LoopDelayNs, expectedBus.loop) ||
+    if (bus && (!SameDouble(bus->LengthM, expectedBus.length) || !SameDouble(bus->LoopDelayNs, expectedBus.loop) ||
                 bus->NetworkSamplePointPercent != expectedBus.samplePoint)) {
         report.Add("bus read as ", bus->LengthM, " m, ", bus->LoopDelayNs, " ns");
     }
@@ -647,15 +627,13 @@ Problems CheckCalculation(Bytes data) {
     if (results.size() > kMaxRows) report.Add(results.size(), " rows, more than ", kMaxRows);
     const auto expected = ExpectedConfigurations(*request);
     if (results.size() != expected.size()) {
-        report.Add(results.size(), " rows where the segment rules and the band give ",
-                   expected.size());
+        report.Add(results.size(), " rows where the segment rules and the band give ", expected.size());
     }
     for (std::size_t i = 0; i < results.size() && i < kMaxRows; ++i) {
         const auto& r = results[i];
-        if (i < expected.size() &&
-            std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2) != expected[i]) {
-            report.Add("row ", i + 1, " is Brp ", r.Brp, " ", r.PropSeg, ":", r.PhaseSeg1, ":",
-                       r.PhaseSeg2, ", not the configuration the rules give there");
+        if (i < expected.size() && std::tie(r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2) != expected[i]) {
+            report.Add("row ", i + 1, " is Brp ", r.Brp, " ", r.PropSeg, ":", r.PhaseSeg1, ":", r.PhaseSeg2,
+                       ", not the configuration the rules give there");
         }
         CheckRow(report, i, *request, r);
         CheckDetails(report, i, *request, r, language);

@@ -21,8 +21,7 @@ std::vector<std::string_view> SplitAtNul(Bytes data, std::size_t most) {
 
 void AbortOnProblems(const Problems& problems, Bytes data) {
     if (problems.empty()) return;
-    std::fprintf(stderr, "%zu problem(s) with an input of %zu bytes:\n", problems.size(),
-                 data.size());
+    std::fprintf(stderr, "%zu problem(s) with an input of %zu bytes:\n", problems.size(), data.size());
     // A flood of rows repeating one fault says no more than the first few.
     const std::size_t shown = problems.size() < 20 ? problems.size() : 20;
     for (std::size_t i = 0; i < shown; ++i) std::fprintf(stderr, "  %s\n", problems[i].c_str());

@@ -10,8 +10,7 @@ namespace fuzzcheck {
 
 Problems CheckCommandLine(Bytes data) {
     Report report;
-    const calc::Language language =
-        !data.empty() && (data[0] & 1) ? calc::Language::English : calc::Language::Chinese;
+    const calc::Language language = !data.empty() && (data[0] & 1) ? calc::Language::English : calc::Language::Chinese;
     // Nothing after byte 0 is no argument at all.
     std::vector<std::string> args;
     if (data.size() > 1) {

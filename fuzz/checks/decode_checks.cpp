@@ -20,18 +20,16 @@ namespace {
 void CheckFields(Report& report, const calc::DecodedSetting& d) {
     const auto& b = d.Bytes;
     const auto& f = d.Fields;
-    if (f.sjw != b.cnf1 / 64 || f.brp != b.cnf1 % 64 || f.btlMode != b.cnf2 / 128 ||
-        f.sam != b.cnf2 / 64 % 2 || f.phseg1 != b.cnf2 / 8 % 8 || f.prseg != b.cnf2 % 8 ||
-        f.sof != b.cnf3 / 128 || f.wakfil != b.cnf3 / 64 % 2 ||
+    if (f.sjw != b.cnf1 / 64 || f.brp != b.cnf1 % 64 || f.btlMode != b.cnf2 / 128 || f.sam != b.cnf2 / 64 % 2 ||
+        f.phseg1 != b.cnf2 / 8 % 8 || f.prseg != b.cnf2 % 8 || f.sof != b.cnf3 / 128 || f.wakfil != b.cnf3 / 64 % 2 ||
         f.cnf3Unimplemented != b.cnf3 / 8 % 8 || f.phseg2 != b.cnf3 % 8) {
         report.Add("fields of ", b.cnf1, " ", b.cnf2, " ", b.cnf3, " are not the register layout");
     }
     const calc::TimingResult& r = d.Result;
     const int ps2 = f.btlMode ? f.phseg2 + 1 : std::max(f.phseg1 + 1, 2);
-    if (r.Brp != f.brp + 1 || r.PropSeg != f.prseg + 1 || r.PhaseSeg1 != f.phseg1 + 1 ||
-        r.PhaseSeg2 != ps2 || r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 ||
-        d.Request.Sjw != f.sjw + 1 || d.Request.ThreeSamples != (f.sam == 1) ||
-        r.Cnf1 != b.cnf1 || r.Cnf2 != b.cnf2 || r.Cnf3 != b.cnf3) {
+    if (r.Brp != f.brp + 1 || r.PropSeg != f.prseg + 1 || r.PhaseSeg1 != f.phseg1 + 1 || r.PhaseSeg2 != ps2 ||
+        r.Nbt != 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2 || d.Request.Sjw != f.sjw + 1 ||
+        d.Request.ThreeSamples != (f.sam == 1) || r.Cnf1 != b.cnf1 || r.Cnf2 != b.cnf2 || r.Cnf3 != b.cnf3) {
         report.Add("decoded timing of ", b.cnf1, " ", b.cnf2, " ", b.cnf3, " is not its fields");
     }
     // The rules, each from its definition.
@@ -55,8 +53,7 @@ void CheckDrawing(Report& report, const calc::DecodedSetting& d, calc::Language 
     const int lengths[] = {1, f.prseg + 1, f.phseg1 + 1, ps2};
     int start = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        if (drawing.Bands.size() != 4 || drawing.Bands[i].StartTq != start ||
-            drawing.Bands[i].LengthTq != lengths[i]) {
+        if (drawing.Bands.size() != 4 || drawing.Bands[i].StartTq != start || drawing.Bands[i].LengthTq != lengths[i]) {
             report.Add("band ", i, " of the drawing is not the fields' segment");
             return;
         }
@@ -66,12 +63,10 @@ void CheckDrawing(Report& report, const calc::DecodedSetting& d, calc::Language 
         report.Add("the drawing's sample point or bit is not the fields'");
     }
     const double slack = 1e-6;
-    for (const auto& [width, compact] : {std::pair{160.0, false}, std::pair{400.0, false},
-                                         std::pair{560.0, true}}) {
+    for (const auto& [width, compact] : {std::pair{160.0, false}, std::pair{400.0, false}, std::pair{560.0, true}}) {
         const calc::BitPicture p = calc::LayOutBitDrawing(drawing, width, compact);
         for (const calc::DrawRect& r : p.Rects) {
-            if (!(r.X >= -slack && r.Y >= -slack && r.X + r.W <= p.Width + slack &&
-                  r.Y + r.H <= p.Height + slack)) {
+            if (!(r.X >= -slack && r.Y >= -slack && r.X + r.W <= p.Width + slack && r.Y + r.H <= p.Height + slack)) {
                 report.Add("a drawing's rectangle ", r.Role, " leaves its ", width, " picture");
             }
         }
@@ -94,8 +89,7 @@ void CheckDrawing(Report& report, const calc::DecodedSetting& d, calc::Language 
 // nor phase-seg2; tq in whole ns, the nearest to 2 x brp / oscillator, read
 // back by the kernel with its clock (oscillator / 2 in integers) as
 // (tq x clock + 499999999) / 10^9, which must be brp again.
-std::optional<long long> KernelTq(double oscillatorHz, int brp, int propSeg, int phaseSeg1,
-                                  int phaseSeg2, int sjw) {
+std::optional<long long> KernelTq(double oscillatorHz, int brp, int propSeg, int phaseSeg1, int phaseSeg2, int sjw) {
     if (!(oscillatorHz >= 1e6 && oscillatorHz <= 25e6)) return std::nullopt;
     const double whole = std::round(oscillatorHz);
     if (std::fabs(oscillatorHz - whole) > whole * 0x1p-48) return std::nullopt;
@@ -117,10 +111,10 @@ void CheckIpLink(Report& report, const calc::DecodedSetting& d, calc::Language l
     const auto tq = KernelTq(d.Request.OscillatorHz, r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, d.Request.Sjw);
     std::string command;
     if (tq) {
-        command = "ip link set dev can0 type can tq " + std::to_string(*tq) + " prop-seg " +
-                  std::to_string(r.PropSeg) + " phase-seg1 " + std::to_string(r.PhaseSeg1) +
-                  " phase-seg2 " + std::to_string(r.PhaseSeg2) + " sjw " + std::to_string(d.Request.Sjw) +
-                  (d.Request.ThreeSamples ? " triple-sampling on" : "") + "\n";
+        command = "ip link set dev can0 type can tq " + std::to_string(*tq) + " prop-seg " + std::to_string(r.PropSeg) +
+                  " phase-seg1 " + std::to_string(r.PhaseSeg1) + " phase-seg2 " + std::to_string(r.PhaseSeg2) +
+                  " sjw " + std::to_string(d.Request.Sjw) + (d.Request.ThreeSamples ? " triple-sampling on" : "") +
+                  "\n";
     }
     const auto lines = Lines(text, "\n");
     if (!lines || lines->empty()) {
@@ -144,7 +138,8 @@ void CheckIpLink(Report& report, const calc::DecodedSetting& d, calc::Language l
         const std::string_view first = (*lines)[0];
         const std::size_t colon = first.find(": ");
         if (colon == std::string_view::npos || !first.substr(colon + 2).starts_with(rate + " kbps")) {
-            if (language == calc::Language::English) report.Add("the comment \"", first, "\" does not name the rate ", rate);
+            if (language == calc::Language::English)
+                report.Add("the comment \"", first, "\" does not name the rate ", rate);
         }
     }
 }
@@ -181,11 +176,11 @@ void CheckVerdict(Report& report, const calc::CheckedSet& set) {
         const auto beyond = [actual](double claim) { return std::fabs(actual - claim) > 0.01 * claim; };
         const double claim = *set.JudgedRate;
         const bool third = claim == 33000.0 || claim == 83000.0;
-        missed = set.RateClaimed ? beyond(claim) && (!third || beyond(claim + 1000.0 / 3.0))
-                                 : error >= 0.00005;
+        missed = set.RateClaimed ? beyond(claim) && (!third || beyond(claim + 1000.0 / 3.0)) : error >= 0.00005;
         if (!set.RateClaimed && std::fabs(error - 0.00005) < 1e-9) missed = set.RateMissed;
     }
-    if (missed != set.RateMissed) report.Add("set ", set.Name, ": rate ", actual, " judged against ", set.JudgedRate.value_or(-1));
+    if (missed != set.RateMissed)
+        report.Add("set ", set.Name, ": rate ", actual, " judged against ", set.JudgedRate.value_or(-1));
     if (set.Fails() != (missed || !set.Decoded.Broken.empty() || set.BusMissed)) {
         report.Add("set ", set.Name, ": wrong verdict");
     }
@@ -218,7 +213,8 @@ Problems CheckDecode(Bytes data) {
             report.CheckText("set name", set.Name, names);
             CheckVerdict(report, set);
             if (set.Set.HoldsSetting()) CheckIpLink(report, set.Decoded, language);
-            for (const std::string& line : calc::SetProblemLines(set, language)) report.CheckText("problem", line, names);
+            for (const std::string& line : calc::SetProblemLines(set, language))
+                report.CheckText("problem", line, names);
             report.CheckText("verdict", calc::VerdictText(set, language));
         }
         if (calc::SettingCount(checked) > 1) {
@@ -255,8 +251,7 @@ Problems CheckDecode(Bytes data) {
     std::snprintf(packed, sizeof packed, "%02x%02x%02x", bytes->cnf1, bytes->cnf2, bytes->cnf3);
     for (const std::string& form : {written, std::string(spaced), std::string(packed)}) {
         const auto back = calc::ReadRegisterText(form);
-        if (!back || back->cnf1 != bytes->cnf1 || back->cnf2 != bytes->cnf2 ||
-            back->cnf3 != bytes->cnf3) {
+        if (!back || back->cnf1 != bytes->cnf1 || back->cnf2 != bytes->cnf2 || back->cnf3 != bytes->cnf3) {
             report.Add("\"", form, "\" does not read back to the bytes");
         }
     }
@@ -274,24 +269,21 @@ Problems CheckDecode(Bytes data) {
     const auto row = calc::FormatResultRow(1, d.Result);
     const std::string c = calc::SettingAsC(d.Request, d.Result, row, language);
     const auto fromC = calc::ReadRegisterText(c);
-    if (!fromC || fromC->cnf1 != bytes->cnf1 || fromC->cnf2 != bytes->cnf2 ||
-        fromC->cnf3 != bytes->cnf3) {
+    if (!fromC || fromC->cnf1 != bytes->cnf1 || fromC->cnf2 != bytes->cnf2 || fromC->cnf3 != bytes->cnf3) {
         report.Add("the C defines \"", c, "\" do not read back to the bytes");
     }
     if (d.Result.ActualRate != oscillator / double(d.Result.Nbt * d.Result.Brp * 2)) {
         report.Add("rate ", d.Result.ActualRate, " is not the oscillator over Nbt x Brp x 2");
     }
     const auto request = calc::MakeTimingRequest(calc::RateText(d.Request), calc::OscillatorText(d.Request),
-                                                 std::to_string(d.Request.Sjw), d.Request.ThreeSamples,
-                                                 false);
+                                                 std::to_string(d.Request.Sjw), d.Request.ThreeSamples, false);
     if (request && d.Fields.btlMode == 1 && d.Fields.sof == 0 && d.Fields.wakfil == 0 &&
         d.Fields.cnf3Unimplemented == 0 && d.Broken.empty()) {
         bool found = false;
         for (const calc::TimingResult& r : calc::FindTimings(*request)) {
             if (r.Cnf1 != bytes->cnf1 || r.Cnf2 != bytes->cnf2 || r.Cnf3 != bytes->cnf3) continue;
             found = true;
-            const calc::DecodedSetting again = calc::Decode(*bytes, request->OscillatorHz,
-                                                            request->TargetRate, bus);
+            const calc::DecodedSetting again = calc::Decode(*bytes, request->OscillatorHz, request->TargetRate, bus);
             if (calc::FormatResultRow(1, again.Result) != calc::FormatResultRow(1, r) ||
                 again.Result.ActualRate != r.ActualRate || again.Result.RateError != r.RateError) {
                 report.Add("the search's row ", row[4], " does not decode back to itself");

@@ -121,8 +121,7 @@ void CheckCsv(Report& report, std::span<const RowTexts> rows, Language language)
 // that every line is equally wide; with the program's texts (no blanks at
 // either end, never two in a row) each text also reads back between runs of
 // two or more blanks and ends in its column's display column.
-void CheckTable(Report& report, std::span<const RowTexts> rows, Language language,
-                bool programTexts) {
+void CheckTable(Report& report, std::span<const RowTexts> rows, Language language, bool programTexts) {
     const std::string table = calc::RowsAsTable(rows, language);
     for (const RowTexts& row : rows) {
         for (const std::string& text : row) {
@@ -139,8 +138,8 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
         const std::size_t width = calc::DisplayWidth((*lines)[0]);
         for (std::size_t n = 1; n < lines->size(); ++n) {
             if (calc::DisplayWidth((*lines)[n]) != width) {
-                report.Add("table line ", n + 1, " is ", calc::DisplayWidth((*lines)[n]),
-                           " columns wide, the header ", width);
+                report.Add("table line ", n + 1, " is ", calc::DisplayWidth((*lines)[n]), " columns wide, the header ",
+                           width);
             }
         }
         return;
@@ -156,8 +155,7 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
         for (std::size_t c = 0; c < expected.size(); ++c) {
             const std::size_t start = line.find_first_not_of(' ', at);
             const std::size_t blanks = start == std::string_view::npos ? 0 : start - at;
-            if (start == std::string_view::npos ||
-                line.substr(start, expected[c].size()) != expected[c] ||
+            if (start == std::string_view::npos || line.substr(start, expected[c].size()) != expected[c] ||
                 (c > 0 && blanks < 2)) {
                 report.Add("table line ", n + 1, ": text ", c + 1, " \"", expected[c],
                            "\" is not where it belongs in \"", line, "\"");
@@ -168,8 +166,8 @@ void CheckTable(Report& report, std::span<const RowTexts> rows, Language languag
             if (n == 0) {
                 columnEnds[c] = end;
             } else if (end != columnEnds[c]) {
-                report.Add("table line ", n + 1, ": column ", c + 1, " ends at ", end,
-                           ", the header's at ", columnEnds[c]);
+                report.Add("table line ", n + 1, ": column ", c + 1, " ends at ", end, ", the header's at ",
+                           columnEnds[c]);
             }
         }
         if (at != line.size()) report.Add("table line ", n + 1, ": more after the last text");
@@ -193,9 +191,8 @@ std::optional<std::pair<std::string, std::string_view>> ReadShellWord(std::strin
             word.push_back('\'');
             i += 2;
         } else {
-            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) ||
-                               c == '-' || c == '_' || c == '.' || c == '@' || c == ':' ||
-                               c == '+' || c == '/' || c == '%' || c == ',';
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' || c == '_' ||
+                               c == '.' || c == '@' || c == ':' || c == '+' || c == '/' || c == '%' || c == ',';
             if (!plain) return std::nullopt;
             word.push_back(c);
             ++i;
@@ -206,11 +203,10 @@ std::optional<std::pair<std::string, std::string_view>> ReadShellWord(std::strin
     return std::pair{word, line.substr(i)};
 }
 
-void CheckSummary(Report& report, std::string_view where, std::string_view line,
-                  const calc::TimingRequest& request, const RowTexts& row) {
+void CheckSummary(Report& report, std::string_view where, std::string_view line, const calc::TimingRequest& request,
+                  const RowTexts& row) {
     for (const std::string& text : {calc::RateText(request), calc::OscillatorText(request),
-                                    "SJW " + std::to_string(request.Sjw), row[4], row[5], row[6],
-                                    row[7]}) {
+                                    "SJW " + std::to_string(request.Sjw), row[4], row[5], row[6], row[7]}) {
         if (line.find(text) == std::string_view::npos) {
             report.Add(where, ": comment \"", line, "\" does not say \"", text, "\"");
         }
@@ -232,19 +228,19 @@ void CheckRequestTexts(Report& report, const calc::TimingRequest& request) {
         const std::size_t point = t.text.find('.');
         const bool full = point != std::string::npos && t.text.size() - point - 1 == 19;
         if (calc::ReadNumber(t.text) * t.scale != t.value && !full) {
-            report.Add(t.name, " text \"", t.text, "\" reads back as ",
-                       calc::ReadNumber(t.text) * t.scale, ", not ", t.value);
+            report.Add(t.name, " text \"", t.text, "\" reads back as ", calc::ReadNumber(t.text) * t.scale, ", not ",
+                       t.value);
         }
     }
 }
 
-void CheckC(Report& report, std::string_view where, const calc::TimingRequest& request,
-            const calc::TimingResult& r, const RowTexts& row, Language language) {
+void CheckC(Report& report, std::string_view where, const calc::TimingRequest& request, const calc::TimingResult& r,
+            const RowTexts& row, Language language) {
     const std::string c = calc::SettingAsC(request, r, row, language);
     report.CheckText(where, c);
     const auto lines = Lines(c, "\n");
-    if (!lines || lines->size() != 4 || !(*lines)[0].starts_with("/* MCP2515") ||
-        !(*lines)[0].ends_with(" */") || (*lines)[0].find("*/") + 2 != (*lines)[0].size()) {
+    if (!lines || lines->size() != 4 || !(*lines)[0].starts_with("/* MCP2515") || !(*lines)[0].ends_with(" */") ||
+        (*lines)[0].find("*/") + 2 != (*lines)[0].size()) {
         report.Add(where, ": C text is not a comment and three lines: \"", c, "\"");
         return;
     }
@@ -254,8 +250,7 @@ void CheckC(Report& report, std::string_view where, const calc::TimingRequest& r
         const std::string define = "#define MCP2515_CNF" + std::to_string(k + 1) + " ";
         const auto value = After((*lines)[1 + k], define);
         if (!value || ParseByte(*value) != registers[k]) {
-            report.Add(where, ": \"", (*lines)[1 + k], "\" does not define CNF", k + 1, " ",
-                       registers[k]);
+            report.Add(where, ": \"", (*lines)[1 + k], "\" does not define CNF", k + 1, " ", registers[k]);
         }
     }
 }
@@ -278,8 +273,7 @@ void CheckBytes(Report& report, std::string_view where, const calc::TimingResult
 }
 
 void CheckIpLink(Report& report, std::string_view where, const calc::TimingRequest& request,
-                 const calc::TimingResult& r, const RowTexts& row, Language language,
-                 std::string_view interfaceName) {
+                 const calc::TimingResult& r, const RowTexts& row, Language language, std::string_view interfaceName) {
     const std::string text = calc::SettingAsIpLink(request, r, language, interfaceName);
     const auto lines = Lines(text, "\n");
     if (!lines || lines->empty() || !(*lines)[0].starts_with("# MCP2515")) {
@@ -290,8 +284,8 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
     const auto tq = calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
     // The kernel takes the command only with an exact tq, an oscillator the
     // driver binds to (1 ~ 25 MHz) and an SJW no longer than phase segment 1.
-    const bool command = tq && request.OscillatorHz >= 1e6 && request.OscillatorHz <= 25e6 &&
-                         request.Sjw <= r.PhaseSeg1;
+    const bool command =
+        tq && request.OscillatorHz >= 1e6 && request.OscillatorHz <= 25e6 && request.Sjw <= r.PhaseSeg1;
     // With a command, the comment lines are the request's and the one saying
     // the interface must be down; the command follows (a line break in the
     // interface name stays inside its quotes).
@@ -312,8 +306,7 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
         if (lines->size() < 2) report.Add(where, ": no line says why there is no command");
         return;
     }
-    if ((*lines)[1].find(" down") == std::string_view::npos ||
-        (*lines)[1].find(" up") == std::string_view::npos) {
+    if ((*lines)[1].find(" down") == std::string_view::npos || (*lines)[1].find(" up") == std::string_view::npos) {
         report.Add(where, ": \"", (*lines)[1], "\" does not say to set the interface down");
     }
 
@@ -321,8 +314,8 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
     // nearest whole ns of the real time quantum.
     const auto clock = calc::LinuxClockHz(request.OscillatorHz);
     if (!clock || (*tq * *clock + 499999999) / 1000000000 != r.Brp) {
-        report.Add(where, ": tq ", *tq, " ns does not give Brp ", r.Brp, " with a clock of ",
-                   clock.value_or(-1), " Hz");
+        report.Add(where, ": tq ", *tq, " ns does not give Brp ", r.Brp, " with a clock of ", clock.value_or(-1),
+                   " Hz");
     }
     const double exactNs = 2.0 * r.Brp / request.OscillatorHz * 1e9;
     if (!(std::fabs(double(*tq) - exactNs) <= 0.5 + 1e-6 * exactNs)) {
@@ -339,10 +332,9 @@ void CheckIpLink(Report& report, std::string_view where, const calc::TimingReque
                    "\" as one shell word");
         return;
     }
-    std::string expected = " type can tq " + std::to_string(*tq) + " prop-seg " +
-                           std::to_string(r.PropSeg) + " phase-seg1 " +
-                           std::to_string(r.PhaseSeg1) + " phase-seg2 " +
-                           std::to_string(r.PhaseSeg2) + " sjw " + std::to_string(request.Sjw);
+    std::string expected = " type can tq " + std::to_string(*tq) + " prop-seg " + std::to_string(r.PropSeg) +
+                           " phase-seg1 " + std::to_string(r.PhaseSeg1) + " phase-seg2 " + std::to_string(r.PhaseSeg2) +
+                           " sjw " + std::to_string(request.Sjw);
     if (request.ThreeSamples) expected += " triple-sampling on";
     if (word->second != expected) {
         report.Add(where, ": \"", commandLine, "\" does not set ", expected);
@@ -355,9 +347,8 @@ bool Holds(const nlohmann::json& object, const char* key, const T& value) {
     return it != object.end() && !it->is_null() && *it == value;
 }
 
-void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
-                  const calc::TimingRequest& request, const calc::TimingResult& r,
-                  bool recommended) {
+void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index, const calc::TimingRequest& request,
+                  const calc::TimingResult& r, bool recommended) {
     const std::string where = "JSON row " + std::to_string(index + 1);
     if (!o.is_object()) {
         report.Add(where, ": not an object");
@@ -365,19 +356,17 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
     }
     const RowTexts row = calc::FormatResultRow(static_cast<int>(index + 1), r);
     const auto tq = calc::LinuxTimeQuantumNs(request.OscillatorHz, r.Brp);
-    const bool same =
-        Holds(o, "row", index + 1) && Holds(o, "brp", r.Brp) && Holds(o, "nbt", r.Nbt) &&
-        Holds(o, "prop_seg", r.PropSeg) && Holds(o, "phase_seg1", r.PhaseSeg1) &&
-        Holds(o, "phase_seg2", r.PhaseSeg2) && Holds(o, "segments_text", row[4]) &&
-        Holds(o, "sjw", request.Sjw) && Holds(o, "three_samples", request.ThreeSamples) &&
-        Holds(o, "sample_point", r.SamplePoint) && Holds(o, "sample_point_text", row[5]) &&
-        Holds(o, "actual_rate_bps", r.ActualRate) && Holds(o, "actual_rate_text", row[6]) &&
-        Holds(o, "rate_error", r.RateError) && Holds(o, "rate_error_text", row[7]) &&
-        Holds(o, "cnf1", r.Cnf1) && Holds(o, "cnf2", r.Cnf2) && Holds(o, "cnf3", r.Cnf3) &&
-        Holds(o, "cnf1_text", row[1]) && Holds(o, "cnf2_text", row[2]) &&
-        Holds(o, "cnf3_text", row[3]) && Holds(o, "recommended", recommended) &&
-        o.contains("linux_tq_ns") &&
-        (tq ? Holds(o, "linux_tq_ns", *tq) : o["linux_tq_ns"].is_null());
+    const bool same = Holds(o, "row", index + 1) && Holds(o, "brp", r.Brp) && Holds(o, "nbt", r.Nbt) &&
+                      Holds(o, "prop_seg", r.PropSeg) && Holds(o, "phase_seg1", r.PhaseSeg1) &&
+                      Holds(o, "phase_seg2", r.PhaseSeg2) && Holds(o, "segments_text", row[4]) &&
+                      Holds(o, "sjw", request.Sjw) && Holds(o, "three_samples", request.ThreeSamples) &&
+                      Holds(o, "sample_point", r.SamplePoint) && Holds(o, "sample_point_text", row[5]) &&
+                      Holds(o, "actual_rate_bps", r.ActualRate) && Holds(o, "actual_rate_text", row[6]) &&
+                      Holds(o, "rate_error", r.RateError) && Holds(o, "rate_error_text", row[7]) &&
+                      Holds(o, "cnf1", r.Cnf1) && Holds(o, "cnf2", r.Cnf2) && Holds(o, "cnf3", r.Cnf3) &&
+                      Holds(o, "cnf1_text", row[1]) && Holds(o, "cnf2_text", row[2]) && Holds(o, "cnf3_text", row[3]) &&
+                      Holds(o, "recommended", recommended) && o.contains("linux_tq_ns") &&
+                      (tq ? Holds(o, "linux_tq_ns", *tq) : o["linux_tq_ns"].is_null());
     if (!same) report.Add(where, ": does not hold the row's values: ", o.dump());
     // The default bus: 0 m, a loop delay of 150 ns.
     const double prop = double(r.PropSeg) * (2.0 * double(r.Brp) / request.OscillatorHz) * 1e9;
@@ -385,14 +374,12 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
     const bool busFields =
         o.contains("prop_ns") && o["prop_ns"].is_number() &&
         std::fabs(o["prop_ns"].get<double>() - prop) <= 1e-12 * prop && o.contains("longest_bus_m") &&
-        (o["longest_bus_m"].is_null()
-             ? longest < 1e-9
-             : o["longest_bus_m"].is_number() &&
-                   std::fabs(o["longest_bus_m"].get<double>() - longest) <= 1e-9 * (1 + prop)) &&
+        (o["longest_bus_m"].is_null() ? longest < 1e-9
+                                      : o["longest_bus_m"].is_number() && std::fabs(o["longest_bus_m"].get<double>() -
+                                                                                    longest) <= 1e-9 * (1 + prop)) &&
         Holds(o, "sjw_within_phase_seg1", request.Sjw <= r.PhaseSeg1) && o.contains("covers_bus") &&
         o["covers_bus"] == !o["longest_bus_m"].is_null() &&
-        Holds(o, "fit_for_bus",
-              o["covers_bus"].get<bool>() && request.Sjw <= r.PhaseSeg1);
+        Holds(o, "fit_for_bus", o["covers_bus"].get<bool>() && request.Sjw <= r.PhaseSeg1);
     if (!busFields) report.Add(where, ": bus fields are not the row's: ", o.dump());
     const double exactNs = 2.0 * r.Brp / request.OscillatorHz * 1e9;
     if (!o.contains("tq_ns") || !o["tq_ns"].is_number() ||
@@ -401,8 +388,8 @@ void CheckJsonRow(Report& report, const nlohmann::json& o, std::size_t index,
     }
 }
 
-void CheckJson(Report& report, const calc::TimingRequest& request,
-               const std::vector<calc::TimingResult>& results, std::size_t pick) {
+void CheckJson(Report& report, const calc::TimingRequest& request, const std::vector<calc::TimingResult>& results,
+               std::size_t pick) {
     const auto recommended = calc::RecommendedIndex(request, calc::BusRequest{}, results);
     const auto parse = [&](const std::string& text) -> std::optional<nlohmann::json> {
         if (!text.ends_with("\n")) report.Add("JSON: no line end at the end");
@@ -431,8 +418,7 @@ void CheckJson(Report& report, const calc::TimingRequest& request,
     }
 }
 
-void CheckRowFormats(Report& report, std::span<const RowTexts> rows, Language language,
-                     bool programTexts) {
+void CheckRowFormats(Report& report, std::span<const RowTexts> rows, Language language, bool programTexts) {
     CheckTsv(report, rows, language);
     CheckCsv(report, rows, language);
     CheckTable(report, rows, language, programTexts);
@@ -457,8 +443,7 @@ Problems CheckExport(Bytes data) {
     if (choices & 8) return CheckRawRows(data.empty() ? data : data.subspan(1), language);
 
     Report report;
-    const auto request =
-        calc::MakeTimingRequest(texts[0], texts[1], texts[2], choices & 1, choices & 2);
+    const auto request = calc::MakeTimingRequest(texts[0], texts[1], texts[2], choices & 1, choices & 2);
     if (!request) return report.Take();
     CheckRequestTexts(report, *request);
     const auto results = calc::FindTimings(*request);

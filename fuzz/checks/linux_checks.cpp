@@ -20,7 +20,10 @@ Problems CheckLinux(Bytes data) {
     const std::string_view text = input.texts[1];
     const auto at = calc::ReadDecodeAt(oscillator, {});
     if (!at) return report.Take();  // the front ends refuse the oscillator first
-    const calc::LinuxCheckOptions options{.OscillatorHz = at->OscillatorHz, .OscillatorText = std::string(oscillator), .RateText = std::nullopt, .Tolerance = false};
+    const calc::LinuxCheckOptions options{.OscillatorHz = at->OscillatorHz,
+                                          .OscillatorText = std::string(oscillator),
+                                          .RateText = std::nullopt,
+                                          .Tolerance = false};
     const calc::BusRequest bus{};
     const auto checked = calc::CheckLinuxText(text, options, bus, language);
     const auto read = calc::ReadLinuxText(text);
@@ -36,14 +39,15 @@ Problems CheckLinux(Bytes data) {
         if (lines.empty()) report.Add("an interface with nothing said");
         // The words the text gave stand in the lines as given.
         std::vector<std::string> names = {c.Timing.Interface, c.Timing.State};
-        for (const calc::LinuxNote& note : c.Timing.Notes) names.insert(names.end(), note.Args.begin(), note.Args.end());
+        for (const calc::LinuxNote& note : c.Timing.Notes)
+            names.insert(names.end(), note.Args.begin(), note.Args.end());
         if (utf8) {
             for (const std::string& line : lines) report.CheckText("an interface's line", line, names);
         }
         if (!c.Decoded) continue;
         const calc::TimingResult& r = c.Decoded->Result;
-        if (!c.Timing.PropSeg || r.PropSeg != *c.Timing.PropSeg || !c.Timing.PhaseSeg1 || r.PhaseSeg1 != *c.Timing.PhaseSeg1 ||
-            !c.Timing.PhaseSeg2 || r.PhaseSeg2 != *c.Timing.PhaseSeg2) {
+        if (!c.Timing.PropSeg || r.PropSeg != *c.Timing.PropSeg || !c.Timing.PhaseSeg1 ||
+            r.PhaseSeg1 != *c.Timing.PhaseSeg1 || !c.Timing.PhaseSeg2 || r.PhaseSeg2 != *c.Timing.PhaseSeg2) {
             report.Add("registers that do not hold the segments read: ", r.PropSeg, ":", r.PhaseSeg1, ":", r.PhaseSeg2);
         }
         if (c.Timing.Brp && r.Brp != *c.Timing.Brp) report.Add("a prescaler other than the one read: ", r.Brp);
@@ -51,7 +55,10 @@ Problems CheckLinux(Bytes data) {
             const std::string written = *calc::DecodedAs(format, *c.Decoded, language, "can0");
             const bool wrote = written.find("ip link set dev can0 type can") != std::string::npos ||
                                written.find("\n[CAN]\n") != std::string::npos;
-            const calc::LinuxCheckOptions again{.OscillatorHz = c.OscillatorHz, .OscillatorText = c.OscillatorText, .RateText = std::nullopt, .Tolerance = false};
+            const calc::LinuxCheckOptions again{.OscillatorHz = c.OscillatorHz,
+                                                .OscillatorText = c.OscillatorText,
+                                                .RateText = std::nullopt,
+                                                .Tolerance = false};
             const auto back = calc::CheckLinuxText(written, again, bus, language);
             if (!wrote) {
                 if (back) report.Add(calc::FormatName(format), " without a command read back as an interface");

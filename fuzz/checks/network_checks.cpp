@@ -41,8 +41,14 @@ struct Setting {
 
 Setting SettingOf(const calc::PlannedNode& n) {
     const auto& r = n.Result;
-    return {r.Brp, r.PropSeg, r.PhaseSeg1, r.PhaseSeg2, n.Request.Sjw, 1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2,
-            n.Request.ThreeSamples, n.Request.OscillatorHz};
+    return {r.Brp,
+            r.PropSeg,
+            r.PhaseSeg1,
+            r.PhaseSeg2,
+            n.Request.Sjw,
+            1 + r.PropSeg + r.PhaseSeg1 + r.PhaseSeg2,
+            n.Request.ThreeSamples,
+            n.Request.OscillatorHz};
 }
 
 // The classical CAN conditions, each a single division of whole numbers.
@@ -146,9 +152,9 @@ bool Covers(const Setting& s, double lengthM, double loopNs) {
 }
 
 bool Legal(const Setting& s) {
-    return s.brp >= 1 && s.brp <= 64 && s.prop >= 1 && s.prop <= 8 && s.ps1 >= 1 && s.ps1 <= 8 &&
-           s.ps2 >= 2 && s.ps2 <= 8 && s.sjw >= 1 && s.sjw <= 4 && s.nbt >= 8 && s.nbt <= 25 &&
-           s.ps2 > s.sjw && s.prop + s.ps1 >= s.ps2 && s.sjw <= s.ps1;
+    return s.brp >= 1 && s.brp <= 64 && s.prop >= 1 && s.prop <= 8 && s.ps1 >= 1 && s.ps1 <= 8 && s.ps2 >= 2 &&
+           s.ps2 <= 8 && s.sjw >= 1 && s.sjw <= 4 && s.nbt >= 8 && s.nbt <= 25 && s.ps2 > s.sjw &&
+           s.prop + s.ps1 >= s.ps2 && s.sjw <= s.ps1;
 }
 
 // The node names as the texts show them, to leave out of the search for
@@ -180,21 +186,26 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
         settings.push_back(s);
         const auto& node = request.Nodes[n];
         if (s.oscillatorHz != node.OscillatorHz) report.Add("node ", n, " planned at another oscillator");
-        if (!Legal(s)) report.Add("node ", n, " has an illegal setting ", s.nbt, ":", s.prop, ":", s.ps1, ":", s.ps2, " SJW ", s.sjw);
+        if (!Legal(s))
+            report.Add("node ", n, " has an illegal setting ", s.nbt, ":", s.prop, ":", s.ps1, ":", s.ps2, " SJW ",
+                       s.sjw);
         const double actual = Actual(s);
         if (!(target * static_cast<double>(low) <= actual && target * static_cast<double>(high) >= actual)) {
             report.Add("node ", n, " runs at ", actual, " outside the rate box of ", target);
         }
         if (!Covers(s, request.Bus.LengthM, request.Bus.LoopDelayNs)) report.Add("node ", n, " does not cover the bus");
-        if (Tolerance(s) != p.ToleranceFraction) report.Add("node ", n, " tolerance ", p.ToleranceFraction, " is not ", Tolerance(s));
+        if (Tolerance(s) != p.ToleranceFraction)
+            report.Add("node ", n, " tolerance ", p.ToleranceFraction, " is not ", Tolerance(s));
         // Its bytes: the ones it keeps, or the register layout of its lengths.
         const auto& r = p.Result;
         if (node.FixedBytes) {
-            if (r.Cnf1 != node.FixedBytes->cnf1 || r.Cnf2 != node.FixedBytes->cnf2 || r.Cnf3 != node.FixedBytes->cnf3 || !p.Fixed) {
+            if (r.Cnf1 != node.FixedBytes->cnf1 || r.Cnf2 != node.FixedBytes->cnf2 || r.Cnf3 != node.FixedBytes->cnf3 ||
+                !p.Fixed) {
                 report.Add("fixed node ", n, " does not keep its bytes");
             }
         } else if (r.Cnf1 != (s.sjw - 1) * 64 + (s.brp - 1) ||
-                   r.Cnf2 != 128 + (s.sam ? 64 : 0) + 8 * (s.ps1 - 1) + (s.prop - 1) || r.Cnf3 != s.ps2 - 1 || p.Fixed) {
+                   r.Cnf2 != 128 + (s.sam ? 64 : 0) + 8 * (s.ps1 - 1) + (s.prop - 1) || r.Cnf3 != s.ps2 - 1 ||
+                   p.Fixed) {
             report.Add("node ", n, " bytes are not the register layout of its setting");
         }
         if (!node.FixedBytes) {
@@ -214,7 +225,8 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
         lo = std::min(lo, sp);
         hi = std::max(hi, sp);
     }
-    if (std::fabs((hi - lo) - plan.SamplePointSpread) > 1e-12) report.Add("sample point spread ", plan.SamplePointSpread, " is not ", hi - lo);
+    if (std::fabs((hi - lo) - plan.SamplePointSpread) > 1e-12)
+        report.Add("sample point spread ", plan.SamplePointSpread, " is not ", hi - lo);
 
     // Sound, with the margin it says.
     std::vector<double> df;
@@ -239,7 +251,8 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
             r.OscillatorHz = request.Nodes[n].OscillatorHz;
             r.Sjw = sjw;
             for (const calc::TimingResult& row : calc::FindTimings(r)) {
-                other[n] = {row.Brp, row.PropSeg, row.PhaseSeg1, row.PhaseSeg2, sjw, row.Nbt, r.ThreeSamples, r.OscillatorHz};
+                other[n] = {row.Brp, row.PropSeg, row.PhaseSeg1,  row.PhaseSeg2,
+                            sjw,     row.Nbt,     r.ThreeSamples, r.OscillatorHz};
                 if (!Legal(other[n]) || !Covers(other[n], request.Bus.LengthM, request.Bus.LoopDelayNs)) continue;
                 const double prop = 2e9 * (other[n].prop * other[n].brp) / other[n].oscillatorHz;
                 otherLongest[n] = (prop - 2.0 * request.Bus.LoopDelayNs) / 2.0 / 5.0;
@@ -255,8 +268,8 @@ void CheckPlan(Report& report, const calc::NetworkRequest& request, const calc::
 
     // The texts: valid, and the C blocks read back to each node's bytes.
     const std::vector<std::string> names = NodeNames(request);
-    for (const calc::Format format : {calc::Format::Table, calc::Format::C, calc::Format::Bytes,
-                                      calc::Format::IpLink, calc::Format::Json}) {
+    for (const calc::Format format :
+         {calc::Format::Table, calc::Format::C, calc::Format::Bytes, calc::Format::IpLink, calc::Format::Json}) {
         const auto text = calc::PlanAs(format, request, plan, language);
         if (!text) {
             report.Add("no ", calc::FormatName(format), " text");
@@ -294,16 +307,19 @@ void CheckMixedPlan(Report& report, const calc::NetworkRequest& request, const c
     for (std::size_t n = 0; n < plan.Nodes.size(); ++n) {
         const calc::PlannedNode& p = plan.Nodes[n];
         const calc::NetworkNode& node = request.Nodes[n];
-        if (!(low <= p.Result.ActualRate && high >= p.Result.ActualRate)) report.Add("node ", n, " outside the rate box");
+        if (!(low <= p.Result.ActualRate && high >= p.Result.ActualRate))
+            report.Add("node ", n, " outside the rate box");
         if (!(p.ToleranceFraction > 0.0)) report.Add("node ", n, " tolerance ", p.ToleranceFraction);
         if (p.Other) {
             const auto& d = calc::controllers::Of(p.Controller);
-            const auto back = calc::controllers::Decode(d, p.Other->registers, node.OscillatorHz, target, p.RoundTripNs);
+            const auto back =
+                calc::controllers::Decode(d, p.Other->registers, node.OscillatorHz, target, p.RoundTripNs);
             if (!back || !back->broken.empty() || back->row.rateError != p.Result.RateError ||
                 back->row.oscillatorTolerance != p.ToleranceFraction) {
                 report.Add("node ", n, " registers do not decode to its figures");
             }
-            if (node.FixedValues && *node.FixedValues != p.Other->registers) report.Add("fixed node ", n, " does not keep its values");
+            if (node.FixedValues && *node.FixedValues != p.Other->registers)
+                report.Add("fixed node ", n, " does not keep its values");
             if (p.LongestBusM < request.Bus.LengthM) report.Add("node ", n, " does not cover the bus");
         }
     }
@@ -315,17 +331,17 @@ void CheckMixedPlan(Report& report, const calc::NetworkRequest& request, const c
             const double eb = plan.Nodes[b].Result.RateError;
             const double ea = plan.Nodes[a].Result.RateError;
             if (a != b) t = std::min(t, plan.Nodes[b].ToleranceFraction - std::fabs(ea - eb) / 2.0);
-            margin = std::min(margin, 2.0 * plan.Nodes[b].ToleranceFraction -
-                                          (std::fabs(ea - eb) + request.Nodes[a].ClockTolerance +
-                                           request.Nodes[b].ClockTolerance));
+            margin = std::min(
+                margin, 2.0 * plan.Nodes[b].ToleranceFraction -
+                            (std::fabs(ea - eb) + request.Nodes[a].ClockTolerance + request.Nodes[b].ClockTolerance));
         }
     }
     if (t != plan.ToleranceFraction) report.Add("network tolerance ", plan.ToleranceFraction, " is not ", t);
     if (!(margin >= -1e-15)) report.Add("an unsound plan: margin ", margin);
     if (std::fabs(margin - plan.MarginFraction) > 1e-12) report.Add("margin ", plan.MarginFraction, " is not ", margin);
     const std::vector<std::string> names = NodeNames(request);
-    for (const calc::Format format : {calc::Format::Table, calc::Format::C, calc::Format::Bytes,
-                                      calc::Format::IpLink, calc::Format::Json}) {
+    for (const calc::Format format :
+         {calc::Format::Table, calc::Format::C, calc::Format::Bytes, calc::Format::IpLink, calc::Format::Json}) {
         const auto text = calc::PlanAs(format, request, plan, language);
         if (!text) {
             report.Add("no ", calc::FormatName(format), " text");

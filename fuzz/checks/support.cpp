@@ -48,8 +48,8 @@ bool IsValidUtf8(std::string_view text) {
             if ((next & 0xC0) != 0x80) return false;
             code = (code << 6) | (next & 0x3F);
         }
-        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-            (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || (code >= 0xD800 && code <= 0xDFFF) ||
+            code > 0x10FFFF) {
             return false;
         }
         i += static_cast<std::size_t>(length);
@@ -101,7 +101,8 @@ void MarkOccurrences(std::string_view text, std::string_view word, std::vector<b
             (IsAsciiLetter(word.back()) && end < text.size() && IsAsciiLetter(text[end]))) {
             continue;
         }
-        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(i), marked.begin() + static_cast<std::ptrdiff_t>(end), true);
+        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(i), marked.begin() + static_cast<std::ptrdiff_t>(end),
+                  true);
     }
 }
 

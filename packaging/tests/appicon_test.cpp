@@ -13,8 +13,7 @@ class AppIconTest : public QObject {
 
 private slots:
     void holdsEveryRenderedSize() {
-        QCOMPARE(appicon::WindowIcon().availableSizes(),
-                 (QList<QSize>{{48, 48}, {128, 128}}));
+        QCOMPARE(appicon::WindowIcon().availableSizes(), (QList<QSize>{{48, 48}, {128, 128}}));
     }
 
     void eachSizeHoldsThePicture_data() {

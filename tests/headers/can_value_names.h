@@ -19,8 +19,8 @@ struct can_frame_buf {
 #endif
 
 #define CAN_CNF1_VALUE 0x03u
-#define CAN_CNF2_VALUE 0xB0u   // BTLMODE 1, PS1 7 TQ, PropSeg 1 TQ
-#define CAN_CNF3_VALUE 0x06u   /* PS2 7 TQ */
+#define CAN_CNF2_VALUE 0xB0u  // BTLMODE 1, PS1 7 TQ, PropSeg 1 TQ
+#define CAN_CNF3_VALUE 0x06u  /* PS2 7 TQ */
 
 extern void can_init(void);
 #endif

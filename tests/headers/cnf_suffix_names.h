@@ -9,10 +9,9 @@
 #define CNF3_125K ((uint8_t)0x86u)
 
 // 250 kbps: a suffix, a blank after "#", a continued line, octal
-# define CNF1_250K 0x41UL
-#define CNF2_250K \
-        0xF1
-#  define CNF3_250K 0205 /* PS2 6 TQ */
+#define CNF1_250K 0x41UL
+#define CNF2_250K 0xF1
+#define CNF3_250K 0205 /* PS2 6 TQ */
 
 // 33.3 kbps: 0116 is octal (0x4E), not a hundred and sixteen
 #define CNF1_33K3 0116

@@ -5,15 +5,18 @@
 
 #include <stdint.h>
 
-#define MCP_RXF0SIDH    0x00
-#define MCP_CANSTAT     0x0E
-#define MCP_CANCTRL     0x0F
-#define MCP_CNF3        0x28
-#define MCP_CNF2        0x29
-#define MCP_CNF1        0x2A
-#define MCP_CANINTE     0x2B
+#define MCP_RXF0SIDH 0x00
+#define MCP_CANSTAT 0x0E
+#define MCP_CANCTRL 0x0F
+#define MCP_CNF3 0x28
+#define MCP_CNF2 0x29
+#define MCP_CNF1 0x2A
+#define MCP_CANINTE 0x2B
 
-#define MCP_SELECT()    do { spi_cs(0); } while (0)
+#define MCP_SELECT() \
+    do {             \
+        spi_cs(0);   \
+    } while (0)
 
 /* 16 MHz */
 #define MCP_16MHz_1000kBPS_CFG1 (0x00)
@@ -46,11 +49,7 @@
 #define MCP_20MHz_50kBPS_CFG2 (0xB6)
 #define MCP_20MHz_50kBPS_CFG3 (0x04)
 
-typedef enum {
-    MCP_8MHZ,
-    MCP_16MHZ,
-    MCP_20MHZ
-} mcp_clock_t;
+typedef enum { MCP_8MHZ, MCP_16MHZ, MCP_20MHZ } mcp_clock_t;
 
 enum { CAN_OK = 0, CAN_FAIL = 1, CAN_NOMSG = 2 };
 

@@ -1,8 +1,8 @@
 /* Settings named SETTING_<oscillator>_<rate>_CNF1 ..., the oscillator written
  * as 16M or MHZ_8. */
-#define SETTING_16M_1MBPS_CNF1   0x00
-#define SETTING_16M_1MBPS_CNF2   0xD0
-#define SETTING_16M_1MBPS_CNF3   0x82
+#define SETTING_16M_1MBPS_CNF1 0x00
+#define SETTING_16M_1MBPS_CNF2 0xD0
+#define SETTING_16M_1MBPS_CNF3 0x82
 
 #define SETTING_16M_83K3BPS_CNF1 0x05
 #define SETTING_16M_83K3BPS_CNF2 0xB0

@@ -81,8 +81,8 @@ Form1& WindowIn(calc::Language language) {
 void DumpRows(const Form1& form, bool tooltipsOnly) {
     const ResultsGrid& grid = *form.resultsGrid;
     const ResultsModel& model = *grid.Model();
-    std::cout << "rows " << grid.Rows() << " cols " << grid.Cols() << " settings " << model.HasSettings()
-              << " stale " << model.Stale() << '\n';
+    std::cout << "rows " << grid.Rows() << " cols " << grid.Cols() << " settings " << model.HasSettings() << " stale "
+              << model.Stale() << '\n';
     for (int col = 0; col < grid.Cols(); ++col) std::cout << (col ? "\t" : "header ") << grid.TextMatrix(0, col);
     std::cout << '\n';
     for (int row = 1; row < grid.Rows(); ++row) {
@@ -90,8 +90,8 @@ void DumpRows(const Form1& form, bool tooltipsOnly) {
         if (!tooltipsOnly) {
             std::cout << "row " << row;
             for (int col = 0; col < grid.Cols(); ++col) std::cout << '\t' << grid.TextMatrix(row, col);
-            std::cout << "\tfits " << model.FitsBus(row) << " recommended " << model.IsRecommended(row)
-                      << " tint " << model.data(index, Qt::BackgroundRole).isValid() << " ink "
+            std::cout << "\tfits " << model.FitsBus(row) << " recommended " << model.IsRecommended(row) << " tint "
+                      << model.data(index, Qt::BackgroundRole).isValid() << " ink "
                       << model.data(index, Qt::ForegroundRole).isValid() << " icon "
                       << model.data(model.index(row - 1, ResultsModel::kBusMarkColumn), Qt::DecorationRole).isValid()
                       << '\n';

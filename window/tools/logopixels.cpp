@@ -30,11 +30,12 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 73;
     }
-    std::fprintf(out, "// Made by quillon_logo_pixels from the logo's PNG; not to be edited.\n"
-                      "#include \"logopixels.h\"\n\n"
-                      "namespace logopixels {\n"
-                      "const int kWidth = %d;\nconst int kHeight = %d;\nconst bool kAlpha = %s;\n"
-                      "alignas(4) const std::uint32_t kPixels[] = {\n",
+    std::fprintf(out,
+                 "// Made by quillon_logo_pixels from the logo's PNG; not to be edited.\n"
+                 "#include \"logopixels.h\"\n\n"
+                 "namespace logopixels {\n"
+                 "const int kWidth = %d;\nconst int kHeight = %d;\nconst bool kAlpha = %s;\n"
+                 "alignas(4) const std::uint32_t kPixels[] = {\n",
                  image.width(), image.height(), alpha ? "true" : "false");
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
