@@ -678,6 +678,308 @@ std::optional<WorstCase> WorstOf(const KnownBit& k) {
 // largest over the free nodes of each one's least error rank) when no node
 // blocks; a plan among them is the plan among all (Settings::narrowed says
 // whether any were left out).
+// A setting made a candidate: its bus figures, sample point and tolerance.
+void FinishCandidate(Candidate& c, const Loops& loops) {
+    Cover(c, loops);
+    c.point = {chip::SyncSeg + c.result.PropSeg + c.result.PhaseSeg1, c.result.Nbt};
+    c.tolerance = ToleranceOf(c.request, c.result);
+}
+
+// One node's settings as SettingsOf gathers them: the request, the node, its
+// loops and settings, and the blockers it adds to.
+struct NodeStep {
+    const NetworkRequest& request;
+    std::size_t n;
+    const NetworkNode& node;
+    const Loops& loops;
+    NodeSettings& settings;
+    std::vector<NodeBlocker>& blockers;
+
+    NodeBlocker& Fail(NetworkBlock block) {
+        blockers.push_back(NodeBlocker{.Block = block, .Node = n});
+        return blockers.back();
+    }
+};
+
+// A node known by its rate and sample point: one candidate, its worst case.
+void AddKnownNode(NodeStep& step) {
+    const NetworkRequest& request = step.request;
+    const KnownBit& k = *step.node.Known;
+    const auto worst = WorstOf(k);
+    TimingRequest r = request.Timing;
+    r.OscillatorHz = 0.0;
+    r.Sjw = worst ? worst->sjw : 1;
+    const Candidate c{
+        .request = r,
+        .result = TimingResult{.Brp = 0,
+                               .PropSeg = 0,
+                               .PhaseSeg1 = 0,
+                               .PhaseSeg2 = 0,
+                               .Nbt = k.Nbt.value_or(0),
+                               .ActualRate = k.RateBps,
+                               .SamplePoint = static_cast<double>(k.PointNum) / static_cast<double>(k.PointDen),
+                               .RateError = (k.RateBps - request.Timing.TargetRate) / request.Timing.TargetRate,
+                               .Cnf1 = 0,
+                               .Cnf2 = 0,
+                               .Cnf3 = 0},
+        .row = std::nullopt,
+        .tolerance = worst ? worst->tolerance : 0.0,
+        .propagationNs = 0.0,
+        .longestBusM = std::numeric_limits<double>::infinity(),
+        .sample = 0,
+        .distance = 0,
+        .order = 0,
+        .point = {k.PointNum, k.PointDen},
+        .other = std::nullopt,
+        .known = true,
+        .worstNbt = worst ? worst->nbt : 0,
+        .worstPhaseSeg1 = worst ? worst->phaseSeg1 : 0,
+        .worstSjw = worst ? worst->sjw : 0};
+    if (!WithinRateBox(request.Timing, k.RateBps)) {
+        step.Fail(NetworkBlock::FixedRateOutside);
+    } else {
+        step.settings.candidates.push_back(c);
+    }
+}
+
+// A node of another controller with its registers fixed.
+void AddFixedOtherNode(NodeStep& step, const controllers::Description& desc) {
+    const NetworkRequest& request = step.request;
+    const NetworkNode& node = step.node;
+    NodeSettings& settings = step.settings;
+    const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz, request.Timing.TargetRate,
+                                       settings.roundTripNs);
+    if (!d || !d->broken.empty()) {
+        NodeBlocker& b = step.Fail(NetworkBlock::FixedBreaksRule);
+        if (d) b.OtherRules = d->broken;
+        return;
+    }
+    const OtherFigures f{d->row.actualRate, d->row.rateError, d->row.tqNs, d->row.oscillatorTolerance};
+    Candidate c = OtherCandidate(desc, d->row.timing, f, request.Timing, node.OscillatorHz, std::nullopt, step.loops,
+                                 settings.roundTripNs);
+    if (!WithinRateBox(request.Timing, d->row.actualRate)) {
+        step.Fail(NetworkBlock::FixedRateOutside);
+    } else if (!Covers(c, request.Bus.LengthM)) {
+        step.Fail(NetworkBlock::NoBusCover).Best = c.longestBusM >= 0.0 ? c.longestBusM : -1.0;
+    } else {
+        settings.candidates.push_back(c);
+    }
+}
+
+// A free node of another controller: a joined controller's settings found
+// (or, for leastError, left waiting until the least error is known), another's
+// searched for each SJW.
+void AddOtherNode(NodeStep& step, const controllers::Description& desc, bool leastError, JoinedFound& joined,
+                  bool& waiting) {
+    const NetworkRequest& request = step.request;
+    const NetworkNode& node = step.node;
+    NodeSettings& settings = step.settings;
+    bool anyRow = false;
+    double longest = -1.0;
+    if (desc.joinedTseg1) {
+        JoinedBits(desc, request, node, step.loops, joined);
+        const bool covered = std::find(joined.covers.begin(), joined.covers.end(), true) != joined.covers.end();
+        if (leastError && joined.anyRow && covered) {
+            waiting = true;
+            anyRow = true;
+        } else {
+            FindJoined(desc, request, node, step.loops, settings.roundTripNs, nullptr, joined, anyRow, longest);
+        }
+    } else {
+        const chip::Range sjws = SjwsOf(desc);
+        for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
+            const controllers::Request cr{.targetRate = request.Timing.TargetRate,
+                                          .clockHz = node.OscillatorHz,
+                                          .sjw = sjw,
+                                          .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
+                                          .lowFactor = request.Timing.LowFactor,
+                                          .highFactor = request.Timing.HighFactor,
+                                          .roundTripNs = settings.roundTripNs};
+            const std::vector<controllers::Row> rows = controllers::Search(desc, cr);
+            anyRow = anyRow || !rows.empty();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const controllers::Row& row = rows[i];
+                const OtherFigures f{row.actualRate, row.rateError, row.tqNs, row.oscillatorTolerance};
+                Candidate c = OtherCandidate(desc, row.timing, f, request.Timing, node.OscillatorHz, i + 1, step.loops,
+                                             settings.roundTripNs);
+                longest = std::max(longest, c.longestBusM);
+                if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
+            }
+        }
+    }
+    if (!anyRow) {
+        step.Fail(NetworkBlock::NoRate);
+    } else if (settings.candidates.empty() && joined.settings.empty() && !waiting) {
+        step.Fail(NetworkBlock::NoBusCover).Best = longest;
+    }
+    // A joined controller's settings are sifted as they become candidates.
+    if (!desc.joinedTseg1) KeepUndominated(settings.candidates);
+}
+
+// An MCP2515 node with its bytes fixed.
+void AddFixedBytesNode(NodeStep& step) {
+    const NetworkRequest& request = step.request;
+    const NetworkNode& node = step.node;
+    const DecodedSetting d = Decode(*node.FixedBytes, node.OscillatorHz, request.Timing.TargetRate, request.Bus);
+    Candidate c{.request = d.Request,
+                .result = d.Result,
+                .row = std::nullopt,
+                .tolerance = 0,
+                .propagationNs = 0,
+                .longestBusM = 0,
+                .sample = 0,
+                .distance = 0,
+                .order = 0};
+    FinishCandidate(c, step.loops);
+    if (!d.Broken.empty()) {
+        NodeBlocker& b = step.Fail(NetworkBlock::FixedBreaksRule);
+        b.Rule = d.Broken.front();
+        b.Rules = d.Broken;
+    } else if (!WithinRateBox(request.Timing, d.Result.ActualRate)) {
+        step.Fail(NetworkBlock::FixedRateOutside);
+    } else if (!Covers(c, request.Bus.LengthM)) {
+        step.Fail(NetworkBlock::NoBusCover).Best = c.longestBusM >= 0.0 ? c.longestBusM : -1.0;
+    } else {
+        step.settings.candidates.push_back(c);
+    }
+}
+
+// A free MCP2515 node: the table's rows for each SJW.
+void AddMcp2515Node(NodeStep& step) {
+    const NetworkRequest& request = step.request;
+    NodeSettings& settings = step.settings;
+    bool anyRow = false;
+    double longest = -1.0;
+    for (int sjw = chip::Sjw.min; sjw <= chip::Sjw.max; ++sjw) {
+        TimingRequest r = request.Timing;
+        r.OscillatorHz = step.node.OscillatorHz;
+        r.Sjw = sjw;
+        const std::vector<TimingResult> rows = FindTimings(r);
+        anyRow = anyRow || !rows.empty();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TimingResult& row = rows[i];
+            if (!chip::SjwWithinPhase1({row.PropSeg, row.PhaseSeg1, row.PhaseSeg2}, sjw)) {
+                continue;
+            }
+            Candidate c{.request = r,
+                        .result = row,
+                        .row = i + 1,
+                        .tolerance = 0,
+                        .propagationNs = 0,
+                        .longestBusM = 0,
+                        .sample = 0,
+                        .distance = 0,
+                        .order = SearchOrder(row, sjw)};
+            FinishCandidate(c, step.loops);
+            longest = std::max(longest, c.longestBusM);
+            if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
+        }
+    }
+    if (!anyRow) {
+        step.Fail(NetworkBlock::NoRate);
+    } else if (settings.candidates.empty()) {
+        step.Fail(NetworkBlock::NoBusCover).Best = longest;
+    }
+    KeepUndominated(settings.candidates);
+}
+
+// The least error rank any plan can have: each free node's least, the
+// largest of them. Every plan's settings have errors of at most its own
+// error, so when a plan of this least error exists, the best plan is among
+// the settings of errors up to it. Drops the candidates beyond it and marks
+// which of a joined controller's errors are taken.
+void NarrowToLeastError(const NetworkRequest& request, const std::vector<JoinedFound>& joined, Settings& out,
+                        std::vector<std::vector<bool>>& taken) {
+    long long least = 0;
+    for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+        if (IsFixed(request.Nodes[n])) continue;
+        long long own = std::numeric_limits<long long>::max();
+        for (const Candidate& c : out.nodes[n].candidates) {
+            own = std::min(own, ErrorRank::RankOf(c.result.RateError));
+        }
+        for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+            if (joined[n].covers[i]) own = std::min(own, ErrorRank::RankOf(joined[n].errors[i]));
+        }
+        least = std::max(least, own);
+    }
+    // Ranks compare as candidates hold them.
+    least = ErrorRank::Clamped(least);
+    for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
+        if (IsFixed(request.Nodes[n])) continue;
+        std::vector<Candidate>& cs = out.nodes[n].candidates;
+        const auto beyond = std::remove_if(cs.begin(), cs.end(), [&](const Candidate& c) {
+            return ErrorRank::Clamped(ErrorRank::RankOf(c.result.RateError)) > least;
+        });
+        out.narrowed = out.narrowed || beyond != cs.end();
+        cs.erase(beyond, cs.end());
+        taken[n].resize(joined[n].errors.size());
+        for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+            taken[n][i] = ErrorRank::Clamped(ErrorRank::RankOf(joined[n].errors[i])) <= least;
+        }
+        for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
+            out.narrowed = out.narrowed || (joined[n].covers[i] && !taken[n][i]);
+        }
+    }
+}
+
+// Blockers no bus length can help come first, each group in node order.
+void OrderBlockers(Settings& out) {
+    std::vector<NodeBlocker> ordered;
+    for (const bool lengthHelps : {false, true}) {
+        for (const NodeBlocker& b : out.blockers) {
+            if ((b.Block == NetworkBlock::NoBusCover && b.Best >= 0.0) == lengthHelps) ordered.push_back(b);
+        }
+    }
+    out.blockers = std::move(ordered);
+}
+
+// The sample points as ranks, and their distances from the network's. A
+// node's settings come by error and then sample point, so equal points
+// mostly stand side by side: each run is counted once.
+void RankSamplePoints(const NetworkRequest& request, Settings& out) {
+    std::vector<Ratio> points;
+    for (const NodeSettings& n : out.nodes) {
+        for (const Candidate& c : n.candidates) {
+            if (points.empty() || !RatioEqual(points.back(), c.point)) points.push_back(c.point);
+        }
+    }
+    out.ratios = DistinctRatios(std::move(points));
+    const std::vector<int> distance =
+        DistanceRanks(request.Timing.TargetRate, request.Bus.NetworkSamplePointPercent, out.ratios);
+    for (NodeSettings& n : out.nodes) {
+        const Candidate* previous = nullptr;
+        for (Candidate& c : n.candidates) {
+            c.sample =
+                previous && RatioEqual(previous->point, c.point) ? previous->sample : RankOf(out.ratios, c.point);
+            c.distance = distance[static_cast<std::size_t>(c.sample)];
+            previous = &c;
+        }
+    }
+}
+
+// The free nodes' errors as ranks; they come in runs of equal ones.
+void RankErrors(const NetworkRequest& request, Settings& out) {
+    ErrorRank errors;
+    for (std::size_t n = 0; n < out.nodes.size(); ++n) {
+        if (IsFixed(request.Nodes[n])) continue;
+        for (const Candidate& c : out.nodes[n].candidates) {
+            if (errors.values.empty() || errors.values.back() != c.result.RateError) {
+                errors.values.push_back(c.result.RateError);
+            }
+        }
+    }
+    errors.Sort();
+    for (std::size_t n = 0; n < out.nodes.size(); ++n) {
+        if (IsFixed(request.Nodes[n])) continue;
+        const Candidate* previous = nullptr;
+        for (Candidate& c : out.nodes[n].candidates) {
+            c.error = previous && previous->result.RateError == c.result.RateError ? previous->error
+                                                                                   : errors.Of(c.result.RateError);
+            previous = &c;
+        }
+    }
+}
+
 Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
     Settings out;
     // The joined controllers' settings as found, made candidates once every
@@ -686,224 +988,37 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
     // Joined nodes whose settings wait for the least error (leastError):
     // only those of a taken error are made.
     std::vector<bool> waiting(request.Nodes.size(), false);
-    const auto finish = [&](Candidate& c, const Loops& loops) {
-        Cover(c, loops);
-        c.point = {chip::SyncSeg + c.result.PropSeg + c.result.PhaseSeg1, c.result.Nbt};
-        c.tolerance = ToleranceOf(c.request, c.result);
-    };
 
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
         const NetworkNode& node = request.Nodes[n];
         const Loops loops = LoopsOf(request, n);
-        const double clock = node.ClockTolerance;
         NodeSettings settings{
             .candidates = {},
             .loopNs = loops.own,
             .otherLoopNs = loops.other,
             .roundTripNs = RoundTripNs(request.Bus.LengthM, loops.own, loops.other),
         };
-        settings.clock = clock;
-        const auto fail = [&](NetworkBlock block) -> NodeBlocker& {
-            out.blockers.push_back(NodeBlocker{.Block = block, .Node = n});
-            return out.blockers.back();
-        };
+        settings.clock = node.ClockTolerance;
+        NodeStep step{request, n, node, loops, settings, out.blockers};
         const controllers::Description& desc = controllers::Of(node.Controller);
         if (node.Known) {
-            const KnownBit& k = *node.Known;
-            const auto worst = WorstOf(k);
-            TimingRequest r = request.Timing;
-            r.OscillatorHz = 0.0;
-            r.Sjw = worst ? worst->sjw : 1;
-            Candidate c{
-                .request = r,
-                .result = TimingResult{.Brp = 0,
-                                       .PropSeg = 0,
-                                       .PhaseSeg1 = 0,
-                                       .PhaseSeg2 = 0,
-                                       .Nbt = k.Nbt.value_or(0),
-                                       .ActualRate = k.RateBps,
-                                       .SamplePoint = static_cast<double>(k.PointNum) / static_cast<double>(k.PointDen),
-                                       .RateError = (k.RateBps - request.Timing.TargetRate) / request.Timing.TargetRate,
-                                       .Cnf1 = 0,
-                                       .Cnf2 = 0,
-                                       .Cnf3 = 0},
-                .row = std::nullopt,
-                .tolerance = worst ? worst->tolerance : 0.0,
-                .propagationNs = 0.0,
-                .longestBusM = std::numeric_limits<double>::infinity(),
-                .sample = 0,
-                .distance = 0,
-                .order = 0,
-                .point = {k.PointNum, k.PointDen},
-                .other = std::nullopt,
-                .known = true,
-                .worstNbt = worst ? worst->nbt : 0,
-                .worstPhaseSeg1 = worst ? worst->phaseSeg1 : 0,
-                .worstSjw = worst ? worst->sjw : 0};
-            if (!WithinRateBox(request.Timing, k.RateBps)) {
-                fail(NetworkBlock::FixedRateOutside);
-            } else {
-                settings.candidates.push_back(c);
-            }
+            AddKnownNode(step);
         } else if (node.Controller != controllers::Kind::Mcp2515 && node.FixedValues) {
-            const auto d = controllers::Decode(desc, *node.FixedValues, node.OscillatorHz, request.Timing.TargetRate,
-                                               settings.roundTripNs);
-            if (!d || !d->broken.empty()) {
-                NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
-                if (d) b.OtherRules = d->broken;
-            } else {
-                const OtherFigures f{d->row.actualRate, d->row.rateError, d->row.tqNs, d->row.oscillatorTolerance};
-                Candidate c = OtherCandidate(desc, d->row.timing, f, request.Timing, node.OscillatorHz, std::nullopt,
-                                             loops, settings.roundTripNs);
-                if (!WithinRateBox(request.Timing, d->row.actualRate)) {
-                    fail(NetworkBlock::FixedRateOutside);
-                } else if (!Covers(c, request.Bus.LengthM)) {
-                    fail(NetworkBlock::NoBusCover).Best = c.longestBusM >= 0.0 ? c.longestBusM : -1.0;
-                } else {
-                    settings.candidates.push_back(c);
-                }
-            }
+            AddFixedOtherNode(step, desc);
         } else if (node.Controller != controllers::Kind::Mcp2515) {
-            bool anyRow = false;
-            double longest = -1.0;
-            if (desc.joinedTseg1) {
-                JoinedBits(desc, request, node, loops, joined[n]);
-                const bool covered =
-                    std::find(joined[n].covers.begin(), joined[n].covers.end(), true) != joined[n].covers.end();
-                if (leastError && joined[n].anyRow && covered) {
-                    waiting[n] = true;
-                    anyRow = true;
-                } else {
-                    FindJoined(desc, request, node, loops, settings.roundTripNs, nullptr, joined[n], anyRow, longest);
-                }
-            } else {
-                const chip::Range sjws = SjwsOf(desc);
-                for (int sjw = sjws.min; sjw <= sjws.max; ++sjw) {
-                    const controllers::Request cr{.targetRate = request.Timing.TargetRate,
-                                                  .clockHz = node.OscillatorHz,
-                                                  .sjw = sjw,
-                                                  .threeSamples = desc.threeSamples && request.Timing.ThreeSamples,
-                                                  .lowFactor = request.Timing.LowFactor,
-                                                  .highFactor = request.Timing.HighFactor,
-                                                  .roundTripNs = settings.roundTripNs};
-                    const std::vector<controllers::Row> rows = controllers::Search(desc, cr);
-                    anyRow = anyRow || !rows.empty();
-                    for (std::size_t i = 0; i < rows.size(); ++i) {
-                        const controllers::Row& row = rows[i];
-                        const OtherFigures f{row.actualRate, row.rateError, row.tqNs, row.oscillatorTolerance};
-                        Candidate c = OtherCandidate(desc, row.timing, f, request.Timing, node.OscillatorHz, i + 1,
-                                                     loops, settings.roundTripNs);
-                        longest = std::max(longest, c.longestBusM);
-                        if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
-                    }
-                }
-            }
-            if (!anyRow) {
-                fail(NetworkBlock::NoRate);
-            } else if (settings.candidates.empty() && joined[n].settings.empty() && !waiting[n]) {
-                fail(NetworkBlock::NoBusCover).Best = longest;
-            }
-            // A joined controller's settings are sifted as they become candidates.
-            if (!desc.joinedTseg1) KeepUndominated(settings.candidates);
+            bool wait = false;
+            AddOtherNode(step, desc, leastError, joined[n], wait);
+            waiting[n] = wait;
         } else if (node.FixedBytes) {
-            const DecodedSetting d =
-                Decode(*node.FixedBytes, node.OscillatorHz, request.Timing.TargetRate, request.Bus);
-            Candidate c{.request = d.Request,
-                        .result = d.Result,
-                        .row = std::nullopt,
-                        .tolerance = 0,
-                        .propagationNs = 0,
-                        .longestBusM = 0,
-                        .sample = 0,
-                        .distance = 0,
-                        .order = 0};
-            finish(c, loops);
-            if (!d.Broken.empty()) {
-                NodeBlocker& b = fail(NetworkBlock::FixedBreaksRule);
-                b.Rule = d.Broken.front();
-                b.Rules = d.Broken;
-            } else if (!WithinRateBox(request.Timing, d.Result.ActualRate)) {
-                fail(NetworkBlock::FixedRateOutside);
-            } else if (!Covers(c, request.Bus.LengthM)) {
-                fail(NetworkBlock::NoBusCover).Best = c.longestBusM >= 0.0 ? c.longestBusM : -1.0;
-            } else {
-                settings.candidates.push_back(c);
-            }
+            AddFixedBytesNode(step);
         } else {
-            bool anyRow = false;
-            double longest = -1.0;
-            for (int sjw = chip::Sjw.min; sjw <= chip::Sjw.max; ++sjw) {
-                TimingRequest r = request.Timing;
-                r.OscillatorHz = node.OscillatorHz;
-                r.Sjw = sjw;
-                const std::vector<TimingResult> rows = FindTimings(r);
-                anyRow = anyRow || !rows.empty();
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const TimingResult& row = rows[i];
-                    if (!chip::SjwWithinPhase1({row.PropSeg, row.PhaseSeg1, row.PhaseSeg2}, sjw)) {
-                        continue;
-                    }
-                    Candidate c{.request = r,
-                                .result = row,
-                                .row = i + 1,
-                                .tolerance = 0,
-                                .propagationNs = 0,
-                                .longestBusM = 0,
-                                .sample = 0,
-                                .distance = 0,
-                                .order = SearchOrder(row, sjw)};
-                    finish(c, loops);
-                    longest = std::max(longest, c.longestBusM);
-                    if (Covers(c, request.Bus.LengthM)) settings.candidates.push_back(std::move(c));
-                }
-            }
-            if (!anyRow) {
-                fail(NetworkBlock::NoRate);
-            } else if (settings.candidates.empty()) {
-                fail(NetworkBlock::NoBusCover).Best = longest;
-            }
-            KeepUndominated(settings.candidates);
+            AddMcp2515Node(step);
         }
         out.nodes.push_back(std::move(settings));
     }
-    // The least error rank any plan can have: each free node's least, the
-    // largest of them. Every plan's settings have errors of at most its
-    // own error, so when a plan of this least error exists, the best plan
-    // is among the settings of errors up to it.
     const bool narrow = leastError && out.blockers.empty();
-    long long least = 0;
     std::vector<std::vector<bool>> taken(request.Nodes.size());
-    if (narrow) {
-        for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
-            if (IsFixed(request.Nodes[n])) continue;
-            long long own = std::numeric_limits<long long>::max();
-            for (const Candidate& c : out.nodes[n].candidates) {
-                own = std::min(own, ErrorRank::RankOf(c.result.RateError));
-            }
-            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
-                if (joined[n].covers[i]) own = std::min(own, ErrorRank::RankOf(joined[n].errors[i]));
-            }
-            least = std::max(least, own);
-        }
-        // Ranks compare as candidates hold them.
-        least = ErrorRank::Clamped(least);
-        for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
-            if (IsFixed(request.Nodes[n])) continue;
-            std::vector<Candidate>& cs = out.nodes[n].candidates;
-            const auto beyond = std::remove_if(cs.begin(), cs.end(), [&](const Candidate& c) {
-                return ErrorRank::Clamped(ErrorRank::RankOf(c.result.RateError)) > least;
-            });
-            out.narrowed = out.narrowed || beyond != cs.end();
-            cs.erase(beyond, cs.end());
-            taken[n].resize(joined[n].errors.size());
-            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
-                taken[n][i] = ErrorRank::Clamped(ErrorRank::RankOf(joined[n].errors[i])) <= least;
-            }
-            for (std::size_t i = 0; i < joined[n].errors.size(); ++i) {
-                out.narrowed = out.narrowed || (joined[n].covers[i] && !taken[n][i]);
-            }
-        }
-    }
+    if (narrow) NarrowToLeastError(request, joined, out, taken);
     for (std::size_t n = 0; n < request.Nodes.size(); ++n) {
         NodeSettings& settings = out.nodes[n];
         if (waiting[n]) {
@@ -927,55 +1042,9 @@ Settings SettingsOf(const NetworkRequest& request, bool leastError = false) {
             c.cap = 2.0 * c.tolerance - settings.clock;
         }
     }
-    // Blockers no bus length can help come first, each group in node order.
-    std::vector<NodeBlocker> ordered;
-    for (const bool lengthHelps : {false, true}) {
-        for (const NodeBlocker& b : out.blockers) {
-            if ((b.Block == NetworkBlock::NoBusCover && b.Best >= 0.0) == lengthHelps) ordered.push_back(b);
-        }
-    }
-    out.blockers = std::move(ordered);
-    // The sample points as ranks, and their distances from the network's.
-    // A node's settings come by error and then sample point, so equal
-    // points mostly stand side by side: each run is counted once.
-    std::vector<Ratio> points;
-    for (const NodeSettings& n : out.nodes) {
-        for (const Candidate& c : n.candidates) {
-            if (points.empty() || !RatioEqual(points.back(), c.point)) points.push_back(c.point);
-        }
-    }
-    out.ratios = DistinctRatios(std::move(points));
-    const std::vector<int> distance =
-        DistanceRanks(request.Timing.TargetRate, request.Bus.NetworkSamplePointPercent, out.ratios);
-    for (NodeSettings& n : out.nodes) {
-        const Candidate* previous = nullptr;
-        for (Candidate& c : n.candidates) {
-            c.sample =
-                previous && RatioEqual(previous->point, c.point) ? previous->sample : RankOf(out.ratios, c.point);
-            c.distance = distance[static_cast<std::size_t>(c.sample)];
-            previous = &c;
-        }
-    }
-    // The same for the errors, which come in runs of equal ones.
-    ErrorRank errors;
-    for (std::size_t n = 0; n < out.nodes.size(); ++n) {
-        if (IsFixed(request.Nodes[n])) continue;
-        for (const Candidate& c : out.nodes[n].candidates) {
-            if (errors.values.empty() || errors.values.back() != c.result.RateError) {
-                errors.values.push_back(c.result.RateError);
-            }
-        }
-    }
-    errors.Sort();
-    for (std::size_t n = 0; n < out.nodes.size(); ++n) {
-        if (IsFixed(request.Nodes[n])) continue;
-        const Candidate* previous = nullptr;
-        for (Candidate& c : out.nodes[n].candidates) {
-            c.error = previous && previous->result.RateError == c.result.RateError ? previous->error
-                                                                                   : errors.Of(c.result.RateError);
-            previous = &c;
-        }
-    }
+    OrderBlockers(out);
+    RankSamplePoints(request, out);
+    RankErrors(request, out);
     return out;
 }
 
