@@ -204,7 +204,7 @@ Problems CheckDecode(Bytes data) {
         const calc::BusRequest bus;
         const auto checked = calc::CheckRegisterSets(*sets, options, bus, language);
         if (checked.size() != sets->size()) report.Add("sets lost in the check");
-        std::vector<std::string> names;
+        std::vector<std::string> names = WordsHoldingNonFiniteLetters(text);
         for (const calc::CheckedSet& set : checked) names.push_back(set.Name);
         for (const calc::CheckedSet& set : checked) {
             for (int value : {set.Set.Bytes.cnf1, set.Set.Bytes.cnf2, set.Set.Bytes.cnf3}) {

@@ -86,6 +86,24 @@ bool HoldsNonFiniteLetters(std::string_view text) {
     return false;
 }
 
+std::vector<std::string> WordsHoldingNonFiniteLetters(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto inWord = [&](std::size_t k) { return IsAsciiLetter(text[k]) || IsDigit(text[k]) || text[k] == '_'; };
+        if (!inWord(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && inWord(end)) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        if (HoldsNonFiniteLetters(word)) words.emplace_back(word);
+        i = end;
+    }
+    return words;
+}
+
 namespace {
 
 // Marks every occurrence of `word` in `text`, in any case. Where the word

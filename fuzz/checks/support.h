@@ -60,6 +60,11 @@ bool ShowsNonFinite(std::string_view text);
 // "#define infCNF1"), so its own text cannot be checked for them.
 bool HoldsNonFiniteLetters(std::string_view text);
 
+// The words of a text (runs of letters, digits and "_") that hold "nan" or
+// "inf": names a message may quote ("CNF2_INF_"), to leave out of the search
+// for non-finite numbers.
+std::vector<std::string> WordsHoldingNonFiniteLetters(std::string_view text);
+
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Upper-case hexadecimal without leading zeros, at most 8 digits; the value,
