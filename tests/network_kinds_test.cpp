@@ -3,6 +3,7 @@
 // settings on small mixed networks, a mixed plan worked out by hand in every
 // format, and the node texts that name a controller.
 #include "network.h"
+#include "networkrequest.h"
 #include "networkexport.h"
 #include "networktexts.h"
 #include "nodetext.h"
@@ -28,22 +29,6 @@ namespace {
 using calc::Language;
 using calc::NetworkRequest;
 namespace ctl = calc::controllers;
-
-NetworkRequest Network(const char* rate, bool tolerance, const char* length, const char* samplePoint,
-                       const std::vector<const char*>& nodes) {
-    auto request = calc::MakeNetworkRequest(rate, false, tolerance);
-    EXPECT_TRUE(request.has_value()) << rate;
-    NetworkRequest r = request.value_or(NetworkRequest{});
-    auto bus = calc::MakeBusRequest(length, "", samplePoint);
-    EXPECT_TRUE(bus.has_value());
-    r.Bus = bus.value_or(calc::BusRequest{});
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        auto node = calc::ReadNode(nodes[i], i);
-        EXPECT_TRUE(node.has_value()) << nodes[i];
-        if (node) r.Nodes.push_back(*node);
-    }
-    return r;
-}
 
 // ---------------------------------------------------------------------------
 // The brute force, written from the rules alone: each node's every legal

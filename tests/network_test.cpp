@@ -2,6 +2,7 @@
 // settings on small networks, the figures of plans worked out by hand, the
 // reasons when no plan exists, and the node reader.
 #include "network.h"
+#include "networkrequest.h"
 #include "networkexport.h"
 #include "networktexts.h"
 #include "nodetext.h"
@@ -26,22 +27,6 @@ namespace {
 
 using calc::Language;
 using calc::NetworkRequest;
-
-NetworkRequest Network(const char* rate, bool tolerance, const char* length, const char* samplePoint,
-                       std::vector<const char*> nodes, const char* loop = "") {
-    auto request = calc::MakeNetworkRequest(rate, false, tolerance);
-    EXPECT_TRUE(request.has_value()) << rate;
-    NetworkRequest r = request.value_or(NetworkRequest{});
-    auto bus = calc::MakeBusRequest(length, loop, samplePoint);
-    EXPECT_TRUE(bus.has_value());
-    r.Bus = bus.value_or(calc::BusRequest{});
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        auto node = calc::ReadNode(nodes[i], i);
-        EXPECT_TRUE(node.has_value()) << nodes[i];
-        if (node) r.Nodes.push_back(*node);
-    }
-    return r;
-}
 
 // ---------------------------------------------------------------------------
 // The brute force: every setting of every node, every combination, keys
