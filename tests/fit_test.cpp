@@ -471,23 +471,21 @@ void FitTest::registerCheckFits() {
     QVERIFY2(check.failures.isEmpty(), qPrintable("\n" + check.failures.join("\n")));
 }
 
+// clang-format off
 void FitTest::bitDrawingFits_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<QString>("length");
-    for (const auto& [name, language] :
-         {std::pair{"Chinese", calc::Language::Chinese}, std::pair{"English", calc::Language::English}}) {
+    for (const auto& [name, language] : {std::pair{"Chinese", calc::Language::Chinese},
+                                         std::pair{"English", calc::Language::English}}) {
         // Three samples' marks and 25-TQ bits; a round trip far beyond the
         // bit and SJW beyond phase segment 1, with their reasons.
-        QTest::addRow("%s, 10.5 kbps", name) << language << "10.5"
-                                             << "1"
-                                             << "0";
-        QTest::addRow("%s, 1000 kbps on 10000 m, SJW 2", name) << language << "1000"
-                                                               << "2"
-                                                               << "10000";
+        QTest::addRow("%s, 10.5 kbps", name) << language << "10.5" << "1" << "0";
+        QTest::addRow("%s, 1000 kbps on 10000 m, SJW 2", name) << language << "1000" << "2" << "10000";
     }
 }
+// clang-format on
 
 // Every text of a row's drawing within the width the layout gave it, in the
 // window's own font at this scale; the popup within the main window.

@@ -160,19 +160,19 @@ void NetworkPlannerTest::AddNodeByKeys(NetworkPlanner& dialog, const QString& na
     SystemKey(&dialog, Qt::Key_Home);
 }
 
+// clang-format off
 void NetworkPlannerTest::opensFromTheTablesMenu_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("clockTip");  // the clock column's header, naming the default
-    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…"
-                             << "网络规划"
+    QTest::newRow("Chinese") << calc::Language::Chinese << "网络规划…" << "网络规划"
                              << "这个节点的时钟容差：ppm (晶振) 或 % (陶瓷谐振器)；空：±100 ppm，普通晶振的典型值";
-    QTest::newRow("English") << calc::Language::English << "Plan a network…"
-                             << "Plan a network"
+    QTest::newRow("English") << calc::Language::English << "Plan a network…" << "Plan a network"
                              << "This node's clock tolerance: ppm (a crystal) or % (a ceramic resonator); "
                                 "empty: ±100 ppm, a plain crystal's typical figure";
 }
+// clang-format on
 
 void NetworkPlannerTest::opensFromTheTablesMenu() {
     QFETCH(calc::Language, language);
@@ -415,6 +415,7 @@ void NetworkPlannerTest::newNodesNameIsReplacedByTyping() {
     QCOMPARE(NodeRow(*dialog, 3).front(), QString("late"));
 }
 
+// clang-format off
 void NetworkPlannerTest::parametersLineSaysWhatWasRead_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
@@ -422,43 +423,26 @@ void NetworkPlannerTest::parametersLineSaysWhatWasRead_data() {
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("line");
     const QString head = "按主窗口的参数：";
-    QTest::newRow("start-up") << "125"
-                              << "0"
-                              << "150"
-                              << "Auto" << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
-    QTest::newRow("empty boxes") << "125"
-                                 << ""
-                                 << " "
-                                 << "" << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
-    QTest::newRow("units and a percent") << "250k"
-                                         << "40 m"
-                                         << "120ns"
-                                         << "75" << head + "250 Kbps (精确)，总线 40 m，环路延迟 120 ns，采样点 75 %";
-    QTest::newRow("decimal comma") << "83,333"
-                                   << "2.50"
-                                   << "150"
-                                   << "87.5%" << head + "83 Kbps (精确)，总线 2.5 m，环路延迟 150 ns，采样点 87.5 %";
-    QTest::newRow("rate no number") << "abc"
-                                    << "0"
-                                    << "150"
-                                    << "" << Utf8(*calc::RateRefusalMessage("abc", calc::Language::Chinese));
-    QTest::newRow("rate zero") << "0"
-                               << "0"
-                               << "150"
-                               << "" << Utf8(*calc::RateRefusalMessage("0", calc::Language::Chinese));
-    QTest::newRow("length refused") << "125"
-                                    << "-3"
-                                    << "150"
-                                    << ""
-                                    << Utf8(calc::BusRefusalMessage(calc::BusError::LengthOutOfRange, "-3", "150", "",
-                                                                    calc::Language::Chinese));
-    QTest::newRow("sample point refused") << "125"
-                                          << "0"
-                                          << "150"
-                                          << "40"
-                                          << Utf8(calc::BusRefusalMessage(calc::BusError::SamplePointOutOfRange, "0",
-                                                                          "150", "40", calc::Language::Chinese));
+    QTest::newRow("start-up") << "125" << "0" << "150" << "Auto"
+                              << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
+    QTest::newRow("empty boxes") << "125" << "" << " " << ""
+                                 << head + "125 Kbps (精确)，总线 0 m，环路延迟 150 ns，采样点 自动";
+    QTest::newRow("units and a percent") << "250k" << "40 m" << "120ns" << "75"
+                                         << head + "250 Kbps (精确)，总线 40 m，环路延迟 120 ns，采样点 75 %";
+    QTest::newRow("decimal comma") << "83,333" << "2.50" << "150" << "87.5%"
+                                   << head + "83 Kbps (精确)，总线 2.5 m，环路延迟 150 ns，采样点 87.5 %";
+    QTest::newRow("rate no number") << "abc" << "0" << "150" << ""
+                                    << Utf8(*calc::RateRefusalMessage("abc", calc::Language::Chinese));
+    QTest::newRow("rate zero") << "0" << "0" << "150" << ""
+                               << Utf8(*calc::RateRefusalMessage("0", calc::Language::Chinese));
+    QTest::newRow("length refused") << "125" << "-3" << "150" << ""
+                                    << Utf8(calc::BusRefusalMessage(calc::BusError::LengthOutOfRange, "-3", "150",
+                                                                    "", calc::Language::Chinese));
+    QTest::newRow("sample point refused") << "125" << "0" << "150" << "40"
+                                          << Utf8(calc::BusRefusalMessage(calc::BusError::SamplePointOutOfRange,
+                                                                          "0", "150", "40", calc::Language::Chinese));
 }
+// clang-format on
 
 // The line above the nodes says how the main window's boxes were read, as
 // they change, or why they cannot be.
@@ -563,43 +547,35 @@ void NetworkPlannerTest::opensBesideTheWindowAndFitsItsPlan() {
     QCOMPARE(dialog->size(), smaller);
 }
 
+// clang-format off
 void NetworkPlannerTest::nodeCellsAsTyped_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("note");  // the cell's tooltip, and the first line above the plan
+    QTest::addColumn<QString>("note");   // the cell's tooltip, and the first line above the plan
     QTest::addColumn<bool>("planned");
-    QTest::addColumn<QString>("mhz");   // the second node's MHz in the plan
-    QTest::addColumn<QString>("says");  // in the summary
+    QTest::addColumn<QString>("mhz");    // the second node's MHz in the plan
+    QTest::addColumn<QString>("says");   // in the summary
     // Read in part: planned at what was read, and said so.
     QTest::newRow("decimal comma") << 1 << "11,0592"
                                    << "Node b: 11,0592 was read as 11 MHz: the text from ',' on is not a "
                                       "number here; for 11.0592 type a point."
-                                   << true << "11"
-                                   << "";
+                                   << true << "11" << "";
     // Typed with a point: planned at 11.0592 MHz, its +0.5382 % error shown.
-    QTest::newRow("point") << 1 << "11.0592"
-                           << "" << true << "11.0592"
-                           << "Clock margin";
+    QTest::newRow("point") << 1 << "11.0592" << "" << true << "11.0592" << "Clock margin";
     QTest::newRow("loop delay read in part") << 3 << "150x"
                                              << "Node b: 150x was read as 150 ns: the text from 'x' on is not "
                                                 "a number here."
-                                             << true << "16"
-                                             << "";
+                                             << true << "16" << "";
     // A ceramic resonator: the margin counts its ±0.5 %.
-    QTest::newRow("resonator") << 4 << "0.5%"
-                               << "" << true << "16"
-                               << "Clock margin";
-    QTest::newRow("bad clock") << 4 << "fast"
-                               << "" << false << ""
-                               << "clock tolerance";
+    QTest::newRow("resonator") << 4 << "0.5%" << "" << true << "16" << "Clock margin";
+    QTest::newRow("bad clock") << 4 << "fast" << "" << false << "" << "clock tolerance";
     // Names that would define the same macros.
-    QTest::newRow("same name in capitals") << 0 << "NODE1"
-                                           << "" << false << ""
+    QTest::newRow("same name in capitals") << 0 << "NODE1" << "" << false << ""
                                            << "The node names node1 and NODE1 define the same macros";
-    QTest::newRow("the other's default name") << 0 << "node1"
-                                              << "" << false << ""
+    QTest::newRow("the other's default name") << 0 << "node1" << "" << false << ""
                                               << "The node names node1 and node1";
 }
+// clang-format on
 
 void NetworkPlannerTest::nodeCellsAsTyped() {
     QFETCH(int, column);

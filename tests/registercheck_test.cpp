@@ -436,6 +436,7 @@ void RegisterCheckTest::aWholeTextTypedFillsTheFields() {
     QCOMPARE(ShownLines(*dialog), ExpectedLines(bytes, 16e6));
 }
 
+// clang-format off
 void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("pasted");
@@ -445,15 +446,15 @@ void RegisterCheckTest::registerTextPastedIntoAFieldFillsAll_data() {
     QTest::newRow("defines into CNF2") << 1 << "#define X_CNF2 188\n#define X_CNF3 1\n#define X_CNF1 3"
                                        << Registers{0x03, 0xBC, 0x01};
     // Linux's own text: the registers its timing means.
-    QTest::newRow("ip link into CNF1")
-        << 0 << "ip link set dev can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1"
-        << Registers{0x03, 0xBC, 0x01};
+    QTest::newRow("ip link into CNF1") << 0
+                                       << "ip link set dev can0 type can tq 500 prop-seg 5 phase-seg1 8 phase-seg2 2 sjw 1"
+                                       << Registers{0x03, 0xBC, 0x01};
     QTest::newRow("networkd file into CNF3")
-        << 2
-        << "[Match]\nName=can0\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=6\nPhaseBufferSegment1=7\n"
-           "PhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=no\n"
+        << 2 << "[Match]\nName=can0\n\n[CAN]\nTimeQuantaNSec=500\nPropagationSegment=6\nPhaseBufferSegment1=7\n"
+                "PhaseBufferSegment2=2\nSyncJumpWidth=1\nTripleSampling=no\n"
         << Registers{0x03, 0xB5, 0x01};
 }
+// clang-format on
 
 // ip -details output on the table: the check opens with the interface's
 // registers and says what runs, at the kernel's clock.
@@ -767,6 +768,7 @@ void RegisterCheckTest::keysTabEnterEscape() {
     }
 }
 
+// clang-format off
 void RegisterCheckTest::showInTableSelectsTheRow_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("oscillator");  // "" for the module
@@ -777,41 +779,33 @@ void RegisterCheckTest::showInTableSelectsTheRow_data() {
     QTest::addColumn<bool>("ticked");      // the tolerance afterwards
     QTest::addColumn<bool>("accessible");  // pressed through the accessibility action
     QTest::addColumn<QString>("said");     // in the status, besides the row
-    QTest::newRow("125 kbps") << "03 BC 01"
-                              << "" << false << "125"
-                              << "1" << false << false << false << "125 Kbps";
+    QTest::newRow("125 kbps") << "03 BC 01" << "" << false << "125" << "1" << false << false << false
+                              << "125 Kbps";
     // Brp 8, 8 TQ: near the end of a 44-row table, scrolled into view.
-    QTest::newRow("last rows, accessible") << "07 90 02"
-                                           << "" << false << "125"
-                                           << "1" << false << false << true << "SJW 1";
-    QTest::newRow("SJW 2, three samples, 8 MHz") << "43 F0 06"
-                                                 << "8" << false << "62.5"
-                                                 << "2" << true << false << false << "采样 3 次";
+    QTest::newRow("last rows, accessible") << "07 90 02" << "" << false << "125" << "1" << false << false
+                                           << true << "SJW 1";
+    QTest::newRow("SJW 2, three samples, 8 MHz") << "43 F0 06" << "8" << false << "62.5" << "2" << true
+                                                 << false << false << "采样 3 次";
     // BTLMODE 0: the row with the same segments, whose bytes say BTLMODE 1
     // and PS2 8 TQ in CNF3. 16 MHz / (22 x 8) = 90.909... kbps is typed as
     // the table shows it, within the tolerance already ticked.
-    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05"
-                                               << "" << true << "90.91"
-                                               << "1" << false << true << true << "03 BC 07 (输入的是 03 3C 05)";
-    QTest::newRow("BTLMODE 0, tolerance ticked") << "03 3C 05"
-                                                 << "" << false << "90.91"
-                                                 << "1" << false << true << false << "故勾选了 -1%~1%";
+    QTest::newRow("BTLMODE 0, tolerance kept") << "03 3C 05" << "" << true << "90.91" << "1" << false
+                                               << true << true << "03 BC 07 (输入的是 03 3C 05)";
+    QTest::newRow("BTLMODE 0, tolerance ticked") << "03 3C 05" << "" << false << "90.91" << "1" << false
+                                                 << true << false << "故勾选了 -1%~1%";
     // Brp 31, 8 TQ: 32.258064516... kbps.
-    QTest::newRow("rate not typeable") << "1E 90 02"
-                                       << "" << false << "32.26"
-                                       << "1" << false << true << false << "实际波特率为 32.258065 Kbps";
+    QTest::newRow("rate not typeable") << "1E 90 02" << "" << false << "32.26" << "1" << false << true
+                                       << false << "实际波特率为 32.258065 Kbps";
     // SJW 4 > PS1 is no search rule: its row is listed.
-    QTest::newRow("SJW above PS1") << "C3 87 05"
-                                   << "20" << false << "156.25"
-                                   << "4" << false << false << false << "SJW 4";
+    QTest::newRow("SJW above PS1") << "C3 87 05" << "20" << false << "156.25" << "4" << false << false
+                                   << false << "SJW 4";
     // A table of 7 rows, too short to scroll: the first and the last row.
-    QTest::newRow("short table, first row") << "00 90 02"
-                                            << "" << false << "1000"
-                                            << "1" << false << false << false << "1000 Kbps";
-    QTest::newRow("short table, last row") << "00 83 01"
-                                           << "" << false << "1000"
-                                           << "1" << false << false << false << "1000 Kbps";
+    QTest::newRow("short table, first row") << "00 90 02" << "" << false << "1000" << "1" << false << false
+                                            << false << "1000 Kbps";
+    QTest::newRow("short table, last row") << "00 83 01" << "" << false << "1000" << "1" << false << false
+                                           << false << "1000 Kbps";
 }
+// clang-format on
 
 void RegisterCheckTest::showInTableSelectsTheRow() {
     QFETCH(QString, clipboard);
@@ -892,24 +886,18 @@ void RegisterCheckTest::showInTableSelectsTheRow() {
     QCOMPARE(ShownLines(*dialog), ExpectedLines(*dialog->Bytes(), request->OscillatorHz));
 }
 
+// clang-format off
 void RegisterCheckTest::showInTableRefusesWhatNoRowShows_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("busLength");  // typed after the calculation
     QTest::addColumn<QString>("why");
-    QTest::newRow("bit time below 8 TQ") << "00 88 01"
-                                         << ""
-                                         << "违反";
-    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00"
-                                    << ""
-                                    << "违反";
-    QTest::newRow("PS2 not longer than SJW") << "83 BC 02"
-                                             << ""
-                                             << "违反";
+    QTest::newRow("bit time below 8 TQ") << "00 88 01" << "" << "违反";
+    QTest::newRow("PHSEG2 of 1 TQ") << "03 BC 00" << "" << "违反";
+    QTest::newRow("PS2 not longer than SJW") << "83 BC 02" << "" << "违反";
     // A bus 计算 would refuse: named, and nothing calculated.
-    QTest::newRow("bus refused") << "03 BC 01"
-                                 << "-1"
-                                 << "总线长度“-1”无法使用";
+    QTest::newRow("bus refused") << "03 BC 01" << "-1" << "总线长度“-1”无法使用";
 }
+// clang-format on
 
 void RegisterCheckTest::showInTableRefusesWhatNoRowShows() {
     QFETCH(QString, clipboard);
@@ -1120,28 +1108,21 @@ void RegisterCheckTest::nothingOverlaps() {
     QVERIFY(dialog->rect().contains(dialog->showButton->geometry()));
 }
 
+// clang-format off
 void RegisterCheckTest::driverCodeListsItsSetsAsQuillonCalc_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("bus");
-    QTest::newRow("write calls") << "write_calls.c"
-                                 << "0";
-    QTest::newRow("bursts") << "burst.c"
-                            << "0";
-    QTest::newRow("a switch under #if, on a 40 m bus") << "switch_case.c"
-                                                       << "40";
-    QTest::newRow("Python dicts") << "python_dict.py"
-                                  << "0";
-    QTest::newRow("Python dicts on a 40 m bus") << "python_dict.py"
-                                                << "40";
-    QTest::newRow("Go constants") << "go_consts.go"
-                                  << "0";
-    QTest::newRow("C# cases") << "csharp_switch.cs"
-                              << "0";
-    QTest::newRow("value lists") << "value_lists.h"
-                                 << "0";
-    QTest::newRow("a set beside an unread one") << "unread.h"
-                                                << "0";
+    QTest::newRow("write calls") << "write_calls.c" << "0";
+    QTest::newRow("bursts") << "burst.c" << "0";
+    QTest::newRow("a switch under #if, on a 40 m bus") << "switch_case.c" << "40";
+    QTest::newRow("Python dicts") << "python_dict.py" << "0";
+    QTest::newRow("Python dicts on a 40 m bus") << "python_dict.py" << "40";
+    QTest::newRow("Go constants") << "go_consts.go" << "0";
+    QTest::newRow("C# cases") << "csharp_switch.cs" << "0";
+    QTest::newRow("value lists") << "value_lists.h" << "0";
+    QTest::newRow("a set beside an unread one") << "unread.h" << "0";
 }
+// clang-format on
 
 // Driver code pasted on the table: the chooser lists the sets quillon-calc
 // --decode-file finds in the same file, with its verdicts at the same bus;

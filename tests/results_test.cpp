@@ -256,23 +256,19 @@ void ResultsTest::recommendedRowIsTintedAndFollowsTheSort() {
     QVERIFY(Grid().model()->index(tinted - 1, 0).data(Qt::BackgroundRole).isValid());
 }
 
+// clang-format off
 void ResultsTest::emptyTableSaysWhy_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<bool>("tolerance");
-    QTest::newRow("666 kbps") << "666"
-                              << "" << false;
-    QTest::newRow("33.3 kbps") << "33.3"
-                               << "" << false;
-    QTest::newRow("83.333 kbps with tolerance") << "83.333"
-                                                << "" << false;
-    QTest::newRow("above the chip") << "1200"
-                                    << "" << true;
-    QTest::newRow("below the chip") << "1"
-                                    << "" << false;
-    QTest::newRow("oscillator not a number") << "125"
-                                             << "x8" << false;
+    QTest::newRow("666 kbps") << "666" << "" << false;
+    QTest::newRow("33.3 kbps") << "33.3" << "" << false;
+    QTest::newRow("83.333 kbps with tolerance") << "83.333" << "" << false;
+    QTest::newRow("above the chip") << "1200" << "" << true;
+    QTest::newRow("below the chip") << "1" << "" << false;
+    QTest::newRow("oscillator not a number") << "125" << "x8" << false;
 }
+// clang-format on
 
 void ResultsTest::emptyTableSaysWhy() {
     QFETCH(QString, rate);

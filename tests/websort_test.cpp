@@ -19,37 +19,24 @@ private slots:
     void sameOrderAsTheWindow();
 };
 
+// clang-format off
 void WebSortTest::sameOrderAsTheWindow_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<bool>("tolerance");
     QTest::addColumn<QList<int>>("presses");
-    QTest::newRow("cnf2") << "125"
-                          << ""
-                          << "1" << false << QList<int>{2};
-    QTest::newRow("cnf2 twice") << "125"
-                                << ""
-                                << "1" << false << QList<int>{2, 2};
-    QTest::newRow("sample point, then error") << "125"
-                                              << ""
-                                              << "1" << false << QList<int>{5, 7};
-    QTest::newRow("split, cnf1, split") << "125"
-                                        << ""
-                                        << "1" << false << QList<int>{4, 1, 4};
-    QTest::newRow("rate, cnf3, rate, rate") << "125"
-                                            << ""
-                                            << "1" << false << QList<int>{6, 3, 6, 6};
-    QTest::newRow("number, sample point") << "125"
-                                          << ""
-                                          << "1" << false << QList<int>{0, 5};
-    QTest::newRow("tolerance: error, split") << "500"
-                                             << "8"
-                                             << "2" << true << QList<int>{7, 4};
-    QTest::newRow("tolerance: sample point, cnf2, error") << "10.5"
-                                                          << "20"
-                                                          << "1" << true << QList<int>{5, 2, 7, 5};
+    QTest::newRow("cnf2") << "125" << "" << "1" << false << QList<int>{2};
+    QTest::newRow("cnf2 twice") << "125" << "" << "1" << false << QList<int>{2, 2};
+    QTest::newRow("sample point, then error") << "125" << "" << "1" << false << QList<int>{5, 7};
+    QTest::newRow("split, cnf1, split") << "125" << "" << "1" << false << QList<int>{4, 1, 4};
+    QTest::newRow("rate, cnf3, rate, rate") << "125" << "" << "1" << false << QList<int>{6, 3, 6, 6};
+    QTest::newRow("number, sample point") << "125" << "" << "1" << false << QList<int>{0, 5};
+    QTest::newRow("tolerance: error, split") << "500" << "8" << "2" << true << QList<int>{7, 4};
+    QTest::newRow("tolerance: sample point, cnf2, error")
+        << "10.5" << "20" << "1" << true << QList<int>{5, 2, 7, 5};
 }
+// clang-format on
 
 void WebSortTest::sameOrderAsTheWindow() {
     QFETCH(QString, rate);

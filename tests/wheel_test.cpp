@@ -144,18 +144,16 @@ void WheelTest::unfocusedTableNeverMoves() {
     QCOMPARE(grid.TopRow(), 3);
 }
 
+// clang-format off
 void WheelTest::focusedComboKeepsItsOwnWheel_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("next");
-    QTest::newRow("Combo1") << "Combo1"
-                            << "2";
-    QTest::newRow("Combo4") << "Combo4"
-                            << "10";
-    QTest::newRow("Combo5") << "Combo5"
-                            << "210";
-    QTest::newRow("Combo6") << "Combo6"
-                            << "75";
+    QTest::newRow("Combo1") << "Combo1" << "2";
+    QTest::newRow("Combo4") << "Combo4" << "10";
+    QTest::newRow("Combo5") << "Combo5" << "210";
+    QTest::newRow("Combo6") << "Combo6" << "75";
 }
+// clang-format on
 
 void WheelTest::focusedComboKeepsItsOwnWheel() {
     QFETCH(QString, box);

@@ -387,27 +387,21 @@ void WindowTest::calculatingTwiceGivesTheSameTable() {
     QVERIFY(AllRows(t.Grid()) == first);
 }
 
+// clang-format off
 void WindowTest::refusals_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("sjw");
     QTest::addColumn<int>("error");
-    QTest::newRow("SJW 5") << "125"
-                           << ""
-                           << "5" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("SJW 0") << "125"
-                           << ""
-                           << "0" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("SJW empty") << "125"
-                               << ""
-                               << "" << int(calc::RequestError::SjwOutOfRange);
-    QTest::newRow("negative oscillator") << "125"
-                                         << "-16"
-                                         << "1" << int(calc::RequestError::OscillatorOutOfRange);
-    QTest::newRow("oscillator overflows") << "125"
-                                          << "1e303"
-                                          << "1" << int(calc::RequestError::OscillatorOutOfRange);
+    QTest::newRow("SJW 5") << "125" << "" << "5" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW 0") << "125" << "" << "0" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("SJW empty") << "125" << "" << "" << int(calc::RequestError::SjwOutOfRange);
+    QTest::newRow("negative oscillator") << "125" << "-16" << "1"
+                                         << int(calc::RequestError::OscillatorOutOfRange);
+    QTest::newRow("oscillator overflows") << "125" << "1e303" << "1"
+                                          << int(calc::RequestError::OscillatorOutOfRange);
 }
+// clang-format on
 
 void WindowTest::refusals() {
     QFETCH(QString, rate);
@@ -434,32 +428,20 @@ void WindowTest::refusals() {
     if (!oscillator.isEmpty()) QCOMPARE(t.form.oscillatorBox->currentText(), oscillator);
 }
 
+// clang-format off
 void WindowTest::rateRefusals_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("oscillator");
     QTest::addColumn<QString>("why");
-    QTest::newRow("not a number") << "abc"
-                                  << ""
-                                  << "不以数字开头";
-    QTest::newRow("empty") << "  "
-                           << ""
-                           << "不以数字开头";
-    QTest::newRow("zero") << "0"
-                          << ""
-                          << "为 0";
-    QTest::newRow("zero with a unit") << " 0.0 k"
-                                      << ""
-                                      << "为 0";
-    QTest::newRow("zero, oscillator zero") << "0"
-                                           << "0"
-                                           << "为 0";
-    QTest::newRow("negative") << "-125"
-                              << ""
-                              << "小于 0";
-    QTest::newRow("overflows") << "1e306"
-                               << ""
-                               << "太大，无法计算";
+    QTest::newRow("not a number") << "abc" << "" << "不以数字开头";
+    QTest::newRow("empty") << "  " << "" << "不以数字开头";
+    QTest::newRow("zero") << "0" << "" << "为 0";
+    QTest::newRow("zero with a unit") << " 0.0 k" << "" << "为 0";
+    QTest::newRow("zero, oscillator zero") << "0" << "0" << "为 0";
+    QTest::newRow("negative") << "-125" << "" << "小于 0";
+    QTest::newRow("overflows") << "1e306" << "" << "太大，无法计算";
 }
+// clang-format on
 
 // Every rate nothing can be calculated for is refused alike: the message
 // quotes the text and names the range; the table, its selection and its
@@ -490,52 +472,28 @@ void WindowTest::rateRefusals() {
     QCOMPARE(t.form.rateBox->currentText(), rate);  // as typed
 }
 
+// clang-format off
 void WindowTest::busRefusals_data() {
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("loopDelay");
     QTest::addColumn<QString>("samplePoint");
     QTest::addColumn<int>("error");
-    QTest::newRow("negative length") << "-1"
-                                     << "150"
-                                     << "自动" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("unreadable length") << "abc"
-                                       << ""
-                                       << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("infinite length") << "inf"
-                                     << ""
-                                     << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("length beyond doubles") << "1e999"
-                                           << ""
-                                           << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("length over 10 km") << "10000.1"
-                                       << ""
-                                       << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("negative delay") << "0"
-                                    << "-5"
-                                    << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("delay nan") << "0"
-                               << "nan"
-                               << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("negative length") << "-1" << "150" << "自动" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("unreadable length") << "abc" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("infinite length") << "inf" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length beyond doubles") << "1e999" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("length over 10 km") << "10000.1" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("negative delay") << "0" << "-5" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("delay nan") << "0" << "nan" << "" << int(calc::BusError::LoopDelayOutOfRange);
     // Finite, but the round trip 2 x (length x 5 ns/m + delay) would not be.
-    QTest::newRow("length overflows") << "1e308"
-                                      << ""
-                                      << "" << int(calc::BusError::LengthOutOfRange);
-    QTest::newRow("delay overflows") << "0"
-                                     << "9e307"
-                                     << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("sum overflows") << "10000"
-                                   << "1.7e308"
-                                   << "" << int(calc::BusError::LoopDelayOutOfRange);
-    QTest::newRow("sample point 49.9") << ""
-                                       << ""
-                                       << "49.9" << int(calc::BusError::SamplePointOutOfRange);
-    QTest::newRow("sample point 101") << ""
-                                      << ""
-                                      << "101" << int(calc::BusError::SamplePointOutOfRange);
-    QTest::newRow("sample point word") << ""
-                                       << ""
-                                       << "often" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("length overflows") << "1e308" << "" << "" << int(calc::BusError::LengthOutOfRange);
+    QTest::newRow("delay overflows") << "0" << "9e307" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sum overflows") << "10000" << "1.7e308" << "" << int(calc::BusError::LoopDelayOutOfRange);
+    QTest::newRow("sample point 49.9") << "" << "" << "49.9" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("sample point 101") << "" << "" << "101" << int(calc::BusError::SamplePointOutOfRange);
+    QTest::newRow("sample point word") << "" << "" << "often" << int(calc::BusError::SamplePointOutOfRange);
 }
+// clang-format on
 
 void WindowTest::busRefusals() {
     QFETCH(QString, length);
@@ -580,19 +538,18 @@ void WindowTest::busRefusals() {
              std::string(calc::RequestErrorMessage(calc::RequestError::SjwOutOfRange, calc::Language::Chinese)));
 }
 
+// clang-format off
 void WindowTest::recommendedRowComesIntoView_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
     QTest::addColumn<int>("offset");  // the first row shown before 计算, from the recommended one
     QTest::addColumn<bool>("moves");  // whether the view has to move
     // Twelve unfit rows above it: row 37, out of sight from row 1.
-    QTest::newRow("500 kbps, 40 m, from the top") << "500"
-                                                  << "40" << -36 << true;
-    QTest::newRow("100 kbps, in view") << "100"
-                                       << "0" << -2 << false;
-    QTest::newRow("100 kbps, above the view") << "100"
-                                              << "0" << 3 << true;
+    QTest::newRow("500 kbps, 40 m, from the top") << "500" << "40" << -36 << true;
+    QTest::newRow("100 kbps, in view") << "100" << "0" << -2 << false;
+    QTest::newRow("100 kbps, above the view") << "100" << "0" << 3 << true;
 }
+// clang-format on
 
 // After 计算 the recommended row is in view, not selected, and the focus
 // stays where it was; a view that shows it does not move.
@@ -660,37 +617,21 @@ void WindowTest::arrowsMoveOnFromTheRecommendedRow() {
     QVERIFY(t.Grid().SelectedRows() == std::vector<int>{recommended + step});
 }
 
+// clang-format off
 void WindowTest::busDecidesTheRecommendation_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("samplePoint");
     QTest::addColumn<QString>("split");  // of the recommended row, "" for none
-    QTest::newRow("1000 kbps, defaults") << "1000"
-                                         << ""
-                                         << ""
-                                         << "08:3:2:2";
-    QTest::newRow("1000 kbps, 7.5 m") << "1000"
-                                      << "7.5"
-                                      << ""
-                                      << "08:3:2:2";
-    QTest::newRow("1000 kbps, 7.6 m") << "1000"
-                                      << "7.6"
-                                      << ""
-                                      << "08:4:1:2";
-    QTest::newRow("1000 kbps, 100 m") << "1000"
-                                      << "100"
-                                      << ""
-                                      << "";
+    QTest::newRow("1000 kbps, defaults") << "1000" << "" << "" << "08:3:2:2";
+    QTest::newRow("1000 kbps, 7.5 m") << "1000" << "7.5" << "" << "08:3:2:2";
+    QTest::newRow("1000 kbps, 7.6 m") << "1000" << "7.6" << "" << "08:4:1:2";
+    QTest::newRow("1000 kbps, 100 m") << "1000" << "100" << "" << "";
     // 13 of 16 TQ (81.25 %) is the nearest to 80 %; then the longest bus.
-    QTest::newRow("125 kbps, 80 %") << "125"
-                                    << ""
-                                    << "80"
-                                    << "16:8:4:3";
-    QTest::newRow("125 kbps, 250 m") << "125"
-                                     << "250"
-                                     << "自动"
-                                     << "16:8:5:2";
+    QTest::newRow("125 kbps, 80 %") << "125" << "" << "80" << "16:8:4:3";
+    QTest::newRow("125 kbps, 250 m") << "125" << "250" << "自动" << "16:8:5:2";
 }
+// clang-format on
 
 void WindowTest::busDecidesTheRecommendation() {
     QFETCH(QString, rate);
@@ -760,18 +701,17 @@ void WindowTest::unfitRowsLookApart() {
     QVERIFY(look(2, Qt::DecorationRole).isValid());
 }
 
+// clang-format off
 void WindowTest::noRowFitsBusSaysWhy_data() {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("length");
     QTest::addColumn<bool>("chip");
     QTest::addColumn<bool>("painted");  // room for the hint below the rows
-    QTest::newRow("module, 1000 kbps, 100 m") << "1000"
-                                              << "100" << false << true;
-    QTest::newRow("chip, 1000 kbps, 100 m") << "1000"
-                                            << "100" << true << true;
-    QTest::newRow("module, 125 kbps, 1000 m") << "125"
-                                              << "1000" << false << false;
+    QTest::newRow("module, 1000 kbps, 100 m") << "1000" << "100" << false << true;
+    QTest::newRow("chip, 1000 kbps, 100 m") << "1000" << "100" << true << true;
+    QTest::newRow("module, 125 kbps, 1000 m") << "125" << "1000" << false << false;
 }
+// clang-format on
 
 void WindowTest::noRowFitsBusSaysWhy() {
     QFETCH(QString, rate);
@@ -844,6 +784,7 @@ void WindowTest::noRowFitsBusSaysWhy() {
     QVERIFY(grid.HintRect().isEmpty());
 }
 
+// clang-format off
 void WindowTest::screenReadersNameEachControl_data() {
     QTest::addColumn<calc::Language>("language");
     QTest::addColumn<QString>("name");
@@ -851,40 +792,19 @@ void WindowTest::screenReadersNameEachControl_data() {
     QTest::addColumn<QString>("value");  // "" where there is none
     const auto zh = calc::Language::Chinese;
     const auto en = calc::Language::English;
-    QTest::newRow("rate") << zh << "Combo3"
-                          << "波特率值"
-                          << "125";
-    QTest::newRow("oscillator") << zh << "Combo2"
-                                << "控制器晶振频率"
-                                << "16";
-    QTest::newRow("bus length") << zh << "Combo4"
-                                << "长度 (m)"
-                                << "0";
-    QTest::newRow("loop delay") << zh << "Combo5"
-                                << "环路延迟 (ns)"
-                                << "150";
-    QTest::newRow("sample point") << zh << "Combo6"
-                                  << "网络采样点 (%)"
-                                  << "自动";
-    QTest::newRow("separator") << zh << "Line1"
-                               << "分隔线"
-                               << "";
-    QTest::newRow("logo") << zh << "Image1"
-                          << "标志"
-                          << "";
-    QTest::newRow("rate, English") << en << "Combo3"
-                                   << "Bit rate"
-                                   << "125";
-    QTest::newRow("sample point, English") << en << "Combo6"
-                                           << "Network SP (%)"
-                                           << "Auto";
-    QTest::newRow("separator, English") << en << "Line4"
-                                        << "Separator"
-                                        << "";
-    QTest::newRow("logo, English") << en << "Image1"
-                                   << "Logo"
-                                   << "";
+    QTest::newRow("rate") << zh << "Combo3" << "波特率值" << "125";
+    QTest::newRow("oscillator") << zh << "Combo2" << "控制器晶振频率" << "16";
+    QTest::newRow("bus length") << zh << "Combo4" << "长度 (m)" << "0";
+    QTest::newRow("loop delay") << zh << "Combo5" << "环路延迟 (ns)" << "150";
+    QTest::newRow("sample point") << zh << "Combo6" << "网络采样点 (%)" << "自动";
+    QTest::newRow("separator") << zh << "Line1" << "分隔线" << "";
+    QTest::newRow("logo") << zh << "Image1" << "标志" << "";
+    QTest::newRow("rate, English") << en << "Combo3" << "Bit rate" << "125";
+    QTest::newRow("sample point, English") << en << "Combo6" << "Network SP (%)" << "Auto";
+    QTest::newRow("separator, English") << en << "Line4" << "Separator" << "";
+    QTest::newRow("logo, English") << en << "Image1" << "Logo" << "";
 }
+// clang-format on
 
 // What a screen reader says first for each control: what it is, in the
 // interface language; a box's text is its value.
@@ -985,24 +905,20 @@ void WindowTest::busBoxTipsInEachLanguage() {
     QVERIFY(translations::Install(calc::Language::Chinese));
 }
 
+// clang-format off
 void WindowTest::readingNotes_data() {
     QTest::addColumn<QString>("box");   // object name
     QTest::addColumn<QString>("text");  // typed into it
     QTest::addColumn<int>("kind");      // calc::Box
     QTest::addColumn<int>("rows");      // data rows after 计算; 0: refused
-    QTest::newRow("decimal comma") << "Combo3"
-                                   << "83,333" << int(calc::Box::Rate) << 73;
-    QTest::newRow("SJW rounded") << "Combo1"
-                                 << "1.5" << int(calc::Box::Sjw) << 36;
-    QTest::newRow("hexadecimal length") << "Combo4"
-                                        << "0x7D" << int(calc::Box::BusLength) << 44;
-    QTest::newRow("refused SJW") << "Combo1"
-                                 << "5x" << int(calc::Box::Sjw) << 0;
-    QTest::newRow("markup") << "Combo3"
-                            << "125<b>x</b>" << int(calc::Box::Rate) << 44;
-    QTest::newRow("clean") << "Combo3"
-                           << "125 kbps" << int(calc::Box::Rate) << 44;
+    QTest::newRow("decimal comma") << "Combo3" << "83,333" << int(calc::Box::Rate) << 73;
+    QTest::newRow("SJW rounded") << "Combo1" << "1.5" << int(calc::Box::Sjw) << 36;
+    QTest::newRow("hexadecimal length") << "Combo4" << "0x7D" << int(calc::Box::BusLength) << 44;
+    QTest::newRow("refused SJW") << "Combo1" << "5x" << int(calc::Box::Sjw) << 0;
+    QTest::newRow("markup") << "Combo3" << "125<b>x</b>" << int(calc::Box::Rate) << 44;
+    QTest::newRow("clean") << "Combo3" << "125 kbps" << int(calc::Box::Rate) << 44;
 }
+// clang-format on
 
 // What a box's text was read as stands in its tooltip as it is typed, and
 // after 计算 where the table's hints stand, before them.
@@ -1061,32 +977,23 @@ void WindowTest::readingNotes() {
     QVERIFY(!QString::fromStdString(grid.Model()->EmptyHint()).contains(noteText));
 }
 
+// clang-format off
 void WindowTest::accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessible");
-    QTest::newRow("Combo3") << "Combo3"
-                            << "波特率值";
-    QTest::newRow("Combo2") << "Combo2"
-                            << "控制器晶振频率";
-    QTest::newRow("Combo1") << "Combo1"
-                            << "同步跳转宽度 SJW";
-    QTest::newRow("Option1") << "Option1"
-                             << "采样次数 1";
-    QTest::newRow("Option2") << "Option2"
-                             << "采样次数 3";
-    QTest::newRow("Option3") << "Option3"
-                             << "产品选择 TRIV-358 嵌入式CAN转串口UART模块";
-    QTest::newRow("Option5") << "Option5"
-                             << "产品选择 MCP2515 芯片";
-    QTest::newRow("Check1") << "Check1"
-                            << "误差范围 -1%~1%";
-    QTest::newRow("Combo4") << "Combo4"
-                            << "长度 (m)";
-    QTest::newRow("Combo5") << "Combo5"
-                            << "环路延迟 (ns)";
-    QTest::newRow("Combo6") << "Combo6"
-                            << "网络采样点 (%)";
+    QTest::newRow("Combo3") << "Combo3" << "波特率值";
+    QTest::newRow("Combo2") << "Combo2" << "控制器晶振频率";
+    QTest::newRow("Combo1") << "Combo1" << "同步跳转宽度 SJW";
+    QTest::newRow("Option1") << "Option1" << "采样次数 1";
+    QTest::newRow("Option2") << "Option2" << "采样次数 3";
+    QTest::newRow("Option3") << "Option3" << "产品选择 TRIV-358 嵌入式CAN转串口UART模块";
+    QTest::newRow("Option5") << "Option5" << "产品选择 MCP2515 芯片";
+    QTest::newRow("Check1") << "Check1" << "误差范围 -1%~1%";
+    QTest::newRow("Combo4") << "Combo4" << "长度 (m)";
+    QTest::newRow("Combo5") << "Combo5" << "环路延迟 (ns)";
+    QTest::newRow("Combo6") << "Combo6" << "网络采样点 (%)";
 }
+// clang-format on
 
 void WindowTest::accessibleNames() {
     QFETCH(QString, name);
