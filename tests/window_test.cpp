@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -262,6 +263,36 @@ void WindowTest::comboLists() {
     auto* combo = t.form.findChild<QComboBox*>(name);
     QVERIFY(combo->isEditable());
     QCOMPARE(Items(combo), items);
+    // The edit field sits where the box's style puts it: the narrow
+    // button's, and the application's when the box is given that one.
+    const auto editField = [combo] {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = true;
+        option.frame = combo->hasFrame();
+        return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    };
+    QVERIFY(t.ShowActive());
+    const QRect narrowField = editField();
+    QCOMPARE(combo->lineEdit()->geometry(), narrowField);
+    QStyle* narrow = combo->style();
+    combo->setStyle(QApplication::style());
+    QVERIFY(editField() != narrowField);
+    QCOMPARE(combo->lineEdit()->geometry(), editField());
+    combo->setStyle(narrow);
+    QCOMPARE(combo->lineEdit()->geometry(), narrowField);
+    // The list, built when it first opens, shows the box's regular font,
+    // not the bold one of the frame around it, and follows a later change.
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCOMPARE(combo->view()->font(), combo->font());
+    QVERIFY(!combo->view()->font().bold());
+    QCOMPARE(combo->view()->model()->rowCount(), items.size());
+    combo->hidePopup();
+    QFont larger = combo->font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() + 2);
+    combo->setFont(larger);
+    QCOMPARE(combo->view()->font(), larger);
 }
 
 void WindowTest::typedTextsAreNotAddedToLists() {

@@ -4,9 +4,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCompleter>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionComboBox>
 
 namespace {
@@ -135,8 +137,16 @@ QAccessibleInterface* FitComboBoxFactory(const QString& key, QObject* object) {
 FitComboBox::FitComboBox(QWidget* parent) : QComboBox(parent) {
     static const bool accessible = (QAccessible::installFactory(FitComboBoxFactory), true);
     (void)accessible;
-    setEditable(true);
-    lineEdit()->setTextMargins(-kEditMarginTrim, 0, -kEditMarginTrim, 0);
+    // Editable through setLineEdit rather than setEditable, which builds the
+    // drop-down list at once: the list is built when it first opens. The
+    // edit comes with a completer of its own, so the box makes none, and
+    // loses it again (the edit deletes a completer it owns when it is taken
+    // away): inline completion would change what the user typed.
+    auto* edit = new QLineEdit(this);
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
+    edit->setCompleter(nullptr);
+    edit->setTextMargins(-kEditMarginTrim, 0, -kEditMarginTrim, 0);
     connect(this, &QComboBox::editTextChanged, this, &FitComboBox::FitText);
 }
 
@@ -151,9 +161,36 @@ void FitComboBox::resizeEvent(QResizeEvent* event) {
     FitText();
 }
 
+QSize FitComboBox::sizeHint() const {
+    sizeAsked_ = true;
+    return QComboBox::sizeHint();
+}
+
+QSize FitComboBox::minimumSizeHint() const {
+    sizeAsked_ = true;
+    return QComboBox::minimumSizeHint();
+}
+
 void FitComboBox::changeEvent(QEvent* event) {
-    QComboBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FitText();
+    const bool fontOrStyle = event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange;
+    // QComboBox answers a new font or style by building its drop-down list
+    // (to hand it the font, and to ask it for its item delegate), and by
+    // forgetting its size hints. The list takes the box's font and the
+    // delegate for the box's style when it is built (it follows the box's
+    // font as a window of its own), so while there is neither list nor
+    // hint, as when the window gives the box its font and style, only the
+    // edit field's place is to update, and the list is built when it first
+    // opens.
+    const bool listBuilt = findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    if (fontOrStyle && !listBuilt && !sizeAsked_) {
+        QWidget::changeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+        // The edit field is placed where the style says, as on a resize.
+        QResizeEvent resize(size(), size());
+        QComboBox::resizeEvent(&resize);
+    } else {
+        QComboBox::changeEvent(event);
+    }
+    if (fontOrStyle) FitText();
 }
 
 void FitComboBox::FitText() {

@@ -63,6 +63,8 @@ public:
     explicit FitComboBox(QWidget* parent = nullptr);
     // The width the edit field has for text, in pixels.
     int TextRoom() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +72,8 @@ protected:
 
 private:
     void FitText();
+
+    mutable bool sizeAsked_ = false;  // QComboBox keeps the hint once asked
 };
 
 // A narrow gap between an option button's or check box's indicator and its

@@ -140,8 +140,6 @@ QWidget* MakeControl(const ControlEntry& entry, const QString& text, QWidget* pa
         case Kind::Combo: {
             auto* combo = new FitComboBox(parent);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            // Inline completion would change what the user typed.
-            combo->setCompleter(nullptr);
             return combo;
         }
         case Kind::Option:
