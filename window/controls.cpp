@@ -5,9 +5,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStyleOptionComboBox>
 
@@ -139,11 +141,13 @@ FitComboBox::FitComboBox(QWidget* parent) : QComboBox(parent) {
     (void)accessible;
     // Editable through setLineEdit rather than setEditable, which builds the
     // drop-down list at once: the list is built when it first opens. The
-    // edit comes with a completer of its own, so the box makes none, and
-    // loses it again (the edit deletes a completer it owns when it is taken
-    // away): inline completion would change what the user typed.
+    // edit comes with a completer, so the box makes none of its own, and
+    // then loses it: inline completion would change what the user typed.
+    // One idle completer, the application's, serves every box.
+    static QPointer<QCompleter> idle;
+    if (idle.isNull()) idle = new QCompleter(QCoreApplication::instance());
     auto* edit = new QLineEdit(this);
-    edit->setCompleter(new QCompleter(edit));
+    edit->setCompleter(idle);
     setLineEdit(edit);
     edit->setCompleter(nullptr);
     edit->setTextMargins(-kEditMarginTrim, 0, -kEditMarginTrim, 0);
