@@ -9,15 +9,17 @@
 //   fonts   that QWidget with one line in each face Quillon draws in: the CJK
 //           family regular and bold, and the serif title; what any window with
 //           the same fonts pays
-//   texts   that QWidget with every text Quillon's window shows as plain
-//           labels in the same faces: what any window drawing the same
-//           glyphs pays
+//   texts   that QWidget with every text Quillon's window shows at start-up
+//           (startuptexts.h), in the interface language the window takes,
+//           as plain labels in the same faces: what any window drawing the
+//           same glyphs pays
 // With QUILLON_STARTUP_PHASES set, the times at which main() was entered, the
 // application and the window were made, and the window was shown go to
 // stderr as "<phase> <ns>" lines, followed at the first paint by the resident
 // heap and file-backed memory as /proc/self/status gives them.
 
 #include "form1.h"
+#include "startuptexts.h"
 #include "translations.h"
 #include "units.h"
 
@@ -115,22 +117,15 @@ int main(int argc, char* argv[]) {
             AddLine(window.get(), QStringLiteral("计算"), units::SongTi(9, true), 50);
             AddLine(window.get(), QStringLiteral("Quillon"), units::TimesNewRoman(15, true), 80);
         } else if (std::strcmp(mode, "texts") == 0) {
+            // The window's texts in the interface language the window would
+            // take, in the faces it draws them in.
+            const startuptexts::Texts& texts = startuptexts::For(translations::SystemLanguage());
             window->setFont(units::SongTi(9));
             const QFont regular = units::SongTi(9);
-            const QFont bold = units::SongTi(9, true);
-            AddLine(window.get(), QStringLiteral("Quillon"), units::TimesNewRoman(15, true), 4);
-            AddLine(window.get(), QStringLiteral("产品选择 参数设置 关闭 计算"), bold, 30);
-            const char* const lines[] = {
-                "MCP2515 CAN 位时序计算",
-                "TRIV-358 嵌入式CAN转串口UART模块 MCP2515 芯片",
-                "波特率值 控制器晶振频率 同步跳转宽度 SJW 采样次数 误差范围",
-                "125 Kbps 16 MHz 1 1 3 -1%~1%",
-                "序号 CNF1 (Hex) CNF2 (Hex) CNF3 (Hex) NBT:PS:PS1:PS2",
-                "采样点位置 Sampling`Points 实际波特率 Kbps 误差",
-                "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
-            };
+            AddLine(window.get(), QString::fromUtf8(texts.title), units::TimesNewRoman(15, true), 4);
+            AddLine(window.get(), QString::fromUtf8(texts.bold), units::SongTi(9, true), 30);
             int y = 50;
-            for (const char* line : lines) {
+            for (const char* line : texts.regular) {
                 AddLine(window.get(), QString::fromUtf8(line), regular, y);
                 y += 20;
             }
