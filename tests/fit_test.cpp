@@ -142,6 +142,17 @@ void CheckControls(Form1& form, FitCheck& check) {
         if (auto* ink = qobject_cast<InkLabel*>(widget)) {
             check.Inside(where, QRectF(ink->InkRect()), QRectF(ink->rect()));
             check.Width(where, ink->text(), ink->font(), ink->width());
+            // The largest size that fits: none above it, up to the label's own.
+            const int chosen = QFontInfo(ink->InkFont()).pixelSize();
+            for (int pixels = chosen + 1; pixels <= QFontInfo(ink->font()).pixelSize(); ++pixels) {
+                QFont larger = ink->font();
+                larger.setPixelSize(pixels);
+                const QRectF needed = QFontMetricsF(larger).tightBoundingRect(ink->text());
+                if (needed.width() <= ink->width() - 2 && needed.height() <= ink->height() - 2) {
+                    check.failures
+                        << QStringLiteral("%1: drawn at %2 px, %3 px fits too").arg(where).arg(chosen).arg(pixels);
+                }
+            }
         } else if (auto* tight = qobject_cast<TightLabel*>(widget)) {
             check.Lines(where, textfit::WrapLines(tight->text(), tight->font(), tight->width()), tight->font(),
                         tight->width(), tight->height());

@@ -39,8 +39,8 @@ void Collect(const Form1& form, QList<Shown>& title, QList<Shown>& bold, QList<S
         if (const auto* table = qobject_cast<const QTableView*>(w)) {
             for (int column = 0; column < table->model()->columnCount(); ++column) {
                 if (table->isColumnHidden(column)) continue;
-                regular.push_back({w->objectName() + " header",
-                                   table->model()->headerData(column, Qt::Horizontal).toString()});
+                regular.push_back(
+                    {w->objectName() + " header", table->model()->headerData(column, Qt::Horizontal).toString()});
             }
         }
         if (text.isEmpty()) continue;

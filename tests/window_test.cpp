@@ -10,6 +10,7 @@
 #include "units.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QGroupBox>
@@ -220,7 +221,12 @@ void WindowTest::fonts() {
     const QStringList songTi{"SimSun",           "NSimSun",          "Noto Sans Mono CJK SC", "Noto Serif CJK SC",
                              "Noto Sans CJK SC", "WenQuanYi Zen Hei"};
     const QStringList times{"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"};
+    // The window's fonts are its own: menus, message boxes and tooltips keep
+    // the application's font, and the boxes' edit fields take theirs.
+    const QFont applicationFont = QApplication::font();
     FormUnderTest t;
+    QCOMPARE(QApplication::font(), applicationFont);
+    QCOMPARE(t.form.rateBox->lineEdit()->font().family(), t.form.rateBox->font().family());
     const QFont title = t.form.titleLabel->font();
     QVERIFY(FromPreferred(title, times));
     QCOMPARE(title.pointSize(), 15);

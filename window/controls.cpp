@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +13,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kCaptionIndent = 8;  // pixels from the frame's left edge
@@ -24,11 +28,12 @@ constexpr int kComboFrame = 1;        // combo box frame around the edit field
 constexpr int kEditMarginTrim = 1;
 constexpr int kLineEditMargins = 2 * 2 + 1;  // QLineEdit's own side margins and cursor
 constexpr int kSmallestFontPixels = 7;       // still readable
-// font at the largest pixel size, from its own down to kSmallestFontPixels,
-// for which fits holds; the smallest size when none does.
+// font at the largest pixel size, from start (its own size when 0) down to
+// kSmallestFontPixels, for which fits holds; the smallest size when none
+// does.
 template <class Fits>
-QFont LargestFitting(QFont font, Fits fits) {
-    for (int pixels = QFontInfo(font).pixelSize(); pixels > kSmallestFontPixels; --pixels) {
+QFont LargestFitting(QFont font, Fits fits, int start = 0) {
+    for (int pixels = start > 0 ? start : QFontInfo(font).pixelSize(); pixels > kSmallestFontPixels; --pixels) {
         font.setPixelSize(pixels);
         if (fits(font)) return font;
     }
@@ -76,10 +81,23 @@ QFont InkLabel::InkFont() const {
     // One pixel of room on each side for the rounding of glyph edges at
     // fractional scales.
     const QSizeF room(width() - 2, height() - 2);
-    return LargestFitting(font(), [&](const QFont& candidate) {
-        const QRectF ink = QFontMetricsF(candidate).tightBoundingRect(text());
-        return ink.width() <= room.width() && ink.height() <= room.height();
-    });
+    const auto fits = [&](const QRectF& ink) { return ink.width() <= room.width() && ink.height() <= room.height(); };
+    const QFont own = font();
+    const QRectF ink = QFontMetricsF(own).tightBoundingRect(text());
+    if (fits(ink)) return own;
+    // Ink grows about in proportion to the size, and a little faster in small
+    // sizes (glyph edges round outward), so no size above the proportional
+    // one fits: the walk down starts there. Each size measured loads the
+    // font at that size, the most of the window's first paint.
+    const int pixels = QFontInfo(own).pixelSize();
+    int start = pixels - 1;
+    if (ink.width() > 0 && ink.height() > 0) {
+        const qreal scale = std::min(room.width() / ink.width(), room.height() / ink.height());
+        start = std::min(start, static_cast<int>(std::floor(pixels * scale)));
+    }
+    return LargestFitting(
+        own, [&](const QFont& candidate) { return fits(QFontMetricsF(candidate).tightBoundingRect(text())); },
+        std::max(start, kSmallestFontPixels));
 }
 
 QPointF InkLabel::Baseline(const QFont& font) const {
@@ -146,7 +164,18 @@ FitComboBox::FitComboBox(QWidget* parent) : QComboBox(parent) {
     // One idle completer, the application's, serves every box.
     static QPointer<QCompleter> idle;
     if (idle.isNull()) idle = new QCompleter(QCoreApplication::instance());
+    // A new QLineEdit lays out its empty text in the application's font
+    // before it takes the box's: on a desktop whose font is another family
+    // (a proportional CJK face under a Chinese locale) that loads a font
+    // the window never draws in, 0.9 ms of the start-up. The edit is made
+    // while the application's font is the box's, and the application's is
+    // put back at once; it stays the same font, now set by the program, so
+    // a change of the desktop's font while the program runs no longer
+    // reaches its menus and message boxes.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(font());
     auto* edit = new QLineEdit(this);
+    QApplication::setFont(applicationFont);
     edit->setCompleter(idle);
     setLineEdit(edit);
     edit->setCompleter(nullptr);
