@@ -1,5 +1,6 @@
 #include "resultsgrid.h"
 
+#include "bandedscrollbar.h"
 #include "gridrows.h"
 #include "textfit.h"
 #include "units.h"
@@ -169,6 +170,9 @@ ResultsGrid::ResultsGrid(QWidget* parent) : QTableView(parent), model_(new Resul
     viewport()->installEventFilter(this);
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
+    auto* banded = new BandedScrollBarStyle;
+    banded->setParent(this);
+    verticalScrollBar()->setStyle(banded);
 
     alignments_.assign(1, Qt::AlignLeft | Qt::AlignVCenter);
     readings_.assign(1, calc::CellReading::Decimal);

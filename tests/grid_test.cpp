@@ -1,10 +1,14 @@
 // The results grid on its own: resizing, texts, sizes, top row and sorting.
 
 #include "sortorder.h"
+#include "bandedscrollbar.h"
 #include "resultsgrid.h"
 #include "timing.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionSlider>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -43,6 +47,9 @@ private slots:
     void sortIsStableBothWays();
     void sortOfMixedCellsIsTotal();
     void sortWithoutDataRowsChangesNothing();
+    void bandedScrollBarDrawsAsItsStyle_data();
+    void bandedScrollBarDrawsAsItsStyle();
+    void scrollBarBands();
 };
 
 void GridTest::resizing_data() {
@@ -243,6 +250,81 @@ void GridTest::sortWithoutDataRowsChangesNothing() {
     grid.Sort(ResultsGrid::SortMode::GenericDescending);
     QCOMPARE(grid.Rows(), 1);
     QCOMPARE(grid.TextMatrix(0, 3), std::string("CNF3 (Hex)"));
+}
+
+// clang-format off
+void GridTest::bandedScrollBarDrawsAsItsStyle_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("pageStep");
+    QTest::addColumn<int>("pressed");  // a sub-control held down, or SC_None
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("1x, top")                  << 1.0  << Qt::Vertical   << 0    << 20  << int(QStyle::SC_None)              << true;
+    QTest::newRow("1x, middle, long slider")  << 1.0  << Qt::Vertical   << 500  << 600 << int(QStyle::SC_None)              << true;
+    QTest::newRow("1x, slider held")          << 1.0  << Qt::Vertical   << 980  << 20  << int(QStyle::SC_ScrollBarSlider)   << true;
+    QTest::newRow("1x, arrow held")           << 1.0  << Qt::Vertical   << 500  << 20  << int(QStyle::SC_ScrollBarAddLine)  << true;
+    QTest::newRow("1x, disabled")             << 1.0  << Qt::Vertical   << 0    << 20  << int(QStyle::SC_None)              << false;
+    QTest::newRow("1.25x")                    << 1.25 << Qt::Vertical   << 500  << 20  << int(QStyle::SC_None)              << true;
+    QTest::newRow("1.5x, slider held")        << 1.5  << Qt::Vertical   << 500  << 20  << int(QStyle::SC_ScrollBarSlider)   << true;
+    QTest::newRow("1.75x, bottom")            << 1.75 << Qt::Vertical   << 980  << 20  << int(QStyle::SC_None)              << true;
+    QTest::newRow("2x, long slider")          << 2.0  << Qt::Vertical   << 500  << 600 << int(QStyle::SC_None)              << true;
+    QTest::newRow("3x, arrow held")           << 3.0  << Qt::Vertical   << 0    << 20  << int(QStyle::SC_ScrollBarSubLine)  << true;
+    QTest::newRow("1.1x, in one piece")       << 1.1  << Qt::Vertical   << 500  << 20  << int(QStyle::SC_None)              << true;
+    QTest::newRow("2x, horizontal")           << 2.0  << Qt::Horizontal << 500  << 20  << int(QStyle::SC_None)              << true;
+}
+// clang-format on
+
+// The grid's bar drawn band by band is the application style's bar, pixel
+// for pixel, over a background it must cover.
+void GridTest::bandedScrollBarDrawsAsItsStyle() {
+    QFETCH(qreal, ratio);
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(int, value);
+    QFETCH(int, pageStep);
+    QFETCH(int, pressed);
+    QFETCH(bool, enabled);
+    QScrollBar bar(orientation);
+    const QSize size = orientation == Qt::Vertical ? QSize(17, 301) : QSize(301, 17);
+    bar.resize(size);
+    bar.setEnabled(enabled);
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.orientation = orientation;
+    option.minimum = 0;
+    option.maximum = 1000;
+    option.pageStep = pageStep;
+    option.singleStep = 1;
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.subControls = QStyle::SC_All;
+    if (pressed != QStyle::SC_None) {
+        option.activeSubControls = QStyle::SubControl(pressed);
+        option.state |= QStyle::State_Sunken;
+    }
+    const auto draw = [&](const QStyle& style) {
+        QImage image(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        painter.setClipRect(option.rect);
+        style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+        return image;
+    };
+    BandedScrollBarStyle banded;
+    QCOMPARE(QApplication::style()->name(), QString("fusion"));
+    QVERIFY(draw(banded) == draw(*QApplication::style()));
+}
+
+void GridTest::scrollBarBands() {
+    for (const auto& [ratio, rows] :
+         {std::pair{1.0, 32}, {1.25, 24}, {1.5, 20}, {1.75, 16}, {2.0, 16}, {3.0, 10}, {1.1, 0}, {0.0, 0}}) {
+        QCOMPARE(BandedScrollBarStyle::BandRows(ratio), rows);
+    }
+    // The grid's own bar is drawn in bands.
+    ResultsGrid grid;
+    QVERIFY(qobject_cast<BandedScrollBarStyle*>(grid.verticalScrollBar()->style()) != nullptr);
 }
 
 QTEST_MAIN(GridTest)
