@@ -11,7 +11,9 @@ namespace {
 
 // Fusion draws every pixel of a scroll bar opaque: a band drawn on nothing
 // and then over the widget is what the style draws over it.
-bool DrawsOpaqueBars(const QStyle* style) { return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0; }
+bool DrawsOpaqueBars(const QStyle* style) {
+    return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -44,9 +46,9 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
     const QRect rect = option->rect;
     for (int top = rect.top(); top <= rect.bottom(); top += bandRows) {
         const int rows = std::min(bandRows, rect.bottom() + 1 - top);
-        QImage band(QSize(static_cast<int>(std::lround(rect.width() * ratio)),
-                          static_cast<int>(std::lround(rows * ratio))),
-                    QImage::Format_ARGB32_Premultiplied);
+        QImage band(
+            QSize(static_cast<int>(std::lround(rect.width() * ratio)), static_cast<int>(std::lround(rows * ratio))),
+            QImage::Format_ARGB32_Premultiplied);
         band.setDevicePixelRatio(ratio);
         band.fill(Qt::transparent);
         QPainter bandPainter(&band);

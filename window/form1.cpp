@@ -48,12 +48,16 @@ Form1::Form1(QWidget* parent)
       language_(translations::Current()) {
     setObjectName("Form1");
     // Qt's painter hands a fill of more than about a hundred spans (the
-    // grid's scroll bar, the header's lines) to the global thread pool in
-    // pieces and waits for them; the first such fill waits for the pool to
-    // start a thread for each piece, which at this window's sizes costs
-    // more than the pieces save (0.7 ms for a 17 by 300 gradient against
-    // 0.2 ms with one thread). The program gives the pool no work of its own.
+    // header's section lines; the grid's scroll bar is drawn in smaller
+    // bands) to the global thread pool in pieces and waits for them; the
+    // first such fill waits for the pool to start a thread for each piece,
+    // which at this window's sizes costs more than the pieces save (0.7 ms
+    // for a 17 by 300 gradient against 0.2 ms with one thread). The one
+    // thread starts now, while the window is built, rather than in the
+    // middle of its first paint (0.15 ms there). The program gives the pool
+    // no work of its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->start([] {});
     // The layout, the header hit test and the texts read from the left;
     // "-reverse" must not mirror them, nor the menus, message boxes and
     // dialogs this window opens (text without letters, like "-1%~1%", follows
