@@ -77,14 +77,14 @@ void TightLabel::paintEvent(QPaintEvent*) {
 
 InkLabel::InkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
-QFont InkLabel::InkFont() const {
+InkLabel::Fit InkLabel::InkFit() const {
     // One pixel of room on each side for the rounding of glyph edges at
     // fractional scales.
     const QSizeF room(width() - 2, height() - 2);
     const auto fits = [&](const QRectF& ink) { return ink.width() <= room.width() && ink.height() <= room.height(); };
     const QFont own = font();
-    const QRectF ink = QFontMetricsF(own).tightBoundingRect(text());
-    if (fits(ink)) return own;
+    QRectF ink = QFontMetricsF(own).tightBoundingRect(text());
+    if (fits(ink)) return {own, ink};
     // Ink grows about in proportion to the size, and a little faster in small
     // sizes (glyph edges round outward), so no size above the proportional
     // one fits: the walk down starts there. Each size measured loads the
@@ -95,28 +95,34 @@ QFont InkLabel::InkFont() const {
         const qreal scale = std::min(room.width() / ink.width(), room.height() / ink.height());
         start = std::min(start, static_cast<int>(std::floor(pixels * scale)));
     }
-    return LargestFitting(
-        own, [&](const QFont& candidate) { return fits(QFontMetricsF(candidate).tightBoundingRect(text())); },
+    const QFont fitted = LargestFitting(
+        own,
+        [&](const QFont& candidate) {
+            ink = QFontMetricsF(candidate).tightBoundingRect(text());
+            return fits(ink);
+        },
         std::max(start, kSmallestFontPixels));
+    // The smallest size is taken when none fits, and measured last only if
+    // it was tried.
+    if (QFontInfo(fitted).pixelSize() == kSmallestFontPixels) ink = QFontMetricsF(fitted).tightBoundingRect(text());
+    return {fitted, ink};
 }
 
-QPointF InkLabel::Baseline(const QFont& font) const {
-    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
-    return {0, (height() - ink.height()) / 2 - ink.top()};
-}
+QFont InkLabel::InkFont() const { return InkFit().font; }
+
+QPointF InkLabel::Baseline(const QRectF& ink) const { return {0, (height() - ink.height()) / 2 - ink.top()}; }
 
 QRect InkLabel::InkRect() const {
-    const QFont font = InkFont();
-    const QRectF ink = QFontMetricsF(font).tightBoundingRect(text());
-    return ink.translated(Baseline(font)).toAlignedRect();
+    const Fit fit = InkFit();
+    return fit.ink.translated(Baseline(fit.ink)).toAlignedRect();
 }
 
 void InkLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFont font = InkFont();
-    painter.setFont(font);
-    painter.drawText(Baseline(font), text());
+    const Fit fit = InkFit();
+    painter.setFont(fit.font);
+    painter.drawText(Baseline(fit.ink), text());
 }
 
 namespace {

@@ -49,7 +49,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointF Baseline(const QFont& font) const;
+    struct Fit {
+        QFont font;
+        QRectF ink;  // the text's glyphs in font, from its baseline's left end
+    };
+    Fit InkFit() const;
+    QPointF Baseline(const QRectF& ink) const;
 };
 
 // An editable combo box whose edit field always shows the whole text: a
